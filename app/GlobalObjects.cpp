@@ -1,0 +1,20 @@
+// The global single objects, defined in one file so that their construction
+// order is fixed (and destruction runs in reverse): a lock is built before
+// what it guards and destroyed after it. Objects whose classes do not exist
+// yet are added here, in their place, as they arrive.
+#include "app/GlobalObjects.h"
+
+#include "app/ZubApp.h"
+#include "platform/afx/Object.h"
+
+// 1 theCollectManager, 2 g_channelStates, 3 theDataLock, 4 theDataManager
+CZubApp theApp;                       // 5
+// 6 theReplayDlg, 7 g_sensorImageList, 8 the fit-model table,
+// 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,
+// 12 theSensorInfoTable, 13 theSyslog, 14 g_poolLock, 15 theMemPool
+
+void RegisterSerialClasses() {
+  // In the program's registration order: CDataGroup, CDataGroupRT, CDataID,
+  // CDataItem, CDataManager, CZubView, CLabChart, CLabGrid, CLabMeter,
+  // CLabPage, CLabWnd, CPage, CSensor, CSyslog.
+}

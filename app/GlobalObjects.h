@@ -1,0 +1,9 @@
+// The program's single global objects are defined together in
+// GlobalObjects.cpp, in their fixed construction order; this header
+// declares the registration pass for the classes creatable by name.
+#pragma once
+
+// Enters every serialisable class into the by-name registry. Start-up and
+// tests call it before the first document is read; calling it again is
+// harmless.
+void RegisterSerialClasses();

@@ -1,0 +1,20 @@
+// The numbered string table. The Chinese texts are compiled in; when the
+// interface language is English, the English table (a data file under the
+// program folder's resources/strings) is loaded over them at start-up. A
+// number missing from the English file keeps its Chinese text.
+#pragma once
+#include <string>
+
+#include "platform/afx/WinTypes.h"
+
+// The text of string `id` in the current interface language; the empty text
+// for a number the table does not hold.
+std::string LoadStr(UINT id);
+// TRUE when the table holds the number.
+bool HasStr(UINT id);
+// Loads the English texts from a file of lines "id<TAB>text" (UTF-8; "\n",
+// "\t" and "\\" escapes in the text). Returns the number of texts loaded,
+// -1 when the file cannot be read.
+int LoadEnglishStrings(const std::string& path);
+// Back to the compiled-in Chinese texts (tests).
+void ResetStringTable();
