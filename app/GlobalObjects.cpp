@@ -4,10 +4,15 @@
 // yet are added here, in their place, as they arrive.
 #include "app/GlobalObjects.h"
 
+#include "acquisition/CollectManager.h"
+#include "acquisition/DataLock.h"
 #include "app/ZubApp.h"
 #include "platform/afx/Object.h"
 
-// 1 theCollectManager, 2 g_channelStates, 3 theDataLock, 4 theDataManager
+CCollectManager theCollectManager;    // 1
+// 2 g_channelStates
+CCriticalSection theDataLock;         // 3
+// 4 theDataManager
 CZubApp theApp;                       // 5
 // 6 theReplayDlg, 7 g_sensorImageList, 8 the fit-model table,
 // 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,

@@ -1,0 +1,105 @@
+#include "app/StringTable.h"
+
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Entry {
+  UINT id;
+  const char* text;
+};
+
+// The compiled-in Chinese table, one include per area of the program.
+const Entry kChinese[] = {
+#include "app/strings/zh_afx.inc"
+#include "app/strings/zh_app.inc"
+#include "app/strings/zh_data.inc"
+#include "app/strings/zh_acquisition.inc"
+#include "app/strings/zh_pages.inc"
+#include "app/strings/zh_chart.inc"
+    {0, ""},
+};
+
+struct Table {
+  std::mutex lock;
+  std::map<UINT, std::string> texts;
+  bool built = false;
+
+  void BuildChinese() {
+    texts.clear();
+    for (const Entry& e : kChinese) {
+      if (e.id != 0) texts.emplace(e.id, e.text);  // first definition wins
+    }
+    built = true;
+  }
+};
+
+Table& TheTable() {
+  static Table table;
+  return table;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LoadStr(UINT id) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.built) t.BuildChinese();
+  auto it = t.texts.find(id);
+  return it == t.texts.end() ? std::string() : it->second;
+}
+
+bool HasStr(UINT id) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.built) t.BuildChinese();
+  return t.texts.count(id) != 0;
+}
+
+int LoadEnglishStrings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.built) t.BuildChinese();
+  int loaded = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    UINT id = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < tab; ++i) {
+      if (line[i] < '0' || line[i] > '9') { ok = false; break; }
+      id = id * 10 + static_cast<UINT>(line[i] - '0');
+    }
+    if (!ok || id == 0) continue;
+    t.texts[id] = Unescape(line.substr(tab + 1));
+    ++loaded;
+  }
+  return loaded;
+}
+
+void ResetStringTable() {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.BuildChinese();
+}
