@@ -6,7 +6,10 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/DataLock.h"
+#include "app/MemPool.h"
+#include "app/Syslog.h"
 #include "app/ZubApp.h"
+#include "pages/FitModel.h"
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1
@@ -14,12 +17,17 @@ CCollectManager theCollectManager;    // 1
 CCriticalSection theDataLock;         // 3
 // 4 theDataManager
 CZubApp theApp;                       // 5
-// 6 theReplayDlg, 7 g_sensorImageList, 8 the fit-model table,
+// 6 theReplayDlg, 7 g_sensorImageList
+CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,
-// 12 theSensorInfoTable, 13 theSyslog, 14 g_poolLock, 15 theMemPool
+// 12 theSensorInfoTable
+CSyslog theSyslog;                    // 13
+CCriticalSection g_poolLock;          // 14
+CMemPool theMemPool(g_poolLock);      // 15
 
 void RegisterSerialClasses() {
   // In the program's registration order: CDataGroup, CDataGroupRT, CDataID,
   // CDataItem, CDataManager, CZubView, CLabChart, CLabGrid, CLabMeter,
   // CLabPage, CLabWnd, CPage, CSensor, CSyslog.
+  RegisterRuntimeClass(RUNTIME_CLASS(CSyslog));
 }

@@ -1,0 +1,247 @@
+#include "platform/win/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/UserDirs.h"
+
+namespace {
+
+std::mutex g_profileLock;
+std::string g_profilePath;  // empty: the default file
+
+const char kBlanks[] = " \t";
+
+std::string Trim(const std::string& s) {
+  std::string::size_type b = s.find_first_not_of(kBlanks);
+  if (b == std::string::npos) return std::string();
+  std::string::size_type e = s.find_last_not_of(kBlanks);
+  return s.substr(b, e - b + 1);
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string Escape(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    bool edge = i == 0 || i + 1 == value.size();
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case ' ': out += edge ? "\\s" : " "; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    switch (c) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 's': out += ' '; break;
+      default: out += c; break;  // "\\" and any unknown escape: the character
+    }
+  }
+  return out;
+}
+
+std::string CurrentPath() {
+  return g_profilePath.empty() ? GetDefaultProfilePath() : g_profilePath;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
+  return lines;
+}
+
+// "[name]" gives name; anything else gives false.
+bool SectionName(const std::string& line, std::string* name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+  *name = Trim(t.substr(1, t.size() - 2));
+  return true;
+}
+
+// "key=value" gives key and the raw value; comments and other lines false.
+bool KeyLine(const std::string& line, std::string* key, std::string* raw) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') return false;
+  std::string::size_type eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  *key = Trim(t.substr(0, eq));
+  *raw = Trim(t.substr(eq + 1));
+  return true;
+}
+
+bool FindValue(const std::vector<std::string>& lines, const std::string& section,
+               const std::string& key, std::string* value) {
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    std::string name, k, raw;
+    if (SectionName(line, &name)) {
+      inSection = SameName(name, section);
+    } else if (inSection && KeyLine(line, &k, &raw) && SameName(k, key)) {
+      *value = Unescape(raw);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ValidNames(const std::string& section, const std::string& key) {
+  auto plain = [](const std::string& s) {
+    if (s.empty() || s != Trim(s)) return false;
+    for (char c : s)
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+  };
+  if (!plain(section) || !plain(key)) return false;
+  if (section.find(']') != std::string::npos) return false;
+  if (key.find('=') != std::string::npos) return false;
+  return key[0] != '[' && key[0] != ';' && key[0] != '#';
+}
+
+// Writes the lines to a temporary file beside `path` and renames it over
+// `path`, keeping the old file's permissions.
+bool WriteAtomically(const std::string& path, const std::vector<std::string>& lines) {
+  if (!MakeDirectories(DirectoryOf(path))) return false;
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string GetDefaultProfilePath() { return GetUserConfigHome() + "/vantrel/vantrel.ini"; }
+
+void SetProfilePath(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  g_profilePath = path;
+}
+
+std::string GetProfilePath() {
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  return CurrentPath();
+}
+
+std::string GetProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue) {
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  std::string value;
+  if (FindValue(ReadLines(CurrentPath()), section, key, &value)) return value;
+  return defaultValue;
+}
+
+int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) {
+  std::string text = Trim(GetProfileString(section, key, std::string()));
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return defaultValue;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return defaultValue;
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return defaultValue;
+  }
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return defaultValue;
+  return static_cast<int>(value);
+}
+
+BOOL WriteProfileString(const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!ValidNames(section, key)) return FALSE;
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  std::string path = CurrentPath();
+  std::vector<std::string> lines = ReadLines(path);
+  const std::string entry = key + "=" + Escape(value);
+
+  // Replace the key where it stands, or add it after the section's last
+  // entry; a missing section goes at the end of the file.
+  bool inSection = false;
+  std::size_t insertAt = lines.size();
+  bool sectionFound = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string name, k, raw;
+    if (SectionName(lines[i], &name)) {
+      if (inSection) break;
+      inSection = SameName(name, section);
+      if (inSection) {
+        sectionFound = true;
+        insertAt = i + 1;
+      }
+    } else if (inSection && KeyLine(lines[i], &k, &raw)) {
+      if (SameName(k, key)) {
+        lines[i] = entry;
+        return WriteAtomically(path, lines) ? TRUE : FALSE;
+      }
+      insertAt = i + 1;
+    }
+  }
+  if (sectionFound) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+  } else {
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back(std::string());
+    lines.push_back("[" + section + "]");
+    lines.push_back(entry);
+  }
+  return WriteAtomically(path, lines) ? TRUE : FALSE;
+}
+
+BOOL WriteProfileInt(const std::string& section, const std::string& key, int value) {
+  return WriteProfileString(section, key, std::to_string(value));
+}

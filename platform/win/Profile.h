@@ -1,0 +1,37 @@
+// The program's profile: its per-user settings, kept in an INI file
+// (UTF-8) at $XDG_CONFIG_HOME/vantrel/vantrel.ini. Sections and keys are the
+// program's registry values: "UI", "MainWnd", "Log", "Chart", "CreateData",
+// "Recent File List", "Settings". Section and key names compare without
+// regard to ASCII case, as registry names do.
+//
+// Every write rewrites the whole file atomically (a temporary file in the
+// same folder, flushed to disk, then renamed over the old one), so a crash
+// never leaves half a profile. Values keep every character: a backslash,
+// control characters and blanks at either end are written as escapes
+// (\\, \n, \r, \t, \s) and read back as they were.
+#pragma once
+#include <string>
+
+#include "platform/afx/WinTypes.h"
+
+// The value of `key` in `section`, or `defaultValue` when the file, the
+// section or the key is missing.
+std::string GetProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue = std::string());
+// The value read as a decimal int (optional sign); `defaultValue` when it is
+// missing, not a number or out of the int range.
+int GetProfileInt(const std::string& section, const std::string& key, int defaultValue);
+
+// Sets the value, creating the file, its folder and the section as needed.
+// FALSE when the name is not valid in an INI file (empty, '=' or a line end
+// in a key, ']' in a section) or the file cannot be written.
+BOOL WriteProfileString(const std::string& section, const std::string& key,
+                        const std::string& value);
+BOOL WriteProfileInt(const std::string& section, const std::string& key, int value);
+
+// Points the profile at another file (tests); the empty path goes back to
+// the default file.
+void SetProfilePath(const std::string& path);
+std::string GetProfilePath();
+// $XDG_CONFIG_HOME/vantrel/vantrel.ini (or ~/.config/... without it).
+std::string GetDefaultProfilePath();
