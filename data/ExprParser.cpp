@@ -1,0 +1,547 @@
+#include "data/ExprParser.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "app/MemPool.h"
+#include "app/StringTable.h"
+#include "app/Syslog.h"
+#include "app/ZubApp.h"
+#include "platform/afx/Format.h"
+
+namespace {
+
+constexpr double kMissing = 1e308;
+
+// Engine error texts by condition. The engine numbers its conditions 0 to
+// 18 as the system does; later conditions moved, so the texts are found by
+// the engine's code through this table. Codes without a row of their own
+// (conditions this engine added) take the generic parser error text.
+struct TErrorText {
+  int m_nEngineCode;
+  const char* m_pszText;
+};
+
+const TErrorText kErrorTexts[] = {
+    {mu::ecUNEXPECTED_OPERATOR, "意外的操作 \"$TOK$\" 发现错误位于 $POS$"},
+    {mu::ecUNASSIGNABLE_TOKEN, "未定义的符号 \"$TOK$\" 发现错误位于 $POS$."},
+    {mu::ecUNEXPECTED_EOF, "意外的公式结尾，错误位于 $POS$"},
+    {mu::ecUNEXPECTED_ARG_SEP, "意外的逗号，错误位于 $POS$"},
+    {mu::ecUNEXPECTED_ARG,
+     "在没有函数的情况下函数的自变量被使用 (位于: $POS$)"},
+    {mu::ecUNEXPECTED_VAL, "意外的数值 \"$TOK$\" 发现错误位于 $POS$"},
+    {mu::ecUNEXPECTED_VAR, "意外的变量 \"$TOK$\" 发现错误位于 $POS$"},
+    {mu::ecUNEXPECTED_PARENS, "意外的插入符 \"$TOK$\" 错误位于 $POS$"},
+    {mu::ecUNEXPECTED_STR, "意外的字符串标记被发现位于 $POS$."},
+    {mu::ecSTRING_EXPECTED, "用非字符串类型的自变量来调用字符串函数."},
+    {mu::ecVAL_EXPECTED, "用非数值类型的自变量来调用数值函数."},
+    {mu::ecMISSING_PARENS, "缺少插入符"},
+    {mu::ecUNEXPECTED_FUN, "意外的函数 \"$TOK$\" 错误位于 $POS$"},
+    {mu::ecUNTERMINATED_STRING, "非终止字符串开始位于 $POS$."},
+    {mu::ecTOO_MANY_PARAMS, "该函数有过多的参数 \"$TOK$\" 在公式 $POS$ 处"},
+    {mu::ecTOO_FEW_PARAMS, "该函数有过少的参数 \"$TOK$\" 在公式 $POS$ 处"},
+    {mu::ecOPRT_TYPE_CONFLICT, "没有合适的重载对于操作 \"$TOK$\" 位于 $POS$."},
+    {mu::ecSTR_RESULT, "函数的结果为一个字符串."},
+    {mu::ecINVALID_NAME, "错误的 函数-, 变量- 或常量名."},
+    {mu::ecBUILTIN_OVERLOAD, "二进制操作标识符与一个特定的操作相冲突."},
+    {mu::ecINVALID_FUN_PTR, "指向回调函数的错误的指示器."},
+    {mu::ecINVALID_VAR_PTR, "指向变量的错误的指示器."},
+    {mu::ecNAME_CONFLICT, "冲突命名"},
+    {mu::ecOPT_PRI, "在先前的操作过程中的错误的数值 (必须大于或等于零)."},
+    {mu::ecDOMAIN_ERROR, "定义域错误"},
+    {mu::ecDIV_BY_ZERO, "被零除"},
+    {mu::ecGENERIC, "解析器错误."},
+    {mu::ecINTERNAL_ERROR, "内部错误"},
+};
+
+const char* ErrorTemplate(int engineCode) {
+  for (const TErrorText& row : kErrorTexts) {
+    if (row.m_nEngineCode == engineCode) return row.m_pszText;
+  }
+  return "解析器错误.";
+}
+
+void ReplaceAll(std::string& text, const std::string& what,
+                const std::string& with) {
+  if (what.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// Number of characters (UTF-8 code points) in the first `bytes` bytes.
+int CharCount(const std::string& text, std::size_t bytes) {
+  int n = 0;
+  for (std::size_t i = 0; i < bytes && i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
+  }
+  if (bytes > text.size()) n += static_cast<int>(bytes - text.size());
+  return n;
+}
+
+// The first comma outside parentheses and quotes: where a second top-level
+// result begins.
+std::size_t TopLevelComma(const std::string& expr) {
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < expr.size(); ++i) {
+    char c = expr[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == ',' && depth == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// The system's functions. Those the engine also knows compute the same
+// values as the engine's own callbacks; log, if and power are the system's.
+double Sin(double v) { return std::sin(v); }
+double Cos(double v) { return std::cos(v); }
+double Tan(double v) { return std::tan(v); }
+double ASin(double v) { return std::asin(v); }
+double ACos(double v) { return std::acos(v); }
+double ATan(double v) { return std::atan(v); }
+double Sinh(double v) { return std::sinh(v); }
+double Cosh(double v) { return std::cosh(v); }
+double Tanh(double v) { return std::tanh(v); }
+double ASinh(double v) { return std::asinh(v); }
+double ACosh(double v) { return std::acosh(v); }
+double ATanh(double v) { return std::atanh(v); }
+double Log2(double v) { return std::log2(v); }
+double Log10(double v) { return std::log10(v); }
+double Ln(double v) { return std::log(v); }
+double Exp(double v) { return std::exp(v); }
+double Sqrt(double v) { return std::sqrt(v); }
+double Sign(double v) { return (v < 0) ? -1.0 : (v > 0) ? 1.0 : 0.0; }
+double Rint(double v) { return std::floor(v + 0.5); }
+double Abs(double v) { return std::fabs(v); }
+double If(double condition, double whenTrue, double whenFalse) {
+  return condition != 0.0 ? whenTrue : whenFalse;
+}
+double UnaryMinus(double v) { return -v; }
+
+[[noreturn]] void TooFewArguments(const char* name) {
+  throw mu::ParserError(std::string("too few arguments for function ") +
+                        name + ".");
+}
+
+double Sum(const double* args, int n) {
+  if (n == 0) TooFewArguments("sum");
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += args[i];
+  return sum;
+}
+double Avg(const double* args, int n) {
+  if (n == 0) TooFewArguments("avg");
+  return Sum(args, n) / n;
+}
+double Min(const double* args, int n) {
+  if (n == 0) TooFewArguments("min");
+  double v = args[0];
+  for (int i = 1; i < n; ++i) v = std::min(v, args[i]);
+  return v;
+}
+double Max(const double* args, int n) {
+  if (n == 0) TooFewArguments("max");
+  double v = args[0];
+  for (int i = 1; i < n; ++i) v = std::max(v, args[i]);
+  return v;
+}
+
+struct TFunDesc {
+  const char* m_pszName;
+  const char* m_pszChinese;
+  const char* m_pszEnglish;
+};
+
+const TFunDesc kFunDescs[] = {
+    {"sin", "正弦", "sine"},
+    {"cos", "余弦", "cosine"},
+    {"tan", "正切", "tangent"},
+    {"asin", "反正弦", "arc sine"},
+    {"acos", "反余弦", "arc cosine"},
+    {"atan", "反正切", "arc tangent "},
+    {"sinh", "双曲正弦", "hyperbolic sine"},
+    {"cosh", "双曲余弦", "hyperbolic cosine"},
+    {"tanh", "双曲正切", "hyperbolic tangent"},
+    {"asinh", "反双曲正弦", "arc-hyperbolic sine"},
+    {"acosh", "反双曲余弦", "arc-hyperbolic cosine"},
+    {"atanh", "反双曲正切", "arc-hyperbolic tangent"},
+    {"log2", "以2为底数的对数", "logarithmic"},
+    {"log10", "以10为底数的对数", "logarithmic"},
+    {"log", "以10为底数的对数", "logarithmic"},
+    {"ln", "自然对数", "natural logarithms"},
+    {"power", "幂", "power"},
+    {"exp", "LN函数的反函数", "inverse function of ln"},
+    {"sqrt", "平方根", "square root"},
+    {"sign", "确定是整数、负数还是零", "<0,==0,>0"},
+    {"rint", "四舍五入", "rounded to"},
+    {"abs", "绝对值", "absolute value"},
+    {"if", "条件表达式", "condition expression"},
+    {"sum", "求和", "summing"},
+    {"avg", "求平均值", "average"},
+    {"min", "最小值", "minimum"},
+    {"max", "最大值", "maximum"},
+    {"derivate", "导数", "derivate"},
+};
+
+}  // namespace
+
+double* AllocVarCell() {
+  double* cell = static_cast<double*>(PoolAlloc(sizeof(double), __LINE__));
+  *cell = 0.0;
+  return cell;
+}
+
+void FreeVarCell(double* cell) { PoolFree(cell); }
+
+void WriteFormulaLog(const std::string& text) {
+  theSyslog.WriteLog(1, TRUE, "%s\n", text.c_str());
+}
+
+CExprParser::CExprParser() {
+  // The engine's constructor ran its own set-up; replace it with the
+  // system's, in the order character sets, functions, constants, operators.
+  // (The engine's numeric literal recogniser is installed by its
+  // constructor.)
+  InitCharSets();
+  InitFun();
+  InitConst();
+  InitOprt();
+}
+
+CExprParser::~CExprParser() { ForgetVariables(); }
+
+void CExprParser::InitCharSets() {
+  DefineNameChars(
+      "@0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  DefineOprtChars(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-*^/?<>=#!$%&|~'_");
+  DefineInfixOprtChars("/+-*^?<>=#!$%&|~'_");
+}
+
+void CExprParser::InitFun() {
+  // The engine predefines functions of its own (atan2 among them) and a
+  // natural log; the list must be the system's.
+  ClearFun();
+  DefineFun("sin", Sin);
+  DefineFun("cos", Cos);
+  DefineFun("tan", Tan);
+  DefineFun("asin", ASin);
+  DefineFun("acos", ACos);
+  DefineFun("atan", ATan);
+  DefineFun("sinh", Sinh);
+  DefineFun("cosh", Cosh);
+  DefineFun("tanh", Tanh);
+  DefineFun("asinh", ASinh);
+  DefineFun("acosh", ACosh);
+  DefineFun("atanh", ATanh);
+  DefineFun("log2", Log2);
+  DefineFun("log10", Log10);
+  DefineFun("log", Log10);
+  DefineFun("ln", Ln);
+  DefineFun("power", Power, true);
+  DefineFun("exp", Exp);
+  DefineFun("sqrt", Sqrt);
+  DefineFun("sign", Sign);
+  DefineFun("rint", Rint);
+  DefineFun("abs", Abs);
+  DefineFun("if", If);
+  DefineFun("sum", Sum);
+  DefineFun("avg", Avg);
+  DefineFun("min", Min);
+  DefineFun("max", Max);
+  DefineFun("derivate", Derivate, true);
+
+  m_funDesc.clear();
+  const bool english = theApp.IsEnglish();
+  for (const TFunDesc& d : kFunDescs) {
+    SetFunDesc(d.m_pszName, english ? d.m_pszEnglish : d.m_pszChinese);
+  }
+}
+
+void CExprParser::InitConst() {
+  ClearConst();
+  DefineConst("_PI", 3.141592653589793);
+  DefineConst("_E", 2.718281828459045);
+}
+
+void CExprParser::InitOprt() {
+  // Unary minus binds below the power operator ("-x^2" is -(x^2)) and above
+  // multiplication ("2*-x" works): the engine's infix precedence does that.
+  ClearInfixOprt();
+  ClearPostfixOprt();
+  DefineInfixOprt("-", UnaryMinus, mu::prINFIX, true);
+}
+
+double CExprParser::Power(double base, double exponent) {
+  return std::pow(base, exponent);
+}
+
+double CExprParser::Derivate(double y, double /*x*/) { return y; }
+
+void CExprParser::EnableVarFactory(BOOL enable) {
+  m_bVarFactory = enable;
+  if (enable) {
+    SetVarFactory(&CExprParser::VarFactory, this);
+  } else {
+    SetVarFactory(nullptr, nullptr);
+  }
+}
+
+double* CExprParser::VarFactory(const char* /*name*/, void* userData) {
+  auto* self = static_cast<CExprParser*>(userData);
+  double* cell = AllocVarCell();
+  self->m_factoryCells.push_back(cell);
+  return cell;
+}
+
+void CExprParser::FreeFactoryCells() {
+  for (double* cell : m_factoryCells) FreeVarCell(cell);
+  m_factoryCells.clear();
+}
+
+void CExprParser::ClearItemVars() {
+  for (auto& entry : m_itemVars) delete entry.second;
+  m_itemVars.clear();
+  ClearVar();
+}
+
+void CExprParser::ForgetVariables() {
+  ClearItemVars();
+  FreeFactoryCells();
+  m_bParsed = FALSE;
+}
+
+void CExprParser::SetFunDesc(const std::string& name,
+                             const std::string& text) {
+  m_funDesc[name] = text;
+}
+
+std::string CExprParser::GetFunDesc(const std::string& name) const {
+  auto it = m_funDesc.find(name);
+  return it == m_funDesc.end() ? std::string() : it->second;
+}
+
+std::string CExprParser::ItemVarName(const CDataItem* item) {
+  return FormatString("@%016" PRIX64,
+                      static_cast<std::uint64_t>(
+                          reinterpret_cast<std::uintptr_t>(item)));
+}
+
+CDataItem* CExprParser::ItemFromVarName(const std::string& name) {
+  if (name.size() != kItemVarNameLength || name[0] != '@') return nullptr;
+  std::uint64_t address = 0;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    char c = name[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return nullptr;
+    }
+    address = (address << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return reinterpret_cast<CDataItem*>(static_cast<std::uintptr_t>(address));
+}
+
+CExprParser::TItemVar* CExprParser::DefineItemVar(
+    CDataItem* item, const std::string& fullName) {
+  std::string name = ItemVarName(item);
+  auto it = m_itemVars.find(name);
+  TItemVar* entry;
+  if (it != m_itemVars.end()) {
+    entry = it->second;
+  } else {
+    entry = new TItemVar;
+    entry->m_strName = name;
+    entry->m_pItem = item;
+    m_itemVars[name] = entry;
+  }
+  entry->m_strFullName = fullName;
+  entry->m_dValue = 0.0;
+  DefineVar(name, &entry->m_dValue);
+  return entry;
+}
+
+BOOL CExprParser::DefineVariable(const std::string& name, double* cell,
+                                 std::string* error) {
+  try {
+    DefineVar(name, cell);
+    return TRUE;
+  } catch (const mu::ParserError& e) {
+    if (error) *error = ErrorMessage(e.GetCode(), e.GetToken(), e.GetPos());
+    return FALSE;
+  }
+}
+
+std::string CExprParser::ErrorMessage(int engineCode, const std::string& token,
+                                      int pos) {
+  std::string text = ErrorTemplate(engineCode);
+  // The engine pads the expression with a blank, which can end a token.
+  std::string tok = token;
+  while (!tok.empty() && (tok.back() == ' ' || tok.back() == '\t')) {
+    tok.pop_back();
+  }
+  ReplaceAll(text, "$TOK$", tok);
+  ReplaceAll(text, "$POS$", FormatString("%d", pos));
+  return text;
+}
+
+BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
+  if (text.empty()) {
+    if (error) *error = LoadStr(547);
+    m_bParsed = FALSE;
+    return FALSE;
+  }
+  std::string trimmed = TrimBlanks(text);
+  if (trimmed.empty()) {
+    if (error) *error = LoadStr(548);
+    m_bParsed = FALSE;
+    return FALSE;
+  }
+
+  // Every quoted full name of a column entry becomes its variable name.
+  // The replacements are remembered so that error texts can speak of the
+  // user's names and positions again.
+  struct TFound {
+    std::size_t m_nPos;
+    std::size_t m_nLen;
+    const TItemVar* m_pEntry;
+  };
+  std::vector<TFound> found;
+  for (const auto& kv : m_itemVars) {
+    std::string quoted = "\"" + kv.second->m_strFullName + "\"";
+    std::size_t pos = 0;
+    while ((pos = trimmed.find(quoted, pos)) != std::string::npos) {
+      found.push_back({pos, quoted.size(), kv.second});
+      pos += quoted.size();
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const TFound& a, const TFound& b) { return a.m_nPos < b.m_nPos; });
+
+  std::string expr;
+  std::vector<TReplacement> replacements;
+  std::size_t copied = 0;
+  for (const TFound& f : found) {
+    if (f.m_nPos < copied) continue;  // inside an earlier quoted name
+    expr.append(trimmed, copied, f.m_nPos - copied);
+    replacements.push_back(
+        {f.m_nPos, f.m_nLen, expr.size(), f.m_pEntry->m_strName});
+    expr += f.m_pEntry->m_strName;
+    copied = f.m_nPos + f.m_nLen;
+  }
+  expr.append(trimmed, copied, std::string::npos);
+
+  return ParseConverted(expr, trimmed, replacements, error);
+}
+
+BOOL CExprParser::ParseExpr(const std::string& expr, std::string* error) {
+  return ParseConverted(expr, expr, {}, error);
+}
+
+BOOL CExprParser::ParseConverted(const std::string& expr,
+                                 const std::string& original,
+                                 const std::vector<TReplacement>& replacements,
+                                 std::string* error) {
+  // A position in the engine's text, as a character position in the
+  // user's text.
+  auto originalPos = [&](int pos) {
+    if (pos < 0) return pos;
+    std::size_t p = static_cast<std::size_t>(pos);
+    std::ptrdiff_t delta = 0;  // user's bytes minus engine's bytes before p
+    for (const TReplacement& r : replacements) {
+      if (p < r.m_nExprPos) break;
+      if (p < r.m_nExprPos + r.m_strVar.size()) {
+        return CharCount(original, r.m_nOrigPos);
+      }
+      delta += static_cast<std::ptrdiff_t>(r.m_nOrigLen) -
+               static_cast<std::ptrdiff_t>(r.m_strVar.size());
+    }
+    std::ptrdiff_t o = static_cast<std::ptrdiff_t>(p) + delta;
+    return CharCount(original, static_cast<std::size_t>(std::max<std::ptrdiff_t>(o, 0)));
+  };
+  auto fail = [&](int code, const std::string& token, int pos) {
+    m_nErrorCode = code;
+    m_bParsed = FALSE;
+    if (error) {
+      std::string reason = ErrorMessage(code, token, originalPos(pos));
+      for (const TReplacement& r : replacements) {
+        ReplaceAll(reason, r.m_strVar, original.substr(r.m_nOrigPos, r.m_nOrigLen));
+      }
+      *error = FormatString(LoadStr(549).c_str(), reason.c_str(), code);
+    }
+    return FALSE;
+  };
+
+  try {
+    SetExpr(expr);
+    Eval();
+    // The engine takes "1,5" as two results and answers the last one; a
+    // decimal comma must not give a silently wrong value.
+    if (GetNumResults() > 1) {
+      std::size_t comma = TopLevelComma(expr);
+      return fail(mu::ecUNEXPECTED_ARG_SEP, ",",
+                  comma == std::string::npos ? 0 : static_cast<int>(comma));
+    }
+  } catch (const mu::ParserError& e) {
+    return fail(e.GetCode(), e.GetToken(), e.GetPos());
+  }
+  m_nErrorCode = -1;
+  m_bParsed = TRUE;
+  return TRUE;
+}
+
+double CExprParser::Evaluate(std::string* error) const {
+  try {
+    double v = Eval();
+    return std::isfinite(v) ? v : kMissing;
+  } catch (const mu::ParserError& e) {
+    if (error) *error = ErrorMessage(e.GetCode(), e.GetToken(), e.GetPos());
+    return kMissing;
+  }
+}
+
+std::vector<std::pair<std::string, std::string>>
+CExprParser::GetFunctionMenuTexts() const {
+  std::vector<std::pair<std::string, std::string>> texts;
+  const std::string param = LoadStr(551);
+  for (const auto& kv : GetFunDef()) {
+    std::string args;
+    int argc = kv.second.GetArgc();
+    if (argc < 0) {
+      args = "...";
+    } else {
+      for (int i = 1; i <= argc; ++i) {
+        if (i > 1) args += ",";
+        args += param + FormatString("%d", i);
+      }
+    }
+    texts.emplace_back(kv.first,
+                       kv.first + "(" + args + ")\t" + GetFunDesc(kv.first));
+  }
+  return texts;
+}
