@@ -1,0 +1,63 @@
+// Least-squares solvers behind the curve fits: a linear solver, polynomial
+// least squares with and without a constant term, the proportional fit, the
+// sine fit and the exponential-with-offset fit. Window-free, no allocation
+// in the polynomial solvers.
+//
+// X and Y are point arrays; a solver reads elements 0 to n - 1 of each and
+// raises CInvalidArgException when an array holds fewer than n elements.
+// Coefficient arrays are indexed from 0: element 0 is A (or c0), 1 is B ...
+#pragma once
+#include <vector>
+
+#include "platform/afx/WinTypes.h"
+
+using FitPoints = std::vector<double>;
+
+// Rows of the matrix handed to SolveLinearSystem: n is at most this.
+constexpr int FIT_MAX_TERMS = 100;
+
+// Solves M.c = b for n unknowns by Gauss-Jordan elimination with column
+// pivoting. M (rows of 100 doubles) is destroyed; b holds the right-hand side
+// on entry and the solution on return; work holds n ints. A pivot whose
+// magnitude is not above max(tol, 1e-8) makes the system singular: -1, b then
+// holds no solution. Returns 0 when solved.
+int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
+                      double tol);
+
+// Least-squares polynomial c0 + c1 x + ... + c(m-1) x^(m-1), m at most 100.
+// Returns -2 when n < m, -1 when the system is singular (also for m outside
+// 1 to 100), 0 with c0 .. c(m-1) in coeffs. coeffs is written only on 0.
+int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
+            double* coeffs);
+// The same polynomial with c0 fixed at 0 (coeffs[0] = 0).
+int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
+                      double* coeffs);
+// y = B x through the origin: coeffs[0] = 0, coeffs[1] = B.
+int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
+                    double* coeffs);
+
+// y = A sin(B x + C) + D; coeffs[0..3] receive A, B, C, D. FALSE for fewer
+// than 4 points, all x equal, or when no frequency or phase estimate exists.
+BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+
+// y = A exp(-B x) + C with the data on either side of the offset C;
+// coeffs[0..2] receive A, B, C. Reorders both arrays by x. FALSE for fewer
+// than 4 points, all x equal, or when the estimates find nothing to work with.
+BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs);
+
+// Helpers of ExponentialFit, exposed for their tests.
+//
+// Orders the first n points by x ascending, exactly as a selection sort that
+// swaps in the first of equal smallest x would (so equal x keep that sort's
+// order), without its quadratic time.
+void SortByX(FitPoints& X, FitPoints& Y, int n);
+// First estimates of y = a exp(g x) + c: coeffs[0] = a, coeffs[1] = g,
+// coeffs[2] = c, and the mean step of y between neighbours.
+BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
+                         double* coeffs, double& step);
+// FALSE when s lies between the y values of some neighbours (bounds
+// included), that is within [min y, max y]; TRUE otherwise.
+BOOL IsOutsideRange(const FitPoints& Y, int n, double s);
+// How far the local growth factors of (y - s) between neighbours stray from
+// the overall one: 0 when s is the offset of an exact exponential.
+double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s);
