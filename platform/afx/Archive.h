@@ -109,6 +109,8 @@ class CArchive {
   // of the next object, or null for a null tag; the object's index is
   // reserved and the caller reads its body.
   const CRuntimeClass* ReadClass(const CRuntimeClass* required);
+  // Writes the class part only; like ReadClass it takes the object's index,
+  // and the caller writes the body.
   void WriteClass(const CRuntimeClass* cls);
 
  private:
@@ -130,6 +132,6 @@ class CArchive {
 
 template <class T>
 T* ReadObjectAs(CArchive& ar) {
-  CObject* obj = ar.ReadObject(RUNTIME_CLASS(T));
+  CObject* obj = ar.ReadObject(T::GetThisClass());
   return static_cast<T*>(obj);
 }

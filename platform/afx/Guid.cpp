@@ -1,6 +1,6 @@
 #include "platform/afx/Guid.h"
 
-#include <uuid.h>
+#include <uuid/uuid.h>
 
 #include <cstdio>
 #include <cstring>

@@ -32,6 +32,8 @@ class CObject {
   bool IsKindOf(const CRuntimeClass* cls) const;
 
   static const CRuntimeClass classCObject;
+  // The class itself, for templates (RUNTIME_CLASS needs the class's name).
+  static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
  protected:
   CObject() = default;
@@ -48,6 +50,7 @@ std::vector<const CRuntimeClass*> RegisteredRuntimeClasses();
 #define VANTREL_DECLARE_DYNAMIC(class_name)                         \
  public:                                                            \
   static const CRuntimeClass class##class_name;                     \
+  static const CRuntimeClass* GetThisClass() { return &class##class_name; } \
   const CRuntimeClass* GetRuntimeClass() const override;
 
 #define VANTREL_DECLARE_SERIAL(class_name)                          \
