@@ -9,6 +9,9 @@
 #include "app/MemPool.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataID.h"
+#include "data/DataItem.h"
 #include "pages/FitModel.h"
 #include "platform/afx/Object.h"
 
@@ -29,5 +32,9 @@ void RegisterSerialClasses() {
   // In the program's registration order: CDataGroup, CDataGroupRT, CDataID,
   // CDataItem, CDataManager, CZubView, CLabChart, CLabGrid, CLabMeter,
   // CLabPage, CLabWnd, CPage, CSensor, CSyslog.
+  RegisterRuntimeClass(RUNTIME_CLASS(CDataGroup));
+  RegisterRuntimeClass(RUNTIME_CLASS(CDataGroupRT));
+  RegisterRuntimeClass(RUNTIME_CLASS(CDataID));
+  RegisterRuntimeClass(RUNTIME_CLASS(CDataItem));
   RegisterRuntimeClass(RUNTIME_CLASS(CSyslog));
 }

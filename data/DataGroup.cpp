@@ -1,0 +1,318 @@
+#include "data/DataGroup.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/StringTable.h"
+#include "app/Syslog.h"
+#include "app/Utilities.h"
+#include "app/ZubApp.h"
+#include "data/DataItem.h"
+#include "data/DataType.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+
+VANTREL_IMPLEMENT_SERIAL(CDataGroup, CObject, 1)
+VANTREL_IMPLEMENT_SERIAL(CDataGroupRT, CDataGroup, 1)
+
+namespace {
+
+IDataGroupOwner* g_pGroupOwner = nullptr;
+
+constexpr UINT IDS_LIVE_GROUP = 401;    // "当前"
+constexpr UINT IDS_DATA_ITEM = 157;     // "数据列"
+const char kDefaultSymbol[] = "col";
+
+// The least a column takes in a file: its object tag and its identity.
+constexpr std::size_t kMinColumnBytes = 2 + 16;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+}  // namespace
+
+void SetDataGroupOwner(IDataGroupOwner* owner) { g_pGroupOwner = owner; }
+IDataGroupOwner* GetDataGroupOwner() { return g_pGroupOwner; }
+
+int FindItemInArray(const std::vector<CDataItem*>& items, const CDataItem* item) {
+  auto it = std::find(items.begin(), items.end(), item);
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+CDataGroup::CDataGroup() : m_tCreated(static_cast<std::int64_t>(std::time(nullptr))) {}
+
+CDataGroup::~CDataGroup() {
+  // No notification and no modified mark: the application may already be
+  // gone when the last groups are destroyed at exit.
+  while (!m_arrItems.empty()) {
+    CDataItem* item = m_arrItems.back();
+    m_arrItems.pop_back();
+    delete item;
+  }
+}
+
+// ---- columns --------------------------------------------------------------
+
+int CDataGroup::AddItem(CDataItem* item, INT_PTR hint) {
+  m_arrItems.push_back(item);
+  SetModifiedFlag(TRUE);
+  theApp.OnColumnAdded(item, hint);
+  return static_cast<int>(m_arrItems.size()) - 1;
+}
+
+int CDataGroup::InsertItem(int index, CDataItem* item) {
+  if (index < 0 || index > GetItemCount()) throw CInvalidArgException("column index out of range");
+  m_arrItems.insert(m_arrItems.begin() + index, item);
+  SetModifiedFlag(TRUE);
+  theApp.OnColumnAdded(item, 0);
+  return index;
+}
+
+void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
+  if (index < 0 || index >= GetItemCount()) throw CInvalidArgException("column index out of range");
+  CDataItem* item = m_arrItems[index];
+  if (bNotify) {
+    item->Notify(nullptr, DC_ITEMREMOVED, 0, 0);
+    // Formula columns built on this one removed themselves during the
+    // notice, which shifts the array; one of them may even have removed
+    // this column already. Only the pointer value is compared here.
+    index = GetItemIndex(item);
+    if (index < 0) return;
+  }
+  m_arrItems.erase(m_arrItems.begin() + index);
+  delete item;
+  SetModifiedFlag(TRUE);
+}
+
+void CDataGroup::RemoveItem(CDataItem* item, BOOL bNotify) {
+  const int index = GetItemIndex(item);
+  if (index < 0) throw CInvalidArgException("column not in the group");
+  RemoveItemAt(index, bNotify);
+}
+
+void CDataGroup::RemoveAll(BOOL bNotify) {
+  while (!m_arrItems.empty()) RemoveItemAt(GetItemCount() - 1, bNotify);
+}
+
+CDataItem* CDataGroup::GetItem(int index) const {
+  return index >= 0 && index < GetItemCount() ? m_arrItems[index] : nullptr;
+}
+
+int CDataGroup::GetItemIndex(const CDataItem* item) const { return FindItemInArray(m_arrItems, item); }
+
+CDataItem* CDataGroup::FindItemBySymbol(const std::string& symbol) const {
+  for (CDataItem* item : m_arrItems)
+    if (item->GetSymbol() == symbol) return item;
+  return nullptr;
+}
+
+CDataItem* CDataGroup::FindItemByDescription(const std::string& description) const {
+  for (CDataItem* item : m_arrItems)
+    if (item->GetDescription() == description) return item;
+  return nullptr;
+}
+
+CDataItem* CDataGroup::FindItemById(const CDataID* id) const {
+  if (id == nullptr) return nullptr;
+  for (CDataItem* item : m_arrItems)
+    if (item->GetID()->IsEqual(id)) return item;
+  return nullptr;
+}
+
+int CDataGroup::CountItemsOfType(int type) const {
+  return static_cast<int>(std::count_if(m_arrItems.begin(), m_arrItems.end(),
+                                        [type](const CDataItem* i) { return i->GetType() == type; }));
+}
+
+CDataItem* CDataGroup::FindLastItemOfType(int type) const {
+  for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it)
+    if ((*it)->GetType() == type) return *it;
+  return nullptr;
+}
+
+CDataItem* CDataGroup::GetTimeItem() const {
+  for (CDataItem* item : m_arrItems)
+    if (item->GetType() == DT_TIME) return item;
+  return nullptr;
+}
+
+// ---- naming -----------------------------------------------------------------
+
+int CDataGroup::GetIndex() const {
+  return g_pGroupOwner != nullptr ? g_pGroupOwner->GetGroupIndex(this) : -1;
+}
+
+BOOL CDataGroup::SetName(const std::string& name) {
+  if (name == m_strName) return TRUE;
+  const BOOL acceptable = g_pGroupOwner != nullptr ? g_pGroupOwner->CheckGroupName(name, nullptr)
+                                                   : !Trim(name).empty();
+  if (!acceptable) return FALSE;
+  m_strName = name;
+  SetModifiedFlag(TRUE);
+  for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it)
+    (*it)->Notify(nullptr, DC_ATTRIBUTES, DA_NAMES, 0);
+  return TRUE;
+}
+
+BOOL CDataGroup::IsLiveGroup() const { return IsKindOf(RUNTIME_CLASS(CDataGroupRT)); }
+
+BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
+                                std::string* proposal, bool bSymbol) const {
+  auto takenByOther = [&](const std::string& candidate) {
+    for (const CDataItem* other : m_arrItems) {
+      if (other == item) continue;
+      if ((bSymbol ? other->GetSymbol() : other->GetDescription()) == candidate) return true;
+    }
+    return false;
+  };
+  std::string trimmed = Trim(name);
+  if (!trimmed.empty() && !takenByOther(trimmed)) return TRUE;
+  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
+  if (proposal != nullptr) {
+    // The suffix goes on before the first test: a blank name never comes
+    // back as the bare default.
+    std::string candidate = trimmed;
+    do {
+      candidate = IncrementNameSuffix(candidate);
+    } while (takenByOther(candidate));
+    *proposal = candidate;
+  }
+  return FALSE;
+}
+
+BOOL CDataGroup::MakeUniqueSymbol(const CDataItem* item, const std::string& name,
+                                  std::string* proposal) const {
+  return MakeUniqueName(item, name, proposal, true);
+}
+
+BOOL CDataGroup::MakeUniqueDescription(const CDataItem* item, const std::string& name,
+                                       std::string* proposal) const {
+  return MakeUniqueName(item, name, proposal, false);
+}
+
+// ---- defaults and choices -------------------------------------------------
+
+void CDataGroup::CreateDefaultItems(BOOL bAnnounce) {
+  if (!m_arrItems.empty()) return;
+  static const char* const kNames[2][2] = {{"X", "x"}, {"Y", "y"}};
+  for (int i = 0; i < 2; ++i) {
+    CDataItem* item = new CDataItem(this, DT_NUMBER);
+    item->SetSymbol(kNames[i][0], FALSE);
+    item->SetDescription(kNames[i][1]);
+    if (bAnnounce) {
+      InsertItem(i, item);
+    } else {
+      m_arrItems.insert(m_arrItems.begin() + i, item);
+    }
+  }
+}
+
+CDataItem* CDataGroup::GetDefaultYItem() const {
+  if (m_arrItems.empty()) return nullptr;
+  if (GetTimeItem() != nullptr) {
+    if (CDataItem* sensor = FindLastItemOfType(DT_SENSOR)) return sensor;
+  }
+  return m_arrItems.back();
+}
+
+BOOL CDataGroup::GetDefaultXYItems(CDataItem*& x, CDataItem*& y) const {
+  if (GetItemCount() < 2) return FALSE;
+  if (CDataItem* time = GetTimeItem()) {
+    x = time;
+    y = GetDefaultYItem();
+  } else if (CDataItem* named = FindItemBySymbol("x")) {
+    x = named;
+    y = FindItemBySymbol("y");
+    if (y == nullptr) y = m_arrItems.back();
+  } else {
+    x = m_arrItems.front();
+    y = m_arrItems.back();
+  }
+  return TRUE;
+}
+
+BOOL CDataGroup::IsEmpty() const {
+  return std::none_of(m_arrItems.begin(), m_arrItems.end(),
+                      [](const CDataItem* i) { return i->GetCount() > 0; });
+}
+
+BOOL CDataGroup::HasSampledData() const {
+  if (const CDataItem* time = GetTimeItem()) return time->GetCount() > 0;
+  return std::any_of(m_arrItems.begin(), m_arrItems.end(), [](const CDataItem* i) {
+    return i->GetType() == DT_SENSOR && i->GetCount() > 0;
+  });
+}
+
+void CDataGroup::ClearSampledData() {
+  for (CDataItem* item : m_arrItems) {
+    if (item->GetType() == DT_TIME || item->GetType() == DT_SENSOR || item->GetOrigin() != 0)
+      item->GetDataType()->ClearValues(item);
+  }
+}
+
+// ---- copy ---------------------------------------------------------------------
+
+void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
+  // The source's value type may empty the source (time and sensor columns
+  // move into the copy) but never removes columns, so the list is stable.
+  for (CDataItem* source : m_arrItems) {
+    const int type = source->GetType() == DT_SENSOR ? DT_NUMBER : source->GetType();
+    CDataItem* copy = new CDataItem(target, type);
+    source->GetDataType()->CopyValues(source, copy);
+    target->AddItem(copy, reinterpret_cast<INT_PTR>(source));
+  }
+  for (CDataItem* item : target->m_arrItems) {
+    if (item->GetType() != DT_EXPR) continue;
+    std::string error;
+    if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error))
+      theSyslog.WriteLog(1, TRUE, "%s", error.c_str());
+  }
+}
+
+// ---- serialisation ----------------------------------------------------------
+
+void CDataGroup::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_strName << static_cast<std::int64_t>(m_tCreated)
+       << static_cast<std::int32_t>(m_arrItems.size());
+    for (const CDataItem* item : m_arrItems) ar.WriteObject(item);
+    return;
+  }
+  std::int64_t created;
+  ar >> m_strName >> created;
+  m_tCreated = created;
+  ReadItems(ar);
+}
+
+void CDataGroup::ReadItems(CArchive& ar) {
+  std::int32_t count;
+  ar >> count;
+  if (count < 0) AfxThrowArchiveException(CArchiveException::badValue, "column count");
+  if (static_cast<std::size_t>(count) > ar.Remaining() / kMinColumnBytes)
+    AfxThrowArchiveException(CArchiveException::endOfFile, "column count");
+  m_arrItems.reserve(m_arrItems.size() + count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    CDataItem* item = ReadObjectAs<CDataItem>(ar);
+    if (item == nullptr) AfxThrowArchiveException(CArchiveException::badValue, "null column");
+    item->SetGroup(this);
+    m_arrItems.push_back(item);
+  }
+}
+
+CDataGroupRT::CDataGroupRT() {
+  m_strName = LoadStr(IDS_LIVE_GROUP);
+  CreateDefaultItems(FALSE);
+}
+
+void CDataGroupRT::Serialize(CArchive& ar) {
+  if (ar.IsLoading() && !m_arrItems.empty()) RemoveAll(TRUE);
+  CDataGroup::Serialize(ar);
+}

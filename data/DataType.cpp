@@ -1,0 +1,136 @@
+#include "data/DataType.h"
+
+#include "app/ZubApp.h"
+#include "data/DataItem.h"
+#include "data/DataTypeExpr.h"
+#include "data/DataTypeNumber.h"
+#include "data/DataTypeSensor.h"
+#include "data/DataTypeText.h"
+#include "data/DataTypeTime.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+
+CDataType* CDataType::GetTypeObject(int code) {
+  switch (code) {
+    case DT_NUMBER: return CDataTypeNumber::GetInstance();
+    case DT_TEXT: return CDataTypeText::GetInstance();
+    case DT_EXPR: return CDataTypeExpr::GetInstance();
+    case DT_TIME: return CDataTypeTime::GetInstance();
+    case DT_SENSOR: return CDataTypeSensor::GetInstance();
+    default: return nullptr;
+  }
+}
+
+UINT CDataType::GetNameId(int code) {
+  static const UINT kIds[DT_COUNT] = {406, 407, 395, 408, 409};
+  return code >= 0 && code < DT_COUNT ? kIds[code] : 0;
+}
+
+void FreeDataTypeInstances() {
+  CDataTypeNumber::FreeInstance();
+  CDataTypeText::FreeInstance();
+  CDataTypeExpr::FreeInstance();
+  CDataTypeTime::FreeInstance();
+  CDataTypeSensor::FreeInstance();
+}
+
+void CDataType::OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,
+                                int param2) {
+  if (code == DC_SETCURRENT) StoreAtCurrentRow(item, param1, param2);
+}
+
+void CDataType::StoreAtCurrentRow(CDataItem* item, INT_PTR param1, int param2) {
+  SetValueAt(item, theApp.GetCurRecord(), JoinDoubleParam(param1, param2));
+}
+
+void CDataType::CopyValues(CDataItem* from, CDataItem* to) { CopyNumberValues(from, to); }
+
+void CDataType::CopyNumberValues(CDataItem* from, CDataItem* to) {
+  to->m_bLocked = from->m_bLocked;
+  to->m_dMax = from->m_dMax;
+  to->m_dMin = from->m_dMin;
+  to->m_nDecimals = from->m_nDecimals;
+  to->SetPointStyle(from->m_nPointStyle, to->m_nPointSize);
+  to->m_strSymbol = from->m_strSymbol;
+  to->m_strUnit = from->m_strUnit;
+  to->m_strDescription = from->m_strDescription;
+  to->m_nOrigin = 0;
+  if (from != to) {
+    to->m_arrValues = from->m_arrValues;
+    if (to->m_nType == DT_TEXT) to->m_arrTexts.assign(to->m_arrValues.size(), std::string());
+  }
+  to->m_bLocked = FALSE;
+}
+
+void CDataType::GetText(CDataItem* item, int index, std::string& text) {
+  item->FormatValue(GetValue(item, index), text);
+}
+
+double CDataType::GetValue(CDataItem* item, int index) {
+  if (index < 0 || index >= item->GetCount()) return MISSING_VALUE;
+  return item->m_arrValues[index];
+}
+
+double CDataType::GetCurrentValue(CDataItem* item) { return item->ReadCurrentValue(); }
+
+void CDataType::InsertText(CDataItem* item, int index, const std::string& text) {
+  InsertValue(item, index, ParseValue(text));
+}
+
+void CDataType::InsertValue(CDataItem* item, int index, double value) {
+  const int count = item->GetCount();
+  if (index >= count) {
+    SetValueAt(item, index, value);
+    return;
+  }
+  item->InsertSlot(index, value);
+  item->Notify(nullptr, DC_VALUES, index, count - index + 1);
+}
+
+void CDataType::SetTextAt(CDataItem* item, int index, const std::string& text) {
+  SetValueAt(item, index, ParseValue(text));
+}
+
+void CDataType::SetValueAt(CDataItem* item, int index, double value) {
+  if (index < 0 || index > MAX_DATA_COUNT) return;
+  const int count = item->GetCount();
+  if (index >= count) {
+    item->SetCount(index + 1);
+    item->m_arrValues[index] = value;
+    item->Notify(nullptr, DC_VALUES, count, index - count + 1);
+  } else {
+    item->m_arrValues[index] = value;
+    item->Notify(nullptr, DC_VALUES, index, 1);
+  }
+}
+
+void CDataType::DeleteValues(CDataItem* item, int first, int count) {
+  const int size = item->GetCount();
+  if (first < 0 || first > size) throw CInvalidArgException("first value out of range");
+  if (count < 0 || count > size - first) count = size - first;
+  item->EraseSlots(first, count);
+  item->Notify(nullptr, DC_REMOVED, first, item->GetCount());
+}
+
+void CDataType::ClearValues(CDataItem* item) {
+  const bool held = item->GetCount() > 0;
+  item->FreeStorage();
+  if (held) item->Notify(nullptr, DC_REMOVED, 0, 0);
+}
+
+void CDataType::Serialize(CDataItem* item, CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<std::uint32_t>(item->GetCount()));
+    for (double v : item->m_arrValues) ar << v;
+  } else {
+    const std::uint32_t count = ar.ReadCount(sizeof(double));
+    std::vector<double> values(count);
+    for (double& v : values) ar >> v;
+    item->m_arrValues.swap(values);
+  }
+}
+
+void CDataType::Release(CDataItem* item) {
+  item->FreeStorage();
+  --m_nAttachCount;
+}

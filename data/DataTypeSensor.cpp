@@ -1,0 +1,82 @@
+#include "data/DataTypeSensor.h"
+
+#include "acquisition/Sensor.h"
+#include "app/StringTable.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "platform/afx/Exceptions.h"
+
+namespace {
+
+CDataTypeSensor* g_pSensorType = nullptr;
+
+constexpr UINT IDS_COUNT = 176;  // "计数"
+// The timer sensor counts events on its range 1 rather than timing them.
+constexpr int kTimerSensor = 2;
+constexpr int kCountingRange = 1;
+
+}  // namespace
+
+CDataTypeSensor* CDataTypeSensor::GetInstance() {
+  if (g_pSensorType == nullptr) g_pSensorType = new CDataTypeSensor;
+  return g_pSensorType;
+}
+
+void CDataTypeSensor::FreeInstance() {
+  delete g_pSensorType;
+  g_pSensorType = nullptr;
+}
+
+void CDataTypeSensor::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
+                                      INT_PTR param1, int param2) {
+  switch (code) {
+    case DC_SETCURRENT:
+      StoreAtCurrentRow(item, param1, param2);
+      break;
+    case DC_RECORD:
+      Record(item, JoinDoubleParam(param1, param2));
+      break;
+    case DC_BINDSENSOR:
+      Rebind(item, reinterpret_cast<CSensor*>(param1), param2);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDataTypeSensor::Record(CDataItem* item, double value) {
+  const int count = item->GetCount();
+  SetValueAt(item, count, value);
+  CDataGroup* group = item->GetGroup();
+  if (group != nullptr && group->IsLiveGroup()) {
+    if (CDataItem* time = group->GetTimeItem()) time->GetDataType()->SetValueAt(time, count, count + 1);
+  }
+  theApp.SetCurRecord(count, nullptr);
+}
+
+void CDataTypeSensor::Rebind(CDataItem* item, CSensor* sensor, int sensorType) {
+  if (sensor == nullptr || sensorType < 0) throw CInvalidArgException("sensor type out of range");
+  const bool counting = sensorType == kTimerSensor && sensor->GetRange() == kCountingRange;
+  item->m_pSensor = sensor;
+  std::string symbol = counting ? std::string("D") : sensor->GetDefaultSymbol();
+  std::string description = counting ? LoadStr(IDS_COUNT) : sensor->GetDefaultDescription();
+  if (CDataGroup* group = item->GetGroup()) {
+    std::string proposal;
+    if (!group->MakeUniqueSymbol(item, symbol, &proposal)) symbol = proposal;
+    proposal.clear();
+    if (!group->MakeUniqueDescription(item, description, &proposal)) description = proposal;
+  }
+  item->m_strSymbol = symbol;
+  item->m_strDescription = description;
+  item->m_strUnit = sensor->GetUnit();
+  item->m_dMin = sensor->GetRangeMin();
+  item->m_dMax = sensor->GetRangeMax();
+  item->m_nDecimals = sensor->GetDecimals();
+  item->Notify(nullptr, DC_ATTRIBUTES, DA_ALL, 0);
+}
+
+void CDataTypeSensor::CopyValues(CDataItem* from, CDataItem* to) {
+  CopyNumberValues(from, to);
+  if (from != to) ClearValues(from);
+}

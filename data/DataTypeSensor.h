@@ -1,0 +1,23 @@
+// Value type 4: a sensor's readings.
+#pragma once
+#include "data/DataType.h"
+
+class CSensor;
+
+class CDataTypeSensor : public CDataType {
+ public:
+  static CDataTypeSensor* GetInstance();
+  static void FreeInstance();
+
+  // DC_SETCURRENT, DC_RECORD and DC_BINDSENSOR.
+  void OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,
+                       int param2) override;
+  BOOL IsEditable(CDataItem* item) override { return FALSE; }
+  // Copies the attributes and values and empties the source.
+  void CopyValues(CDataItem* from, CDataItem* to) override;
+  BOOL IsSampled(CDataItem* item) override { return TRUE; }
+
+ private:
+  void Record(CDataItem* item, double value);
+  void Rebind(CDataItem* item, CSensor* sensor, int sensorType);
+};

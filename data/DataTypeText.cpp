@@ -1,0 +1,131 @@
+#include "data/DataTypeText.h"
+
+#include "data/DataItem.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+
+namespace {
+
+CDataTypeText* g_pTextType = nullptr;
+
+// Switches a column's broadcasts off for a scope.
+class CNotifyOff {
+ public:
+  explicit CNotifyOff(CDataItem* item) : m_pItem(item), m_bOld(item->EnableNotify(FALSE)) {}
+  ~CNotifyOff() { m_pItem->EnableNotify(m_bOld); }
+
+ private:
+  CDataItem* m_pItem;
+  BOOL m_bOld;
+};
+
+// Stores a text cell and keeps the value slot at its parsed value.
+void StoreCell(CDataItem* item, int index, const std::string& text) {
+  item->m_arrTexts.resize(item->m_arrValues.size());
+  item->m_arrTexts[index] = text;
+  item->m_arrValues[index] = ParseValue(text);
+}
+
+}  // namespace
+
+CDataTypeText* CDataTypeText::GetInstance() {
+  if (g_pTextType == nullptr) g_pTextType = new CDataTypeText;
+  return g_pTextType;
+}
+
+void CDataTypeText::FreeInstance() {
+  delete g_pTextType;
+  g_pTextType = nullptr;
+}
+
+void CDataTypeText::CopyValues(CDataItem* from, CDataItem* to) {
+  to->m_bLocked = from->m_bLocked;
+  to->m_dMax = from->m_dMax;
+  to->m_dMin = from->m_dMin;
+  to->m_nDecimals = from->m_nDecimals;
+  to->SetPointStyle(from->m_nPointStyle, to->m_nPointSize);
+  to->m_strSymbol = from->m_strSymbol;
+  to->m_strUnit = from->m_strUnit;
+  to->m_strDescription = from->m_strDescription;
+  to->m_nOrigin = 0;
+  to->SetType(from->m_nType);
+  to->m_bLocked = FALSE;
+  if (from == to) return;
+  CDataType* target = to->GetDataType();
+  std::string text;
+  for (int i = 0; i < from->GetCount(); ++i) {
+    from->GetDataType()->GetText(from, i, text);
+    target->SetTextAt(to, i, text);
+  }
+}
+
+void CDataTypeText::GetText(CDataItem* item, int index, std::string& text) {
+  if (index < 0 || index >= static_cast<int>(item->m_arrTexts.size()) ||
+      index >= item->GetCount()) {
+    text.clear();
+    return;
+  }
+  text = item->m_arrTexts[index];
+}
+
+double CDataTypeText::GetValue(CDataItem* item, int index) {
+  std::string text;
+  GetText(item, index, text);
+  return ParseValue(text);
+}
+
+void CDataTypeText::InsertText(CDataItem* item, int index, const std::string& text) {
+  const int count = item->GetCount();
+  if (index >= count) {
+    SetTextAt(item, index, text);
+    return;
+  }
+  item->InsertSlot(index, MISSING_VALUE);
+  SetTextAt(item, index, text);
+  item->Notify(nullptr, DC_VALUES, index, count - index + 1);
+}
+
+void CDataTypeText::InsertValue(CDataItem* item, int index, double value) {
+  std::string text;
+  item->FormatValue(value, text);
+  InsertText(item, index, text);
+}
+
+void CDataTypeText::SetTextAt(CDataItem* item, int index, const std::string& text) {
+  if (index < 0 || index > MAX_DATA_COUNT) return;
+  const int count = item->GetCount();
+  if (index >= count) {
+    item->SetCount(index + 1);
+    StoreCell(item, index, text);
+    item->Notify(nullptr, DC_VALUES, count, index - count + 1);
+  } else {
+    StoreCell(item, index, text);
+    item->Notify(nullptr, DC_VALUES, index, 1);
+  }
+}
+
+void CDataTypeText::SetValueAt(CDataItem* item, int index, double value) {
+  std::string text;
+  item->FormatValue(value, text);
+  SetTextAt(item, index, text);
+}
+
+void CDataTypeText::Serialize(CDataItem* item, CArchive& ar) {
+  CNotifyOff quiet(item);
+  if (ar.IsStoring()) {
+    for (int i = 0; i < item->GetCount() && i < static_cast<int>(item->m_arrTexts.size()); ++i) {
+      if (item->m_arrTexts[i].empty()) continue;
+      ar << static_cast<std::int32_t>(i) << item->m_arrTexts[i];
+    }
+    ar << static_cast<std::int32_t>(-1);
+    return;
+  }
+  for (;;) {
+    std::int32_t index;
+    ar >> index;
+    if (index == -1) break;
+    std::string text;
+    ar >> text;
+    SetTextAt(item, index, text);
+  }
+}

@@ -1,0 +1,20 @@
+// Value type 1: free text for display. The texts sit in the column's text
+// cells, one per value slot.
+#pragma once
+#include "data/DataType.h"
+
+class CDataTypeText : public CDataType {
+ public:
+  static CDataTypeText* GetInstance();
+  static void FreeInstance();
+
+  void CopyValues(CDataItem* from, CDataItem* to) override;
+  void GetText(CDataItem* item, int index, std::string& text) override;
+  double GetValue(CDataItem* item, int index) override;
+  void InsertText(CDataItem* item, int index, const std::string& text) override;
+  void InsertValue(CDataItem* item, int index, double value) override;
+  void SetTextAt(CDataItem* item, int index, const std::string& text) override;
+  void SetValueAt(CDataItem* item, int index, double value) override;
+  // Index and text pairs of the non-empty cells, ended by -1.
+  void Serialize(CDataItem* item, CArchive& ar) override;
+};

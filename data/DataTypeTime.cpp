@@ -1,0 +1,40 @@
+#include "data/DataTypeTime.h"
+
+#include "acquisition/CollectManager.h"
+#include "data/DataItem.h"
+
+namespace {
+CDataTypeTime* g_pTimeType = nullptr;
+}
+
+CDataTypeTime* CDataTypeTime::GetInstance() {
+  if (g_pTimeType == nullptr) g_pTimeType = new CDataTypeTime;
+  return g_pTimeType;
+}
+
+void CDataTypeTime::FreeInstance() {
+  delete g_pTimeType;
+  g_pTimeType = nullptr;
+}
+
+void CDataTypeTime::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
+                                    INT_PTR param1, int param2) {
+  if (code == DC_SETCURRENT) {
+    StoreAtCurrentRow(item, param1, param2);
+  } else if (code == DC_REMOVED) {
+    TakeTimeSettings(item);
+  }
+}
+
+void CDataTypeTime::TakeTimeSettings(CDataItem* item) {
+  item->m_nDecimals = theCollectManager.GetTimeDecimals();
+  item->m_dMin = 0.0;
+  item->m_dMax = theCollectManager.GetTimeSpan();
+  item->Notify(nullptr, DC_ATTRIBUTES, DA_TIMESETTINGS, 0);
+}
+
+void CDataTypeTime::CopyValues(CDataItem* from, CDataItem* to) {
+  CopyNumberValues(from, to);
+  to->SetType(DT_NUMBER);
+  if (from != to) ClearValues(from);
+}
