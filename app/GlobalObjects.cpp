@@ -12,13 +12,14 @@
 #include "data/DataGroup.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "pages/FitModel.h"
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1
 // 2 g_channelStates
 CCriticalSection theDataLock;         // 3
-// 4 theDataManager
+CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
 // 6 theReplayDlg, 7 g_sensorImageList
 CFitModelTable g_fitModels;           // 8
@@ -36,5 +37,6 @@ void RegisterSerialClasses() {
   RegisterRuntimeClass(RUNTIME_CLASS(CDataGroupRT));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataID));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataItem));
+  RegisterRuntimeClass(RUNTIME_CLASS(CDataManager));
   RegisterRuntimeClass(RUNTIME_CLASS(CSyslog));
 }

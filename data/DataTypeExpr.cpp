@@ -1,8 +1,117 @@
 #include "data/DataTypeExpr.h"
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "acquisition/DataLock.h"
+#include "app/StringTable.h"
+#include "data/ColumnAnalysis.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/DataSubject.h"
+#include "data/ExprParser.h"
+#include "platform/afx/Format.h"
+
 namespace {
+
 CDataTypeExpr* g_pExprType = nullptr;
+
+constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
+constexpr UINT IDS_FORMULA_CYCLE = 9101;
+constexpr UINT IDS_BAD_EXPRESSION = 549;
+
+bool IsPresent(double v) { return v < MISSING_VALUE; }
+
+std::string TrimBlanks(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
 }
+
+bool IsItemVarName(const std::string& name) {
+  if (name.size() != CExprParser::kItemVarNameLength || name[0] != '@') {
+    return false;
+  }
+  return std::all_of(name.begin() + 1, name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  });
+}
+
+// A derivative is computed by the column itself, as the slope of its first
+// argument against its second; the engine's derivate only passes its first
+// argument on. So it must be the whole formula, over two different columns:
+// inside a larger expression its value would be plainly wrong.
+bool IsBareDerivative(const std::string& expr) {
+  std::string s;
+  for (char c : expr) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s += c;
+  }
+  const std::string head = "derivate(";
+  if (s.size() < head.size() + 1 || s.compare(0, head.size(), head) != 0 ||
+      s.back() != ')') {
+    return false;
+  }
+  std::string args = s.substr(head.size(), s.size() - head.size() - 1);
+  std::size_t comma = args.find(',');
+  if (comma == std::string::npos) return false;
+  std::string y = args.substr(0, comma);
+  std::string x = args.substr(comma + 1);
+  return IsItemVarName(y) && IsItemVarName(x) && y != x;
+}
+
+// TRUE when `from` is a formula column that reads `target`, directly or
+// through other formula columns.
+bool DependsOn(const CDataItem* from, const CDataItem* target,
+               std::unordered_set<const CDataItem*>& visited) {
+  if (from->GetType() != DT_EXPR) return false;
+  for (const TExprSource& src : from->m_arrSources) {
+    if (src.source == target) return true;
+    if (src.source != nullptr && visited.insert(src.source).second &&
+        DependsOn(src.source, target, visited)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first of the columns that reads `item` (or is it), if any: using it
+// in item's formula would make formula columns compute each other without
+// end.
+const CDataItem* FindCycle(const CDataItem* item,
+                           const std::vector<const CDataItem*>& uses) {
+  std::unordered_set<const CDataItem*> visited;
+  for (const CDataItem* used : uses) {
+    if (used == item || DependsOn(used, item, visited)) return used;
+  }
+  return nullptr;
+}
+
+std::string CycleMessage(const CDataItem* used) {
+  return FormatString(LoadStr(IDS_FORMULA_CYCLE).c_str(),
+                      used->GetFullName().c_str());
+}
+
+// The name a copy of `source` has in `group`.
+std::string NameInGroup(const CDataItem* source, const CDataGroup* group) {
+  if (group->IsLiveGroup()) return source->GetSymbol();
+  return group->GetName() + ":" + source->GetSymbol();
+}
+
+void ReplaceAll(std::string& text, const std::string& what,
+                const std::string& with) {
+  if (what.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+}
+
+}  // namespace
 
 CDataTypeExpr* CDataTypeExpr::GetInstance() {
   if (g_pExprType == nullptr) g_pExprType = new CDataTypeExpr;
@@ -12,4 +121,352 @@ CDataTypeExpr* CDataTypeExpr::GetInstance() {
 void CDataTypeExpr::FreeInstance() {
   delete g_pExprType;
   g_pExprType = nullptr;
+}
+
+// ---- life of the parser and the sources -----------------------------------
+
+void CDataTypeExpr::Attach(CDataItem* item) {
+  CDataType::Attach(item);
+  delete item->m_pParser;
+  item->m_pParser = new CExprParser;
+  item->m_pParser->EnableVarFactory(TRUE);
+}
+
+void CDataTypeExpr::Detach(CDataItem* item) {
+  ClearSources(item);
+  delete item->m_pParser;
+  item->m_pParser = nullptr;
+  CDataType::Detach(item);
+}
+
+void CDataTypeExpr::Release(CDataItem* item) {
+  ClearSources(item);
+  delete item->m_pParser;
+  item->m_pParser = nullptr;
+  CDataType::Release(item);
+}
+
+void CDataTypeExpr::ClearSources(CDataItem* item) {
+  for (TExprSource& src : item->m_arrSources) {
+    // A source no longer held by a group may be deleted already (the data
+    // manager empties its list before deleting the groups).
+    if (theDataManager.HoldsItem(src.source)) src.source->RemoveObserver(item);
+    FreeVarCell(src.cell);
+  }
+  item->m_arrSources.clear();
+}
+
+// ---- compiling ------------------------------------------------------------
+
+BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
+                                  std::string* error) {
+  const std::string trimmed = TrimBlanks(text);
+  // The column's own name is not a variable of its formula (DefineItemVars
+  // leaves it out): say so plainly rather than with the engine's complaint
+  // about a string.
+  if (!trimmed.empty() &&
+      trimmed.find("\"" + item->GetFullName() + "\"") != std::string::npos) {
+    if (error) *error = CycleMessage(item);
+    return FALSE;
+  }
+
+  CExprParser parser;
+  parser.DefineItemVars(item);
+  // The parser is given the text as typed, so a text of blanks is told
+  // apart from an empty one.
+  if (!parser.SetItemExpr(text, error)) return FALSE;
+
+  std::vector<const CDataItem*> uses;
+  const std::string expr = parser.GetExpr();
+  try {
+    for (const auto& kv : parser.GetUsedVar()) {
+      if (CDataItem* column = theDataManager.FindItemByVarName(kv.first)) {
+        uses.push_back(column);
+      }
+    }
+  } catch (const mu::ParserError&) {
+  }
+  if (const CDataItem* cycle = FindCycle(item, uses)) {
+    if (error) *error = CycleMessage(cycle);
+    return FALSE;
+  }
+  if (expr.find("derivate") != std::string::npos && !IsBareDerivative(expr)) {
+    if (error) *error = LoadStr(IDS_DERIVATIVE_ALONE);
+    return FALSE;
+  }
+
+  item->m_strExpression = trimmed;
+  return Compile(item, expr, error);
+}
+
+BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
+                            std::string* error) {
+  CExprParser* parser = item->m_pParser;
+  ClearSources(item);
+  if (parser == nullptr) return FALSE;
+  parser->ForgetVariables();
+
+  auto fail = [&](const std::string& text) {
+    ClearSources(item);
+    parser->ForgetVariables();
+    if (error) *error = text;
+    return FALSE;
+  };
+
+  item->m_nExprKind = expr.find("derivate") != std::string::npos
+                          ? EXPR_DERIVATIVE
+                          : EXPR_FORMULA;
+  if (!parser->ParseExpr(expr, error)) return fail(error ? *error : "");
+  if (item->m_nExprKind == EXPR_DERIVATIVE && !IsBareDerivative(expr)) {
+    return fail(LoadStr(IDS_DERIVATIVE_ALONE));
+  }
+  parser->GetUsedItems(&item->m_arrSources);
+
+  std::vector<const CDataItem*> uses;
+  for (const TExprSource& src : item->m_arrSources) {
+    if (src.source == nullptr) {
+      // A name that is no column of the data manager.
+      std::string reason = CExprParser::ErrorMessage(
+          mu::ecUNASSIGNABLE_TOKEN, src.name,
+          static_cast<int>(expr.find(src.name)));
+      return fail(FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(),
+                               reason.c_str(), mu::ecUNASSIGNABLE_TOKEN));
+    }
+    uses.push_back(src.source);
+  }
+  if (const CDataItem* cycle = FindCycle(item, uses)) {
+    return fail(CycleMessage(cycle));
+  }
+
+  if (item->m_nExprKind == EXPR_DERIVATIVE) {
+    if (item->m_arrSources.size() < 2) {
+      return fail(LoadStr(IDS_DERIVATIVE_ALONE));
+    }
+    // Source 1 is the column differentiated (the first argument), source 0
+    // the one it is differentiated against.
+    const std::string first =
+        expr.substr(expr.find('@'), CExprParser::kItemVarNameLength);
+    if (first != item->m_arrSources[1].name) {
+      std::swap(item->m_arrSources[0], item->m_arrSources[1]);
+    }
+  }
+
+  for (TExprSource& src : item->m_arrSources) src.source->AddObserver(item);
+
+  int size = 0;
+  for (const TExprSource& src : item->m_arrSources) {
+    size = std::max(size, src.source->GetCount());
+  }
+  const int oldCount = item->GetCount();
+  item->SetCount(size);
+  if (size < oldCount) item->Notify(nullptr, DC_REMOVED, size, size);
+  for (int row = 0; row < size; ++row) {
+    item->m_arrValues[row] = EvaluateRow(item, row);
+  }
+  item->Notify(nullptr, DC_VALUES, 0, size);
+  return TRUE;
+}
+
+// ---- evaluating -----------------------------------------------------------
+
+double CDataTypeExpr::EvaluateRow(CDataItem* item, int row) {
+  if (item->m_nExprKind == EXPR_DERIVATIVE) return DerivativeAt(item, row);
+  if (item->m_nExprKind != EXPR_FORMULA) return MISSING_VALUE;
+  CExprParser* parser = item->m_pParser;
+  if (parser == nullptr || !parser->IsParsed()) return MISSING_VALUE;
+  for (TExprSource& src : item->m_arrSources) {
+    const double v = src.source->GetValue(row);
+    if (!IsPresent(v)) return MISSING_VALUE;
+    *src.cell = v;
+  }
+  std::string error;
+  const double result = parser->Evaluate(&error);
+  if (!error.empty()) WriteFormulaLog(error);
+  return result;
+}
+
+double CDataTypeExpr::EvaluateCurrent(CDataItem* item) {
+  // The acquisition worker evaluates the same parser and cells while it
+  // appends rows.
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  if (item->m_nExprKind != EXPR_FORMULA) return MISSING_VALUE;
+  CExprParser* parser = item->m_pParser;
+  if (parser == nullptr || !parser->IsParsed()) return MISSING_VALUE;
+  for (TExprSource& src : item->m_arrSources) {
+    const double v = src.source->GetDataType()->GetCurrentValue(src.source);
+    if (!IsPresent(v)) return MISSING_VALUE;
+    *src.cell = v;
+  }
+  std::string error;
+  const double result = parser->Evaluate(&error);
+  if (!error.empty()) WriteFormulaLog(error);
+  return result;
+}
+
+double CDataTypeExpr::GetCurrentValue(CDataItem* item) {
+  return EvaluateCurrent(item);
+}
+
+double CDataTypeExpr::DerivativeAt(CDataItem* item, int row) {
+  if (item->m_arrSources.size() < 2) return MISSING_VALUE;
+  return DerivativeSlope(item->m_arrSources[0].source,
+                         item->m_arrSources[1].source, row);
+}
+
+double DerivativeSlope(CDataItem* x, CDataItem* y, int row) {
+  if (row < 0) return MISSING_VALUE;
+  const int n = row + 1;
+  const int countX = x->GetCount();
+  const int countY = y->GetCount();
+  int first;
+  int count;
+  if (n >= countX || n >= countY) {
+    // Only the last row of both columns has a slope from two rows.
+    if (row <= 0 || n != countX || n != countY) return MISSING_VALUE;
+    first = row - 1;
+    count = 2;
+  } else if (row <= 0) {
+    first = 0;
+    count = 2;
+  } else {
+    first = row - 1;
+    count = 3;
+  }
+  double coeffs[6];
+  if (!CurveFit(x, y, first, count, coeffs, 1, 0.0, nullptr)) {
+    return MISSING_VALUE;
+  }
+  return coeffs[1];
+}
+
+BOOL CDataTypeExpr::IsSampled(CDataItem* item) {
+  for (const TExprSource& src : item->m_arrSources) {
+    if (src.source->GetDataType()->IsSampled(src.source)) return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- reactions ------------------------------------------------------------
+
+void CDataTypeExpr::OnSourceChanged(CDataItem* item, CDataSubject* source,
+                                    int code, INT_PTR param1, int param2) {
+  if (source == nullptr) return;
+  CDataItem* sender = nullptr;
+  for (const TExprSource& src : item->m_arrSources) {
+    if (static_cast<CDataSubject*>(src.source) == source) {
+      sender = src.source;
+      break;
+    }
+  }
+  if (sender == nullptr) return;
+  const int p1 = static_cast<int>(param1);
+  switch (code) {
+    case DC_VALUES:
+      RecomputeRange(item, sender, p1, param2);
+      break;
+    case DC_APPEND:
+      RecomputeAppend(item, sender, p1);
+      break;
+    case DC_REMOVED:
+      RecomputeTruncate(item, p1, param2);
+      break;
+    case DC_ITEMREMOVED: {
+      ClearSources(item);
+      if (item->m_pParser != nullptr) item->m_pParser->ForgetVariables();
+      // The column goes with its source, and formula columns built on it
+      // follow in turn. The source's broadcast tolerates the removal.
+      CDataGroup* group = item->GetGroup();
+      if (group != nullptr && group->GetItemIndex(item) >= 0) {
+        group->RemoveItem(item, TRUE);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CDataTypeExpr::RecomputeRange(CDataItem* item, CDataItem* sender,
+                                   int first, int count) {
+  if (first < 0 || count <= 0) return;
+  if (item->m_nExprKind == EXPR_FORMULA) {
+    const int end = first + count;
+    if (item->GetCount() < end) item->SetCount(end);
+    for (int row = first; row < end; ++row) {
+      item->m_arrValues[row] = EvaluateRow(item, row);
+    }
+    item->Notify(nullptr, DC_VALUES, first, count);
+  } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
+    // A changed row also changes the slopes of its neighbours.
+    const int end = std::min(first + count + 1, sender->GetCount());
+    const int start = first == 0 ? 0 : first - 1;
+    if (end <= start) return;
+    if (item->GetCount() < end) item->SetCount(end);
+    for (int row = end - 1; row >= start; --row) {
+      item->m_arrValues[row] = EvaluateRow(item, row);
+    }
+    item->Notify(nullptr, DC_VALUES, start, end - start);
+  }
+}
+
+void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
+                                    int index) {
+  if (index < 0) return;
+  if (item->m_nExprKind == EXPR_FORMULA) {
+    // With several sources the row is appended at the first source append
+    // at which all of them have it.
+    const double value = EvaluateRow(item, index);
+    if (item->GetCount() != index) item->SetCount(index);
+    if (IsEqualValue(value, MISSING_VALUE)) return;
+    item->AppendValue(value);
+  } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
+    // Row index - 1 has its slope once the differentiated column has the
+    // row after it.
+    if (item->m_arrSources.size() < 2 || sender != item->m_arrSources[1].source ||
+        index < 2) {
+      return;
+    }
+    item->SetCount(index - 1);
+    item->AppendValue(EvaluateRow(item, index - 1));
+  }
+}
+
+void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
+                                      int newCount) {
+  const int count = item->GetCount();
+  if (first < 0 || first >= count) return;
+  const int end = std::min(newCount, count);
+  if (end < count) {
+    item->SetCount(end);
+    item->Notify(nullptr, DC_REMOVED, end, end);
+  }
+  // The row before the cut loses the neighbour its slope was taken with.
+  int start = first;
+  if (item->m_nExprKind == EXPR_DERIVATIVE && start > 0) --start;
+  if (end <= start) return;
+  for (int row = start; row < end; ++row) {
+    item->m_arrValues[row] = EvaluateRow(item, row);
+  }
+  item->Notify(nullptr, DC_VALUES, start, end - start);
+}
+
+// ---- copying into another group -------------------------------------------
+
+void CDataTypeExpr::CopyValues(CDataItem* from, CDataItem* to) {
+  CopyNumberValues(from, to);
+  to->m_bLocked = TRUE;
+  std::string text = from->m_strExpression;
+  const CDataGroup* fromGroup = from->GetGroup();
+  const CDataGroup* toGroup = to->GetGroup();
+  if (toGroup != nullptr && toGroup != fromGroup) {
+    // Names of columns of the copied column's own group become the names
+    // of their copies in the target group ("Y" becomes "历史1:Y").
+    for (const TExprSource& src : from->m_arrSources) {
+      if (src.source == nullptr || src.source->GetGroup() != fromGroup) continue;
+      ReplaceAll(text, "\"" + src.source->GetFullName() + "\"",
+                 "\"" + NameInGroup(src.source, toGroup) + "\"");
+    }
+  }
+  to->m_strExpression = text;
+  to->m_nExprKind = from->m_nExprKind;
 }

@@ -1,16 +1,78 @@
-// Value type 2: formula and derivative columns.
+// Value type 2: formula columns. A formula column computes its values row
+// by row from other columns, with a formula over quoted column names or the
+// first derivative of one column against another (derivate("Y","X")). It
+// observes its source columns and recomputes when they change: rows edited,
+// values removed, and rows appended during acquisition (computed on the
+// acquisition worker as soon as every source has the row). When a source
+// column is removed, the formula column removes itself.
 //
-// Until the formula engine is attached this type stores values as a number
-// column does and computes nothing.
+// Each formula column has its own parser (made when it takes this type,
+// with its variable factory on) and one source entry per column it reads;
+// the entries' cells come from the memory pool.
 #pragma once
+#include <string>
+
 #include "data/DataType.h"
+
+class CDataItem;
+
+// Expression kinds of a formula column.
+enum {
+  EXPR_FORMULA = 0,
+  EXPR_DERIVATIVE = 1,
+};
 
 class CDataTypeExpr : public CDataType {
  public:
   static CDataTypeExpr* GetInstance();
   static void FreeInstance();
 
-  void OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,
-                       int param2) override {}
+  // Codes DC_VALUES, DC_APPEND, DC_REMOVED and DC_ITEMREMOVED from its
+  // sources; everything else is ignored.
+  void OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
+                       INT_PTR param1, int param2) override;
   BOOL IsEditable(CDataItem* item) override { return FALSE; }
+  // Attributes and values as a number column copies them, the column
+  // locked, and the formula text rewritten so that names of columns of the
+  // source's own group name the copies in the target's group.
+  void CopyValues(CDataItem* from, CDataItem* to) override;
+  // TRUE when any source column is sampled.
+  BOOL IsSampled(CDataItem* item) override;
+  // Compiles a user's text. FALSE (the column keeping its formula, sources
+  // and values) with the message in *error for a text that does not parse,
+  // that would make formula columns depend on each other in a circle, or
+  // that uses derivate other than as the bare derivate("Y","X").
+  BOOL SetExpression(CDataItem* item, const std::string& text,
+                     std::string* error) override;
+  // The formula over the sources' current values, under theDataLock.
+  double GetCurrentValue(CDataItem* item) override;
+  void Attach(CDataItem* item) override;
+  void Detach(CDataItem* item) override;
+  void Release(CDataItem* item) override;
+
+  // Compiles an expression in engine form ("@" names), binds the sources
+  // and computes every row. FALSE, the column left without sources, when it
+  // does not parse or breaks the rules above.
+  BOOL Compile(CDataItem* item, const std::string& expr,
+               std::string* error = nullptr);
+  // One row: 1e308 when a source value is missing, the formula fails or the
+  // result is not finite.
+  double EvaluateRow(CDataItem* item, int row);
+  double EvaluateCurrent(CDataItem* item);
+  double DerivativeAt(CDataItem* item, int row);
+
+  // Reactions to a source's events.
+  void RecomputeRange(CDataItem* item, CDataItem* sender, int first, int count);
+  // Acquisition worker thread, under theDataLock.
+  void RecomputeAppend(CDataItem* item, CDataItem* sender, int index);
+  void RecomputeTruncate(CDataItem* item, int first, int newCount);
+
+  // Unregisters from the sources (those still held by the data manager) and
+  // frees the entries and their cells.
+  void ClearSources(CDataItem* item);
 };
+
+// The slope at a row of y against x: a straight line through rows row - 1,
+// row and row + 1 (two rows at either end). 1e308 when there are not two
+// rows with both values present.
+double DerivativeSlope(CDataItem* x, CDataItem* y, int row);

@@ -9,6 +9,9 @@
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "platform/afx/Format.h"
 
 namespace {
@@ -386,6 +389,16 @@ CExprParser::TItemVar* CExprParser::DefineItemVar(
   return entry;
 }
 
+BOOL CExprParser::DefineItemVars(CDataItem* except) {
+  ClearItemVars();
+  for (CDataGroup* group : theDataManager.GetGroups()) {
+    for (CDataItem* item : group->GetItems()) {
+      if (item != except) DefineItemVar(item, item->GetFullName());
+    }
+  }
+  return TRUE;
+}
+
 BOOL CExprParser::DefineVariable(const std::string& name, double* cell,
                                  std::string* error) {
   try {
@@ -512,6 +525,28 @@ BOOL CExprParser::ParseConverted(const std::string& expr,
   }
   m_nErrorCode = -1;
   m_bParsed = TRUE;
+  return TRUE;
+}
+
+BOOL CExprParser::GetUsedItems(std::vector<TExprSource>* sources) {
+  const mu::varmap_type* used = nullptr;
+  try {
+    used = &GetUsedVar();
+  } catch (const mu::ParserError&) {
+    return FALSE;
+  }
+  for (const auto& kv : *used) {
+    TExprSource source;
+    source.name = kv.first;
+    source.cell = kv.second;
+    // The address in the name is trusted only for a column the data
+    // manager holds.
+    source.source = theDataManager.FindItemByVarName(kv.first);
+    auto it = std::find(m_factoryCells.begin(), m_factoryCells.end(),
+                        kv.second);
+    if (it != m_factoryCells.end()) m_factoryCells.erase(it);
+    sources->push_back(source);
+  }
   return TRUE;
 }
 

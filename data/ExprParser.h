@@ -34,14 +34,9 @@
 
 class CDataItem;
 
-// One column a compiled formula reads: the engine variable's name, its
-// cell and the column. For a formula column the cell comes from the memory
-// pool and is owned by the entry (freed with PoolFree).
-struct TExprSource {
-  std::string m_strName;
-  double* m_pValue = nullptr;
-  CDataItem* m_pItem = nullptr;
-};
+// One column a compiled formula reads (declared with the column, which
+// holds its formula's sources).
+struct TExprSource;
 
 class CExprParser : public mu::Parser {
  public:

@@ -1,0 +1,231 @@
+#include "data/DataManager.h"
+
+#include <memory>
+
+#include "app/StringTable.h"
+#include "app/Utilities.h"
+#include "data/DataItem.h"
+#include "data/DataType.h"
+#include "data/ExprParser.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/Format.h"
+
+VANTREL_IMPLEMENT_SERIAL(CDataManager, CObject, 1)
+
+namespace {
+
+DataUserNoticeFn g_pfnUserNotice = nullptr;
+
+void TellUser(UINT stringId) {
+  if (g_pfnUserNotice != nullptr) {
+    g_pfnUserNotice(stringId);
+  } else {
+    WriteFormulaLog(LoadStr(stringId));
+  }
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void SetDataUserNotice(DataUserNoticeFn fn) { g_pfnUserNotice = fn; }
+
+CDataManager::CDataManager(BOOL bProgramManager) {
+  // Groups ask the one manager of the program about names and positions; a
+  // manager made for any other purpose (creation by class name) must not
+  // take that place.
+  if (bProgramManager) SetDataGroupOwner(this);
+}
+
+CDataManager::~CDataManager() {
+  Empty(FALSE);
+  if (GetDataGroupOwner() == this) SetDataGroupOwner(nullptr);
+}
+
+void CDataManager::CreateLiveGroup() {
+  if (!m_arrGroups.empty()) return;
+  m_arrGroups.push_back(new CDataGroupRT);
+}
+
+CDataGroupRT* CDataManager::GetLiveGroup() const {
+  if (m_arrGroups.empty()) {
+    throw CInvalidArgException("the data manager holds no live group");
+  }
+  return static_cast<CDataGroupRT*>(m_arrGroups[0]);
+}
+
+CDataGroup* CDataManager::GetGroup(int index) const {
+  if (index < 0 || index >= GetGroupCount()) return nullptr;
+  return m_arrGroups[index];
+}
+
+CDataItem* CDataManager::FindItemById(const CDataID* id) const {
+  for (CDataGroup* group : m_arrGroups) {
+    if (CDataItem* item = group->FindItemById(id)) return item;
+  }
+  return nullptr;
+}
+
+int CDataManager::GetItemCount() const {
+  int count = 0;
+  for (CDataGroup* group : m_arrGroups) count += group->GetItemCount();
+  return count;
+}
+
+CDataGroup* CDataManager::FindGroup(const std::string& name) const {
+  for (auto it = m_arrGroups.rbegin(); it != m_arrGroups.rend(); ++it) {
+    if ((*it)->GetName() == name) return *it;
+  }
+  return nullptr;
+}
+
+BOOL CDataManager::HoldsItem(const CDataItem* item) const {
+  if (item == nullptr) return FALSE;
+  for (CDataGroup* group : m_arrGroups) {
+    for (CDataItem* held : group->GetItems()) {
+      if (held == item) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+CDataItem* CDataManager::FindItemByVarName(const std::string& name) const {
+  CDataItem* item = CExprParser::ItemFromVarName(name);
+  return HoldsItem(item) ? item : nullptr;
+}
+
+BOOL CDataManager::CheckGroupName(const std::string& name,
+                                  std::string* proposal) {
+  std::string trimmed = TrimBlanks(name);
+  if (!trimmed.empty() && FindGroup(trimmed) == nullptr) return TRUE;
+  if (trimmed.empty()) trimmed = LoadStr(418);
+  if (proposal != nullptr) {
+    std::string candidate = trimmed;
+    do {
+      candidate = IncrementNameSuffix(candidate);
+    } while (FindGroup(candidate) != nullptr);
+    *proposal = candidate;
+  }
+  return FALSE;
+}
+
+int CDataManager::GetGroupIndex(const CDataGroup* group) const {
+  for (int i = 0; i < GetGroupCount(); ++i) {
+    if (m_arrGroups[i] == group) return i;
+  }
+  return -1;
+}
+
+BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
+  if (GetGroupCount() >= MAX_GROUPS) {
+    TellUser(416);
+    return FALSE;
+  }
+  CDataGroupRT* live = GetLiveGroup();
+  auto group = std::make_unique<CDataGroup>();
+  // The number is the count of groups before the new one; after a history
+  // group was deleted that name may be taken, and the next free number is
+  // used instead of leaving the group unnamed.
+  const std::string format = LoadStr(178);
+  for (int n = GetGroupCount(); !group->SetName(FormatString(format.c_str(), n));
+       ++n) {
+  }
+  m_arrGroups.push_back(group.release());
+  SetModifiedFlag(TRUE);
+  live->CopyTo(m_arrGroups.back(), hint);
+  SetModifiedFlag(TRUE);
+  return TRUE;
+}
+
+void CDataManager::DeleteGroupAt(int index) {
+  if (index < 0 || index >= GetGroupCount()) {
+    throw CInvalidArgException("data group index out of range");
+  }
+  CDataGroup* group = m_arrGroups[index];
+  // Each removal looks the last column up again: formula columns of this
+  // group built on a removed column remove themselves during its notice.
+  group->RemoveAll(TRUE);
+  // Formula columns elsewhere may have gone too; find the group again.
+  int at = GetGroupIndex(group);
+  if (at >= 0) m_arrGroups.erase(m_arrGroups.begin() + at);
+  delete group;
+  SetModifiedFlag(TRUE);
+}
+
+void CDataManager::DeleteGroup(CDataGroup* group) {
+  int index = GetGroupIndex(group);
+  if (index >= 0) DeleteGroupAt(index);
+}
+
+void CDataManager::RemoveAll() { Empty(TRUE); }
+
+void CDataManager::Empty(BOOL bMarkModified) {
+  BOOL hadItems = FALSE;
+  for (CDataGroup* group : m_arrGroups) {
+    for (CDataItem* item : group->GetItems()) {
+      item->RemoveAllObservers();
+      hadItems = TRUE;
+    }
+  }
+  if (hadItems && bMarkModified) SetModifiedFlag(TRUE);
+  std::vector<CDataGroup*> groups;
+  groups.swap(m_arrGroups);
+  for (CDataGroup* group : groups) delete group;
+}
+
+void CDataManager::CompileFormulas() {
+  for (std::size_t g = 0; g < m_arrGroups.size(); ++g) {
+    CDataGroup* group = m_arrGroups[g];
+    for (int i = 0; i < group->GetItemCount(); ++i) {
+      CDataItem* item = group->GetItem(i);
+      if (item->GetType() != DT_EXPR) continue;
+      std::string error;
+      if (!item->GetDataType()->SetExpression(item, item->GetExpression(),
+                                              &error)) {
+        WriteFormulaLog(error);
+      }
+    }
+  }
+}
+
+void CDataManager::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<std::int32_t>(m_arrGroups.size());
+    for (CDataGroup* group : m_arrGroups) ar.WriteObject(group);
+    return;
+  }
+
+  if (!m_arrGroups.empty()) Empty(TRUE);
+  std::int32_t count = 0;
+  ar >> count;
+  if (count < 1 || count > MAX_GROUPS) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             FormatString("data group count %d", count));
+  }
+  // Groups read so far are not yet the manager's: a failure part-way leaves
+  // the manager empty and frees what was read.
+  std::vector<std::unique_ptr<CDataGroup>> loaded;
+  for (std::int32_t i = 0; i < count; ++i) {
+    CDataGroup* group = ReadObjectAs<CDataGroup>(ar);
+    if (group == nullptr) {
+      AfxThrowArchiveException(CArchiveException::badValue,
+                               "null object where a data group must be");
+    }
+    loaded.emplace_back(group);
+    if (i == 0 && !group->IsKindOf(RUNTIME_CLASS(CDataGroupRT))) {
+      AfxThrowArchiveException(CArchiveException::badClass,
+                               "the first data group is not the live group");
+    }
+  }
+  for (auto& group : loaded) m_arrGroups.push_back(group.release());
+  // Formula sources are references to columns, not saved: compile every
+  // formula again now that all loaded columns are in place.
+  CompileFormulas();
+}
