@@ -226,7 +226,7 @@ BOOL WriteProfileString(const std::string& section, const std::string& key,
       }
     } else if (inSection && KeyLine(lines[i], &k, &raw)) {
       if (SameName(k, key)) {
-        lines[i] = entry;
+        lines[i] = k + "=" + Escape(value);  // the name keeps its spelling
         return WriteAtomically(path, lines) ? TRUE : FALSE;
       }
       insertAt = i + 1;

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "TempDir.h"
+#include "platform/win/ProgramDir.h"
+#include "platform/win/Profile.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetProfilePath(File()); }
+  void TearDown() override { SetProfilePath(""); }
+  std::string File() const { return m_dir / "cfg/vantrel.ini"; }
+  TempDir m_dir;
+};
+
+TEST_F(ProfileTest, MissingFileGivesTheDefaults) {
+  EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "Chinese");
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", 1), 1);
+  EXPECT_FALSE(FileExists(File()));
+}
+
+TEST_F(ProfileTest, WrittenFileIsPlainIni) {
+  ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+  ASSERT_TRUE(WriteProfileInt("MainWnd", "Maximized", 1));
+  ASSERT_TRUE(WriteProfileString("UI", "Font", "宋体"));
+  ASSERT_TRUE(WriteProfileString("ui", "language", "Chinese"));  // names ignore case
+  EXPECT_EQ(ReadFileBytes(File()),
+            "[UI]\nLanguage=Chinese\nFont=宋体\n\n[MainWnd]\nMaximized=1\n");
+  EXPECT_EQ(GetProfileString("Ui", "LANGUAGE"), "Chinese");
+  // Only the profile is in its folder: the temporary file was renamed.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(m_dir / "cfg")) (void)e, ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ProfileTest, ValuesKeepEveryCharacter) {
+  const std::string values[] = {"", " lead", "trail ", "a\\b", "two\nlines\r", "tab\there",
+                                "中文 /路径/文件.kavo", "= ; # [x]", " "};
+  for (const std::string& v : values) {
+    ASSERT_TRUE(WriteProfileString("Recent File List", "File1", v));
+    EXPECT_EQ(GetProfileString("Recent File List", "File1", "?"), v);
+  }
+}
+
+TEST_F(ProfileTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
+  std::filesystem::create_directories(m_dir / "cfg");
+  WriteFileBytes(File(),
+                 "\xEF\xBB\xBF; settings\r\n"
+                 "[Log]\r\n"
+                 "  FileName = /tmp/x.log  \r\n"
+                 "FileCount=3\r\n"
+                 "\r\n"
+                 "[Chart]\r\n"
+                 "# colour\r\n"
+                 "Back=12x\r\n");
+  EXPECT_EQ(GetProfileString("Log", "FileName"), "/tmp/x.log");
+  EXPECT_EQ(GetProfileInt("Log", "FileCount", 7), 3);
+  EXPECT_EQ(GetProfileInt("Chart", "Back", 5), 5) << "not a number";
+  EXPECT_EQ(GetProfileString("Chart", "FileName", "none"), "none") << "keys belong to sections";
+
+  ASSERT_TRUE(WriteProfileInt("Log", "Flush", 0));
+  EXPECT_EQ(ReadFileBytes(File()),
+            "; settings\n[Log]\n  FileName = /tmp/x.log  \nFileCount=3\nFlush=0\n\n"
+            "[Chart]\n# colour\nBack=12x\n");
+}
+
+TEST_F(ProfileTest, Integers) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"0", 0},          {"-5", -5},          {"+7", 7},
+               {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"2147483648", 99},
+               {"99999999999999999999", 99}, {"", 99},  {"-", 99},
+               {"0x10", 99},      {"1.5", 99}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteProfileString("Settings", "N", c.text));
+    EXPECT_EQ(GetProfileInt("Settings", "N", 99), c.value) << c.text;
+  }
+  ASSERT_TRUE(WriteProfileInt("Settings", "N", INT_MIN));
+  EXPECT_EQ(GetProfileInt("Settings", "N", 0), INT_MIN);
+}
+
+TEST_F(ProfileTest, NamesAnIniFileCannotHoldAreRefused) {
+  EXPECT_FALSE(WriteProfileString("", "Key", "v"));
+  EXPECT_FALSE(WriteProfileString("UI", "", "v"));
+  EXPECT_FALSE(WriteProfileString("UI", "a=b", "v"));
+  EXPECT_FALSE(WriteProfileString("UI", "a\nb", "v"));
+  EXPECT_FALSE(WriteProfileString("U]I", "Key", "v"));
+  EXPECT_FALSE(WriteProfileString("UI", ";Key", "v"));
+  EXPECT_FALSE(FileExists(File()));
+}
+
+TEST_F(ProfileTest, UnwritableFolderFailsTheWrite) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  std::filesystem::create_directories(m_dir / "cfg");
+  ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+  ::chmod((m_dir / "cfg").c_str(), 0500);
+  EXPECT_FALSE(WriteProfileString("UI", "Language", "Chinese"));
+  ::chmod((m_dir / "cfg").c_str(), 0700);
+  EXPECT_EQ(GetProfileString("UI", "Language"), "English") << "the old file is untouched";
+}
+
+TEST(ProfileDefault, LivesInTheUserConfigFolder) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("XDG_CONFIG_HOME", "/some/where", 1);
+  EXPECT_EQ(GetDefaultProfilePath(), "/some/where/vantrel/vantrel.ini");
+  SetProfilePath("");
+  EXPECT_EQ(GetProfilePath(), "/some/where/vantrel/vantrel.ini");
+  ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    EXPECT_EQ(GetDefaultProfilePath(), std::string(home) + "/.config/vantrel/vantrel.ini");
+  }
+  if (old != nullptr)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(ProgramDir, IsTheFolderOfThisProgram) {
+  const std::string dir = GetProgramDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir[0], '/');
+  EXPECT_NE(dir.back(), '/');
+  EXPECT_TRUE(FileExists(dir + "/test_app"));
+}
+
+}  // namespace
