@@ -20,13 +20,13 @@
 #include <functional>
 #include <string>
 
+#include "data/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Sync.h"
 #include "platform/afx/WinTypes.h"
 
-// TODO(data model): CModifiedNotifier becomes the first base once
-// data/ModifiedNotifier.h exists.
-class CSyslog : public CCriticalSection, public CObject {
+// The lock part (its own recursive lock) is also the serialisable object.
+class CSyslog : public CModifiedNotifier, public CCriticalSection, public CObject {
   VANTREL_DECLARE_SERIAL(CSyslog)
 
  public:
