@@ -370,7 +370,8 @@ void CDataItem::ApplyType(int type) {
 
   m_nType = type;
 
-  const bool toText = type == DT_TEXT && oldType != DT_TEXT;
+  // A column that had no type yet (just created) holds nothing to convert.
+  const bool toText = oldType >= 0 && type == DT_TEXT && oldType != DT_TEXT;
   const bool fromText = oldType == DT_TEXT && type != DT_TEXT;
   const BOOL wasNotifying = EnableNotify(FALSE);
   if (toText) {

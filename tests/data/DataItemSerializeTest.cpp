@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataTestSupport.h"
+#include "acquisition/CollectManager.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataType.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+
+using namespace datatest;
+
+namespace {
+
+constexpr double M = MISSING_VALUE;
+
+// The column body up to and including the font face, as the golden files
+// share it: identity, type, symbol, description, unit, locked, decimals,
+// colour, background.
+const char kIdentity[] = "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f";
+
+void SetIdentity(CDataItem& item) {
+  const BYTE bytes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  item.m_id.SetGuid(GUID::FromBytes(bytes));
+}
+
+std::vector<BYTE> Store(CDataItem& item) {
+  CArchive ar;
+  item.Serialize(ar);
+  return ar.GetBuffer();
+}
+
+std::unique_ptr<CDataItem> Load(const std::vector<BYTE>& bytes) {
+  auto item = std::make_unique<CDataItem>();
+  CArchive ar(bytes.data(), bytes.size());
+  item->Serialize(ar);
+  EXPECT_EQ(ar.Remaining(), 0u);
+  return item;
+}
+
+class DataItemSerialize : public DataTest {
+ protected:
+  // A number column with every field away from its default.
+  CDataItem* NumberColumn() {
+    CDataItem* item = new CDataItem(&m_group, DT_NUMBER);
+    m_group.AddItem(item);
+    SetIdentity(*item);
+    item->m_strSymbol = "t";
+    item->m_strDescription = "数据";
+    item->m_strUnit = "s";
+    item->m_bLocked = TRUE;
+    item->m_nDecimals = 3;
+    item->SetColor(RGB(0, 0, 255));
+    item->m_crBackColor = 0xFFFFFF;
+    item->SetPointStyle(4, 5);
+    item->m_dMax = 100.0;
+    item->m_dMin = -1.0;
+    item->m_nOrigin = 3;
+    for (double v : {1.0, M, -2.5}) item->AppendValue(v);
+    return item;
+  }
+  CDataGroup m_group;
+};
+
+const char kNumberGolden[] =
+    // identity
+    "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f"
+    "00000000"            // type 0
+    "01 74"               // symbol "t"
+    "04 cafd bedd"        // description "数据" in CP936
+    "01 73"               // unit "s"
+    "01000000"            // locked
+    "03000000"            // decimals
+    "0000ff00"            // colour: blue
+    "ffffff00"            // background
+    "04 cbce cce5"        // font face "宋体"
+    "0c000000"            // font size 12
+    "01000000"            // bold
+    "04000000"            // point style
+    "05000000"            // point size
+    "0000000000005940"    // maximum 100 (before the minimum)
+    "000000000000f0bf"    // minimum -1
+    "00"                  // expression text
+    "00000000"            // expression kind
+    "00"                  // reserved text
+    "03000000"            // origin
+    "0300"                // three values
+    "000000000000f03f"    // 1
+    "a0c8eb85f3cce17f"    // missing: 1e308
+    "00000000000004c0";   // -2.5
+
+}  // namespace
+
+TEST_F(DataItemSerialize, NumberColumnGoldenBytesAndRoundTrip) {
+  CDataItem* item = NumberColumn();
+  const std::vector<BYTE> bytes = Store(*item);
+  EXPECT_EQ(bytes, Hex(kNumberGolden));
+
+  auto loaded = Load(bytes);
+  EXPECT_EQ(loaded->GetID()->GetGuid(), item->GetID()->GetGuid());
+  EXPECT_EQ(loaded->GetType(), DT_NUMBER);
+  EXPECT_EQ(loaded->GetSymbol(), "t");
+  EXPECT_EQ(loaded->GetDescription(), "数据");
+  EXPECT_EQ(loaded->GetUnit(), "s");
+  EXPECT_TRUE(loaded->IsLocked());
+  EXPECT_EQ(loaded->GetDecimals(), 3);
+  EXPECT_EQ(loaded->GetColor(), RGB(0, 0, 255));
+  EXPECT_EQ(loaded->GetFontFace(), "宋体");
+  EXPECT_EQ(loaded->GetPointStyle(), 4);
+  EXPECT_EQ(loaded->GetMax(), 100.0);
+  EXPECT_EQ(loaded->GetMin(), -1.0);
+  EXPECT_EQ(loaded->GetOrigin(), 3);
+  EXPECT_EQ(loaded->GetCount(), 3);
+  EXPECT_EQ(loaded->GetValue(0), 1.0);
+  EXPECT_EQ(loaded->GetValue(1), M);
+  EXPECT_EQ(loaded->GetValue(2), -2.5);
+  EXPECT_EQ(Store(*loaded), bytes);
+}
+
+TEST_F(DataItemSerialize, TextColumnGoldenBytesAndRoundTrip) {
+  CDataItem* item = new CDataItem(&m_group, DT_TEXT);
+  m_group.AddItem(item);
+  SetIdentity(*item);
+  item->m_strSymbol = "n";
+  item->m_strDescription = "名";
+  item->SetColor(RGB(255, 0, 0));
+  item->SetPointStyle(2, 5);
+  CDataType* type = item->GetDataType();
+  type->SetTextAt(item, 0, "a");
+  type->SetTextAt(item, 2, "中文");
+  type->SetTextAt(item, 3, "");  // an empty cell is not saved
+
+  const std::vector<BYTE> bytes = Store(*item);
+  const std::string golden = std::string(kIdentity) +
+      "01000000"            // type 1
+      "01 6e"               // symbol "n"
+      "02 c3fb"             // description "名"
+      "00"                  // unit
+      "00000000"            // locked (set by nothing for text)
+      "ffffffff"            // decimals: automatic
+      "ff000000"            // colour: red
+      "ffffff00"
+      "04 cbce cce5"
+      "0c000000 01000000 02000000 05000000"
+      "0000000000005940 0000000000000000"
+      "00 00000000 00 00000000"
+      // texts: index and string pairs, ended by -1
+      "00000000 01 61"
+      "02000000 04 d6d0 cec4"
+      "ffffffff";
+  EXPECT_EQ(bytes, Hex(golden));
+
+  auto loaded = Load(bytes);
+  EXPECT_EQ(loaded->GetType(), DT_TEXT);
+  ASSERT_EQ(loaded->GetCount(), 3);  // the empty last cell is not kept
+  std::string text;
+  loaded->GetText(0, text);
+  EXPECT_EQ(text, "a");
+  loaded->GetText(1, text);
+  EXPECT_EQ(text, "");
+  loaded->GetText(2, text);
+  EXPECT_EQ(text, "中文");
+  EXPECT_EQ(loaded->GetValue(1), M);
+}
+
+TEST_F(DataItemSerialize, TextColumnWithTwoCellsLoadsFourSlots) {
+  CDataItem* item = new CDataItem(&m_group, DT_TEXT);
+  m_group.AddItem(item);
+  item->GetDataType()->SetTextAt(item, 0, "x");
+  item->GetDataType()->SetTextAt(item, 3, "y");
+  CRecordingObserver view;
+  auto loaded = std::make_unique<CDataItem>();
+  loaded->AddObserver(&view);
+  const std::vector<BYTE> bytes = Store(*item);
+  CArchive ar(bytes.data(), bytes.size());
+  loaded->Serialize(ar);
+  EXPECT_EQ(loaded->GetCount(), 4);
+  EXPECT_EQ(loaded->GetValue(1), M);
+  EXPECT_EQ(loaded->GetValue(2), M);
+  // The cells go in quietly; only the type change is announced.
+  for (const TEvent& e : view.m_events) EXPECT_NE(e.code, DC_VALUES);
+}
+
+TEST_F(DataItemSerialize, OriginIsReadOnlyFromVersion4100) {
+  std::vector<BYTE> bytes = Hex(kNumberGolden);
+  // The same column as an older program wrote it: no origin field.
+  const std::size_t valuesAt = bytes.size() - (2 + 3 * 8);
+  bytes.erase(bytes.begin() + valuesAt - 4, bytes.begin() + valuesAt);
+  theApp.SetDocVersion(0x00000003);  // 3.0.0.0
+  auto loaded = Load(bytes);
+  EXPECT_EQ(loaded->GetOrigin(), 0);
+  EXPECT_EQ(loaded->GetValue(2), -2.5);
+
+  theApp.SetDocVersion(0x00000104);  // 4.1.0.0 reads it
+  auto current = Load(Hex(kNumberGolden));
+  EXPECT_EQ(current->GetOrigin(), 3);
+}
+
+TEST_F(DataItemSerialize, LoadingSetsTheTypeAgain) {
+  CDataItem* item = NumberColumn();
+  item->m_nType = DT_TIME;  // stored as a time column
+  item->m_nDecimals = 5;
+  auto loaded = Load(Store(*item));
+  EXPECT_EQ(loaded->GetType(), DT_TIME);
+  EXPECT_EQ(loaded->GetDecimals(), theCollectManager.GetTimeDecimals());
+  EXPECT_EQ(loaded->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_TRUE(loaded->IsLocked());
+}
+
+TEST_F(DataItemSerialize, EnglishInterfaceReplacesTheDefaultFont) {
+  CDataItem* item = NumberColumn();
+  const std::vector<BYTE> bytes = Store(*item);
+  theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+  auto loaded = Load(bytes);
+  EXPECT_EQ(loaded->GetFontFace(), "Microsoft Sans Serif");
+  EXPECT_EQ(loaded->GetFontSize(), -11);
+}
+
+TEST_F(DataItemSerialize, BadFieldsFailWithTheArchiveError) {
+  const std::vector<BYTE> good = Hex(kNumberGolden);
+  const std::size_t typeAt = 16, decimalsAt = 16 + 4 + 2 + 5 + 2 + 4;
+  auto patched = [&](std::size_t at, std::int32_t v) {
+    std::vector<BYTE> b = good;
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    return b;
+  };
+  std::vector<BYTE> tooMany = good;
+  tooMany[tooMany.size() - 26] = 4;  // four values announced, three present
+  struct Row { const char* what; std::vector<BYTE> bytes; };
+  const Row rows[] = {
+      {"type 5", patched(typeAt, 5)},
+      {"type -1", patched(typeAt, -1)},
+      {"decimals 16", patched(decimalsAt, 16)},
+      {"decimals -2", patched(decimalsAt, -2)},
+      {"value count beyond the data", tooMany},
+      {"cut short", std::vector<BYTE>(good.begin(), good.begin() + 40)},
+  };
+  for (const Row& r : rows) {
+    auto item = std::make_unique<CDataItem>();
+    CArchive ar(r.bytes.data(), r.bytes.size());
+    EXPECT_THROW(item->Serialize(ar), CArchiveException) << r.what;
+  }
+  // Decimals at the ends of the accepted range load.
+  for (std::int32_t d : {-1, 15}) {
+    auto loaded = Load(patched(decimalsAt, d));
+    EXPECT_EQ(loaded->GetDecimals(), d);
+  }
+}

@@ -1,0 +1,121 @@
+// Shared helpers of the data-model tests: a stand-in document, an observer
+// that records what it hears, a sensor without the sensor-type table, and
+// hex byte strings for golden files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acquisition/Sensor.h"
+#include "acquisition/StyleSlots.h"
+#include "app/GlobalObjects.h"
+#include "app/ZubApp.h"
+#include "data/DataSubject.h"
+#include "platform/afx/WinTypes.h"
+
+namespace datatest {
+
+class CFakeDocument : public IDocumentState {
+ public:
+  void SetModifiedFlag(BOOL bModified) override {
+    m_bModified = bModified;
+    ++m_nMarks;
+  }
+  BOOL IsModified() override { return m_bModified; }
+  void OnColumnAdded(CDataItem* item, INT_PTR hint) override { m_added.push_back(item); }
+
+  BOOL m_bModified = FALSE;
+  int m_nMarks = 0;
+  std::vector<CDataItem*> m_added;
+};
+
+struct TEvent {
+  int code;
+  long long param1;
+  int param2;
+  bool operator==(const TEvent& o) const {
+    return code == o.code && param1 == o.param1 && param2 == o.param2;
+  }
+};
+
+inline void PrintTo(const TEvent& e, std::ostream* os) {
+  *os << "{" << e.code << ", " << e.param1 << ", " << e.param2 << "}";
+}
+
+class CRecordingObserver : public CDataObserver {
+ public:
+  void OnDataChanged(CDataSubject* source, int code, INT_PTR param1, int param2) override {
+    m_events.push_back({code, static_cast<long long>(param1), param2});
+    m_sources.push_back(source);
+  }
+  std::vector<TEvent> m_events;
+  std::vector<CDataSubject*> m_sources;
+};
+
+// A sensor whose type record the test sets directly.
+class CFakeSensor : public CSensor {
+ public:
+  int GetType() const override { return m_nType; }
+  int GetRange() const override { return m_nRange; }
+  int GetDecimals() const override { return m_nDecimals; }
+  double GetRangeMin() const override { return m_dMin; }
+  double GetRangeMax() const override { return m_dMax; }
+  std::string GetUnit() const override { return m_strUnit; }
+  std::string GetSymbol() const override { return m_strSymbol; }
+  std::string GetDescription() const override { return m_strDescription; }
+  std::string GetDefaultSymbol() const override { return m_strSymbol; }
+  std::string GetDefaultDescription() const override { return m_strDescription; }
+
+  int m_nDecimals = 2;
+  double m_dMin = -10.0;
+  double m_dMax = 10.0;
+  std::string m_strUnit = "V";
+  std::string m_strSymbol = "U";
+  std::string m_strDescription = "电压";
+};
+
+// "01 a0 FF" -> bytes; blanks and line breaks are ignored.
+inline std::vector<BYTE> Hex(const std::string& text) {
+  std::vector<BYTE> out;
+  int nibble = -1;
+  for (char c : text) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else continue;
+    if (nibble < 0) {
+      nibble = v;
+    } else {
+      out.push_back(static_cast<BYTE>(nibble * 16 + v));
+      nibble = -1;
+    }
+  }
+  return out;
+}
+
+// The application state every data test starts from: a document to mark,
+// the Chinese interface, the current file version, fresh style slots.
+class DataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSerialClasses();
+    ResetStyleSlots();
+    theApp.SetActiveDocument(&m_doc);
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    theApp.SetDocVersion(0x02000104);
+    theApp.m_nCurRecord = 0;
+  }
+  void TearDown() override {
+    theApp.SetActiveDocument(nullptr);
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    theApp.SetDocVersion(0x02000104);
+    theApp.m_nCurRecord = 0;
+  }
+
+  CFakeDocument m_doc;
+};
+
+}  // namespace datatest
