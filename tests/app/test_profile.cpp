@@ -96,6 +96,13 @@ TEST_F(ProfileTest, NamesAnIniFileCannotHoldAreRefused) {
   EXPECT_FALSE(FileExists(File()));
 }
 
+TEST_F(ProfileTest, WriteFailsWhereNoFolderCanBe) {
+  WriteFileBytes(m_dir / "plain", "not a folder");
+  SetProfilePath(m_dir / "plain/vantrel.ini");
+  EXPECT_FALSE(WriteProfileString("UI", "Language", "English"));
+  EXPECT_EQ(ReadFileBytes(m_dir / "plain"), "not a folder");
+}
+
 TEST_F(ProfileTest, UnwritableFolderFailsTheWrite) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   std::filesystem::create_directories(m_dir / "cfg");

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -358,15 +357,21 @@ TEST_F(SyslogTest, LinesFromTwoThreadsNeverInterleave) {
   b.join();
   m_log.Close();
 
+  // Every line whole: prefix, one writer's 40 letters, its number, CR LF;
+  // and each writer's numbers in order.
   std::istringstream text(ReadFileBytes(LogPath()));
-  const std::regex pattern("2011-3-3 9:5:7 :(a{40}|b{40}) [0-9]+\r");
   std::string line;
-  int count = 0;
+  int next[2] = {0, 0};
   while (std::getline(text, line)) {
-    EXPECT_TRUE(std::regex_match(line, pattern)) << line;
-    ++count;
+    const std::string head = line.substr(0, kPrefix.size() + 40);
+    const bool fromA = head == kPrefix + std::string(40, 'a');
+    ASSERT_TRUE(fromA || head == kPrefix + std::string(40, 'b')) << line;
+    int& expected = next[fromA ? 0 : 1];
+    ASSERT_EQ(line.substr(kPrefix.size() + 40), " " + std::to_string(expected) + "\r") << line;
+    ++expected;
   }
-  EXPECT_EQ(count, 2 * kLines);
+  EXPECT_EQ(next[0], kLines);
+  EXPECT_EQ(next[1], kLines);
 }
 
 }  // namespace
