@@ -15,8 +15,9 @@ class CDataItem;
 // and 8. Rows with a missing x or y (not below 1e308) are skipped, and so
 // are rows the model cannot use (the logarithmic models need positive
 // values). coeffs receives A, B, C, ... and must hold
-// GetFitParamCount(kind, param) doubles, at least two. On failure returns
-// FALSE, the coefficients are not to be used and `error`, when given,
+// GetFitParamCount(kind, param) doubles and at least three (kinds 0 and 5
+// to 7 also set coefficient 1 to 0, kind 8 sets coefficient 2 to B). On
+// failure returns FALSE, coeffs is left as it was and `error`, when given,
 // receives the text to show (string 405 for an unknown kind, 403 otherwise).
 BOOL CurveFit(CDataItem* x, CDataItem* y, int first, int count,
               double* coeffs, int kind, double param, std::string* error);

@@ -222,7 +222,7 @@ class AbsDistanceSum {
 
 }  // namespace
 
-BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   CheckPoints(X, Y, n);
   std::fill(coeffs, coeffs + 4, 0.0);
   if (n < 4) return FALSE;
@@ -471,7 +471,7 @@ double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
   return spread;
 }
 
-BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
+BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   CheckPoints(X, Y, n);
   if (n < 4) return FALSE;
   SortByX(X, Y, n);
@@ -529,5 +529,338 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   coeffs[0] = A;
   coeffs[1] = line[1];
   coeffs[2] = s;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Least-squares refinement of the sine and exponential fits.
+//
+// The estimates above come from neighbouring differences, so they are exact
+// only for noiseless data that samples the curve's extremes, and with noise
+// on densely sampled data they can be far off while still reporting
+// success. A fit of these models therefore starts from the estimate (and
+// from a second, noise-robust one) and ends with a damped Gauss-Newton
+// minimisation of the squared residuals. The result never has more
+// residual than the estimate.
+
+namespace {
+
+constexpr int kMaxRefineIterations = 100;
+
+// Sum of squared residuals of a model over the points (u, y), and the
+// normal equations J^T J, J^T r of its gradients there.
+template <int P, class Model>
+double ResidualPass(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+                    int n, const double* p, double (*JtJ)[P], double* Jtr) {
+  for (int r = 0; r < P; ++r) {
+    Jtr[r] = 0.0;
+    for (int c = 0; c < P; ++c) JtJ[r][c] = 0.0;
+  }
+  double ssr = 0.0;
+  double g[P];
+  for (int i = 0; i < n; ++i) {
+    double f = model(p, u[i], g);
+    double res = Y[i] - f;
+    ssr += res * res;
+    for (int r = 0; r < P; ++r) {
+      Jtr[r] += g[r] * res;
+      for (int c = 0; c <= r; ++c) JtJ[r][c] += g[r] * g[c];
+    }
+  }
+  for (int r = 0; r < P; ++r) {
+    for (int c = r + 1; c < P; ++c) JtJ[r][c] = JtJ[c][r];
+  }
+  return ssr;
+}
+
+// Levenberg-Marquardt from p (updated in place; only improving steps are
+// taken). The damped system is scaled to a unit diagonal so that the
+// solver's pivot threshold measures correlation, not units. Returns the
+// final sum of squared residuals.
+template <int P, class Model>
+double RefineLeastSquares(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+                          int n, double* p) {
+  double JtJ[P][P], Jtr[P];
+  double ssr = ResidualPass<P>(model, u, Y, n, p, JtJ, Jtr);
+  if (!std::isfinite(ssr)) return ssr;
+  double lambda = 1e-3;
+  for (int iter = 0; iter < kMaxRefineIterations && ssr > 0.0; ++iter) {
+    double scale[P];
+    for (int r = 0; r < P; ++r) {
+      scale[r] = JtJ[r][r] > 0.0 ? std::sqrt(JtJ[r][r]) : 1.0;
+    }
+    bool accepted = false, converged = false;
+    while (!accepted && lambda <= 1e12) {
+      double M[P][FIT_MAX_TERMS];
+      double step[P];
+      int work[P];
+      for (int r = 0; r < P; ++r) {
+        for (int c = 0; c < P; ++c) M[r][c] = JtJ[r][c] / (scale[r] * scale[c]);
+        M[r][r] += lambda;
+        step[r] = Jtr[r] / scale[r];
+      }
+      if (SolveLinearSystem(M, P, step, work, kPivotTolerance) != 0) {
+        lambda *= 10.0;
+        continue;
+      }
+      double q[P];
+      double largest = 0.0;
+      for (int r = 0; r < P; ++r) {
+        double delta = step[r] / scale[r];
+        q[r] = p[r] + delta;
+        largest = std::max(largest, std::fabs(delta) / (std::fabs(p[r]) + 1e-300));
+      }
+      double qJtJ[P][P], qJtr[P];
+      double qssr = ResidualPass<P>(model, u, Y, n, q, qJtJ, qJtr);
+      if (std::isfinite(qssr) && qssr < ssr) {
+        converged = ssr - qssr <= 1e-15 * ssr || largest <= 1e-13;
+        std::copy(q, q + P, p);
+        std::copy(&qJtJ[0][0], &qJtJ[0][0] + P * P, &JtJ[0][0]);
+        std::copy(qJtr, qJtr + P, Jtr);
+        ssr = qssr;
+        lambda = std::max(lambda * 0.1, 1e-15);
+        accepted = true;
+      } else {
+        if (largest <= 1e-13) break;  // no step left that could help
+        lambda *= 10.0;
+      }
+    }
+    if (!accepted || converged) break;
+  }
+  return ssr;
+}
+
+template <int P, class Model>
+double SumOfSquares(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+                    int n, const double* p) {
+  double g[P];
+  double ssr = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double res = Y[i] - model(p, u[i], g);
+    ssr += res * res;
+  }
+  return ssr;
+}
+
+// A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D.
+struct SineModel {
+  double operator()(const double* p, double u, double* g) const {
+    double s = std::sin(p[1] * u + p[2]);
+    double c = std::cos(p[1] * u + p[2]);
+    g[0] = s;
+    g[1] = p[0] * u * c;
+    g[2] = p[0] * c;
+    g[3] = 1.0;
+    return p[0] * s + p[3];
+  }
+};
+
+// A exp(-b u) + C over u in [0, 1]: parameters A, b, C.
+struct ExponentialModel {
+  double operator()(const double* p, double u, double* g) const {
+    double e = std::exp(-p[1] * u);
+    g[0] = e;
+    g[1] = -p[0] * u * e;
+    g[2] = 1.0;
+    return p[0] * e + p[2];
+  }
+};
+
+// The angular frequency from the times the curve passes from one side of
+// its middle to the other, with a dead band of half the amplitude so that
+// noise below that does not count: consecutive passes lie half a period
+// apart. 0 without two passes or for x out of order.
+double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double mid, double amp) {
+  if (!std::is_sorted(X.begin(), X.begin() + n)) return 0.0;
+  int side = 0, passes = 0;
+  double firstX = 0.0, lastX = 0.0;
+  for (int i = 0; i < n; ++i) {
+    int now = Y[i] > mid + 0.5 * amp ? 1 : Y[i] < mid - 0.5 * amp ? -1 : 0;
+    if (now == 0 || now == side) continue;
+    if (side != 0) {
+      if (passes == 0) firstX = X[i];
+      lastX = X[i];
+      ++passes;
+    }
+    side = now;
+  }
+  if (passes < 2 || !(lastX > firstX)) return 0.0;
+  return 3.14159265358979323846 * (passes - 1) / (lastX - firstX);
+}
+
+// For a fixed angular frequency w (in u), the best A, c, D: a linear least
+// squares in sin(w u), cos(w u) and 1. FALSE when that system is singular.
+BOOL SinePhaseAt(const std::vector<double>& u, const FitPoints& Y, int n, double w, double* p) {
+  double M[3][FIT_MAX_TERMS] = {};
+  double b[3] = {};
+  for (int i = 0; i < n; ++i) {
+    double basis[3] = {std::sin(w * u[i]), std::cos(w * u[i]), 1.0};
+    for (int r = 0; r < 3; ++r) {
+      b[r] += basis[r] * Y[i];
+      for (int c = 0; c < 3; ++c) M[r][c] += basis[r] * basis[c];
+    }
+  }
+  double scale[3];
+  for (int r = 0; r < 3; ++r) scale[r] = M[r][r] > 0.0 ? std::sqrt(M[r][r]) : 1.0;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) M[r][c] /= scale[r] * scale[c];
+    b[r] /= scale[r];
+  }
+  int work[3];
+  if (SolveLinearSystem(M, 3, b, work, kPivotTolerance) != 0) return FALSE;
+  double a = b[0] / scale[0], c = b[1] / scale[1];
+  p[0] = std::hypot(a, c);
+  p[1] = w;
+  p[2] = std::atan2(c, a);  // a sin + c cos = A sin(. + atan2(c, a))
+  p[3] = b[2] / scale[2];
+  return std::isfinite(p[0]) && std::isfinite(p[2]) && std::isfinite(p[3]);
+}
+
+// An angle in (-pi, pi].
+double WrapAngle(double a) {
+  const double twoPi = 6.283185307179586476925;
+  double w = std::remainder(a, twoPi);
+  return w <= -3.14159265358979323846 ? w + twoPi : w;
+}
+
+// For a fixed rate b (in u), the best A and C of A exp(-b u) + C.
+BOOL ExponentialLevelsAt(const std::vector<double>& u, const FitPoints& Y, int n, double b,
+                         double* p) {
+  FitPoints e(n);
+  for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u[i]);
+  double line[2];
+  if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
+  p[0] = line[1];
+  p[1] = b;
+  p[2] = line[0];
+  return TRUE;
+}
+
+// The rate of a decay from the mean values of three equal thirds of the x
+// range: their differences shrink by exp(-B w) from one third to the next.
+// Averaging makes it robust to noise. 0 when the thirds do not show it.
+double ThirdsRate(const std::vector<double>& u, const FitPoints& Y, int n) {
+  double sum[3] = {}, count[3] = {};
+  for (int i = 0; i < n; ++i) {
+    int k = std::min(2, static_cast<int>(u[i] * 3.0));
+    sum[k] += Y[i];
+    count[k] += 1.0;
+  }
+  if (count[0] == 0 || count[1] == 0 || count[2] == 0) return 0.0;
+  double m0 = sum[0] / count[0], m1 = sum[1] / count[1], m2 = sum[2] / count[2];
+  double ratio = (m2 - m1) / (m1 - m0);
+  if (!(ratio > 0.0) || !std::isfinite(ratio) || ratio == 1.0) return 0.0;
+  return -std::log(ratio) * 3.0;  // per unit of u; a third is 1/3
+}
+
+}  // namespace
+
+BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  if (!SineEstimate(X, Y, n, coeffs)) return FALSE;
+  if (coeffs[0] == 0.0 && coeffs[1] == 0.0) return TRUE;  // constant data
+
+  // Work on u = (x - centre) / half, within [-1, 1].
+  double xmin = X[0], xmax = X[0], ymin = Y[0], ymax = Y[0];
+  for (int i = 1; i < n; ++i) {
+    xmin = std::min(xmin, X[i]);
+    xmax = std::max(xmax, X[i]);
+    ymin = std::min(ymin, Y[i]);
+    ymax = std::max(ymax, Y[i]);
+  }
+  const double centre = xmin * 0.5 + xmax * 0.5;
+  const double half = (xmax - xmin) * 0.5;
+  if (!(half > 0.0) || !std::isfinite(half)) return TRUE;
+  std::vector<double> u(n);
+  for (int i = 0; i < n; ++i) u[i] = (X[i] - centre) / half;
+
+  const SineModel model;
+  // Starts: the estimate as it stands, and the best amplitude and phase at
+  // its frequency and at the frequency the crossings give.
+  double starts[3][4];
+  int count = 0;
+  starts[count][0] = coeffs[0];
+  starts[count][1] = coeffs[1] * half;
+  starts[count][2] = coeffs[2] + coeffs[1] * centre;
+  starts[count][3] = coeffs[3];
+  ++count;
+  if (SinePhaseAt(u, Y, n, std::fabs(coeffs[1]) * half, starts[count])) ++count;
+  double crossing = CrossingFrequency(X, Y, n, (ymax + ymin) * 0.5, (ymax - ymin) * 0.5);
+  if (crossing > 0.0 && SinePhaseAt(u, Y, n, crossing * half, starts[count])) ++count;
+  int best = 0;
+  double bestSsr = HUGE_VAL;
+  for (int i = 0; i < count; ++i) {
+    double ssr = SumOfSquares<4>(model, u, Y, n, starts[i]);
+    if (ssr < bestSsr) {
+      bestSsr = ssr;
+      best = i;
+    }
+  }
+  double p[4];
+  std::copy(starts[best], starts[best] + 4, p);
+  double ssr = RefineLeastSquares<4>(model, u, Y, n, p);
+  if (!std::isfinite(ssr)) return TRUE;  // keep the estimate
+
+  double B = p[1] / half;
+  double C = p[2] - B * centre;
+  if (B < 0.0) {  // sin(-|B| x + C) = sin(|B| x + pi - C)
+    B = -B;
+    C = 3.14159265358979323846 - C;
+  }
+  C = WrapAngle(C);
+  if (!std::isfinite(B) || !std::isfinite(C) || !std::isfinite(p[0]) || !std::isfinite(p[3])) {
+    return TRUE;
+  }
+  coeffs[0] = p[0];
+  coeffs[1] = B;
+  coeffs[2] = C;
+  coeffs[3] = p[3];
+  return TRUE;
+}
+
+BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
+  double estimate[3];
+  if (!ExponentialEstimate(X, Y, n, estimate)) return FALSE;
+
+  // Work on u = (x - x0) / span, within [0, 1] (the points are sorted now).
+  const double x0 = X[0];
+  const double span = X[n - 1] - X[0];
+  std::vector<double> u(n);
+  for (int i = 0; i < n; ++i) u[i] = (X[i] - x0) / span;
+
+  const ExponentialModel model;
+  // Starts: the estimate, the best levels at its rate, and the best levels
+  // at the rate the thirds of the range give.
+  double starts[3][3];
+  int count = 0;
+  const double rate = estimate[1] * span;
+  starts[count][0] = estimate[0] * std::exp(-estimate[1] * x0);
+  starts[count][1] = rate;
+  starts[count][2] = estimate[2];
+  if (std::isfinite(starts[count][0]) && std::isfinite(rate)) ++count;
+  if (std::isfinite(rate) && ExponentialLevelsAt(u, Y, n, rate, starts[count])) ++count;
+  double thirds = ThirdsRate(u, Y, n);
+  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, starts[count])) ++count;
+  int best = -1;
+  double bestSsr = HUGE_VAL;
+  for (int i = 0; i < count; ++i) {
+    double ssr = SumOfSquares<3>(model, u, Y, n, starts[i]);
+    if (ssr < bestSsr) {
+      bestSsr = ssr;
+      best = i;
+    }
+  }
+  std::copy(estimate, estimate + 3, coeffs);
+  if (best < 0) return TRUE;
+  double p[3];
+  std::copy(starts[best], starts[best] + 3, p);
+  double ssr = RefineLeastSquares<3>(model, u, Y, n, p);
+  const double B = p[1] / span;
+  const double A = p[0] * std::exp(B * x0);
+  if (!std::isfinite(ssr) || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(p[2])) {
+    return TRUE;  // the estimate stands
+  }
+  coeffs[0] = A;
+  coeffs[1] = B;
+  coeffs[2] = p[2];
   return TRUE;
 }

@@ -36,16 +36,30 @@ int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
 int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
                     double* coeffs);
 
-// y = A sin(B x + C) + D; coeffs[0..3] receive A, B, C, D. FALSE for fewer
-// than 4 points, all x equal, or when no frequency or phase estimate exists.
+// y = A sin(B x + C) + D; coeffs[0..3] receive A, B, C, D, with B >= 0 and
+// C in (-pi, pi]. FALSE for fewer than 4 points, all x equal, or when no
+// frequency or phase estimate exists; constant data gives A = B = C = 0 and
+// D the constant. The coefficients are the least-squares ones, found from
+// SineEstimate's.
 BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
 
 // y = A exp(-B x) + C with the data on either side of the offset C;
 // coeffs[0..2] receive A, B, C. Reorders both arrays by x. FALSE for fewer
-// than 4 points, all x equal, or when the estimates find nothing to work with.
+// than 4 points, all x equal, or when the estimates find nothing to work
+// with. The coefficients are the least-squares ones, found from
+// ExponentialEstimate's.
 BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 
-// Helpers of ExponentialFit, exposed for their tests.
+// The first estimates the two fits start from (and whose failures are
+// theirs). SineEstimate: the frequency from arcsines of neighbours, the
+// phase that best matches all points, amplitude and middle by a line.
+// ExponentialEstimate: the offset from slope ratios, moved out of the data
+// and refined by how evenly (y - offset) grows, then a line through the
+// logarithms; it reorders both arrays by x.
+BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs);
+
+// Helpers of ExponentialEstimate, exposed for their tests.
 //
 // Orders the first n points by x ascending, exactly as a selection sort that
 // swaps in the first of equal smallest x would (so equal x keep that sort's

@@ -1,0 +1,402 @@
+#include "data/ColumnAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DataTestSupport.h"
+#include "app/StringTable.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataTypeExpr.h"
+#include "pages/FitModel.h"
+#include "pages/FitTestData.h"
+
+namespace {
+
+using fittest::Grid;
+using fittest::Model;
+using fittest::Noise;
+
+constexpr double M = MISSING_VALUE;
+
+// An x and a y column of one group, filled by the test.
+class ColumnAnalysisTest : public datatest::DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    m_group.CreateDefaultItems(FALSE);
+    ASSERT_TRUE(m_group.GetDefaultXYItems(m_x, m_y));
+  }
+
+  static void FillColumn(CDataItem* item, const std::vector<double>& values) {
+    item->SetCount(static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      item->SetValue(static_cast<int>(i), values[i]);
+    }
+  }
+  void Fill(const std::vector<double>& xs, const std::vector<double>& ys) {
+    FillColumn(m_x, xs);
+    FillColumn(m_y, ys);
+  }
+  // Fits every row; the coefficients, or an empty vector with the error.
+  std::vector<double> Fit(int kind, double param, std::string* error = nullptr) {
+    std::vector<double> c(8, 777.0);
+    if (!CurveFit(m_x, m_y, 0, m_x->GetCount(), c.data(), kind, param, error)) return {};
+    return c;
+  }
+
+  CDataGroup m_group;
+  CDataItem* m_x = nullptr;
+  CDataItem* m_y = nullptr;
+};
+
+// ---------------------------------------------------------------- small cases
+
+TEST_F(ColumnAnalysisTest, SmallCases) {
+  Fill({0, 1, 2}, {1, 3, 5});
+  std::vector<double> c = Fit(1, 0);
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c[0], 1, 1e-14);
+  EXPECT_NEAR(c[1], 2, 1e-14);
+
+  Fill({1, 2}, {2, 4});
+  c = Fit(0, 0);
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c[0], 2, 1e-14);
+  EXPECT_EQ(c[1], 0.0);
+
+  // The power model skips x = 0 (no logarithm).
+  Fill({0, 1, 2, 4}, {5, 3, 3 * std::pow(2, 1.5), 24});
+  c = Fit(4, 0);
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c[0], 3, 1e-12);
+  EXPECT_NEAR(c[1], 1.5, 1e-12);
+  std::string error;
+  Fill({0, 1}, {0, 3});
+  EXPECT_TRUE(Fit(4, 0, &error).empty());
+  EXPECT_EQ(error, "此组数据不适宜执行此拟合！");
+
+  const double e = std::exp(1.0);
+  Fill({1, e, e * e}, {0, 2, 4});
+  c = Fit(9, 0);
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c[0], 2, 1e-12);
+  EXPECT_NEAR(c[1], 1, 1e-12);
+
+  // Degree 3.7 is a cubic: four coefficients, the fifth slot untouched.
+  std::vector<double> x = Grid(-2, 3, 11), y;
+  for (double v : x) y.push_back(1 - v + 0.5 * v * v - 0.25 * v * v * v);
+  Fill(x, y);
+  c = Fit(3, 3.7);
+  ASSERT_FALSE(c.empty());
+  EXPECT_NEAR(c[0], 1, 1e-12);
+  EXPECT_NEAR(c[3], -0.25, 1e-12);
+  EXPECT_EQ(c[4], 777.0);
+}
+
+TEST_F(ColumnAnalysisTest, RangeStartsAtFirst) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 20; ++i) {
+    x.push_back(i);
+    y.push_back(i < 10 ? 100.0 * (i % 3) : 4 - 0.5 * i);
+  }
+  Fill(x, y);
+  for (int kind : {1, 2}) {
+    double c[4] = {};
+    ASSERT_TRUE(CurveFit(m_x, m_y, 10, 10, c, kind, 0, nullptr));
+    EXPECT_NEAR(c[0], 4, 1e-12);
+    EXPECT_NEAR(c[1], -0.5, 1e-12);
+  }
+  // A count reaching past the columns takes what is there.
+  double c[2];
+  ASSERT_TRUE(CurveFit(m_x, m_y, 10, 1000, c, 1, 0, nullptr));
+  EXPECT_NEAR(c[1], -0.5, 1e-12);
+}
+
+// ---------------------------------------------------------------- fifteen kinds
+
+struct KindCase {
+  const char* name;
+  int kind;
+  double param;
+  std::vector<double> coeffs;
+  double from, to;
+};
+
+const KindCase kKinds[] = {
+    {"Proportional", 0, 0, {2.5}, 0.5, 5},
+    {"Line", 1, 0, {-1.25, 0.75}, -3, 7},
+    {"Quadratic", 2, 0, {4.9, -2, 0.5}, 0, 4},
+    {"Cubic", 3, 3, {1, -2, 0.5, 0.125}, -2, 3},
+    {"Quintic", 3, 5, {1, -2, 0.5, 0.125, -0.05, 0.01}, -2, 3},
+    {"Power", 4, 0, {1.5, -0.75}, 0.2, 5},
+    {"VariablePower", 5, 2.5, {0.8}, 0.1, 4},
+    {"Inverse", 6, 0, {3}, 0.5, 5},
+    {"InverseSquare", 7, 0, {-2}, 0.5, 5},
+    {"InverseNth", 8, 1.5, {2, -1}, 0.5, 5},
+    {"NaturalLog", 9, 0, {1.5, 2}, 0.5, 10},
+    {"Exp10", 10, 0, {0.5, 0.3}, -2, 3},
+    {"Log10", 11, 0, {-2, 0.5}, 1, 20},
+    {"ExpDecay", 12, 0, {3, 0.7, 1.5}, 0, 6},
+    {"ExpDecayFromBelow", 12, 0, {-2, 0.4, 10}, 0, 8},
+    {"Charging", 13, 0, {5, 1.2, 0.5}, 0, 5},
+    {"ChargingDown", 13, 0, {-4, 0.5, 3}, 0, 10},
+    {"Sine", 14, 0, {2, 3, 0.5, 1}, 0, 6},
+    {"SineNegative", 14, 0, {-0.5, 10, -2, 0.25}, -1, 2},
+};
+
+void PrintTo(const KindCase& k, std::ostream* os) { *os << k.name; }
+
+class FitKinds : public ColumnAnalysisTest,
+                 public ::testing::WithParamInterface<KindCase> {};
+
+// Exact data: every coefficient back to rounding (the sine's phase and sign
+// are equivalent in several forms, so its curves are compared).
+TEST_P(FitKinds, ExactData) {
+  const KindCase& k = GetParam();
+  std::vector<double> x = Grid(k.from, k.to, 41), y;
+  for (double v : x) y.push_back(Model(k.kind, k.param, k.coeffs, v));
+  Fill(x, y);
+  std::vector<double> c = Fit(k.kind, k.param);
+  ASSERT_FALSE(c.empty());
+  int params = GetFitParamCount(k.kind, k.param);
+  c.resize(params);
+  if (k.kind == 14) {
+    double scale = std::fabs(k.coeffs[0]);
+    EXPECT_LT(fittest::CurveDistance(14, 0, k.coeffs, c, x, 0), 1e-9 * scale);
+    return;
+  }
+  for (int i = 0; i < params; ++i) {
+    EXPECT_NEAR(c[i], k.coeffs[i], 1e-9 * std::max(1.0, std::fabs(k.coeffs[i])))
+        << "coefficient " << static_cast<char>('A' + i);
+  }
+}
+
+// Noise of 0.2% of the data's spread: the coefficients within six standard
+// errors of a least-squares fit with that noise (the sine: its curve within
+// six standard errors of the fitted curve at every x).
+TEST_P(FitKinds, NoisyData) {
+  const KindCase& k = GetParam();
+  std::vector<double> x = Grid(k.from, k.to, 201), y;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (double v : x) {
+    y.push_back(Model(k.kind, k.param, k.coeffs, v));
+    low = std::min(low, y.back());
+    high = std::max(high, y.back());
+  }
+  Noise noise(0.002 * (high - low), 7);
+  for (double& v : y) v += noise.Next();
+  Fill(x, y);
+  std::vector<double> c = Fit(k.kind, k.param);
+  ASSERT_FALSE(c.empty());
+  int params = GetFitParamCount(k.kind, k.param);
+  c.resize(params);
+  if (k.kind == 14) {
+    EXPECT_LT(fittest::CurveDistance(14, 0, k.coeffs, c, x, noise.Sigma()), 6.0);
+    return;
+  }
+  std::vector<double> se =
+      fittest::StandardErrors(k.kind, k.param, k.coeffs, x, noise.Sigma());
+  for (int i = 0; i < params; ++i) {
+    EXPECT_NEAR(c[i], k.coeffs[i], 6 * se[i])
+        << "coefficient " << static_cast<char>('A' + i) << ", "
+        << std::fabs(c[i] - k.coeffs[i]) / se[i] << " standard errors";
+  }
+}
+
+// Rows with a missing x or y change nothing, for every kind.
+TEST_P(FitKinds, MissingRowsAreSkipped) {
+  const KindCase& k = GetParam();
+  std::vector<double> x = Grid(k.from, k.to, 21), y;
+  for (double v : x) y.push_back(Model(k.kind, k.param, k.coeffs, v));
+  Fill(x, y);
+  std::vector<double> clean = Fit(k.kind, k.param);
+  ASSERT_FALSE(clean.empty());
+  x.insert(x.begin() + 5, M);
+  y.insert(y.begin() + 5, 123.0);
+  x.insert(x.begin() + 12, 1.0);
+  y.insert(y.begin() + 12, M);
+  x.push_back(k.to + 1);
+  y.push_back(M);
+  Fill(x, y);
+  std::vector<double> skipped = Fit(k.kind, k.param);
+  ASSERT_FALSE(skipped.empty());
+  for (int i = 0; i < GetFitParamCount(k.kind, k.param); ++i) {
+    EXPECT_DOUBLE_EQ(skipped[i], clean[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, FitKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(ColumnAnalysisTest, FailuresAndTheirTexts) {
+  const std::string unsuitable = "此组数据不适宜执行此拟合！";
+  const std::string noAuto = "不能执行此函数的自动拟合！";
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    int kind;
+    double param;
+    const std::string& text;
+  };
+  const Case cases[] = {
+      {"kind 15", {0, 1, 2}, {1, 2, 3}, 15, 0, noAuto},
+      {"kind -1", {0, 1, 2}, {1, 2, 3}, -1, 0, noAuto},
+      {"no rows", {}, {}, 1, 0, unsuitable},
+      {"all missing", {M, 1, M}, {1, M, 3}, 1, 0, unsuitable},
+      {"one point for a line", {1}, {2}, 1, 0, unsuitable},
+      {"one point through the origin", {1}, {2}, 0, 0, unsuitable},
+      {"two points for a quadratic", {0, 1}, {1, 2}, 2, 0, unsuitable},
+      {"all x equal", {2, 2, 2}, {1, 2, 3}, 1, 0, unsuitable},
+      {"all x 0 through the origin", {0, 0, 0}, {1, 2, 3}, 0, 0, unsuitable},
+      {"1/x of 0 only", {0, 0, 0}, {1, 2, 3}, 6, 0, unsuitable},
+      {"ln: flat y", {1, 2, 3}, {4, 4, 4}, 9, 0, unsuitable},
+      {"log10: flat y", {1, 2, 3}, {4, 4, 4}, 11, 0, unsuitable},
+      {"10^: no positive y", {1, 2, 3}, {-1, 0, -3}, 10, 0, unsuitable},
+      {"exp: three points", {0, 1, 2}, {3, 2, 1.5}, 12, 0, unsuitable},
+      {"exp: a bump", {0, 1, 2, 3, 4}, {1, 2, 4, 2, 1}, 13, 0, unsuitable},
+      {"sine: three points", {0, 1, 2}, {0, 1, 0}, 14, 0, unsuitable},
+      {"degree beyond the solver", {0, 1, 2}, {0, 1, 0}, 3, 150, unsuitable},
+      {"negative degree", {0, 1, 2}, {0, 1, 0}, 3, -3, unsuitable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(c.x, c.y);
+    double coeffs[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    std::string error;
+    EXPECT_FALSE(CurveFit(m_x, m_y, 0, 10, coeffs, c.kind, c.param, &error));
+    EXPECT_EQ(error, c.text);
+    for (double v : coeffs) EXPECT_EQ(v, 9.0);  // left as they were
+    EXPECT_FALSE(CurveFit(m_x, m_y, 0, 10, coeffs, c.kind, c.param, nullptr));
+  }
+  double coeffs[2];
+  EXPECT_FALSE(CurveFit(nullptr, m_y, 0, 3, coeffs, 1, 0, nullptr));
+}
+
+TEST_F(ColumnAnalysisTest, FailureTextsFollowTheLanguage) {
+  ASSERT_GT(LoadEnglishStrings(VANTREL_SOURCE_DIR "/resources/strings/en_pages.txt"), 0);
+  Fill({1}, {1});
+  double c[2];
+  std::string error;
+  EXPECT_FALSE(CurveFit(m_x, m_y, 0, 1, c, 1, 0, &error));
+  EXPECT_EQ(error, "This data is not suitable for this fit!");
+  ResetStringTable();
+}
+
+// ---------------------------------------------------------------- derivatives
+
+// A derivative column's slopes at high sampling rates: samples 1e-5 s apart,
+// late in a record. Each slope is present and is the derivative of the
+// quadratic (three rows: at the row; two rows: at their middle).
+TEST_F(ColumnAnalysisTest, DerivativeSlopesOnFineSpacing) {
+  for (double start : {0.0, 100.0}) {
+    std::vector<double> x, y;
+    const double h = 1e-5;
+    for (int i = 0; i < 50; ++i) {
+      double t = start + i * h;
+      x.push_back(t);
+      y.push_back(2 + 3 * t - 0.5 * t * t);
+    }
+    Fill(x, y);
+    for (int row = 0; row < 50; ++row) {
+      double slope = DerivativeSlope(m_x, m_y, row);
+      double at = row == 0 ? x[0] + h / 2 : row == 49 ? x[49] - h / 2 : x[row];
+      ASSERT_LT(slope, M) << "row " << row << " from " << start;
+      // y near 5000 carries a rounding of 1e-12, over a step of 1e-5.
+      EXPECT_NEAR(slope, 3 - at, 1e-6) << "row " << row << " from " << start;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- area
+
+TEST_F(ColumnAnalysisTest, Area) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    int first, last;
+    double area;
+  };
+  const Case cases[] = {
+      {"two triangles", {0, 2}, {1, -1}, 0, 1, 1.0},
+      {"trapezoid", {0, 1, 3}, {1, 2, 2}, 0, 2, 5.5},
+      {"below the axis counts positive", {0, 1}, {-2, -4}, 0, 1, 3.0},
+      {"x backwards is negative", {1, 0}, {2, 2}, 0, 1, -2.0},
+      {"a zero y", {0, 1, 2}, {0, -2, 2}, 0, 2, 2.0},
+      {"sub-range", {0, 1, 2, 3}, {5, 1, 1, 5}, 1, 2, 1.0},
+      {"missing first row (a derivative)", {0, 1, 2}, {M, 1, 1}, 0, 2, 1.0},
+      {"missing x inside", {0, 1, M, 3}, {1, 1, 7, 1}, 0, 3, 3.0},
+      {"zero-width step", {0, 1, 1, 2}, {1, 1, -1, -1}, 0, 3, 2.0},
+      {"inverted range", {0, 1, 2}, {1, 1, 1}, 2, 1, 0.0},
+      {"one row", {0, 1, 2}, {1, 1, 1}, 1, 1 + 0, 2.0},  // first == last: all
+      {"beyond the columns", {0, 1}, {1, 1}, 0, 10, 1.0},
+  };
+  for (const Case& c : cases) {
+    Fill(c.x, c.y);
+    int first = c.first, last = c.last;
+    EXPECT_DOUBLE_EQ(CalcArea(m_x, m_y, first, last), c.area) << c.what;
+  }
+}
+
+TEST_F(ColumnAnalysisTest, WholeRangeIsWrittenBack) {
+  Fill({0, 1, 2, 3, 4}, {1, 1, 1});
+  int first = 3, last = 3;
+  EXPECT_DOUBLE_EQ(CalcArea(m_x, m_y, first, last), 2.0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 2);
+
+  first = last = 0;
+  int minIndex = -1, maxIndex = -1;
+  double mean = 0, mean2 = 0, reserved = 5;
+  EXPECT_TRUE(CalcStatistics(m_x, m_y, first, last, minIndex, maxIndex, mean, mean2, reserved));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(reserved, 0.0);
+
+  Fill({}, {});
+  first = last = 0;
+  EXPECT_EQ(CalcArea(m_x, m_y, first, last), 0.0);
+  EXPECT_EQ(last, -1);
+}
+
+// ---------------------------------------------------------------- statistics
+
+TEST_F(ColumnAnalysisTest, Statistics) {
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+    int first, last;
+    BOOL ok;
+    int minIndex, maxIndex;
+    double mean;
+  };
+  const Case cases[] = {
+      {"plain", {0, 1, 2, 3, 4}, {3, 1, 4, 1, 5}, 0, 4, TRUE, 1, 4, 2.8},
+      {"ties keep the earlier row", {0, 1, 2, 3}, {2, 5, 5, 2}, 0, 3, TRUE, 0, 1, 3.5},
+      {"sub-range", {0, 1, 2, 3, 4}, {3, 1, 4, 1, 5}, 2, 3, TRUE, 3, 2, 2.5},
+      {"missing rows skipped", {0, 1, 2, M, 4}, {M, 2, 6, 100, 1}, 0, 4, TRUE, 4, 2, 3.0},
+      {"nothing present", {0, 1, 2}, {M, M, M}, 0, 2, FALSE, -1, -1, -1},
+      {"inverted", {0, 1, 2}, {1, 2, 3}, 2, 1, FALSE, -1, -1, -1},
+      {"empty columns", {}, {}, 0, 0, FALSE, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(c.x, c.y);
+    int first = c.first, last = c.last;
+    int minIndex = -1, maxIndex = -1;
+    double mean = -1, mean2 = -1, reserved = -1;
+    EXPECT_EQ(CalcStatistics(m_x, m_y, first, last, minIndex, maxIndex, mean, mean2, reserved),
+              c.ok);
+    EXPECT_EQ(minIndex, c.minIndex);
+    EXPECT_EQ(maxIndex, c.maxIndex);
+    EXPECT_DOUBLE_EQ(mean, c.mean);
+    EXPECT_DOUBLE_EQ(mean2, c.mean);
+  }
+}
+
+}  // namespace
