@@ -95,7 +95,8 @@ class CSyslog : public CModifiedNotifier, public CCriticalSection, public CObjec
   static std::string GetDefaultPath();
 
   // The time source of the line prefix (tests); an empty function is the
-  // local time.
+  // local time. Set it before lines are written: WriteLog reads it outside
+  // the lock.
   using Clock = std::function<std::tm()>;
   void SetClock(Clock clock);
 
