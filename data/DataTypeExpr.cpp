@@ -434,15 +434,15 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
 void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
                                       int newCount) {
   const int count = item->GetCount();
-  if (first < 0 || first >= count) return;
-  const int end = std::min(newCount, count);
-  if (end < count) {
-    item->SetCount(end);
-    item->Notify(nullptr, DC_REMOVED, end, end);
-  }
-  // The row before the cut loses the neighbour its slope was taken with.
+  // The slope of the row before the cut was taken with the row after it.
   int start = first;
   if (item->m_nExprKind == EXPR_DERIVATIVE && start > 0) --start;
+  if (start < 0 || start >= count) return;
+  const int end = std::min(newCount, count);
+  if (end < count) {
+    item->SetCount(std::max(end, 0));
+    item->Notify(nullptr, DC_REMOVED, std::max(end, 0), std::max(end, 0));
+  }
   if (end <= start) return;
   for (int row = start; row < end; ++row) {
     item->m_arrValues[row] = EvaluateRow(item, row);

@@ -1,0 +1,278 @@
+// The data manager: history groups and their names, deleting and emptying,
+// the data part of the document and its refusals, formulas after loading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FormulaTestSupport.h"
+#include "data/DataID.h"
+#include "data/ExprParser.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+
+using namespace formulatest;
+using datatest::Hex;
+
+namespace {
+
+std::vector<UINT> g_notices;
+void RecordNotice(UINT id) { g_notices.push_back(id); }
+
+class DataManagerTest : public FormulaTest {
+ protected:
+  void SetUp() override {
+    FormulaTest::SetUp();
+    g_notices.clear();
+    SetDataUserNotice(&RecordNotice);
+  }
+  void TearDown() override {
+    SetDataUserNotice(nullptr);
+    FormulaTest::TearDown();
+  }
+
+  static std::vector<std::string> GroupNames() {
+    std::vector<std::string> names;
+    for (CDataGroup* g : theDataManager.GetGroups()) names.push_back(g->GetName());
+    return names;
+  }
+
+  static std::vector<BYTE> Store() {
+    CArchive ar;
+    theDataManager.Serialize(ar);
+    return ar.GetBuffer();
+  }
+
+  static void Load(const std::vector<BYTE>& bytes) {
+    theDataManager.RemoveAll();
+    CArchive ar(bytes.data(), bytes.size());
+    theDataManager.Serialize(ar);
+  }
+};
+
+TEST_F(DataManagerTest, LiveGroupIsElementZero) {
+  EXPECT_TRUE(theDataManager.GetLiveGroup()->IsLiveGroup());
+  EXPECT_EQ(theDataManager.GetLiveGroup()->GetName(), "当前");
+  EXPECT_EQ(Live()->GetIndex(), 0);
+  theDataManager.CreateLiveGroup();  // not when there is one
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  theDataManager.RemoveAll();
+  EXPECT_THROW(theDataManager.GetLiveGroup(), CInvalidArgException);
+  theDataManager.CreateLiveGroup();
+  EXPECT_EQ(Live()->GetItemCount(), 2);  // with its default columns
+}
+
+TEST_F(DataManagerTest, HistoryGroupsMoveSampledDataAndTakeFreeNames) {
+  CDataItem* t = AddColumn(Live(), "t", {0, 1}, DT_TIME);
+  CDataItem* n = AddColumn(Live(), "N", {5, 6});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  EXPECT_EQ(h1->GetName(), "历史1");
+  EXPECT_EQ(h1->GetIndex(), 1);
+  EXPECT_EQ(t->GetCount(), 0);  // the readings moved into the copy
+  EXPECT_EQ(n->GetCount(), 2);
+  EXPECT_EQ(h1->FindItemBySymbol("t")->GetType(), DT_NUMBER);
+  EXPECT_EQ(Values(h1->FindItemBySymbol("t")), (std::vector<double>{0, 1}));
+  EXPECT_EQ(theDataManager.GetItemCount(), 4);
+
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  theDataManager.DeleteGroupAt(1);
+  // "历史2" (two groups before the new one) is taken: the next free one.
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  EXPECT_EQ(GroupNames(), (std::vector<std::string>{"当前", "历史2", "历史3"}));
+  EXPECT_EQ(theDataManager.FindGroup("历史3"), theDataManager.GetGroup(2));
+  EXPECT_EQ(theDataManager.FindGroup("历史1"), nullptr);
+}
+
+TEST_F(DataManagerTest, TwentyGroupsAtMost) {
+  for (int i = 1; i < CDataManager::MAX_GROUPS; ++i) {
+    ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  }
+  EXPECT_TRUE(g_notices.empty());
+  EXPECT_FALSE(theDataManager.AddHistoryGroup(0));
+  EXPECT_EQ(g_notices, (std::vector<UINT>{416}));
+  EXPECT_EQ(theDataManager.GetGroupCount(), 20);
+  EXPECT_EQ(theDataManager.GetGroup(19)->GetName(), "历史19");
+}
+
+TEST_F(DataManagerTest, GroupNamesMustBeFreeAndNotBlank) {
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  std::string proposal;
+  EXPECT_TRUE(theDataManager.CheckGroupName(" 甲 ", &proposal));
+  EXPECT_EQ(proposal, "");
+  EXPECT_FALSE(theDataManager.CheckGroupName("  ", &proposal));
+  EXPECT_EQ(proposal, "新数据组_1");
+  EXPECT_FALSE(theDataManager.CheckGroupName("历史1", &proposal));
+  EXPECT_EQ(proposal, "历史1_1");
+  EXPECT_FALSE(h1->SetName("当前"));
+  EXPECT_TRUE(h1->SetName("历史1"));
+  EXPECT_TRUE(h1->SetName("第一次"));
+  EXPECT_EQ(h1->GetName(), "第一次");
+}
+
+TEST_F(DataManagerTest, FindsColumnsByIdentityAcrossGroups) {
+  CDataItem* a = AddColumn(Live(), "A", {1});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataItem* copy = theDataManager.GetGroup(1)->FindItemBySymbol("A");
+  EXPECT_EQ(theDataManager.FindItemById(a->GetID()), a);
+  EXPECT_EQ(theDataManager.FindItemById(copy->GetID()), copy);
+  CDataID unknown(TRUE);
+  EXPECT_EQ(theDataManager.FindItemById(&unknown), nullptr);
+  EXPECT_TRUE(theDataManager.HoldsItem(copy));
+  EXPECT_EQ(theDataManager.FindItemByVarName(CExprParser::ItemVarName(copy)), copy);
+}
+
+TEST_F(DataManagerTest, DeletingAGroupRemovesDependentFormulasElsewhere) {
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  CDataItem* v = AddColumn(h1, "V", {1, 2});
+  AddColumn(Live(), "A", {1, 2});
+  AddFormula(Live(), "F", "\"历史1:V\"*\"A\"");
+  AddFormula(h1, "G", "\"V\"+1");
+  ASSERT_EQ(Live()->GetItemCount(), 2);
+
+  datatest::CRecordingObserver window;
+  v->AddObserver(&window);
+  theDataManager.DeleteGroupAt(1);
+  EXPECT_EQ(window.m_events.back().code, DC_ITEMREMOVED);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  EXPECT_EQ(Live()->GetItemCount(), 1);
+  EXPECT_EQ(Live()->FindItemBySymbol("F"), nullptr);
+
+  EXPECT_THROW(theDataManager.DeleteGroupAt(1), CInvalidArgException);
+  CDataGroup stray;
+  theDataManager.DeleteGroup(&stray);  // not held: nothing
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+}
+
+TEST_F(DataManagerTest, EmptyingLeavesFormulasNothingToTouch) {
+  AddColumn(Live(), "A", {1, 2});
+  AddFormula(Live(), "F", "\"A\"*2");
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  AddFormula(Live(), "G", "\"历史1:F\"+\"F\"");
+  datatest::CRecordingObserver window;
+  Live()->FindItemBySymbol("A")->AddObserver(&window);
+  m_doc.m_nMarks = 0;
+  theDataManager.RemoveAll();
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+  EXPECT_GT(m_doc.m_nMarks, 0);
+  EXPECT_TRUE(window.m_events.empty());  // observers dropped without a word
+}
+
+// ---- the data part ------------------------------------------------------------
+
+TEST_F(DataManagerTest, DataPartFramesTheGroupsAsObjects) {
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  std::vector<BYTE> bytes = Store();
+  const std::vector<BYTE> head = Hex(
+      "02 00 00 00"                                   // two groups
+      "FF FF 01 00 0C 00 43 44 61 74 61 47 72 6F 75 70 52 54"  // CDataGroupRT
+      "04 B5 B1 C7 B0");                              // "当前" in CP936
+  ASSERT_GE(bytes.size(), head.size());
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + head.size()), head);
+  const std::vector<BYTE> history = Hex(
+      "FF FF 01 00 0A 00 43 44 61 74 61 47 72 6F 75 70"  // CDataGroup
+      "05 C0 FA CA B7 31");                              // "历史1"
+  auto at = std::search(bytes.begin(), bytes.end(), history.begin(), history.end());
+  EXPECT_NE(at, bytes.end());
+}
+
+TEST_F(DataManagerTest, LoadingRecompilesFormulasAgainstTheLoadedColumns) {
+  AddColumn(Live(), "A", {1, 2, 3});
+  AddFormula(Live(), "F", "\"A\"*2");
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  AddFormula(Live(), "G", "\"历史1:A\"+\"F\"");
+  AddFormula(Live(), "D", "derivate(\"F\",\"A\")");
+  const std::vector<BYTE> bytes = Store();
+
+  Load(bytes);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 2);
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  CDataItem* a = Live()->FindItemBySymbol("A");
+  CDataItem* g = Live()->FindItemBySymbol("G");
+  CDataItem* d = Live()->FindItemBySymbol("D");
+  CDataItem* hf = h1->FindItemBySymbol("F");
+  ASSERT_EQ(g->m_arrSources.size(), 2u);
+  EXPECT_TRUE(g->m_arrSources[0].source == h1->FindItemBySymbol("A") ||
+              g->m_arrSources[1].source == h1->FindItemBySymbol("A"));
+  EXPECT_EQ(hf->GetExpression(), "\"历史1:A\"*2");
+  ASSERT_EQ(hf->m_arrSources.size(), 1u);
+  EXPECT_EQ(hf->m_arrSources[0].source, h1->FindItemBySymbol("A"));
+  EXPECT_EQ(d->GetExprKind(), EXPR_DERIVATIVE);
+  EXPECT_NEAR(d->GetValue(1), 2.0, 1e-12);
+
+  // The loaded formulas are live again.
+  a->SetValue(0, 10);
+  EXPECT_EQ(Live()->FindItemBySymbol("F")->GetValue(0), 20);
+  EXPECT_EQ(g->GetValue(0), 21);
+}
+
+TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {
+  AddColumn(Live(), "A", {1, 2});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"*2");
+  f->m_strExpression = "\"Z\"*2";  // as written by a document whose Z is gone
+  const std::vector<BYTE> bytes = Store();
+  Load(bytes);
+  CDataItem* loaded = Live()->FindItemBySymbol("F");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(Values(loaded), (std::vector<double>{2, 4}));
+  EXPECT_TRUE(loaded->m_arrSources.empty());
+}
+
+struct TRefusal {
+  const char* m_pszName;
+  int m_nCount;
+  int m_nNullAt;      // -1: none
+  bool m_bHistoryFirst;
+};
+
+class DataPartRefusal : public DataManagerTest,
+                        public ::testing::WithParamInterface<TRefusal> {};
+
+TEST_P(DataPartRefusal, FailsWithTheArchiveErrorAndLeavesNothing) {
+  const TRefusal& c = GetParam();
+  // A data part written by hand: count, then the groups.
+  CArchive ar;
+  ar << static_cast<std::int32_t>(c.m_nCount);
+  {
+    CDataGroupRT live;
+    CDataGroup history;
+    history.m_strName = "历史1";
+    const int written = std::min(c.m_nCount, 3);
+    for (int i = 0; i < written; ++i) {
+      if (i == c.m_nNullAt) {
+        ar.WriteObject(nullptr);
+      } else if (i == 0 && !c.m_bHistoryFirst) {
+        ar.WriteObject(&live);
+      } else {
+        ar.WriteObject(&history);
+      }
+    }
+  }
+  const std::vector<BYTE> bytes = ar.GetBuffer();
+  theDataManager.RemoveAll();
+  CArchive in(bytes.data(), bytes.size());
+  EXPECT_THROW(theDataManager.Serialize(in), CArchiveException);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+}
+
+const TRefusal kRefusals[] = {
+    {"NoGroup", 0, -1, false},
+    {"TwentyOneGroups", 21, -1, false},
+    {"NegativeCount", -1, -1, false},
+    {"HistoryGroupFirst", 2, -1, true},
+    {"NullLiveGroup", 2, 0, false},
+    {"NullHistoryGroup", 3, 2, false},
+    {"FewerGroupsThanCounted", 5, -1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    DataManager, DataPartRefusal, ::testing::ValuesIn(kRefusals),
+    [](const ::testing::TestParamInfo<TRefusal>& info) {
+      return std::string(info.param.m_pszName);
+    });
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The formula parser: the system's functions, constants and operator
+// precedence, its error texts, column names in quotes, the function menu.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FormulaTestSupport.h"
+#include "app/StringTable.h"
+#include "data/ExprParser.h"
+
+using namespace formulatest;
+
+namespace {
+
+// ---- a formula column over a live column X = [2], row 0 -------------------
+
+struct TRow0Case {
+  const char* m_pszName;
+  const char* m_pszFormula;
+  double m_dExpected;  // 1e308: the row is missing
+};
+
+class FormulaRow0 : public FormulaTest,
+                    public ::testing::WithParamInterface<TRow0Case> {};
+
+TEST_P(FormulaRow0, ComputesRowZero) {
+  AddColumn(Live(), "X", {2.0});
+  std::string error;
+  BOOL ok = FALSE;
+  CDataItem* f = AddFormula(Live(), "F", GetParam().m_pszFormula, &error, &ok);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(f->GetCount(), 1);
+  const double expected = GetParam().m_dExpected;
+  if (expected == M) {
+    EXPECT_EQ(f->GetValue(0), M);
+  } else {
+    EXPECT_NEAR(f->GetValue(0), expected, std::fabs(expected) * 1e-15);
+  }
+}
+
+const TRow0Case kRow0Cases[] = {
+    // Unary minus binds below the power and above multiplication.
+    {"MinusBelowPower", "-\"X\"^2", -4.0},
+    {"MinusAfterTimes", "2*-\"X\"+1", -3.0},
+    {"PowerOfNegated", "(-\"X\")^2", 4.0},
+    {"PowerRightAssoc", "\"X\"^3^0", 2.0},
+    // log is base 10, as log10; ln is natural.
+    {"LogBase10", "log(50*\"X\")", 2.0},
+    {"Log10", "log10(\"X\"*5000)", 4.0},
+    {"Log2", "log2(\"X\"*4)", 3.0},
+    {"Ln", "ln(_E^\"X\")", 2.0},
+    {"IfTrue", "if(\"X\">1,10,20)", 10.0},
+    {"IfFalse", "if(\"X\"<1,10,20)", 20.0},
+    {"RintHalfUp", "rint(\"X\"+0.5)", 3.0},
+    {"RintNegative", "rint(-\"X\"-0.5)", -2.0},
+    {"Power", "power(\"X\",10)", 1024.0},
+    {"Pi", "_PI*\"X\"", 6.283185307179586},
+    {"Sign", "sign(-\"X\")", -1.0},
+    {"SumAvg", "sum(\"X\",1,3)+avg(\"X\",4)", 9.0},
+    {"MinMax", "min(\"X\",5)*max(\"X\",-1)", 4.0},
+    // Results that are no number are missing values.
+    {"DivisionByZero", "1/(\"X\"-2)", M},
+    {"SqrtOfNegative", "sqrt(-\"X\")", M},
+    {"LogOfZero", "ln(\"X\"-2)", M},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, FormulaRow0, ::testing::ValuesIn(kRow0Cases),
+    [](const ::testing::TestParamInfo<TRow0Case>& info) {
+      return std::string(info.param.m_pszName);
+    });
+
+// ---- refused formulas: the user's message ----------------------------------
+
+struct TRefusedCase {
+  const char* m_pszName;
+  const char* m_pszFormula;
+  const char* m_pszError;
+};
+
+class FormulaRefused : public FormulaTest,
+                       public ::testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(FormulaRefused, GivesTheMessageAndKeepsThePreviousFormula) {
+  AddColumn(Live(), "X", {2.0, 3.0});
+  AddColumn(Live(), "Y", {5.0, 7.0});
+  BOOL ok = FALSE;
+  CDataItem* f = AddFormula(Live(), "F", "\"X\"*10", nullptr, &ok);
+  ASSERT_TRUE(ok);
+
+  std::string error;
+  EXPECT_FALSE(SetFormula(f, GetParam().m_pszFormula, &error));
+  EXPECT_EQ(error, GetParam().m_pszError);
+  EXPECT_EQ(f->GetExpression(), "\"X\"*10");
+  EXPECT_EQ(Values(f), (std::vector<double>{20.0, 30.0}));
+  // Still bound: an edit of X still reaches it.
+  Live()->FindItemBySymbol("X")->SetValue(1, 4.0);
+  EXPECT_EQ(f->GetValue(1), 40.0);
+}
+
+const TRefusedCase kRefusedCases[] = {
+    {"UndefinedName", "2*foo",
+     "表达式不正确，原因：未定义的符号 \"foo\" 发现错误位于 2.，错误代码：1"},
+    // Positions count characters of the user's text, not of the engine's.
+    {"UndefinedAfterColumn", "\"X\"*foo",
+     "表达式不正确，原因：未定义的符号 \"foo\" 发现错误位于 4.，错误代码：1"},
+    {"Empty", "", "表达为空"},
+    {"Blanks", "   ", "表达不能只有空格！"},
+    // A decimal comma: the engine would answer 5.
+    {"TopLevelComma", "1,5",
+     "表达式不正确，原因：意外的逗号，错误位于 1，错误代码：3"},
+    {"TopLevelCommaAfterColumn", "\"X\",5",
+     "表达式不正确，原因：意外的逗号，错误位于 3，错误代码：3"},
+    {"CommaInParentheses", "(1,5)",
+     "表达式不正确，原因：在没有函数的情况下函数的自变量被使用 (位于: 5)，"
+     "错误代码：4"},
+    // A column's variable name in the engine's message is the quoted name
+    // again.
+    {"UnexpectedColumn", "\"X\" \"Y\"",
+     "表达式不正确，原因：意外的变量 \"\"Y\"\" 发现错误位于 4，错误代码：6"},
+    {"UnexpectedEnd", "\"X\"+",
+     "表达式不正确，原因：意外的公式结尾，错误位于 5，错误代码：2"},
+    {"TooFewArguments", "power(\"X\")",
+     "表达式不正确，原因：该函数有过少的参数 \"power\" 在公式 9 处，"
+     "错误代码：15"},
+    {"UnaryPlus", "+\"X\"",
+     "表达式不正确，原因：意外的操作 \"+\" 发现错误位于 0，错误代码：0"},
+    {"NotTheSystemsFunction", "atan2(\"X\",1)",
+     "表达式不正确，原因：未定义的符号 \"atan2\" 发现错误位于 0.，错误代码：1"},
+    // derivate is only the bare call.
+    {"DerivativeInsideExpression", "2*derivate(\"Y\",\"X\")",
+     "导数只能单独使用：公式应为 derivate(\"被求导的列\",\"自变量列\")，"
+     "两个参数为两个不同的数据列。"},
+    {"DerivativePlusConstant", "derivate(\"Y\",\"X\")+1",
+     "导数只能单独使用：公式应为 derivate(\"被求导的列\",\"自变量列\")，"
+     "两个参数为两个不同的数据列。"},
+    {"DerivativeOfOneColumn", "derivate(\"Y\",\"Y\")",
+     "导数只能单独使用：公式应为 derivate(\"被求导的列\",\"自变量列\")，"
+     "两个参数为两个不同的数据列。"},
+    {"DerivativeOfExpression", "derivate(\"Y\"*2,\"X\")",
+     "导数只能单独使用：公式应为 derivate(\"被求导的列\",\"自变量列\")，"
+     "两个参数为两个不同的数据列。"},
+    {"DerivativeOfConstant", "derivate(3,\"X\")",
+     "导数只能单独使用：公式应为 derivate(\"被求导的列\",\"自变量列\")，"
+     "两个参数为两个不同的数据列。"},
+    {"OwnName", "\"F\"+1", "公式用到的数据列 \"F\" 依赖于本列，不能循环计算。"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, FormulaRefused, ::testing::ValuesIn(kRefusedCases),
+    [](const ::testing::TestParamInfo<TRefusedCase>& info) {
+      return std::string(info.param.m_pszName);
+    });
+
+// ---- the parser alone -------------------------------------------------------
+
+double Eval(const std::string& text) {
+  CExprParser parser;
+  std::string error;
+  EXPECT_TRUE(parser.SetItemExpr(text, &error)) << error;
+  return parser.Evaluate();
+}
+
+TEST(ExprParser, ConstantsAndSystemFunctions) {
+  EXPECT_EQ(Eval("2*_PI"), 6.283185307179586);
+  EXPECT_EQ(Eval("_E"), 2.718281828459045);
+  EXPECT_EQ(Eval("power(2,10)"), 1024.0);
+  EXPECT_EQ(Eval("derivate(3,4)"), 3.0);
+  EXPECT_EQ(Eval("log(1000)"), 3.0);
+  EXPECT_EQ(Eval("  -2^2  "), -4.0);
+}
+
+TEST(ExprParser, PlainVariablesAreReadAtEachEvaluation) {
+  CExprParser parser;
+  double x = 0.0;
+  ASSERT_TRUE(parser.DefineVariable("x", &x));
+  std::string error;
+  ASSERT_TRUE(parser.SetItemExpr("1.0/power(x,2.000000)", &error)) << error;
+  x = 2.0;
+  EXPECT_EQ(parser.Evaluate(), 0.25);
+  x = 0.0;  // 1/0: a missing value, not infinity
+  EXPECT_EQ(parser.Evaluate(), M);
+  EXPECT_FALSE(parser.DefineVariable("2 x", &x, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ExprParser, ParseFailuresLeaveNoParsedExpression) {
+  CExprParser parser;
+  std::string error;
+  ASSERT_TRUE(parser.ParseExpr("1+1"));
+  EXPECT_TRUE(parser.IsParsed());
+  EXPECT_FALSE(parser.ParseExpr("1+", &error));
+  EXPECT_FALSE(parser.IsParsed());
+  EXPECT_EQ(parser.GetErrorCode(), 2);
+  EXPECT_EQ(error, "表达式不正确，原因：意外的公式结尾，错误位于 3，错误代码：2");
+}
+
+TEST(ExprParser, ErrorTextsFollowTheConditionNotTheNumber) {
+  // This engine numbers its later conditions differently from the texts'
+  // table; each keeps its own text.
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecNAME_CONFLICT, "", 0), "冲突命名");
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecDIV_BY_ZERO, "", 0), "被零除");
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecINTERNAL_ERROR, "", 0), "内部错误");
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecMISPLACED_COLON, "", 0),
+            "解析器错误.");
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecUNEXPECTED_VAL, "4 ", 2),
+            "意外的数值 \"4\" 发现错误位于 2");
+}
+
+TEST(ExprParser, VariableNamesHaveAFixedWidthAndReadBack) {
+  auto* item = reinterpret_cast<CDataItem*>(static_cast<std::uintptr_t>(0xABC0));
+  const std::string name = CExprParser::ItemVarName(item);
+  EXPECT_EQ(name, "@000000000000ABC0");
+  EXPECT_EQ(CExprParser::ItemFromVarName(name), item);
+  EXPECT_EQ(CExprParser::ItemFromVarName("@000000000000abc0"), nullptr);
+  EXPECT_EQ(CExprParser::ItemFromVarName("@ABC0"), nullptr);
+  EXPECT_EQ(CExprParser::ItemFromVarName("x"), nullptr);
+}
+
+TEST(ExprParser, FunctionMenuListsTheSystemsFunctionsAlphabetically) {
+  CExprParser parser;
+  auto texts = parser.GetFunctionMenuTexts();
+  ASSERT_EQ(texts.size(), 28u);
+  EXPECT_EQ(texts[0].second, "abs(参数1)\t绝对值");
+  EXPECT_EQ(texts[1].first, "acos");
+  EXPECT_EQ(texts[2].first, "acosh");
+  auto find = [&](const std::string& name) {
+    for (const auto& t : texts) {
+      if (t.first == name) return t.second;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(find("if"), "if(参数1,参数2,参数3)\t条件表达式");
+  EXPECT_EQ(find("sum"), "sum(...)\t求和");
+  EXPECT_EQ(find("power"), "power(参数1,参数2)\t幂");
+  EXPECT_EQ(find("log"), "log(参数1)\t以10为底数的对数");
+  EXPECT_EQ(find("atan2"), "");
+}
+
+TEST(ExprParser, DescriptionsFollowTheInterfaceLanguage) {
+  theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+  CExprParser english;
+  theApp.SetLanguage(CZubApp::LANG_CHINESE);
+  CExprParser chinese;
+  EXPECT_EQ(english.GetFunDesc("atan"), "arc tangent ");
+  EXPECT_EQ(english.GetFunDesc("sign"), "<0,==0,>0");
+  EXPECT_EQ(chinese.GetFunDesc("exp"), "LN函数的反函数");
+  EXPECT_EQ(chinese.GetFunDesc("nothing"), "");
+}
+
+// ---- quoted column names -----------------------------------------------------
+
+class ExprParserColumns : public FormulaTest {};
+
+TEST_F(ExprParserColumns, QuotedFullNamesBecomeColumnVariables) {
+  CDataItem* v = AddColumn(Live(), "V", {1.0});
+  CDataGroup* history = new CDataGroup;
+  theDataManager.m_arrGroups.push_back(history);
+  ASSERT_TRUE(history->SetName("历史1"));
+  CDataItem* hv = AddColumn(history, "V", {3.0});
+
+  CExprParser parser;
+  ASSERT_TRUE(parser.DefineItemVars(nullptr));
+  std::string error;
+  ASSERT_TRUE(parser.SetItemExpr("\"V\"*2", &error)) << error;
+  EXPECT_EQ(parser.GetExpr(), CExprParser::ItemVarName(v) + "*2 ");
+  ASSERT_TRUE(parser.SetItemExpr("\"历史1:V\"-\"V\"", &error)) << error;
+  EXPECT_EQ(parser.GetExpr(), CExprParser::ItemVarName(hv) + "-" +
+                                  CExprParser::ItemVarName(v) + " ");
+
+  // A name not quoted exactly stays text, and the engine refuses it.
+  EXPECT_FALSE(parser.SetItemExpr("\"历史1:V \"*2", &error));
+}
+
+TEST_F(ExprParserColumns, UsedItemsNameTheColumnsAndOnlyHeldOnes) {
+  CDataItem* a = AddColumn(Live(), "A", {1.0});
+  CDataItem* b = AddColumn(Live(), "B", {2.0});
+  CExprParser parser;
+  parser.EnableVarFactory(TRUE);
+  const std::string stray = "@0000000000000010";
+  ASSERT_TRUE(parser.ParseExpr(CExprParser::ItemVarName(b) + "+" +
+                               CExprParser::ItemVarName(a) + "*" + stray));
+  std::vector<TExprSource> used;
+  ASSERT_TRUE(parser.GetUsedItems(&used));
+  ASSERT_EQ(used.size(), 3u);
+  for (const TExprSource& src : used) {
+    if (src.name == CExprParser::ItemVarName(a)) {
+      EXPECT_EQ(src.source, a);
+    } else if (src.name == CExprParser::ItemVarName(b)) {
+      EXPECT_EQ(src.source, b);
+    } else {
+      EXPECT_EQ(src.name, stray);
+      EXPECT_EQ(src.source, nullptr);  // no column of the data manager
+    }
+    ASSERT_NE(src.cell, nullptr);
+    FreeVarCell(src.cell);  // the entries own the factory's cells
+  }
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Formula and derivative columns: compiling, recomputing what a source
+// changed, following appends during acquisition, truncation, removal of a
+// source, copies into history groups.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormulaTestSupport.h"
+#include "acquisition/Sensor.h"
+#include "data/DataManager.h"
+#include "data/ExprParser.h"
+
+using namespace formulatest;
+using datatest::CRecordingObserver;
+using datatest::TEvent;
+
+namespace {
+
+class FormulaColumns : public FormulaTest {};
+
+TEST_F(FormulaColumns, EditRecomputesOnlyTheChangedRow) {
+  CDataItem* v = AddColumn(Live(), "V", {1, 2, 3, 4, 5});
+  CDataItem* t = AddColumn(Live(), "t", {10, 20, 30, 40, 50});
+  BOOL ok = FALSE;
+  CDataItem* p = AddFormula(Live(), "P", "\"V\"*\"t\"", nullptr, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(p->GetExprKind(), EXPR_FORMULA);
+  EXPECT_EQ(Values(p), (std::vector<double>{10, 40, 90, 160, 250}));
+
+  CRecordingObserver watcher;
+  p->AddObserver(&watcher);
+  v->SetValue(3, 0.5);
+  EXPECT_EQ(watcher.m_events, (std::vector<TEvent>{{DC_VALUES, 3, 1}}));
+  EXPECT_EQ(Values(p), (std::vector<double>{10, 40, 90, 20, 250}));
+
+  // A missing source value is a missing row; a new row is computed once
+  // both sources have it.
+  t->SetValue(1, M);
+  v->SetValue(6, 7.0);
+  EXPECT_EQ(Values(p), (std::vector<double>{10, M, 90, 20, 250, M, M}));
+  p->RemoveObserver(&watcher);
+}
+
+TEST_F(FormulaColumns, DerivativeOfSquaresTakesTwoPointsAtTheEnds) {
+  CDataItem* x = AddColumn(Live(), "x", {0, 1, 2, 3});
+  AddColumn(Live(), "y", {0, 1, 4, 9});
+  BOOL ok = FALSE;
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")", nullptr, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(d->GetExprKind(), EXPR_DERIVATIVE);
+  ASSERT_EQ(d->m_arrSources.size(), 2u);
+  EXPECT_EQ(d->m_arrSources[0].source, x);  // differentiated against
+  std::vector<double> slopes = Values(d);
+  ASSERT_EQ(slopes.size(), 4u);
+  const double expected[] = {1, 2, 4, 5};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(slopes[i], expected[i], 1e-12) << i;
+
+  // Arguments the other way round: source 1 is still the first argument.
+  ASSERT_TRUE(SetFormula(d, "derivate( \"x\" , \"y\" )"));
+  EXPECT_EQ(d->m_arrSources[1].source, x);
+  // From a derivative back to a plain product.
+  ASSERT_TRUE(SetFormula(d, "\"x\"*\"y\""));
+  EXPECT_EQ(d->GetExprKind(), EXPR_FORMULA);
+  EXPECT_EQ(Values(d), (std::vector<double>{0, 1, 8, 27}));
+}
+
+TEST_F(FormulaColumns, DerivativeEditChangesTheNeighbouringSlopes) {
+  AddColumn(Live(), "x", {0, 1, 2, 3, 4});
+  CDataItem* y = AddColumn(Live(), "y", {0, 0, 0, 0, 0});
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")");
+  CRecordingObserver watcher;
+  d->AddObserver(&watcher);
+  y->SetValue(2, 2.0);
+  EXPECT_EQ(watcher.m_events, (std::vector<TEvent>{{DC_VALUES, 1, 3}}));
+  std::vector<double> slopes = Values(d);
+  const double expected[] = {0, 1, 0, -1, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(slopes[i], expected[i], 1e-12) << i;
+  d->RemoveObserver(&watcher);
+}
+
+TEST_F(FormulaColumns, DerivativeFollowsAppends) {
+  CDataItem* x = AddColumn(Live(), "x", {});
+  CDataItem* y = AddColumn(Live(), "y", {});
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")");
+  EXPECT_EQ(d->GetCount(), 0);
+
+  CRecordingObserver watcher;
+  d->AddObserver(&watcher);
+  const double xs[] = {0, 1, 2, 3};
+  const double ys[] = {0, 1, 4, 9};
+  for (int row = 0; row < 4; ++row) {
+    // A handler appends the time column first, then the reading.
+    Append(x, xs[row]);
+    Append(y, ys[row]);
+  }
+  // Row r is filled when row r + 1 arrives; row 0 waits for a recompute.
+  std::vector<double> slopes = Values(d);
+  ASSERT_EQ(slopes.size(), 3u);
+  EXPECT_EQ(slopes[0], M);
+  EXPECT_NEAR(slopes[1], 2.0, 1e-12);
+  EXPECT_NEAR(slopes[2], 4.0, 1e-12);
+  EXPECT_EQ(watcher.m_events,
+            (std::vector<TEvent>{{DC_APPEND, 1, 0}, {DC_APPEND, 2, 0}}));
+  d->RemoveObserver(&watcher);
+
+  ASSERT_TRUE(SetFormula(d, d->GetExpression()));
+  slopes = Values(d);
+  const double expected[] = {1, 2, 4, 5};
+  ASSERT_EQ(slopes.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(slopes[i], expected[i], 1e-12) << i;
+}
+
+TEST_F(FormulaColumns, FormulaRowIsAppendedWhenTheLastSourceHasIt) {
+  CDataItem* a = AddColumn(Live(), "A", {});
+  CDataItem* b = AddColumn(Live(), "B", {});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"+\"B\"");
+  CDataItem* g = AddFormula(Live(), "G", "\"F\"*10");
+  for (int row = 0; row < 3; ++row) {
+    Append(a, row);
+    EXPECT_EQ(f->GetCount(), row);
+    Append(b, 100);
+    EXPECT_EQ(f->GetCount(), row + 1);
+  }
+  EXPECT_EQ(Values(f), (std::vector<double>{100, 101, 102}));
+  EXPECT_EQ(Values(g), (std::vector<double>{1000, 1010, 1020}));
+}
+
+TEST_F(FormulaColumns, FormulaWithoutColumnsHoldsNoValues) {
+  BOOL ok = FALSE;
+  CDataItem* f = AddFormula(Live(), "F", "2*_PI", nullptr, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(f->GetCount(), 0);
+  EXPECT_TRUE(f->m_arrSources.empty());
+  EXPECT_EQ(f->GetDataType()->GetCurrentValue(f), 6.283185307179586);
+}
+
+TEST_F(FormulaColumns, CurrentValueComesFromTheSourcesCurrentValues) {
+  CDataItem* a = AddColumn(Live(), "A", {1});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"^2");
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"F\",\"A\")");
+  EXPECT_EQ(f->GetDataType()->GetCurrentValue(f), M);  // no reading yet
+  a->SetCurrentValue(3.0);
+  EXPECT_EQ(f->GetDataType()->GetCurrentValue(f), 9.0);
+  EXPECT_EQ(d->GetDataType()->GetCurrentValue(d), M);
+}
+
+TEST_F(FormulaColumns, TruncatingASourceTruncatesTheFormula) {
+  CDataItem* x = AddColumn(Live(), "x", {0, 1, 2, 3, 4, 5});
+  CDataItem* y = AddColumn(Live(), "y", {0, 1, 4, 9, 16, 25});
+  CDataItem* f = AddFormula(Live(), "F", "\"y\"+1");
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")");
+
+  y->GetDataType()->DeleteValues(y, 4, -1);  // y keeps 0, 1, 4, 9
+  EXPECT_EQ(Values(f), (std::vector<double>{1, 2, 5, 10}));
+  // Row 3 no longer has a row after it, and x is longer than y: no slope.
+  ASSERT_EQ(d->GetCount(), 4);
+  EXPECT_EQ(d->GetValue(3), M);
+  // Cut x to the same length: the last row is the two-point slope.
+  x->GetDataType()->DeleteValues(x, 4, 2);
+  ASSERT_EQ(d->GetCount(), 4);
+  EXPECT_NEAR(d->GetValue(3), 5.0, 1e-12);
+  EXPECT_NEAR(d->GetValue(2), 4.0, 1e-12);
+
+  x->GetDataType()->ClearValues(x);
+  EXPECT_EQ(d->GetCount(), 0);
+  EXPECT_EQ(f->GetCount(), 4);  // does not read x
+}
+
+TEST_F(FormulaColumns, CircularFormulasAreRefused) {
+  AddColumn(Live(), "X", {1, 2});
+  CDataItem* f1 = AddFormula(Live(), "F1", "\"X\"*2");
+  CDataItem* f2 = AddFormula(Live(), "F2", "\"F1\"+1");
+  CDataItem* f3 = AddFormula(Live(), "F3", "\"F2\"+\"X\"");
+  std::string error;
+  EXPECT_FALSE(SetFormula(f1, "\"F3\"*2", &error));
+  EXPECT_EQ(error, "公式用到的数据列 \"F3\" 依赖于本列，不能循环计算。");
+  EXPECT_EQ(f1->GetExpression(), "\"X\"*2");
+  EXPECT_EQ(Values(f3), (std::vector<double>{4, 7}));
+
+  // Compiling an expression in engine form (as after loading a document)
+  // refuses the circle too and leaves the column unbound.
+  std::string expr = CExprParser::ItemVarName(f2) + "*2";
+  EXPECT_FALSE(CDataTypeExpr::GetInstance()->Compile(f1, expr, &error));
+  EXPECT_EQ(error, "公式用到的数据列 \"F2\" 依赖于本列，不能循环计算。");
+  EXPECT_TRUE(f1->m_arrSources.empty());
+}
+
+TEST_F(FormulaColumns, RemovingASourceRemovesTheFormulasBuiltOnIt) {
+  CDataItem* x = AddColumn(Live(), "X", {1, 2});
+  CDataItem* y = AddColumn(Live(), "Y", {3, 4});
+  AddFormula(Live(), "F1", "\"X\"*2");
+  AddFormula(Live(), "F2", "\"F1\"+\"Y\"");
+  CDataItem* keep = AddFormula(Live(), "K", "\"Y\"*3");
+  // A formula in a history group built on the live column goes as well.
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* history = theDataManager.GetGroup(1);
+  AddFormula(history, "H", "\"X\"+1");
+  ASSERT_EQ(history->GetItemCount(), 6);
+
+  CRecordingObserver watcher;
+  y->AddObserver(&watcher);
+  Live()->RemoveItem(x, TRUE);
+  ASSERT_EQ(Live()->GetItemCount(), 2);
+  EXPECT_EQ(Live()->GetItem(0), y);
+  EXPECT_EQ(Live()->GetItem(1), keep);
+  EXPECT_EQ(history->FindItemBySymbol("H"), nullptr);
+  EXPECT_EQ(history->GetItemCount(), 5);
+  // The removed formula columns let go of Y; K still computes from it.
+  y->SetValue(0, 10);
+  EXPECT_EQ(keep->GetValue(0), 30);
+  EXPECT_EQ(y->GetObserverCount(), 2);  // K and the watcher
+  y->RemoveObserver(&watcher);
+}
+
+TEST_F(FormulaColumns, HistoryCopyNamesTheCopiesAndComputesFromThem) {
+  CDataItem* y = AddColumn(Live(), "Y", {1, 2, 3});
+  CDataItem* f = AddFormula(Live(), "F", "2*\"Y\"");
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* history = theDataManager.GetGroup(1);
+  ASSERT_EQ(history->GetName(), "历史1");
+  CDataItem* hy = history->FindItemBySymbol("Y");
+  CDataItem* hf = history->FindItemBySymbol("F");
+  ASSERT_NE(hf, nullptr);
+  EXPECT_EQ(hf->GetType(), DT_EXPR);
+  EXPECT_EQ(hf->GetExpression(), "2*\"历史1:Y\"");
+  EXPECT_TRUE(hf->IsLocked());
+  ASSERT_EQ(hf->m_arrSources.size(), 1u);
+  EXPECT_EQ(hf->m_arrSources[0].source, hy);
+  EXPECT_EQ(Values(hf), (std::vector<double>{2, 4, 6}));
+
+  hy->SetValue(0, 50);
+  EXPECT_EQ(hf->GetValue(0), 100);
+  EXPECT_EQ(f->GetValue(0), 2);
+  y->SetValue(1, 7);
+  EXPECT_EQ(hf->GetValue(1), 4);
+  EXPECT_EQ(f->GetValue(1), 14);
+}
+
+TEST_F(FormulaColumns, FormulaOverASensorColumnCountsAsSampled) {
+  CDataItem* s = AddColumn(Live(), "S", {1}, DT_SENSOR);
+  CDataItem* n = AddColumn(Live(), "N", {1});
+  CDataItem* fs = AddFormula(Live(), "FS", "\"S\"+\"N\"");
+  CDataItem* fn = AddFormula(Live(), "FN", "\"N\"*2");
+  EXPECT_TRUE(fs->GetDataType()->IsSampled(fs));
+  EXPECT_FALSE(fn->GetDataType()->IsSampled(fn));
+  (void)s;
+}
+
+TEST_F(FormulaColumns, TypeChangeDropsTheParserAndTheSources) {
+  CDataItem* a = AddColumn(Live(), "A", {1, 2});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"+1");
+  EXPECT_EQ(a->GetObserverCount(), 1);
+  f->SetType(DT_NUMBER);
+  EXPECT_EQ(f->m_pParser, nullptr);
+  EXPECT_TRUE(f->m_arrSources.empty());
+  EXPECT_EQ(a->GetObserverCount(), 0);
+  EXPECT_EQ(Values(f), (std::vector<double>{2, 3}));  // values stay
+  f->SetType(DT_EXPR);
+  ASSERT_NE(f->m_pParser, nullptr);
+  ASSERT_TRUE(SetFormula(f, "\"A\"*3"));
+  EXPECT_EQ(Values(f), (std::vector<double>{3, 6}));
+}
+
+}  // namespace
