@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 
@@ -60,7 +59,9 @@ int CMemPool::ClassOfRequest(std::size_t size) const {
 }
 
 void* CMemPool::NewBlock(std::size_t payload) {
-  if (payload > std::numeric_limits<std::size_t>::max() - kLead) throw CMemoryException();
+  // No object can be larger than PTRDIFF_MAX bytes; refusing those sizes
+  // here also keeps payload + kLead from wrapping.
+  if (payload > static_cast<std::size_t>(PTRDIFF_MAX) - kLead) throw CMemoryException();
   void* raw = ::operator new(payload + kLead, std::align_val_t(ALIGNMENT), std::nothrow);
   if (raw == nullptr) throw CMemoryException();
   return static_cast<unsigned char*>(raw) + kLead;
