@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "app/StringTable.h"
-#include "app/Syslog.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 
@@ -262,8 +262,9 @@ void CDataGroup::ClearSampledData() {
 
 void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
   // The source's value type may empty the source (time and sensor columns
-  // move into the copy) but never removes columns, so the list is stable.
-  for (CDataItem* source : m_arrItems) {
+  // move into the copy) but removes no column.
+  const std::vector<CDataItem*> sources = m_arrItems;
+  for (CDataItem* source : sources) {
     const int type = source->GetType() == DT_SENSOR ? DT_NUMBER : source->GetType();
     CDataItem* copy = new CDataItem(target, type);
     source->GetDataType()->CopyValues(source, copy);
@@ -273,7 +274,7 @@ void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
     if (item->GetType() != DT_EXPR) continue;
     std::string error;
     if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error))
-      theSyslog.WriteLog(1, TRUE, "%s", error.c_str());
+      WriteFormulaLog(error);
   }
 }
 

@@ -53,6 +53,8 @@ CDataItem::CDataItem(CDataGroup* pGroup, int nType)
       m_strDescription(LoadStr(IDS_DATA_ITEM)),
       m_strFontFace(kDefaultFontFace),
       m_pGroup(pGroup) {
+  if (m_pGroup != nullptr && CDataType::GetTypeObject(nType) == nullptr)
+    throw CInvalidArgException("value type out of range");
   m_crColor = AllocColorSlot();
   m_nPointStyle = AllocMarkerSlot();
   if (m_pGroup != nullptr) {
@@ -230,7 +232,13 @@ double CDataItem::ReadCurrentValue() const {
 
 void CDataItem::AppendValue(double value) {
   const int index = GetCount();
-  InsertSlot(index, value);
+  if (m_nType == DT_TEXT) {
+    InsertSlot(index, MISSING_VALUE);
+    m_arrTexts[index] = FormatDataValue(value, m_nDecimals);
+    m_arrValues[index] = ParseValue(m_arrTexts[index]);
+  } else {
+    InsertSlot(index, value);
+  }
   Notify(nullptr, DC_APPEND, index, 0);
 }
 
