@@ -1,14 +1,94 @@
 #include "acquisition/CollectManager.h"
 
-// Until the sampling settings records arrive, the default fixed-frequency
-// setting (20 points per second, no time limit) answers.
+#include "acquisition/Sensor.h"
+#include "app/StringTable.h"
+
+CCollectManager::~CCollectManager() {
+  for (CSensor* s : m_sensors) delete s;
+  m_sensors.clear();
+}
+
 int CCollectManager::GetTimeDecimals() const {
-  if (m_nMode == 3) return 7;
-  if (m_nMode == 4) return 2;
-  return 2;
+  int row;
+  switch (m_nMode) {
+    case 1: row = m_triggerSetting.nRateRow; break;
+    case 2: row = 24; break;  // manual mode samples at 100 points per second
+    case 3: return 7;
+    case 4: return 2;
+    default: row = m_timerSetting.nRateRow; break;
+  }
+  return GetRateTimeDecimals(GetRateRow(row).dRate);
 }
 
 double CCollectManager::GetTimeSpan() const {
+  if (m_nMode == 0 && m_timerSetting.bTimeLimited) return GetTimeOfRow(m_timerSetting.nTimeRow);
+  if (m_nMode == 1 && m_triggerSetting.bTimeLimited)
+    return GetTimeOfRow(m_triggerSetting.nTimeRow);
   if (m_nMode == 4) return 10.0;
   return 30.0;
 }
+
+CSensor* CCollectManager::GetSensorAt(int index) const {
+  if (index < 0 || index >= GetSensorCount()) return nullptr;
+  return m_sensors[static_cast<std::size_t>(index)];
+}
+
+int CCollectManager::CountSensorsOfClass(int interfaceClass, CSensor** out) const {
+  int n = 0;
+  for (CSensor* s : m_sensors) {
+    if (s->GetInterfaceClass() != interfaceClass) continue;
+    if (out != nullptr) out[n] = s;
+    ++n;
+  }
+  return n;
+}
+
+namespace {
+
+// The 40000-point limit over all analog channels, then the rate-band advice.
+BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, double rate,
+                        UINT limitString, UINT bandString, std::string* message) {
+  if (message) message->clear();
+  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, 1);
+  if (points > kMaxSamplePoints) {
+    if (message) *message = LoadStr(limitString);
+    return FALSE;
+  }
+  FindRateBandWarning(sensors, rate, bandString, message);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CCollectManager::CheckTimerSetting(const TTimerModeSetting* setting,
+                                        std::string* message) const {
+  // The time row counts even when the time limit is off.
+  const int perChannel =
+      GetSampleCount(setting->nRateRow, setting->nTimeRow, setting->bSampleAtZero);
+  return CheckPointsAndBand(m_sensors, perChannel, GetRateRow(setting->nRateRow).dRate, 153, 158,
+                            message);
+}
+
+BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
+                                          std::string* message) const {
+  const double rate = GetRateRow(setting->nRateRow).dRate;
+  const double product = GetTimeOfRow(setting->nTimeRow) * rate;
+  // Always one more than the span holds: the trigger row itself.
+  const long long perChannel = static_cast<long long>(product) + 1;
+  return CheckPointsAndBand(m_sensors, perChannel, rate, 162, 163, message);
+}
+
+BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
+                                      std::string* message) const {
+  if (message) message->clear();
+  if (setting->nSensor == -1 && m_bTimeDiff) {
+    if (message) *message = LoadStr(165);
+    return FALSE;
+  }
+  FindRateBandWarning(m_sensors, GetRateRow(setting->nRateRow).dRate, 161, message);
+  return TRUE;
+}
+
+void CCollectManager::SendRangeConfig() {}
+
+BOOL CCollectManager::AutoSetup(std::string* message) { return TRUE; }

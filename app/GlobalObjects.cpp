@@ -6,6 +6,8 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/DataLock.h"
+#include "acquisition/Sensor.h"
+#include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
@@ -24,7 +26,7 @@ CZubApp theApp;                       // 5
 // 6 theReplayDlg, 7 g_sensorImageList
 CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,
-// 12 theSensorInfoTable
+CSensorInfoTable theSensorInfoTable;  // 12
 CSyslog theSyslog;                    // 13
 CCriticalSection g_poolLock;          // 14
 CMemPool theMemPool(g_poolLock);      // 15
@@ -38,5 +40,6 @@ void RegisterSerialClasses() {
   RegisterRuntimeClass(RUNTIME_CLASS(CDataID));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataItem));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataManager));
+  RegisterRuntimeClass(RUNTIME_CLASS(CSensor));
   RegisterRuntimeClass(RUNTIME_CLASS(CSyslog));
 }

@@ -1,0 +1,515 @@
+#include "acquisition/SensorInfoTable.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "app/StringTable.h"
+#include "app/Syslog.h"
+#include "app/Tokenizer.h"
+#include "app/Utilities.h"
+#include "data/ExprParser.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/Format.h"
+#include "platform/afx/TextCodec.h"
+#include "platform/win/ProgramDir.h"
+
+// A range's conversion formula with its parser, the parser's "@var" cell and
+// the lock that guards both. The GUI thread (zeroing, calibration dialogs)
+// and the acquisition worker convert through the same range, so the parser
+// is created once, under the lock, and every evaluation holds the lock: a
+// parser is used by one thread at a time.
+class CRangeFormula {
+ public:
+  explicit CRangeFormula(std::string formula) : m_strFormula(std::move(formula)) {}
+  CRangeFormula(const CRangeFormula&) = delete;
+  CRangeFormula& operator=(const CRangeFormula&) = delete;
+
+  double Evaluate(double raw) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_pParser) {
+      m_pParser = std::make_unique<CExprParser>();
+      m_pParser->EnableVarFactory(FALSE);
+      m_pParser->ClearItemVars();
+      m_bUsable = m_pParser->DefineVariable("@var", &m_dVar) &&
+                  m_pParser->ParseExpr(m_strFormula);
+    }
+    // A formula that does not parse converts every reading to 0.0; the
+    // parser is kept, so it is not parsed again for every reading.
+    if (!m_bUsable) return 0.0;
+    m_dVar = raw;
+    const double v = m_pParser->Evaluate();
+    // Evaluate answers 1e308 for an engine error and for a result that is
+    // not finite (1/0, the log of a negative number); such a reading
+    // converts to 0.0, as a failed evaluation does.
+    if (!std::isfinite(v) || std::fabs(v) >= 1e308) return 0.0;
+    return v;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::string m_strFormula;
+  std::unique_ptr<CExprParser> m_pParser;
+  double m_dVar = 0.0;
+  bool m_bUsable = false;
+};
+
+namespace {
+
+// The default formula maps the collector's 12-bit readings linearly onto
+// the range; "@min" and "@max" are replaced by the file's texts.
+const char kDefaultFormula[] = "@min+(@max-@min)*@var/4096.0";
+
+// Types whose readings are never averaged.
+bool IsUnsmoothedType(int type) {
+  switch (type) {
+    case 2: case 4: case 9: case 10: case 11: case 16: case 23: case 27:
+    case 28: case 56:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string TrimLeft(const std::string& s, const char* set) {
+  const std::size_t b = s.find_first_not_of(set);
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+std::string TrimRight(const std::string& s, const char* set) {
+  const std::size_t e = s.find_last_not_of(set);
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+std::string Trim(const std::string& s, const char* set) {
+  return TrimLeft(TrimRight(s, set), set);
+}
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (std::size_t pos = s.find(from); pos != std::string::npos;
+       pos = s.find(from, pos + to.size())) {
+    s.replace(pos, from.size(), to);
+  }
+}
+
+// An integer as a standard input stream reads it: leading white space
+// skipped, reading stops at the first character that cannot continue it.
+// FALSE when the text does not begin with a number.
+bool StreamInt(const std::string& text, int* value) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  int v = 0;
+  in >> v;
+  *value = v;  // 0 without a number, the int limit on overflow
+  return !in.fail() || v != 0;
+}
+
+int StreamIntOrZero(const std::string& text) {
+  int v = 0;
+  StreamInt(text, &v);
+  return v;
+}
+
+// The C library's atoi, without its undefined overflow: the leading decimal
+// digits (after blanks and a sign), 0 when there are none.
+int LeadingInt(const std::string& text) {
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+std::string Next(CTokenizer& tok) { return std::string(tok.Next("")); }
+
+void AppendUtf8(std::string& out, long c) {
+  const auto u = static_cast<unsigned long>(c);
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+constexpr long kReplacement = 0xFFFD;
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A string-table path ("\resource\settings\sensors.kcfg") under the folder.
+std::string ProgramPath(const std::string& dir, UINT stringId) {
+  std::string rel = LoadStr(stringId);
+  for (char& c : rel) {
+    if (c == '\\') c = '/';
+  }
+  return dir + rel;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+double TSensorRange::EvaluateFormula(double raw) const {
+  return pFormula ? pFormula->Evaluate(raw) : 0.0;
+}
+
+const TSensorRange& TSensorInfo::GetRange(int range) const {
+  if (range < 0 || range >= kRanges)
+    throw CInvalidArgException(FormatString("sensor range index %d", range));
+  return ranges[range];
+}
+
+double TSensorInfo::ConvertRaw(int range, double raw) const {
+  const TSensorRange& r = GetRange(range);
+  switch (nIndex) {
+    case 2:
+    case 40:
+      // Photogate and timer readings are times in microseconds.
+      return raw * 1e-6;
+    case 24: {
+      // Humidity: the sensor's oscillator frequency falls from 6033 (100 %)
+      // to 7351 (0 %); between the points the value falls linearly with the
+      // segment's slope (10 per segment width).
+      static const int kRaw[11] = {6033, 6186, 6330, 6468, 6600, 6728,
+                                   6853, 6976, 7100, 7224, 7351};
+      static const double kSlope[10] = {
+          0.065359477, 0.069444444, 0.072463768, 0.075757576, 0.078125,
+          0.08,        0.081300813, 0.080645161, 0.080645161, 0.078740157};
+      if (raw < kRaw[0]) return 100.0;
+      if (raw >= kRaw[10]) return 0.0;
+      int i = 0;
+      while (raw >= kRaw[i + 1]) ++i;
+      return (100.0 - 10.0 * i) - (raw - kRaw[i]) * kSlope[i];
+    }
+    default:
+      return r.EvaluateFormula(raw);
+  }
+}
+
+std::string TSensorInfo::GetSummary() const {
+  std::string text;
+  switch (nRangeCount) {
+    case 1:
+      text = FormatString(LoadStr(625).c_str(), ranges[0].strName.c_str());
+      break;
+    case 2:
+      text = FormatString(LoadStr(626).c_str(), ranges[0].strName.c_str(),
+                          ranges[1].strName.c_str());
+      break;
+    case 3:
+      text = FormatString(LoadStr(627).c_str(), ranges[0].strName.c_str(),
+                          ranges[1].strName.c_str(), ranges[2].strName.c_str());
+      break;
+    default:
+      break;
+  }
+  text += "    ";
+  text += FormatString(LoadStr(628).c_str(),
+                       FormatStreamDefault(static_cast<double>(fDefaultRate)).c_str());
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Text reader
+
+CTextFileReader::CTextFileReader(std::istream& in) : m_in(in) {
+  PeekByte();  // fills the buffer; the mark is looked for in its first bytes
+  auto at = [this](std::size_t i) {
+    return i < m_nFill ? static_cast<unsigned char>(m_buffer[i]) : -1;
+  };
+  if (at(0) == 0xFF && at(1) == 0xFE) {
+    m_encoding = kUtf16Le;
+    m_nPos = 2;
+  } else if (at(0) == 0xFE && at(1) == 0xFF) {
+    m_encoding = kUtf16Be;
+    m_nPos = 2;
+  } else if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    m_encoding = kUtf8;
+    m_nPos = 3;
+  }
+  // No mark: the file is read from its start in the Chinese code page.
+}
+
+int CTextFileReader::PeekByte() {
+  if (m_nPos >= m_nFill) {
+    m_in.read(m_buffer, sizeof m_buffer);
+    m_nFill = static_cast<std::size_t>(m_in.gcount());
+    m_nPos = 0;
+    if (m_nFill == 0) return -1;
+  }
+  return static_cast<unsigned char>(m_buffer[m_nPos]);
+}
+
+int CTextFileReader::NextByte() {
+  const int b = PeekByte();
+  if (b >= 0) ++m_nPos;
+  return b;
+}
+
+// Code points of the file (bytes for the code page). A UTF-8 lead byte of
+// one to three bytes is decoded; any other lead byte, and a lead byte whose
+// continuation is missing, gives U+FFFD on its own (the bytes after it are
+// read as characters of their own).
+long CTextFileReader::NextChar() {
+  if (m_nPushedBack != -2) {
+    const long c = m_nPushedBack;
+    m_nPushedBack = -2;
+    return c;
+  }
+  switch (m_encoding) {
+    case kAnsi:
+      return NextByte();
+    case kUtf8: {
+      const int b = NextByte();
+      if (b < 0) return -1;
+      if (b < 0x80) return b;
+      int need;
+      long c;
+      if ((b & 0xE0) == 0xC0) {
+        need = 1;
+        c = b & 0x1F;
+      } else if ((b & 0xF0) == 0xE0) {
+        need = 2;
+        c = b & 0x0F;
+      } else {
+        return kReplacement;
+      }
+      for (int i = 0; i < need; ++i) {
+        const int n = PeekByte();
+        if (n < 0 || (n & 0xC0) != 0x80) return kReplacement;
+        ++m_nPos;
+        c = (c << 6) | (n & 0x3F);
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) return kReplacement;
+      return c;
+    }
+    case kUtf16Le:
+    case kUtf16Be: {
+      auto unit = [this]() -> long {
+        const int a = NextByte();
+        if (a < 0) return -1;
+        const int b = NextByte();
+        if (b < 0) return kReplacement;  // an odd last byte
+        return m_encoding == kUtf16Le ? (a | (b << 8)) : ((a << 8) | b);
+      };
+      const long u = unit();
+      if (u < 0) return -1;
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        const long low = unit();
+        if (low >= 0xDC00 && low <= 0xDFFF)
+          return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        if (low >= 0) m_nPushedBack = low;
+        return kReplacement;
+      }
+      if (u >= 0xDC00 && u <= 0xDFFF) return kReplacement;
+      return u;
+    }
+  }
+  return -1;
+}
+
+void CTextFileReader::PushBackChar(long c) { m_nPushedBack = c; }
+
+BOOL CTextFileReader::ReadLine(std::string& line) {
+  line.clear();
+  std::string bytes;  // the line as read, before conversion
+  long c = NextChar();
+  if (c < 0 && !m_bLineStarted) return FALSE;
+  while (c >= 0) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r') {
+        const long after = NextChar();
+        if (after >= 0 && after != '\n') PushBackChar(after);
+      }
+      m_bLineStarted = true;
+      line = m_encoding == kAnsi ? Cp936ToUtf8(bytes) : bytes;
+      return TRUE;
+    }
+    if (m_encoding == kAnsi)
+      bytes += static_cast<char>(c);
+    else
+      AppendUtf8(bytes, c);
+    c = NextChar();
+  }
+  m_bLineStarted = false;
+  line = m_encoding == kAnsi ? Cp936ToUtf8(bytes) : bytes;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Table
+
+BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo& info) {
+  CTokenizer tok(line, '\t');
+  int id = 0;
+  if (!StreamInt(Next(tok), &id) || id < 0) return FALSE;
+
+  info = TSensorInfo();
+  info.nIndex = index;
+  info.nId = id;
+  info.nListed = LeadingInt(Next(tok));
+  info.strName = Next(tok);
+  info.nInterfaceClass = LeadingInt(Next(tok));
+  info.strText = Next(tok);
+  info.strSymbol = Next(tok);
+  info.strDescription = Next(tok);
+  static const int kSubjectBits[3] = {1, 2, 4};
+  for (int bit : kSubjectBits) {
+    if (Next(tok) == "*") info.nSubjects |= bit;
+  }
+
+  for (TSensorRange& range : info.ranges) {
+    const std::string nameLabel = TrimRight(Next(tok), " )");
+    const std::string calibration = Next(tok);
+    const std::string minText = Next(tok);
+    const std::string maxText = Next(tok);
+    const std::string decimals = Next(tok);
+    const std::string unit = Next(tok);
+    const std::string formula = Next(tok);
+    if (nameLabel.empty()) continue;  // an unused range: its fields are skipped
+
+    ++info.nRangeCount;
+    const std::size_t paren = nameLabel.find('(');
+    if (paren == std::string::npos) {
+      range.strLabel = nameLabel;
+    } else {
+      range.strName = nameLabel.substr(0, paren);
+      range.strLabel = nameLabel.substr(paren + 1);
+    }
+    range.strCalibration = Trim(calibration, " \t\r\n");
+    if (range.strCalibration == "-1") range.strCalibration.clear();
+    range.nCalibKind = range.strCalibration.empty()                          ? 0
+                       : range.strCalibration.find(',') != std::string::npos ? 2
+                                                                             : 1;
+    range.dMin = StringToDouble(minText);
+    range.dMax = StringToDouble(maxText);
+    range.nDecimals = StreamIntOrZero(decimals);
+    range.strUnit = unit;
+    std::string f = Trim(formula, " \t\"");
+    if (f.empty()) f = kDefaultFormula;
+    // The texts of the file, as written: a minimum of -10 gives "10--10".
+    ReplaceAll(f, "@min", minText);
+    ReplaceAll(f, "@max", maxText);
+    range.strFormula = f;
+    range.pFormula = std::make_shared<CRangeFormula>(f);
+  }
+
+  info.fDefaultRate = static_cast<float>(StringToDouble(Next(tok)));
+  info.fMinRate = static_cast<float>(StringToDouble(Next(tok)));
+  info.fMaxRate = static_cast<float>(StringToDouble(Next(tok)));
+  info.dDefaultSpan = StringToDouble(Next(tok));
+
+  const std::string manual = Next(tok);
+  if (manual.empty()) {
+    info.nNoManual = 1;
+    info.manual.nCount = 0;
+  } else {
+    info.nNoManual = 0;
+    CTokenizer parts(manual, ',');
+    int count = StreamIntOrZero(TrimLeft(Next(parts), " \""));
+    // The record holds two columns: further triples are read past and
+    // dropped, never stored beyond it.
+    if (count > TManualColumns::kMaxColumns) {
+      theSyslog.WriteLog(1, TRUE, "sensors.kcfg: type %d lists %d manual columns, only %d are kept\n",
+                         index, count, TManualColumns::kMaxColumns);
+      count = TManualColumns::kMaxColumns;
+    }
+    if (count < 0) count = 0;
+    info.manual.nCount = count;
+    for (int i = 0; i < count; ++i) {
+      info.manual.columns[i].strTitle = Next(parts);
+      info.manual.columns[i].strSymbol = Next(parts);
+      info.manual.columns[i].strUnit = Next(parts);
+    }
+  }
+
+  // Classes beyond 6 would index past the per-class counters of the
+  // controller and the handler choice: such a type gets no data path.
+  if (info.nInterfaceClass < 0 || info.nInterfaceClass > 6) {
+    theSyslog.WriteLog(1, TRUE, "sensors.kcfg: type %d has the unknown interface class %d\n",
+                       index, info.nInterfaceClass);
+    info.nInterfaceClass = 0;
+  }
+  info.nSmoothing = IsUnsmoothedType(index) ? 0 : 1;
+  return TRUE;
+}
+
+void CSensorInfoTable::LoadStream(std::istream& in) {
+  CTextFileReader reader(in);
+  std::string line;
+  TSensorInfo info;
+  while (reader.ReadLine(line)) {
+    if (ParseLine(line, GetSize(), info)) m_records.push_back(info);
+  }
+}
+
+BOOL CSensorInfoTable::LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FALSE;
+  LoadStream(in);
+  return TRUE;
+}
+
+BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), 146)); }
+
+BOOL CSensorInfoTable::LoadBitmaps() { return LoadBitmapsFrom(GetProgramDir()); }
+
+BOOL CSensorInfoTable::LoadBitmapsFrom(const std::string& programDir) {
+  const std::string folder = ProgramPath(programDir, 149);
+  for (int i = GetSize() - 1; i >= 0; --i) {
+    const std::string path = FormatString("%s/%d.bmp", folder.c_str(), i);
+    m_records[static_cast<std::size_t>(i)].strPicture = FileExists(path) ? path : std::string();
+  }
+  return TRUE;
+}
+
+void CSensorInfoTable::FreeBitmaps() {
+  for (TSensorInfo& info : m_records) info.strPicture.clear();
+}
+
+void CSensorInfoTable::RemoveAll() { m_records.clear(); }
+
+const TSensorInfo& CSensorInfoTable::GetAt(int type) const {
+  if (type < 0 || type >= GetSize())
+    throw CInvalidArgException(FormatString("sensor type %d is not in the table", type));
+  return m_records[static_cast<std::size_t>(type)];
+}
+
+const TSensorInfo* CSensorInfoTable::Find(int type) const {
+  if (type < 0 || type >= GetSize()) return nullptr;
+  return &m_records[static_cast<std::size_t>(type)];
+}
+
+BOOL CSensorInfoTable::IsSensorType(int type) const {
+  return type >= kFirstType && type <= kLastType && type < GetSize();
+}
+
+std::string CSensorInfoTable::GetSensorTypeName(int type) const {
+  return IsSensorType(type) ? GetAt(type).strName : LoadStr(183);
+}
+
+int CSensorInfoTable::GetInterfaceClassOf(int type) const {
+  return IsSensorType(type) ? GetAt(type).nInterfaceClass : 0;
+}
+
+std::string GetSensorTypeName(int type) { return theSensorInfoTable.GetSensorTypeName(type); }

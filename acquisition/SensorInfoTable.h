@@ -1,0 +1,159 @@
+// The sensor-type table `theSensorInfoTable`: one record per sensor type,
+// indexed by the type code the collector reports, read once at start-up from
+// the text file resource/settings/sensors.kcfg. Window-free: a type's picture
+// is kept as its file path and decoded by the window code that shows it.
+#pragma once
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/WinTypes.h"
+
+class CRangeFormula;
+
+// One measuring range of a sensor type.
+struct TSensorRange {
+  std::string strName;          // display name ("±20V")
+  std::string strLabel;         // text in parentheses after the name (the resolution)
+  std::string strCalibration;   // calibration standards as written; empty: none
+  double dMin = 0.0;
+  double dMax = 0.0;
+  int nDecimals = 0;
+  std::string strUnit;
+  std::string strFormula;       // raw reading "@var" to physical value
+  int nCalibKind = 0;           // 0 none, 1 one-point, 2 two-point
+  // The range's formula parser with its "@var" cell and its lock, on the heap
+  // and shared, so records copy as whole values while every copy converts
+  // through the one parser. Created with the range; the parser inside is
+  // built by the first conversion.
+  std::shared_ptr<CRangeFormula> pFormula;
+
+  // The range's formula applied to a raw reading; 0.0 when it cannot be
+  // evaluated (or gives no finite value). Safe from any thread.
+  double EvaluateFormula(double raw) const;
+};
+
+// One hand-entered column a sensor type proposes (or the manual mode's).
+struct TManualColumn {
+  std::string strTitle;
+  std::string strSymbol;
+  std::string strUnit;
+};
+
+// Up to two hand-entered columns; also the manual sampling mode's record.
+struct TManualColumns {
+  static constexpr int kMaxColumns = 2;
+  int nCount = 0;
+  TManualColumn columns[kMaxColumns];
+};
+
+// One sensor type.
+struct TSensorInfo {
+  static constexpr int kRanges = 4;
+
+  int nIndex = 0;           // position in the table = the type code
+  int nId = 0;              // first field of the file line
+  int nInterfaceClass = 0;  // 0 none, 1 analog, 2/4 timer, 3/6 extended, 5 no config
+  int nListed = 0;          // offered by the sensor-choice dialog
+  int nSmoothing = 1;       // readings may be averaged
+  std::string strName;
+  std::string strText;      // second line in the sensor-choice dialog
+  std::string strSymbol;    // default column symbol
+  std::string strDescription;
+  int nSubjects = 0;        // 1 physics, 2 chemistry, 4 biology
+  TSensorRange ranges[kRanges];
+  int nRangeCount = 0;
+  float fMinRate = 0.0f;    // negative: an exclusive type
+  float fMaxRate = 0.0f;
+  int nNoManual = 1;
+  float fDefaultRate = 0.0f;
+  double dDefaultSpan = 0.0;
+  TManualColumns manual;
+  std::string strPicture;   // picture file, empty when the type has none
+
+  // The type's conversion of a raw reading in range `range` (0 to 3; another
+  // index raises CInvalidArgException).
+  double ConvertRaw(int range, double raw) const;
+  // One line for the sensor-choice dialog: the ranges and the default rate.
+  std::string GetSummary() const;
+  const TSensorRange& GetRange(int range) const;
+};
+
+// Reads a text file line by line: UTF-8 or UTF-16 (either byte order) when a
+// byte-order mark says so, otherwise the Chinese code page; lines end at CR,
+// LF or CR LF and are returned as UTF-8. Does not own the stream.
+class CTextFileReader {
+ public:
+  explicit CTextFileReader(std::istream& in);
+  // The next line; FALSE once the end was reached before a new line began
+  // (a file ending with a line end yields one final empty line).
+  BOOL ReadLine(std::string& line);
+
+ private:
+  enum Encoding { kAnsi, kUtf8, kUtf16Le, kUtf16Be };
+  int PeekByte();             // -1 at the end
+  int NextByte();
+  long NextChar();            // a code point (U+FFFD for bad input), -1 at the end
+  void PushBackChar(long c);
+
+  std::istream& m_in;
+  char m_buffer[1024];
+  std::size_t m_nFill = 0;
+  std::size_t m_nPos = 0;
+  Encoding m_encoding = kAnsi;
+  bool m_bLineStarted = true;
+  long m_nPushedBack = -2;    // -2: none
+};
+
+class CSensorInfoTable {
+ public:
+  // Type codes that name real sensors.
+  static constexpr int kFirstType = 1;
+  static constexpr int kLastType = 81;
+
+  CSensorInfoTable() = default;
+  CSensorInfoTable(const CSensorInfoTable&) = delete;
+  CSensorInfoTable& operator=(const CSensorInfoTable&) = delete;
+
+  // Reads resource/settings/sensors.kcfg of the program folder. FALSE only
+  // when the file cannot be opened (nothing is appended then).
+  BOOL Load();
+  BOOL LoadFile(const std::string& path);
+  // Appends the records of the file text read from `in`.
+  void LoadStream(std::istream& in);
+  // Keeps, for every type, the path of resource/bitmaps/<code>.bmp of the
+  // program folder (of programDir) when that file exists. Always TRUE.
+  BOOL LoadBitmaps();
+  BOOL LoadBitmapsFrom(const std::string& programDir);
+  void FreeBitmaps();
+  void RemoveAll();
+
+  int GetSize() const { return static_cast<int>(m_records.size()); }
+  // The record of a type code; CInvalidArgException outside 0 to size-1.
+  const TSensorInfo& GetAt(int type) const;
+  const TSensorInfo& operator[](int type) const { return GetAt(type); }
+  // The record, or null for a code that is no row of the table.
+  const TSensorInfo* Find(int type) const;
+  // TRUE for a code that names a real sensor: 1 to 81 and a row of the table.
+  // Codes from outside (a collector's frame header, a document) are checked
+  // with it before they are used as an index.
+  BOOL IsSensorType(int type) const;
+  // The type name, or string 183 for a code that is no sensor type.
+  std::string GetSensorTypeName(int type) const;
+  // The interface class of a type code from outside: 0 (none) for a code
+  // that is no sensor type.
+  int GetInterfaceClassOf(int type) const;
+
+  // Parses one line of the file into a record (index and id set from the
+  // caller's count and field 1). FALSE when the line is skipped.
+  static BOOL ParseLine(const std::string& line, int index, TSensorInfo& info);
+
+ private:
+  std::vector<TSensorInfo> m_records;
+};
+
+extern CSensorInfoTable theSensorInfoTable;
+
+// The type name of a code, string 183 for a code that is no sensor type.
+std::string GetSensorTypeName(int type);

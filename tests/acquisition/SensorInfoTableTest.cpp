@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SensorTableSupport.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/SensorInfoTable.h"
+#include "app/StringTable.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/TextCodec.h"
+
+using namespace sensortest;
+
+namespace {
+
+// Every field of every record, one line per record, to compare tables.
+std::string Dump(const CSensorInfoTable& table) {
+  std::ostringstream out;
+  for (int i = 0; i < table.GetSize(); ++i) {
+    const TSensorInfo& t = table.GetAt(i);
+    out << t.nIndex << '|' << t.nId << '|' << t.nInterfaceClass << '|' << t.nListed << '|'
+        << t.nSmoothing << '|' << t.strName << '|' << t.strText << '|' << t.strSymbol << '|'
+        << t.strDescription << '|' << t.nSubjects << '|' << t.nRangeCount << '|' << t.fMinRate
+        << '|' << t.fMaxRate << '|' << t.nNoManual << '|' << t.fDefaultRate << '|'
+        << t.dDefaultSpan << '|' << t.manual.nCount;
+    for (const TManualColumn& m : t.manual.columns)
+      out << '|' << m.strTitle << ',' << m.strSymbol << ',' << m.strUnit;
+    for (const TSensorRange& r : t.ranges)
+      out << "|[" << r.strName << ';' << r.strLabel << ';' << r.strCalibration << ';' << r.dMin
+          << ';' << r.dMax << ';' << r.nDecimals << ';' << r.strUnit << ';' << r.strFormula << ';'
+          << r.nCalibKind << ']';
+    out << '\n';
+  }
+  return out.str();
+}
+
+std::string Utf16Be(const std::string& utf8) {
+  std::string le = Utf8ToUtf16Le(utf8);
+  for (std::size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+  return le;
+}
+
+std::vector<std::string> ReadLines(const std::string& bytes) {
+  std::istringstream in(bytes);
+  CTextFileReader reader(in);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+TSensorInfo Parse(const std::string& line, BOOL* accepted = nullptr) {
+  TSensorInfo info;
+  const BOOL ok = CSensorInfoTable::ParseLine(line, 7, info);
+  if (accepted) *accepted = ok;
+  return info;
+}
+
+std::string ReplaceNewlines(std::string text, const std::string& eol) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += eol;
+    else
+      out += c;
+  }
+  return out;
+}
+
+const std::string kThreeRows =
+    MakeLine("0", RowSpec{.listed = "0", .name = "无", .cls = "0", .ranges = {}}) + "\n" +
+    MakeLine("1", RowSpec{.name = "温度", .text = "测量温度", .symbol = "T", .description = "温度",
+                          .subjects = "PCB",
+                          .ranges = {{"-20~120℃(0.1℃)", "0.0", "-20", "120", "1", "℃", ""}},
+                          .rate = "1", .span = "120", .manual = "1,体积,V,mL"}) +
+    "\n" +
+    MakeLine("2", RowSpec{.name = "光电门", .cls = "4",
+                          .ranges = {{"计时(0.0001s)", "-1", "0", "1", "4", "s", ""},
+                                     {"计数(1次)", "-1", "0", "100", "0", "次", ""}}}) +
+    "\n";
+
+TEST(SensorFileReading, EveryMarkAndLineEndGivesTheSameTable) {
+  CSensorInfoTable reference;
+  {
+    std::istringstream in(Utf8File(kThreeRows));
+    reference.LoadStream(in);
+  }
+  ASSERT_EQ(reference.GetSize(), 3);
+  const std::string expected = Dump(reference);
+
+  struct Encoding {
+    const char* name;
+    std::string (*encode)(const std::string&);
+  };
+  const Encoding encodings[] = {
+      {"no mark (code page)", [](const std::string& s) { return Utf8ToCp936(s); }},
+      {"UTF-8", [](const std::string& s) { return std::string("\xEF\xBB\xBF") + s; }},
+      {"UTF-16LE", [](const std::string& s) { return std::string("\xFF\xFE") + Utf8ToUtf16Le(s); }},
+      {"UTF-16BE", [](const std::string& s) { return std::string("\xFE\xFF") + Utf16Be(s); }},
+  };
+  for (const Encoding& enc : encodings) {
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+      for (bool finalEnd : {true, false}) {
+        std::string text = ReplaceNewlines(kThreeRows, eol);
+        if (!finalEnd) text.erase(text.size() - std::string(eol).size());
+        CSensorInfoTable table;
+        std::istringstream in(enc.encode(text));
+        table.LoadStream(in);
+        EXPECT_EQ(Dump(table), expected)
+            << enc.name << ", line end " << (eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF")
+            << (finalEnd ? ", with" : ", without") << " a final line end";
+      }
+    }
+  }
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(SensorFileReading, ReaderSplitsLinesAndDecodes) {
+  const std::string longLine(5000, 'x');
+  const std::string edge(1023, 'y');  // CR as the last byte of the first buffer
+  const ReaderCase cases[] = {
+      {"empty file", "", {""}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"final line end gives an empty last line", "a\nb\n", {"a", "b", ""}},
+      {"CR, LF and CR LF", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"empty lines", "\r\n\r\n", {"", "", ""}},
+      {"two CRs are two line ends", "a\r\rb", {"a", "", "b"}},
+      {"CR LF across the buffer", edge + "\r\nz", {edge, "z"}},
+      {"long line", longLine + "\nq", {longLine, "q"}},
+      {"mark only", "\xEF\xBB\xBF", {""}},
+      {"EF BB without BF is no mark", "\xEF\xBB" "A", {Cp936ToUtf8("\xEF\xBB" "A")}},
+      {"code page text", Utf8ToCp936("电压\t±20V"), {"电压\t±20V"}},
+      {"UTF-8 three bytes", "\xEF\xBB\xBF" "℃", {"℃"}},
+      {"UTF-8 lead without continuation", "\xEF\xBB\xBF" "\xC3x", {"\xEF\xBF\xBDx"}},
+      {"UTF-8 four-byte lead", "\xEF\xBB\xBF" "\xF0\x9F\x98\x80",
+       {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+      {"UTF-16LE pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {"\xF0\x9F\x98\x80"}},
+      {"UTF-16LE lone surrogate", std::string("\xFF\xFE\x00\xDE" "a\0", 6), {"\xEF\xBF\xBD" "a"}},
+      {"UTF-16BE", std::string("\xFE\xFF\x75\x35\x00\x0A\x53\x8B", 8), {"电", "压"}},
+  };
+  for (const ReaderCase& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << c.what;
+}
+
+TEST(SensorFileReading, SingleQuotesKeepATabInOneField) {
+  const TSensorInfo info = Parse(MakeLine("3", RowSpec{.name = "'a\tb'", .text = "'it''s'"}));
+  EXPECT_EQ(info.strName, "a\tb");
+  EXPECT_EQ(info.nInterfaceClass, 1);  // the fields after it stay in place
+  EXPECT_EQ(info.strText, "its");
+  EXPECT_EQ(info.strSymbol, "X");
+}
+
+TEST(SensorFileReading, DefaultFormulaTakesTheRangeTextsLiterally) {
+  const TSensorInfo info =
+      Parse(MakeLine("1", RowSpec{.ranges = {{"±10V(0.01V)", "-1", "-10", "10", "2", "V", ""}}}));
+  const TSensorRange& r = info.ranges[0];
+  EXPECT_EQ(r.strFormula, "-10+(10--10)*@var/4096.0");
+  EXPECT_DOUBLE_EQ(r.EvaluateFormula(0), -10.0);
+  EXPECT_DOUBLE_EQ(r.EvaluateFormula(2048), 0.0);
+  EXPECT_DOUBLE_EQ(r.EvaluateFormula(4096), 10.0);
+
+  // Also in a formula of the file's own, and with blanks and quotes trimmed.
+  const TSensorInfo own = Parse(MakeLine(
+      "1", RowSpec{.ranges = {{"R(1)", "-1", " 5", "7.50", "2", "V", " \"(@var-@min)*@max\" "}}}));
+  EXPECT_EQ(own.ranges[0].strFormula, "(@var- 5)*7.50");
+  EXPECT_DOUBLE_EQ(own.ranges[0].EvaluateFormula(6), 7.5);
+}
+
+struct RangeCase {
+  std::string nameLabel, calibration;
+  int count;
+  std::string name, label, storedCalibration;
+  int kind;
+};
+
+TEST(SensorFileReading, RangeNamesLabelsAndCalibrationKinds) {
+  const RangeCase cases[] = {
+      {"±20V(0.01V)", "-1", 1, "±20V", "0.01V", "", 0},
+      {"0~14(0.01)", "4.00,6.86", 1, "0~14", "0.01", "4.00,6.86", 2},
+      {"name(unit)  ) ", " 7.00 ", 1, "name", "unit", "7.00", 1},
+      {"without parenthesis", "", 1, "", "without parenthesis", "", 0},
+      {"a(b(c))", " -1 ", 1, "a", "b(c", "", 0},
+      {"  ) ) ", "4.0", 0, "", "", "", 0},  // unused: its fields are skipped
+      {"", "4.0", 0, "", "", "", 0},
+  };
+  for (const RangeCase& c : cases) {
+    const TSensorInfo info =
+        Parse(MakeLine("1", RowSpec{.ranges = {{c.nameLabel, c.calibration, "-1", "1", "2", "V", ""}}}));
+    SCOPED_TRACE(c.nameLabel);
+    EXPECT_EQ(info.nRangeCount, c.count);
+    EXPECT_EQ(info.ranges[0].strName, c.name);
+    EXPECT_EQ(info.ranges[0].strLabel, c.label);
+    EXPECT_EQ(info.ranges[0].strCalibration, c.storedCalibration);
+    EXPECT_EQ(info.ranges[0].nCalibKind, c.kind);
+    if (c.count == 0) {
+      EXPECT_EQ(info.ranges[0].dMax, 0.0);
+      EXPECT_EQ(info.ranges[0].strFormula, "");
+    }
+  }
+
+  // An unused range between used ones keeps its place.
+  const TSensorInfo gap = Parse(MakeLine(
+      "1", RowSpec{.ranges = {{"a(1)", "-1", "0", "1", "0", "", ""}, {"", "", "", "", "", "", ""},
+                              {"c(3)", "-1", "0", "3", "0", "", ""}}}));
+  EXPECT_EQ(gap.nRangeCount, 2);
+  EXPECT_EQ(gap.ranges[1].strLabel, "");
+  EXPECT_EQ(gap.ranges[2].dMax, 3.0);
+}
+
+struct ManualCase {
+  std::string field;
+  int noManual, count;
+  std::vector<std::string> texts;  // title, symbol, unit per column
+};
+
+TEST(SensorFileReading, ManualColumns) {
+  const ManualCase cases[] = {
+      {"", 1, 0, {}},
+      {"1,体积,V,mL", 0, 1, {"体积", "V", "mL"}},
+      {" \"2\",a,b,c,d,e,f", 0, 2, {"a", "b", "c", "d", "e", "f"}},
+      // The record holds two columns: further triples are never stored.
+      {"3,a,b,c,d,e,f,g,h,i", 0, 2, {"a", "b", "c", "d", "e", "f"}},
+      {"2,a,b,c", 0, 2, {"a", "b", "c", "", "", ""}},
+      {"-1,a,b,c", 0, 0, {}},
+      {"x", 0, 0, {}},
+  };
+  for (const ManualCase& c : cases) {
+    const TSensorInfo info = Parse(MakeLine("1", RowSpec{.manual = c.field}));
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(info.nNoManual, c.noManual);
+    EXPECT_EQ(info.manual.nCount, c.count);
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+      const TManualColumn& m = info.manual.columns[i / 3];
+      const std::string& got = i % 3 == 0 ? m.strTitle : i % 3 == 1 ? m.strSymbol : m.strUnit;
+      EXPECT_EQ(got, c.texts[i]) << i;
+    }
+  }
+}
+
+TEST(SensorFileReading, MalformedLines) {
+  // Lines whose first field is negative, empty or no number are skipped and
+  // use up no type code.
+  std::string text = MakeLine("0", RowSpec{.name = "a"}) + "\n" + MakeLine("-1", RowSpec{.name = "b"}) +
+                     "\n" + MakeLine("", RowSpec{.name = "c"}) + "\n" +
+                     MakeLine("abc", RowSpec{.name = "d"}) + "\n\n" +
+                     MakeLine("12abc", RowSpec{.name = "e"}) + "\n";
+  CSensorInfoTable table;
+  std::istringstream in(Utf8File(text));
+  table.LoadStream(in);
+  ASSERT_EQ(table.GetSize(), 2);
+  EXPECT_EQ(table.GetAt(1).strName, "e");
+  EXPECT_EQ(table.GetAt(1).nIndex, 1);
+  EXPECT_EQ(table.GetAt(1).nId, 12);
+
+  // Malformed numbers read as far as they go; no line is rejected for them.
+  RowSpec bad{.listed = "x1", .cls = "9",
+              .ranges = {{"R(1)", "-1", "abc", "5V", "2.7", "V", ""}},
+              .rate = "fast", .minRate = "", .maxRate = "1e3x", .span = " 12 s"};
+  BOOL accepted = FALSE;
+  const TSensorInfo info = Parse(MakeLine("3", bad), &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(info.nListed, 0);
+  EXPECT_EQ(info.nInterfaceClass, 0);  // classes beyond 6 get no data path
+  EXPECT_EQ(info.ranges[0].dMin, 0.0);
+  EXPECT_EQ(info.ranges[0].dMax, 5.0);
+  EXPECT_EQ(info.ranges[0].nDecimals, 2);
+  EXPECT_EQ(info.fDefaultRate, 0.0f);
+  EXPECT_EQ(info.fMinRate, 0.0f);
+  EXPECT_EQ(info.fMaxRate, 1000.0f);
+  EXPECT_EQ(info.dDefaultSpan, 12.0);
+  EXPECT_EQ(info.ranges[0].strFormula, "abc+(5V-abc)*@var/4096.0");
+  EXPECT_EQ(info.ranges[0].EvaluateFormula(100), 0.0);  // does not evaluate: 0.0
+
+  // A short line: the missing fields are empty.
+  const TSensorInfo shortLine = Parse("5\t1\tshort");
+  EXPECT_EQ(shortLine.strName, "short");
+  EXPECT_EQ(shortLine.nRangeCount, 0);
+  EXPECT_EQ(shortLine.nNoManual, 1);
+}
+
+TEST(SensorFileReading, SmoothingFollowsTheTypeCode) {
+  CSensorInfoTable table;
+  std::istringstream in(Utf8File(MakeTableText({})));
+  table.LoadStream(in);
+  const std::set<int> unsmoothed = {2, 4, 9, 10, 11, 16, 23, 27, 28, 56};
+  for (int code = 0; code < table.GetSize(); ++code)
+    EXPECT_EQ(table.GetAt(code).nSmoothing, unsmoothed.count(code) ? 0 : 1) << code;
+}
+
+TEST(SensorFileReading, SummaryAndTypeNames) {
+  RowSpec row;
+  row.rate = "0.5";
+  row.ranges.clear();
+  const std::string names[] = {"A", "B", "C", "D"};
+  const std::string expected[] = {
+      "    默认采样频率: 0.5次/秒",
+      "固定量程: A    默认采样频率: 0.5次/秒",
+      "可调量程: A, B    默认采样频率: 0.5次/秒",
+      "可调量程: A, B, C    默认采样频率: 0.5次/秒",
+      "    默认采样频率: 0.5次/秒",
+  };
+  for (int n = 0; n <= 4; ++n) {
+    EXPECT_EQ(Parse(MakeLine("1", row)).GetSummary(), expected[n]) << n;
+    if (n < 4) row.ranges.push_back({names[n] + "(x)", "-1", "0", "1", "0", "", ""});
+  }
+
+  CSensorInfoTable table;
+  std::istringstream in(Utf8File(MakeTableText({})));
+  table.LoadStream(in);
+  struct NameCase {
+    int code;
+    std::string name;
+  };
+  const NameCase nameCases[] = {{-1, "错误传感器"}, {0, "错误传感器"}, {1, "T1"},
+                                {81, "T81"},        {82, "错误传感器"}, {100000, "错误传感器"}};
+  for (const NameCase& c : nameCases) {
+    EXPECT_EQ(table.GetSensorTypeName(c.code), c.name) << c.code;
+    EXPECT_EQ(table.IsSensorType(c.code), c.name != "错误传感器") << c.code;
+  }
+  EXPECT_THROW(table.GetAt(82), CInvalidArgException);
+  EXPECT_EQ(table.Find(-1), nullptr);
+
+  // A table shorter than the codes the collector may report.
+  CSensorInfoTable shortTable;
+  std::istringstream few(Utf8File(MakeLine("0", RowSpec{.name = "n"}) + "\n" + MakeLine("1", RowSpec{.name = "m"})));
+  shortTable.LoadStream(few);
+  EXPECT_EQ(shortTable.GetSensorTypeName(1), "m");
+  EXPECT_EQ(shortTable.GetSensorTypeName(50), "错误传感器");
+  EXPECT_EQ(shortTable.GetInterfaceClassOf(50), 0);
+}
+
+TEST(SensorFileReading, MissingFileLoadsNothing) {
+  CSensorInfoTable table;
+  EXPECT_FALSE(table.LoadFile("/nonexistent/sensors.kcfg"));
+  EXPECT_EQ(table.GetSize(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The shipped sensor-type file
+
+class ShippedSensorFile : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(m_table.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg"));
+  }
+  static void TearDownTestSuite() { m_table.RemoveAll(); }
+  static CSensorInfoTable m_table;
+};
+CSensorInfoTable ShippedSensorFile::m_table;
+
+TEST_F(ShippedSensorFile, ListsEveryCodeInOrder) {
+  ASSERT_EQ(m_table.GetSize(), 82);
+  for (int code = 0; code < 82; ++code) {
+    const TSensorInfo& t = m_table.GetAt(code);
+    EXPECT_EQ(t.nIndex, code);
+    EXPECT_EQ(t.nId, code);
+    EXPECT_EQ(t.strName.find("传感器"), std::string::npos) << code;  // the texts add it
+    EXPECT_TRUE(IsCp936Representable(t.strName + t.strText + t.strSymbol + t.strDescription)) << code;
+  }
+  EXPECT_EQ(m_table.GetAt(0).nInterfaceClass, 0);
+  EXPECT_EQ(m_table.GetAt(0).nListed, 0);
+}
+
+TEST_F(ShippedSensorFile, SpecialCodesHaveTheClassTheirHandlingNeeds) {
+  struct ClassCase {
+    int code, cls;
+    const char* why;
+  };
+  const ClassCase cases[] = {
+      {2, 4, "photogate events"},
+      {3, 2, "echo timing aligns the rows"},
+      {26, 2, "echo timing aligns the rows"},
+      {9, 1, "analog sound with its level range"},
+      {30, 1, "analog AC with its rectified range"},
+      {31, 1, "analog AC with its rectified range"},
+      {25, 1, "analog beats"},
+      {21, 3, "CO2 in extended packets"},
+      {24, 3, "humidity in extended packets"},
+      {23, 1, "analog transmittance"},
+      {18, 1, "analog conductivity"},
+      {19, 1, "analog temperature"},
+      {10, 6, "double-slit window"},
+      {16, 6, "Geiger counter window"},
+      {56, 6, "spirometer window"},
+      {49, 4, "contact plate as photogate"},
+      {40, 4, "timer beside a grating photogate"},
+      {29, 1, "timer channel, words dropped"},
+  };
+  for (const ClassCase& c : cases)
+    EXPECT_EQ(m_table.GetAt(c.code).nInterfaceClass, c.cls) << c.code << ": " << c.why;
+}
+
+TEST_F(ShippedSensorFile, SpecialCodesHaveTheRangesTheirHandlingNeeds) {
+  // Photogate: timing in seconds, counting on range 1.
+  const TSensorInfo& gate = m_table.GetAt(2);
+  EXPECT_GE(gate.nRangeCount, 2);
+  EXPECT_EQ(gate.ranges[0].strUnit, "s");
+  EXPECT_EQ(gate.ConvertRaw(1, 3e6), 3.0);
+  // Sound: the level range receives the mean of |raw - 2048| (0 to 2048).
+  const TSensorInfo& sound = m_table.GetAt(9);
+  EXPECT_GE(sound.nRangeCount, 2);
+  EXPECT_LT(sound.ConvertRaw(1, 0), sound.ConvertRaw(1, 2048));
+  // AC quantities: the rectified mean on range 2 gives the effective value;
+  // a full-scale sine has the mean 2 x 2048 / pi.
+  for (int code : {30, 31}) {
+    const TSensorInfo& ac = m_table.GetAt(code);
+    EXPECT_GE(ac.nRangeCount, 3) << code;
+    EXPECT_EQ(ac.ConvertRaw(2, 0), 0.0) << code;
+    EXPECT_NEAR(ac.ConvertRaw(2, 2 * 2048 / M_PI), ac.ranges[2].dMax, 0.01) << code;
+  }
+  // Heart rate: range 0 counts beats (maximum above 101), range 1 does not.
+  const TSensorInfo& heart = m_table.GetAt(25);
+  EXPECT_GT(heart.ranges[0].dMax, 101.0);
+  EXPECT_LE(heart.ranges[1].dMax, 101.0);
+  EXPECT_LE(heart.fMinRate, 1.0f);
+  EXPECT_GE(heart.fMaxRate, 200.0f);
+  // CO2: the learnt zero works in ppm, so the reading is the packet's value.
+  EXPECT_EQ(m_table.GetAt(21).ranges[0].strFormula, "@var");
+  EXPECT_EQ(m_table.GetAt(21).ConvertRaw(0, 450), 450.0);
+  // Echo timing: the raw reading is the sound path in millimetres.
+  EXPECT_DOUBLE_EQ(m_table.GetAt(3).ConvertRaw(0, 2000), 1.0);   // there and back
+  EXPECT_DOUBLE_EQ(m_table.GetAt(26).ConvertRaw(0, 2000), 2.0);  // one way
+  // Spirometer: below the recording's start level at rest.
+  EXPECT_LT(m_table.GetAt(56).ConvertRaw(0, 2048), 0.01);
+  EXPECT_GT(m_table.GetAt(56).ConvertRaw(0, 4095), 0.01);
+  // Conductivity and the calibrated types offer their standards.
+  for (int code : {4, 6, 18, 23}) EXPECT_EQ(m_table.GetAt(code).ranges[0].nCalibKind, 2) << code;
+  for (int code : {7, 17, 19}) EXPECT_EQ(m_table.GetAt(code).ranges[0].nCalibKind, 1) << code;
+  // The special windows' types stand alone.
+  for (int code : {10, 16, 56}) EXPECT_LT(m_table.GetAt(code).fMinRate, 0.0f) << code;
+  // The Boyle's-law experiment proposes its hand-entered volume.
+  EXPECT_EQ(m_table.GetAt(7).manual.nCount, 1);
+  EXPECT_EQ(m_table.GetAt(7).manual.columns[0].strSymbol, "V");
+}
+
+TEST_F(ShippedSensorFile, RatesAndRangesFitTheSamplingRules) {
+  for (int code = 1; code <= 81; ++code) {
+    const TSensorInfo& t = m_table.GetAt(code);
+    SCOPED_TRACE(code);
+    const int rateRow = FindRateRow(t.fDefaultRate);
+    const int timeRow = FindTimeRow(t.dDefaultSpan);
+    ASSERT_GE(rateRow, 0);
+    ASSERT_GE(timeRow, 0);
+    EXPECT_LE(GetSampleCount(rateRow, timeRow, TRUE), kMaxSamplePoints);
+    if (t.fMinRate >= 0.0f) {
+      EXPECT_GT(t.fMinRate, 0.0f);
+      EXPECT_GE(FindRateRow(t.fMinRate), 0);
+      EXPECT_GE(t.fDefaultRate, t.fMinRate);
+    }
+    EXPECT_GE(FindRateRow(t.fMaxRate), 0);
+    EXPECT_LE(t.fDefaultRate, t.fMaxRate);
+    if (t.nListed) {
+      EXPECT_GE(t.nRangeCount, 1);
+    }
+    for (int r = 0; r < t.nRangeCount; ++r) {
+      const TSensorRange& range = t.ranges[r];
+      EXPECT_LT(range.dMin, range.dMax) << r;
+      if (code == 2 || code == 24 || code == 40) continue;  // converted by code
+      for (double raw : {0.0, 1.0, 2048.0, 4095.0})
+        EXPECT_TRUE(std::isfinite(t.ConvertRaw(r, raw))) << r << " " << raw;
+    }
+  }
+}
+
+TEST_F(ShippedSensorFile, EveryRealCodeHasAPicture) {
+  m_table.LoadBitmapsFrom(VANTREL_SOURCE_DIR);
+  EXPECT_EQ(m_table.GetAt(0).strPicture, "");
+  for (int code = 1; code <= 81; ++code) {
+    const std::string& path = m_table.GetAt(code).strPicture;
+    ASSERT_FALSE(path.empty()) << code;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[30] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[0], 'B');
+    EXPECT_EQ(header[1], 'M');
+    EXPECT_EQ(header[18] | header[19] << 8, 48) << code;  // width
+    EXPECT_EQ(header[22] | header[23] << 8, 48) << code;  // height
+    EXPECT_EQ(header[28], 24) << code;                    // bits per pixel
+  }
+  m_table.FreeBitmaps();
+  EXPECT_EQ(m_table.GetAt(12).strPicture, "");
+}
+
+}  // namespace
