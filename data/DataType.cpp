@@ -46,6 +46,15 @@ void CDataType::StoreAtCurrentRow(CDataItem* item, INT_PTR param1, int param2) {
 void CDataType::CopyValues(CDataItem* from, CDataItem* to) { CopyNumberValues(from, to); }
 
 void CDataType::CopyNumberValues(CDataItem* from, CDataItem* to) {
+  CopyAttributes(from, to);
+  if (from != to) {
+    to->m_arrValues = from->m_arrValues;
+    if (to->m_nType == DT_TEXT) to->m_arrTexts.assign(to->m_arrValues.size(), std::string());
+  }
+  to->m_bLocked = FALSE;
+}
+
+void CDataType::CopyAttributes(CDataItem* from, CDataItem* to) {
   to->m_bLocked = from->m_bLocked;
   to->m_dMax = from->m_dMax;
   to->m_dMin = from->m_dMin;
@@ -55,11 +64,6 @@ void CDataType::CopyNumberValues(CDataItem* from, CDataItem* to) {
   to->m_strUnit = from->m_strUnit;
   to->m_strDescription = from->m_strDescription;
   to->m_nOrigin = 0;
-  if (from != to) {
-    to->m_arrValues = from->m_arrValues;
-    if (to->m_nType == DT_TEXT) to->m_arrTexts.assign(to->m_arrValues.size(), std::string());
-  }
-  to->m_bLocked = FALSE;
 }
 
 void CDataType::GetText(CDataItem* item, int index, std::string& text) {

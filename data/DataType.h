@@ -59,8 +59,12 @@ class CDataType {
  protected:
   // DC_SETCURRENT: store at the application's current record row.
   void StoreAtCurrentRow(CDataItem* item, INT_PTR param1, int param2);
-  // The attributes and values the plain-number types copy.
+  // The attributes and values the plain-number types copy; the copy ends
+  // unlocked.
   void CopyNumberValues(CDataItem* from, CDataItem* to);
+  // Locked flag, range, decimals, point style, symbol, unit and description;
+  // the target's origin becomes 0.
+  static void CopyAttributes(CDataItem* from, CDataItem* to);
 
   int m_nAttachCount = 0;
 };

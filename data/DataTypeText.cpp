@@ -39,15 +39,7 @@ void CDataTypeText::FreeInstance() {
 }
 
 void CDataTypeText::CopyValues(CDataItem* from, CDataItem* to) {
-  to->m_bLocked = from->m_bLocked;
-  to->m_dMax = from->m_dMax;
-  to->m_dMin = from->m_dMin;
-  to->m_nDecimals = from->m_nDecimals;
-  to->SetPointStyle(from->m_nPointStyle, to->m_nPointSize);
-  to->m_strSymbol = from->m_strSymbol;
-  to->m_strUnit = from->m_strUnit;
-  to->m_strDescription = from->m_strDescription;
-  to->m_nOrigin = 0;
+  CopyAttributes(from, to);
   to->SetType(from->m_nType);
   to->m_bLocked = FALSE;
   if (from == to) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,7 +227,10 @@ TEST_F(DataItemSerialize, BadFieldsFailWithTheArchiveError) {
   const std::size_t typeAt = 16, decimalsAt = 16 + 4 + 2 + 5 + 2 + 4;
   auto patched = [&](std::size_t at, std::int32_t v) {
     std::vector<BYTE> b = good;
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    if (b.size() < at + 4) return b;
+    const BYTE le[4] = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8),
+                        static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
+    std::copy(std::begin(le), std::end(le), b.begin() + static_cast<std::ptrdiff_t>(at));
     return b;
   };
   std::vector<BYTE> tooMany = good;

@@ -194,7 +194,9 @@ TEST_F(DataItemTest, SetSymbolRefusesOrRenamesTakenNames) {
     EXPECT_EQ(t->SetSymbol(r.name, r.autoRename), r.result) << r.name;
     EXPECT_EQ(t->GetSymbol(), r.symbol) << r.name;
     EXPECT_EQ(!view.m_events.empty(), r.broadcast) << r.name;
-    if (r.broadcast) EXPECT_EQ(view.m_events[0], (TEvent{DC_ATTRIBUTES, DA_NAMES, 0}));
+    if (r.broadcast) {
+      EXPECT_EQ(view.m_events[0], (TEvent{DC_ATTRIBUTES, DA_NAMES, 0}));
+    }
   }
 }
 
@@ -332,6 +334,10 @@ TEST_F(DataItemTest, TextCellsKeepTextsInTheirSlots) {
   EXPECT_EQ(text, "");
   type->ClearValues(item);
   EXPECT_EQ(item->GetCount(), 0);
+  item->AppendValue(2.5);  // an appended reading becomes its text
+  item->GetText(0, text);
+  EXPECT_EQ(text, "2.5");
+  EXPECT_EQ(item->GetValue(0), 2.5);
 }
 
 TEST_F(DataItemTest, MinMaxAndValidCount) {
