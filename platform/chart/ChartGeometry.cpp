@@ -1,0 +1,226 @@
+#include "platform/chart/ChartGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/afx/Format.h"
+#include "platform/chart/ChartModel.h"
+
+namespace {
+
+constexpr double kPixelLimit = 1e7;
+
+double Map(double v, double vMin, double vMax, double p0, double p1) {
+  const double span = vMax - vMin;
+  if (span == 0 || !std::isfinite(span)) return p0;
+  return p0 + (v - vMin) * (p1 - p0) / span;
+}
+
+void Include(TChartRect& r, bool& any, double x, double y, LONG pad) {
+  LONG px = RoundPixel(x), py = RoundPixel(y);
+  if (!any) {
+    r = {px - pad, py - pad, px + pad, py + pad};
+    any = true;
+    return;
+  }
+  r.left = std::min(r.left, px - pad);
+  r.top = std::min(r.top, py - pad);
+  r.right = std::max(r.right, px + pad);
+  r.bottom = std::max(r.bottom, py + pad);
+}
+
+}  // namespace
+
+LONG RoundPixel(double v) {
+  if (!(v > -kPixelLimit)) return static_cast<LONG>(-kPixelLimit);  // also NaN
+  if (v > kPixelLimit) return static_cast<LONG>(kPixelLimit);
+  return static_cast<LONG>(std::lround(v));
+}
+
+CChartGeometry CChartGeometry::ForControl(const CChartModel& model) {
+  CChartGeometry g;
+  const CChartPlot& plot = model.Plot();
+  const CChartArea& a = plot.Area();
+  g.m_frame = {0, 0, model.GetWidth(), model.GetHeight()};
+  g.m_area = {a.GetLeft(), a.GetTop(), a.GetLeft() + a.GetWidth(), a.GetTop() + a.GetHeight()};
+  g.m_plot = plot.PlotRect();
+  g.m_xMin = plot.AxisX().GetMin();
+  g.m_xMax = plot.AxisX().GetMax();
+  g.m_yMin = plot.AxisY().GetMin();
+  g.m_yMax = plot.AxisY().GetMax();
+  g.m_y2Min = plot.AxisY2().GetMin();
+  g.m_y2Max = plot.AxisY2().GetMax();
+  return g;
+}
+
+CChartGeometry CChartGeometry::ForTarget(const CChartModel& model, const TChartRect& target,
+                                         double scale) {
+  CChartGeometry g = ForControl(model);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+  g.m_scale = scale;
+  const CChartArea& a = model.Plot().Area();
+  const CChartMargins& m = model.Plot().Margins();
+  // Distances of the area from the control's edges; before the control was
+  // ever laid out, the settings' inset.
+  double inL, inT, inR, inB;
+  if (model.GetWidth() > 0 && model.GetHeight() > 0) {
+    inL = a.GetLeft();
+    inT = a.GetTop();
+    inR = model.GetWidth() - (a.GetLeft() + a.GetWidth());
+    inB = model.GetHeight() - (a.GetTop() + a.GetHeight());
+  } else {
+    inL = inT = inR = inB = model.Settings().inset;
+  }
+  auto s = [scale](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+  g.m_frame = target;
+  g.m_area = {target.left + s(inL), target.top + s(inT), target.right - s(inR),
+              target.bottom - s(inB)};
+  g.m_plot = {g.m_area.left + s(m.GetLeft()), g.m_area.top + s(m.GetTop()),
+              g.m_area.right - s(m.GetRight()), g.m_area.bottom - s(m.GetBottom())};
+  return g;
+}
+
+double CChartGeometry::XToPixel(double x) const {
+  return Map(x, m_xMin, m_xMax, m_plot.left, m_plot.right);
+}
+
+double CChartGeometry::YToPixel(double y) const {
+  return Map(y, m_yMin, m_yMax, m_plot.bottom, m_plot.top);
+}
+
+double CChartGeometry::Y2ToPixel(double y) const {
+  return Map(y, m_y2Min, m_y2Max, m_plot.bottom, m_plot.top);
+}
+
+double CChartGeometry::PixelToX(double px) const {
+  return Map(px, m_plot.left, m_plot.right, m_xMin, m_xMax);
+}
+
+double CChartGeometry::PixelToY(double py) const {
+  return Map(py, m_plot.bottom, m_plot.top, m_yMin, m_yMax);
+}
+
+LONG CChartGeometry::XAxisLine() const {
+  const double lo = std::min(m_yMin, m_yMax), hi = std::max(m_yMin, m_yMax);
+  return lo < 0 && 0 < hi ? RoundPixel(YToPixel(0)) : m_plot.bottom;
+}
+
+LONG CChartGeometry::YAxisLine() const {
+  const double lo = std::min(m_xMin, m_xMax), hi = std::max(m_xMin, m_xMax);
+  return lo < 0 && 0 < hi ? RoundPixel(XToPixel(0)) : m_plot.left;
+}
+
+TChartRect CChartGeometry::AppendBounds(const CChartModel& model, int group) const {
+  TChartRect r;
+  bool any = false;
+  const CChartSeriesGroup* g = model.SeriesGroup(group);
+  const TChartRect none{0, 0, -1, -1};
+  if (!g) return none;
+  const CChartData& data = g->Data();
+  for (LONG s = 1; s <= data.GetSeriesCount(); ++s) {
+    CChartData::TView v = data.View(s);
+    if (!v.shown || v.count <= v.drawn) continue;
+    const CChartSeries* look = data.Series(s);
+    const bool line = look->Line().GetStyle() != CHART_LINE_NONE;
+    const bool mark = look->Marker().GetStyle() != CHART_MARK_NONE;
+    if (!line && !mark) continue;
+    LONG pad = 2;
+    if (line) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Line().GetWidth() * m_scale / 2.0)) + 2);
+    if (mark) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Marker().GetSize() * m_scale / 2.0)) + 2);
+    // The line to the first new point starts at the last drawn one.
+    LONG from = std::max(v.first, line ? v.drawn : v.drawn + 1);
+    for (LONG p = std::max<LONG>(from, 1); p <= v.count; ++p) {
+      double x = v.x[p - 1], y = v.y[p - 1];
+      if (IsChartMissing(x) || IsChartMissing(y)) continue;
+      Include(r, any, XToPixel(x), YToPixel(y), pad);
+    }
+  }
+  if (!any) return none;
+  r.left = std::max(r.left, m_plot.left);
+  r.top = std::max(r.top, m_plot.top);
+  r.right = std::min(r.right, m_plot.right);
+  r.bottom = std::min(r.bottom, m_plot.bottom);
+  return r.HasPixels() ? r : none;
+}
+
+std::vector<double> ChartTicks(double min, double max, double pixelLength, double minSpacingPx,
+                               double step, double* stepUsed) {
+  std::vector<double> ticks;
+  if (stepUsed) *stepUsed = 0;
+  double lo = std::min(min, max), hi = std::max(min, max);
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span) || !(pixelLength > 0)) return ticks;
+  if (!(step > 0) || span / step > 500) {
+    double raw = span * std::max(1.0, minSpacingPx) / pixelLength;
+    double p = std::pow(10.0, std::floor(std::log10(raw)));
+    step = p;
+    for (double f : {1.0, 2.0, 5.0, 10.0}) {
+      step = f * p;
+      if (step >= raw * (1 - 1e-9)) break;
+    }
+  }
+  if (stepUsed) *stepUsed = step;
+  const double first = std::ceil(lo / step - 1e-9);
+  const double last = std::floor(hi / step + 1e-9);
+  for (double k = first; k <= last && ticks.size() < 1000; k += 1) {
+    double v = k * step;
+    if (std::fabs(v) < step * 1e-9) v = 0;  // no "-0.00"
+    ticks.push_back(v);
+  }
+  return ticks;
+}
+
+std::string ChartTickLabel(double value, double step) {
+  if (std::fabs(value) < std::fabs(step) * 1e-9) value = 0;
+  step = std::fabs(step);
+  if (std::fabs(value) >= 1e7 || (step > 0 && step < 1e-6)) {
+    // Mantissa digits enough to tell neighbouring ticks apart.
+    int digits = 0;
+    if (value != 0 && step > 0)
+      digits = static_cast<int>(std::floor(std::log10(std::fabs(value))) -
+                                std::floor(std::log10(step)));
+    return FormatString("%.*e", std::clamp(digits, 0, 6), value);
+  }
+  int decimals = 0;
+  if (step > 0) {
+    double scaled = step;
+    while (decimals < 10 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, scaled)) {
+      scaled *= 10;
+      ++decimals;
+    }
+  }
+  return FormatString("%.*f", decimals, value);
+}
+
+bool ClipChartSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
+                      double right, double bottom) {
+  // Liang-Barsky.
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double ox = x0, oy = y0;
+  if (t1 < 1) {
+    x1 = ox + t1 * dx;
+    y1 = oy + t1 * dy;
+  }
+  if (t0 > 0) {
+    x0 = ox + t0 * dx;
+    y0 = oy + t0 * dy;
+  }
+  return true;
+}

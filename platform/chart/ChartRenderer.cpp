@@ -1,0 +1,398 @@
+#include "platform/chart/ChartRenderer.h"
+
+#include <wx/brush.h>
+#include <wx/font.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+wxColour Colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+wxRect ToWx(const TChartRect& r) {
+  return wxRect(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+}
+
+int Scaled(double v, double scale) { return std::max(1, static_cast<int>(std::lround(v * scale))); }
+
+wxFont MakeFont(const TChartFont& f) {
+  wxFontInfo info(f.pointSize);
+  info.FaceName(wxString::FromUTF8(f.face));
+  if (f.bold) info.Bold();
+  return wxFont(info);
+}
+
+wxPenStyle GridPenStyle(short style) {
+  switch (style) {
+    case CHART_GRID_DASHED: return wxPENSTYLE_SHORT_DASH;
+    case CHART_GRID_DOTTED: return wxPENSTYLE_DOT;
+    default: return wxPENSTYLE_SOLID;
+  }
+}
+
+bool Overlaps(const TChartRect& a, double l, double t, double r, double b) {
+  return !(r < a.left || l > a.right || b < a.top || t > a.bottom);
+}
+
+class CDrawing {
+ public:
+  CDrawing(wxDC& dc, const CChartModel& model, const CChartGeometry& g, const TChartRect* clip)
+      : m_dc(dc), m_model(model), m_g(g), m_s(model.Settings()), m_clip(clip) {}
+
+  void Run() {
+    SetClip();
+    Background();
+    Grid();
+    // Curves stay inside the plot.
+    m_dc.SetClippingRegion(ToWx(m_g.Plot()));
+    for (int group = 1; group <= CChartModel::kGroupCount; ++group) Curves(group);
+    SetClip();
+    Axes();
+    Cursors();
+    Titles();
+    m_dc.DestroyClippingRegion();
+  }
+
+ private:
+  void SetClip() {
+    m_dc.DestroyClippingRegion();
+    if (m_clip) m_dc.SetClippingRegion(ToWx(*m_clip));
+  }
+
+  bool Visible(double l, double t, double r, double b) const {
+    return !m_clip || Overlaps(*m_clip, l, t, r, b);
+  }
+
+  void Background() {
+    const TChartRect& f = m_g.Frame();
+    m_dc.SetPen(*wxTRANSPARENT_PEN);
+    m_dc.SetBrush(wxBrush(Colour(m_s.background)));
+    m_dc.DrawRectangle(f.left, f.top, f.Width(), f.Height());
+    if (m_model.GetBorder()) {
+      m_dc.SetPen(wxPen(Colour(m_s.border), Scaled(1, m_g.Scale())));
+      m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      m_dc.DrawRectangle(f.left, f.top, f.Width(), f.Height());
+    }
+    const TChartRect& p = m_g.Plot();
+    if (p.IsEmpty()) return;
+    m_dc.SetPen(*wxTRANSPARENT_PEN);
+    m_dc.SetBrush(wxBrush(Colour(m_s.plotBackground)));
+    m_dc.DrawRectangle(ToWx(p));
+  }
+
+  void Grid() {
+    const TChartRect& p = m_g.Plot();
+    if (p.IsEmpty()) return;
+    const CChartPlot& plot = m_model.Plot();
+    const CChartAxis& ax = plot.AxisX();
+    if (ax.GetVisible() && ax.GetGridVisible()) {
+      SetGridPen(ax);
+      for (double v : XTicks())
+        m_dc.DrawLine(RoundPixel(m_g.XToPixel(v)), p.top, RoundPixel(m_g.XToPixel(v)), p.bottom);
+    }
+    const CChartAxis& ay = plot.AxisY();
+    if (ay.GetVisible() && ay.GetGridVisible()) {
+      SetGridPen(ay);
+      for (double v : YTicks(ay))
+        m_dc.DrawLine(p.left, RoundPixel(m_g.YToPixel(v)), p.right, RoundPixel(m_g.YToPixel(v)));
+    }
+    const CChartAxis& ay2 = plot.AxisY2();
+    if (ay2.GetVisible() && ay2.GetGridVisible()) {
+      SetGridPen(ay2);
+      for (double v : YTicks(ay2))
+        m_dc.DrawLine(p.left, RoundPixel(m_g.Y2ToPixel(v)), p.right, RoundPixel(m_g.Y2ToPixel(v)));
+    }
+  }
+
+  void SetGridPen(const CChartAxis& axis) {
+    wxPen pen(Colour(axis.GetGridColor()), Scaled(axis.GetGridWidth(), m_g.Scale()),
+              GridPenStyle(axis.GetGridStyle()));
+    m_dc.SetPen(pen);
+  }
+
+  std::vector<double> XTicks(double* step = nullptr) const {
+    const CChartAxis& a = m_model.Plot().AxisX();
+    return ChartTicks(a.GetMin(), a.GetMax(), m_g.Plot().Width(),
+                      m_s.tickSpacingX * m_g.Scale(), a.GetTickStep(), step);
+  }
+
+  std::vector<double> YTicks(const CChartAxis& a, double* step = nullptr) const {
+    return ChartTicks(a.GetMin(), a.GetMax(), m_g.Plot().Height(),
+                      m_s.tickSpacingY * m_g.Scale(), a.GetTickStep(), step);
+  }
+
+  // ------------------------------------------------------------ curves
+
+  void Curves(int group) {
+    const CChartSeriesGroup* g = m_model.SeriesGroup(group);
+    const CChartData& data = g->Data();
+    for (LONG s = 1; s <= data.GetSeriesCount(); ++s) {
+      CChartData::TView v = data.View(s);
+      if (!v.shown || v.count < v.first) continue;
+      const CChartSeries& look = *data.Series(s);
+      if (look.Line().GetStyle() != CHART_LINE_NONE) Line(v, look.Line());
+      if (look.Marker().GetStyle() != CHART_MARK_NONE) Markers(v, look.Marker());
+    }
+  }
+
+  void Line(const CChartData::TView& v, const CChartLine& line) {
+    const int width = Scaled(line.GetWidth(), m_g.Scale());
+    wxPen pen(Colour(line.GetColor()), width,
+              line.GetStyle() == CHART_LINE_DASHED ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID);
+    pen.SetJoin(wxJOIN_ROUND);
+    pen.SetCap(wxCAP_ROUND);
+    m_dc.SetPen(pen);
+    // Segments are clipped geometrically a little outside the plot (the
+    // device clip trims the rest), so coordinates stay small and far-off
+    // points cost nothing to draw.
+    const TChartRect& p = m_g.Plot();
+    const double pad = width + 2.0;
+    const double cl = p.left - pad, ct = p.top - pad, cr = p.right + pad, cb = p.bottom + pad;
+    std::vector<wxPoint>& run = m_run;
+    run.clear();
+    bool havePrev = false;
+    double px0 = 0, py0 = 0;
+    for (LONG i = v.first; i <= v.count; ++i) {
+      const double x = v.x[i - 1], y = v.y[i - 1];
+      if (IsChartMissing(x) || IsChartMissing(y)) {
+        Flush(run);
+        havePrev = false;
+        continue;
+      }
+      const double px1 = m_g.XToPixel(x), py1 = m_g.YToPixel(y);
+      if (!havePrev) {
+        havePrev = true;
+        px0 = px1;
+        py0 = py1;
+        continue;
+      }
+      double ax = px0, ay = py0, bx = px1, by = py1;
+      px0 = px1;
+      py0 = py1;
+      if (!ClipChartSegment(ax, ay, bx, by, cl, ct, cr, cb) ||
+          !Visible(std::min(ax, bx) - pad, std::min(ay, by) - pad, std::max(ax, bx) + pad,
+                   std::max(ay, by) + pad)) {
+        Flush(run);
+        continue;
+      }
+      const wxPoint a(RoundPixel(ax), RoundPixel(ay)), b(RoundPixel(bx), RoundPixel(by));
+      if (run.empty() || run.back() != a) {
+        Flush(run);
+        run.push_back(a);
+      }
+      if (b != run.back()) run.push_back(b);
+      if (bx != px1 || by != py1) Flush(run);  // left the clip box
+    }
+    Flush(run);
+  }
+
+  void Flush(std::vector<wxPoint>& run) {
+    if (run.size() >= 2) {
+      m_dc.DrawLines(static_cast<int>(run.size()), run.data());
+    } else if (run.size() == 1) {
+      // A segment shorter than a pixel still shows as a dot.
+      m_dc.DrawLine(run[0], run[0] + wxPoint(1, 0));
+    }
+    run.clear();
+  }
+
+  void Markers(const CChartData::TView& v, const CChartMarker& marker) {
+    const double size = std::max(1.0, marker.GetSize() * m_g.Scale());
+    const double half = size / 2.0 + 1;
+    const wxColour c = Colour(marker.GetColor());
+    m_dc.SetPen(wxPen(c, Scaled(1, m_g.Scale())));
+    const TChartRect& p = m_g.Plot();
+    for (LONG i = v.first; i <= v.count; ++i) {
+      const double x = v.x[i - 1], y = v.y[i - 1];
+      if (IsChartMissing(x) || IsChartMissing(y)) continue;
+      const double px = m_g.XToPixel(x), py = m_g.YToPixel(y);
+      if (px < p.left - half || px > p.right + half || py < p.top - half || py > p.bottom + half)
+        continue;
+      if (!Visible(px - half, py - half, px + half, py + half)) continue;
+      Marker(marker.GetStyle(), RoundPixel(px), RoundPixel(py), size, c);
+    }
+  }
+
+  void Marker(short style, int x, int y, double size, const wxColour& c) {
+    const int r = std::max(1, static_cast<int>(std::lround(size / 2.0)));
+    const wxBrush fill(c);
+    auto filled = [&](bool f) { m_dc.SetBrush(f ? fill : *wxTRANSPARENT_BRUSH); };
+    auto polygon = [&](std::initializer_list<wxPoint> pts, bool f) {
+      filled(f);
+      std::vector<wxPoint> v(pts);
+      m_dc.DrawPolygon(static_cast<int>(v.size()), v.data());
+    };
+    switch (style) {
+      case CHART_MARK_DOT: filled(true); m_dc.DrawCircle(x, y, r); break;
+      case CHART_MARK_CIRCLE: filled(false); m_dc.DrawCircle(x, y, r); break;
+      case CHART_MARK_SQUARE: filled(true); m_dc.DrawRectangle(x - r, y - r, 2 * r + 1, 2 * r + 1); break;
+      case CHART_MARK_SQUARE_OPEN: filled(false); m_dc.DrawRectangle(x - r, y - r, 2 * r + 1, 2 * r + 1); break;
+      case CHART_MARK_TRIANGLE_UP:
+      case CHART_MARK_TRIANGLE_UP_OPEN:
+        polygon({{x, y - r}, {x + r, y + r}, {x - r, y + r}}, style == CHART_MARK_TRIANGLE_UP);
+        break;
+      case CHART_MARK_TRIANGLE_DOWN:
+      case CHART_MARK_TRIANGLE_DOWN_OPEN:
+        polygon({{x - r, y - r}, {x + r, y - r}, {x, y + r}}, style == CHART_MARK_TRIANGLE_DOWN);
+        break;
+      case CHART_MARK_DIAMOND:
+      case CHART_MARK_DIAMOND_OPEN:
+        polygon({{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}}, style == CHART_MARK_DIAMOND);
+        break;
+      case CHART_MARK_STAR: {
+        const int d = std::max(1, static_cast<int>(std::lround(r * 0.7071)));
+        m_dc.DrawLine(x - r, y, x + r + 1, y);
+        m_dc.DrawLine(x, y - r, x, y + r + 1);
+        m_dc.DrawLine(x - d, y - d, x + d + 1, y + d + 1);
+        m_dc.DrawLine(x - d, y + d, x + d + 1, y - d - 1);
+        break;
+      }
+      case CHART_MARK_VLINE: m_dc.DrawLine(x, y - r, x, y + r + 1); break;
+      case CHART_MARK_HLINE: m_dc.DrawLine(x - r, y, x + r + 1, y); break;
+      case CHART_MARK_PLUS:
+        m_dc.DrawLine(x - r, y, x + r + 1, y);
+        m_dc.DrawLine(x, y - r, x, y + r + 1);
+        break;
+      case CHART_MARK_CROSS:
+        m_dc.DrawLine(x - r, y - r, x + r + 1, y + r + 1);
+        m_dc.DrawLine(x - r, y + r, x + r + 1, y - r - 1);
+        break;
+      default: break;  // CHART_MARK_NONE and unknown styles
+    }
+  }
+
+  // ------------------------------------------------------------ axes
+
+  void Axes() {
+    const TChartRect& p = m_g.Plot();
+    if (p.IsEmpty()) return;
+    const CChartPlot& plot = m_model.Plot();
+    const double scale = m_g.Scale();
+    const int tick = static_cast<int>(std::lround(m_s.tickLength * scale));
+    const int gap = Scaled(2, scale);
+    m_dc.SetFont(MakeFont(m_s.labelFont));
+    m_dc.SetTextForeground(Colour(m_s.text));
+    m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The plot frame.
+    m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(1, scale)));
+    m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    m_dc.DrawRectangle(ToWx(p));
+
+    const CChartAxis& ax = plot.AxisX();
+    if (ax.GetVisible()) {
+      const LONG y0 = m_g.XAxisLine();
+      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ax.GetLineWidth(), scale)));
+      m_dc.DrawLine(p.left, y0, p.right + 1, y0);
+      double step = 0;
+      for (double v : XTicks(&step)) {
+        const int x = RoundPixel(m_g.XToPixel(v));
+        if (ax.GetTicksVisible() && tick > 0) m_dc.DrawLine(x, y0, x, y0 + tick);
+        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxSize ts = m_dc.GetTextExtent(t);
+        const int tx = x - ts.x / 2, ty = y0 + tick + gap;
+        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
+      }
+    }
+    const CChartAxis& ay = plot.AxisY();
+    if (ay.GetVisible()) {
+      const LONG x0 = m_g.YAxisLine();
+      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay.GetLineWidth(), scale)));
+      m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
+      double step = 0;
+      for (double v : YTicks(ay, &step)) {
+        const int y = RoundPixel(m_g.YToPixel(v));
+        if (ay.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0 - tick, y, x0, y);
+        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxSize ts = m_dc.GetTextExtent(t);
+        const int tx = x0 - tick - gap - ts.x, ty = y - ts.y / 2;
+        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
+      }
+    }
+    const CChartAxis& ay2 = plot.AxisY2();
+    if (ay2.GetVisible()) {
+      const LONG x0 = p.right;
+      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay2.GetLineWidth(), scale)));
+      m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
+      double step = 0;
+      for (double v : YTicks(ay2, &step)) {
+        const int y = RoundPixel(m_g.Y2ToPixel(v));
+        if (ay2.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0, y, x0 + tick, y);
+        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxSize ts = m_dc.GetTextExtent(t);
+        const int tx = x0 + tick + gap, ty = y - ts.y / 2;
+        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
+      }
+    }
+  }
+
+  void Cursors() {
+    const TChartRect& p = m_g.Plot();
+    if (p.IsEmpty()) return;
+    const CChartPlot& plot = m_model.Plot();
+    auto pen = [&](const CChartCursor& c) {
+      m_dc.SetPen(wxPen(Colour(m_s.cursor), Scaled(1, m_g.Scale()),
+                        c.GetStyle() == CHART_CURSOR_DASHED ? wxPENSTYLE_SHORT_DASH
+                                                            : wxPENSTYLE_SOLID));
+    };
+    const CChartCursor& cx = *plot.Cursor("x");
+    if (cx.GetVisible()) {
+      const double x = m_g.XToPixel(cx.GetPosition());
+      if (x >= p.left && x <= p.right) {
+        pen(cx);
+        m_dc.DrawLine(RoundPixel(x), p.top, RoundPixel(x), p.bottom + 1);
+      }
+    }
+    for (const char* name : {"y", "y2"}) {
+      const CChartCursor& c = *plot.Cursor(name);
+      if (!c.GetVisible()) continue;
+      const double y = name[1] ? m_g.Y2ToPixel(c.GetPosition()) : m_g.YToPixel(c.GetPosition());
+      if (y < p.top || y > p.bottom) continue;
+      pen(c);
+      m_dc.DrawLine(p.left, RoundPixel(y), p.right + 1, RoundPixel(y));
+    }
+  }
+
+  void Titles() {
+    const CChartPlot& plot = m_model.Plot();
+    const TChartRect& a = m_g.Area();
+    const TChartRect& p = m_g.Plot();
+    m_dc.SetFont(MakeFont(m_s.titleFont));
+    m_dc.SetTextForeground(Colour(m_s.text));
+    const CChartAxis& ax = plot.AxisX();
+    if (ax.GetVisible() && !ax.GetTitle().empty()) {
+      const wxString t = wxString::FromUTF8(ax.GetTitle());
+      const wxSize ts = m_dc.GetTextExtent(t);
+      m_dc.DrawText(t, (p.left + p.right) / 2 - ts.x / 2, a.bottom - ts.y);
+    }
+    const CChartAxis& ay = plot.AxisY();
+    if (ay.GetVisible() && !ay.GetTitle().empty()) {
+      const wxString t = wxString::FromUTF8(ay.GetTitle());
+      const wxSize ts = m_dc.GetTextExtent(t);
+      m_dc.DrawRotatedText(t, a.left, (p.top + p.bottom) / 2 + ts.x / 2, 90);
+    }
+    const CChartAxis& ay2 = plot.AxisY2();
+    if (ay2.GetVisible() && !ay2.GetTitle().empty()) {
+      const wxString t = wxString::FromUTF8(ay2.GetTitle());
+      const wxSize ts = m_dc.GetTextExtent(t);
+      m_dc.DrawRotatedText(t, a.right, (p.top + p.bottom) / 2 - ts.x / 2, 270);
+    }
+  }
+
+  wxDC& m_dc;
+  const CChartModel& m_model;
+  const CChartGeometry& m_g;
+  const TChartSettings& m_s;
+  const TChartRect* m_clip;
+  std::vector<wxPoint> m_run;
+};
+
+}  // namespace
+
+void CChartRenderer::Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
+                          const TChartRect* clip) {
+  if (clip && !clip->HasPixels()) return;
+  CDrawing(dc, model, geometry, clip).Run();
+}

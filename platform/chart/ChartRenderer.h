@@ -1,0 +1,20 @@
+// Draws a chart model into any wxWidgets device context: the screen's back
+// buffer, a bitmap, a printed page. One drawing for all of them, so the
+// picture saved or printed is the one on the screen.
+#pragma once
+#include <wx/dc.h>
+
+#include "platform/chart/ChartGeometry.h"
+#include "platform/chart/ChartModel.h"
+
+class CChartRenderer {
+ public:
+  // Draws the picture laid out by `geometry`: background, border, plot,
+  // grid, the shown series of both groups, axes with ticks and labels,
+  // cursors and titles. With `clip` only that rectangle (edges included) is
+  // drawn, and only the curve segments that reach it are computed: this is
+  // how added points enter the screen picture, giving the same pixels as a
+  // full drawing.
+  static void Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
+                   const TChartRect* clip = nullptr);
+};

@@ -1,0 +1,193 @@
+// Pixel and data conversions, ticks, labels and segment clipping of the chart
+// control, without a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/chart/ChartGeometry.h"
+#include "platform/chart/ChartModel.h"
+
+namespace {
+
+// A control of 500 × 400 pixels: area (4, 4, 492 × 392), plot from
+// (68, 20) to (472, 348) with the default margins.
+struct Chart {
+  CChartModel model;
+  Chart(double x0, double x1, double y0, double y1) {
+    model.Layout(500, 400);
+    model.Plot().AxisX().SetRange(x0, x1);
+    model.Plot().AxisY().SetRange(y0, y1);
+  }
+  CChartSeriesGroup& Group() { return *model.SeriesGroup(1); }
+};
+
+TEST(ChartGeometry, PlotRectangleFollowsAreaAndMargins) {
+  Chart c(0, 1, 0, 1);
+  EXPECT_EQ(c.model.Plot().PlotRect(), (TChartRect{68, 20, 472, 348}));
+  c.model.Plot().Area().SetHeight(300);
+  c.model.Plot().Margins().SetLeft(10);
+  EXPECT_EQ(c.model.Plot().PlotRect(), (TChartRect{14, 20, 472, 256}));
+}
+
+struct RoundTripCase {
+  LONG px, py;
+  double x, y;  // expected data; NAN when only the round trip is checked
+};
+
+TEST(ChartGeometry, PixelToDataRoundTripsAtCornersAndInside) {
+  Chart c(-10, 90, -1, 1);
+  const RoundTripCase cases[] = {
+      {68, 348, -10, -1},   // bottom left: the axes' minimums
+      {472, 20, 90, 1},     // top right: the maximums
+      {68, 20, -10, 1},
+      {472, 348, 90, -1},
+      {270, 184, 40, 0},    // the centre
+      {69, 347, NAN, NAN},  // one pixel inside each corner
+      {471, 21, NAN, NAN},
+      {100, 300, NAN, NAN},
+      {333, 77, NAN, NAN},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.px << "," << k.py);
+    double x = 0, y = 0;
+    ASSERT_EQ(c.Group().PixelToData(k.px, k.py, x, y), kChartInPlot);
+    if (!std::isnan(k.x)) {
+      EXPECT_DOUBLE_EQ(x, k.x);
+      EXPECT_DOUBLE_EQ(y, k.y);
+    }
+    // The formula the chart window's own tools use gives the same values.
+    EXPECT_DOUBLE_EQ(x, -10 + (k.px - 68) * 100.0 / 404);
+    EXPECT_DOUBLE_EQ(y, -1 + (348 - k.py) * 2.0 / 328);
+    LONG px = 0, py = 0;
+    ASSERT_TRUE(c.Group().DataToPixel(x, y, px, py));
+    EXPECT_EQ(px, k.px);
+    EXPECT_EQ(py, k.py);
+  }
+}
+
+TEST(ChartGeometry, DataToPixelIsWithinHalfAPixel) {
+  Chart c(0, 7, 100, 3000);
+  for (double x : {0.0, 0.01, 1.234, 3.5, 6.999, 7.0}) {
+    for (double y : {100.0, 101.0, 777.7, 2999.0, 3000.0}) {
+      LONG px = 0, py = 0;
+      ASSERT_TRUE(c.Group().DataToPixel(x, y, px, py));
+      double bx = 0, by = 0;
+      EXPECT_EQ(c.Group().PixelToData(px, py, bx, by), kChartInPlot);
+      EXPECT_LE(std::fabs(bx - x), 0.5 * 7 / 404 + 1e-12);
+      EXPECT_LE(std::fabs(by - y), 0.5 * 2900 / 328 + 1e-9);
+    }
+  }
+}
+
+TEST(ChartGeometry, OutsideThePlotAndMissingValues) {
+  Chart c(0, 10, 0, 10);
+  double x = 0, y = 0;
+  for (auto [px, py] : {std::pair{67, 100}, {473, 100}, {100, 19}, {100, 349}, {-5, -5}}) {
+    EXPECT_EQ(c.Group().PixelToData(px, py, x, y), kChartOutsidePlot) << px << "," << py;
+  }
+  // Outside the plot the values still follow the axes.
+  c.Group().PixelToData(67, 348, x, y);
+  EXPECT_LT(x, 0);
+  LONG px = 7, py = 8;
+  EXPECT_FALSE(c.Group().DataToPixel(kChartMissing, 1, px, py));
+  EXPECT_FALSE(c.Group().DataToPixel(1, kChartMissing, px, py));
+  EXPECT_EQ(px, 7);
+  // Far-off values give far-off but bounded pixels.
+  ASSERT_TRUE(c.Group().DataToPixel(1e300, -1e300, px, py));
+  EXPECT_GT(px, 1000000);
+  EXPECT_GT(py, 1000000);
+}
+
+TEST(ChartGeometry, AxisWithoutSpanMapsToItsEdge) {
+  Chart c(5, 5, 0, 10);
+  double x = 0, y = 0;
+  c.Group().PixelToData(300, 100, x, y);
+  EXPECT_EQ(x, 5);
+  LONG px = 0, py = 0;
+  ASSERT_TRUE(c.Group().DataToPixel(123, 5, px, py));
+  EXPECT_EQ(px, 68);
+}
+
+TEST(ChartGeometry, AxisLinesLieOnTheZeroLines) {
+  Chart c(-10, 90, -1, 1);
+  CChartGeometry g = CChartGeometry::ForControl(c.model);
+  EXPECT_EQ(g.XAxisLine(), 184);  // y = 0 halfway
+  EXPECT_EQ(g.YAxisLine(), 68 + 40);  // x = 0 at a tenth of 404, rounded
+  Chart d(0, 10, 1, 2);
+  CChartGeometry h = CChartGeometry::ForControl(d.model);
+  EXPECT_EQ(h.XAxisLine(), 348);
+  EXPECT_EQ(h.YAxisLine(), 68);
+}
+
+TEST(ChartGeometry, TargetLayoutScalesInsetsAndMargins) {
+  Chart c(0, 1, 0, 1);
+  // The same size at scale 1 is the control's own picture.
+  CChartGeometry same = CChartGeometry::ForTarget(c.model, {0, 0, 500, 400}, 1.0);
+  EXPECT_EQ(same.Plot(), CChartGeometry::ForControl(c.model).Plot());
+  // A printed rectangle at twice the resolution.
+  CChartGeometry page = CChartGeometry::ForTarget(c.model, {100, 50, 1100, 850}, 2.0);
+  EXPECT_EQ(page.Area(), (TChartRect{108, 58, 1092, 842}));
+  EXPECT_EQ(page.Plot(), (TChartRect{108 + 128, 58 + 32, 1092 - 48, 842 - 96}));
+}
+
+struct TickCase {
+  double min, max, length, spacing, step;
+  std::vector<double> ticks;
+  const char* firstLabel;
+};
+
+TEST(ChartGeometry, TicksAndLabels) {
+  const TickCase cases[] = {
+      {0, 10, 400, 80, 0, {0, 2, 4, 6, 8, 10}, "0"},
+      {10, 0, 400, 80, 0, {0, 2, 4, 6, 8, 10}, "0"},  // reversed axis
+      {-1, 1, 328, 40, 0, {-1, -0.5, 0, 0.5, 1}, "-1.0"},
+      {0.1, 0.35, 500, 100, 0, {0.1, 0.15, 0.2, 0.25, 0.3, 0.35}, "0.10"},
+      {-3.5, 3.5, 400, 80, 1.0, {-3, -2, -1, 0, 1, 2, 3}, "-3"},
+      {0, 1, 400, 80, 0.25, {0, 0.25, 0.5, 0.75, 1}, "0.00"},
+      {0, 1e8, 400, 80, 0, {0, 2e7, 4e7, 6e7, 8e7, 1e8}, "0"},
+      {5, 5, 400, 80, 0, {}, nullptr},
+      {0, 1, 400, 80, 1e-9, {0, 0.2, 0.4, 0.6, 0.8, 1}, "0.0"},  // too many: automatic
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.min << ".." << k.max << " step " << k.step);
+    double step = 0;
+    std::vector<double> t = ChartTicks(k.min, k.max, k.length, k.spacing, k.step, &step);
+    ASSERT_EQ(t.size(), k.ticks.size());
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], k.ticks[i], 1e-12);
+    if (k.firstLabel) {
+      EXPECT_EQ(ChartTickLabel(t.front(), step), k.firstLabel);
+    }
+  }
+  // Number texts as the Windows runtime writes them.
+  EXPECT_EQ(ChartTickLabel(4e7, 2e7), "4e+007");
+  EXPECT_EQ(ChartTickLabel(1.5e-7, 5e-8), "1.5e-007");
+  EXPECT_EQ(ChartTickLabel(-1e-17, 0.5), "0.0");
+  EXPECT_EQ(ChartTickLabel(0.25, 0.05), "0.25");
+}
+
+TEST(ChartGeometry, SegmentClipping) {
+  struct Case {
+    double x0, y0, x1, y1;
+    bool visible;
+    double cx0, cy0, cx1, cy1;
+  } cases[] = {
+      {1, 1, 5, 5, true, 1, 1, 5, 5},          // inside
+      {-5, 5, 15, 5, true, 0, 5, 10, 5},       // across
+      {-5, -5, -1, 20, false, 0, 0, 0, 0},     // left of it
+      {5, 5, 5, 50, true, 5, 5, 5, 10},        // out through the bottom
+      {-10, 0, 0, -10, false, 0, 0, 0, 0},     // past the corner
+      {-5, 5, 5, -5, true, 0, 0, 0, 0},        // through the corner
+  };
+  for (const auto& k : cases) {
+    double x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
+    EXPECT_EQ(ClipChartSegment(x0, y0, x1, y1, 0, 0, 10, 10), k.visible) << k.x0 << "," << k.y0;
+    if (k.visible) {
+      EXPECT_NEAR(x0, k.cx0, 1e-12);
+      EXPECT_NEAR(y0, k.cy0, 1e-12);
+      EXPECT_NEAR(x1, k.cx1, 1e-12);
+      EXPECT_NEAR(y1, k.cy1, 1e-12);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// The chart control in a real window (run under xvfb-run): pixels of drawn
+// curves, the BMP file, printing into a rectangle, added points drawn into
+// the back buffer, and the window's events.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+#include "platform/chart/ChartGeometry.h"
+#include "platform/chart/ChartPanel.h"
+
+namespace {
+
+bool g_wxStarted = false;
+
+// The toolkit starts with the first window test and ends with the program.
+class WxEnvironment : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (g_wxStarted) wxEntryCleanup();
+    g_wxStarted = false;
+  }
+};
+testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+bool StartWx() {
+  if (g_wxStarted) return true;
+  static int argc = 1;
+  static char arg0[] = "test_chart";
+  static char* argv[] = {arg0, nullptr};
+  wxApp::SetInstance(new wxApp);
+  g_wxStarted = wxEntryStart(argc, argv);
+  return g_wxStarted;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->Yield(true);
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kPlot = RGB(255, 255, 255);
+constexpr COLORREF kBack = RGB(230, 230, 230);
+
+bool Near(const wxImage& img, int x, int y, COLORREF c, int tolerance = 40) {
+  if (x < 0 || y < 0 || x >= img.GetWidth() || y >= img.GetHeight()) return false;
+  return std::abs(img.GetRed(x, y) - GetRValue(c)) <= tolerance &&
+         std::abs(img.GetGreen(x, y) - GetGValue(c)) <= tolerance &&
+         std::abs(img.GetBlue(x, y) - GetBValue(c)) <= tolerance;
+}
+
+std::string PixelText(const wxImage& img, int x, int y) {
+  return std::to_string(img.GetRed(x, y)) + "," + std::to_string(img.GetGreen(x, y)) + "," +
+         std::to_string(img.GetBlue(x, y));
+}
+
+class ChartWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartWx()) << "the window tests need a display: run them under xvfb-run";
+    m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
+    m_panel = new CChartPanel(m_frame);
+    m_frame->SetClientSize(500, 400);
+    m_frame->Show();
+    ASSERT_TRUE(WaitFor([&] {
+      return m_panel->GetClientSize() == wxSize(500, 400) && m_panel->GetFullDrawCount() > 0 &&
+             !m_panel->Model().NeedsFullRedraw();
+    })) << "the chart was never painted";
+  }
+
+  void TearDown() override {
+    if (m_frame) m_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  // Repaints and waits until the screen picture is up to date.
+  void Settle() {
+    m_panel->RedrawNow();
+    ASSERT_TRUE(WaitFor([&] { return !m_panel->Model().NeedsFullRedraw(); }));
+  }
+
+  // Two thick curves on a plain plot: red at y = 3 with a gap at x = 5,
+  // green at y = 7 with a gap at x = 8.
+  void TwoCurvesWithGaps() {
+    TChartSettings s;
+    s.background = kBack;
+    s.plotBackground = kPlot;
+    s.gridVisible = FALSE;
+    CChartModel& m = m_panel->Model();
+    m.ApplySettings(s);
+    m.SetBorder(FALSE);
+    m.Plot().AxisX().SetRange(0, 10);
+    m.Plot().AxisY().SetRange(0, 10);
+    CChartData& d = m.SeriesGroup(1)->Data();
+    d.SetSeriesCount(2);
+    d.SetCapacity(1, 11);
+    for (LONG p = 1; p <= 11; ++p) {
+      d.SetXValue(1, p, p - 1);
+      d.SetYValue(1, p, p == 6 ? kChartMissing : 3);
+      d.SetYValue(2, p, p == 9 ? kChartMissing : 7);
+    }
+    d.SetPointCount(1, 11);
+    d.Series(1)->Line().SetColor(kRed);
+    d.Series(1)->Line().SetWidth(3);
+    d.Series(2)->Line().SetColor(kGreen);
+    d.Series(2)->Line().SetWidth(3);
+  }
+
+  // Checks the picture of TwoCurvesWithGaps laid out by `g` in `img`.
+  void CheckTwoCurves(const wxImage& img, const CChartGeometry& g) {
+    auto px = [&](double x) { return RoundPixel(g.XToPixel(x)); };
+    auto py = [&](double y) { return RoundPixel(g.YToPixel(y)); };
+    // Along the horizontal curves the line colour holds on the computed row.
+    for (double x : {0.5, 1.5, 2.5, 3.5, 6.5, 7.5, 9.5})
+      EXPECT_TRUE(Near(img, px(x), py(3), kRed)) << "red at x " << x << ": " << PixelText(img, px(x), py(3));
+    for (double x : {0.5, 3.5, 5.0, 6.5, 9.5})
+      EXPECT_TRUE(Near(img, px(x), py(7), kGreen)) << "green at x " << x << ": " << PixelText(img, px(x), py(7));
+    // The gaps, between the curves, and outside the plot.
+    EXPECT_TRUE(Near(img, px(5), py(3), kPlot, 2)) << PixelText(img, px(5), py(3));
+    EXPECT_TRUE(Near(img, px(8), py(7), kPlot, 2)) << PixelText(img, px(8), py(7));
+    EXPECT_TRUE(Near(img, px(2.5), py(5), kPlot, 2));
+    EXPECT_TRUE(Near(img, g.Area().left + 2, g.Area().top + 2, kBack, 2));
+    // Antialiasing stays within a pixel of the 3-pixel line.
+    EXPECT_TRUE(Near(img, px(2.5), py(3) - 3, kPlot, 2)) << PixelText(img, px(2.5), py(3) - 3);
+    EXPECT_TRUE(Near(img, px(2.5), py(3) + 3, kPlot, 2)) << PixelText(img, px(2.5), py(3) + 3);
+  }
+
+  wxFrame* m_frame = nullptr;
+  CChartPanel* m_panel = nullptr;
+};
+
+TEST_F(ChartWindowTest, TwoCurvesWithGapsInABitmapAndOnScreen) {
+  TwoCurvesWithGaps();
+  wxBitmap bitmap = m_panel->RenderBitmap();
+  ASSERT_EQ(bitmap.GetSize(), wxSize(500, 400));
+  const CChartGeometry g = CChartGeometry::ForControl(m_panel->Model());
+  CheckTwoCurves(bitmap.ConvertToImage(), g);
+  // The screen's back buffer holds the same picture.
+  Settle();
+  CheckTwoCurves(m_panel->BackBuffer().ConvertToImage(), g);
+}
+
+TEST_F(ChartWindowTest, PictureSavedAsBmpReadsBackAtTheSameSize) {
+  TwoCurvesWithGaps();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("chart_" + std::to_string(::getpid()) + ".bmp")).string();
+  ASSERT_TRUE(m_panel->SavePicture(path));
+  wxImage img;
+  ASSERT_TRUE(img.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP));
+  EXPECT_EQ(img.GetSize(), m_panel->GetClientSize());
+  CheckTwoCurves(img, CChartGeometry::ForControl(m_panel->Model()));
+  std::filesystem::remove(path);
+  EXPECT_FALSE(m_panel->SavePicture("/nonexistent-folder/chart.bmp"));
+}
+
+TEST_F(ChartWindowTest, PrintsIntoARectangleOfAnotherContext) {
+  TwoCurvesWithGaps();
+  wxBitmap page(900, 700, 24);
+  {
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    ASSERT_TRUE(m_panel->Print(dc, 100, 50, 700, 560, 1.4));
+    EXPECT_FALSE(m_panel->Print(dc, 0, 0, 0, 10));
+  }
+  const wxImage img = page.ConvertToImage();
+  CheckTwoCurves(img, CChartGeometry::ForTarget(m_panel->Model(), {100, 50, 800, 610}, 1.4));
+  EXPECT_TRUE(Near(img, 50, 25, RGB(0, 0, 0), 0));  // outside the rectangle
+  EXPECT_TRUE(Near(img, 850, 650, RGB(0, 0, 0), 0));
+}
+
+TEST_F(ChartWindowTest, AddedPointsDrawOnlyTheirPartAndMatchAFullDrawing) {
+  CChartModel& m = m_panel->Model();
+  m.Plot().AxisX().SetRange(0, 100);
+  m.Plot().AxisY().SetRange(-1.5, 1.5);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetSeriesCount(2);
+  d.SetCapacity(1, 400);
+  auto fill = [&](LONG from, LONG to) {
+    for (LONG p = from; p <= to; ++p) {
+      const double x = (p - 1) * 0.2;
+      d.SetXValue(1, p, x);
+      d.SetYValue(1, p, std::sin(x / 5));
+      d.SetYValue(2, p, p % 37 == 0 ? kChartMissing : std::cos(x / 3));
+    }
+  };
+  fill(1, 300);
+  d.SetPointCount(1, 300);
+  d.Series(1)->Line().SetWidth(2);
+  d.Series(2)->Marker().SetStyle(CHART_MARK_DIAMOND);
+  m.Plot().Cursor("x")->SetVisible(TRUE);
+  m.Plot().Cursor("x")->SetPosition(61);
+  Settle();
+  const unsigned long fullBefore = m_panel->GetFullDrawCount();
+  const unsigned long appendBefore = m_panel->GetAppendDrawCount();
+
+  // The refresh tick: values behind the count, then the last n points.
+  d.SetDrawingSuspended(TRUE);
+  d.SetCapacity(1, 2350);
+  fill(301, 350);
+  d.DrawLastPoints(1, 50);
+  d.SetDrawingSuspended(FALSE);
+  d.SetPointCount(1, 350);
+  m_panel->RedrawNow();
+  ASSERT_TRUE(WaitFor([&] { return m_panel->GetAppendDrawCount() > appendBefore; }));
+  wxTheApp->Yield(true);
+  EXPECT_EQ(m_panel->GetFullDrawCount(), fullBefore);
+  EXPECT_EQ(m_panel->GetAppendDrawCount(), appendBefore + 1);
+  const wxImage added = m_panel->BackBuffer().ConvertToImage();
+
+  m.Invalidate();
+  Settle();
+  EXPECT_EQ(m_panel->GetFullDrawCount(), fullBefore + 1);
+  const wxImage full = m_panel->BackBuffer().ConvertToImage();
+  ASSERT_EQ(added.GetSize(), full.GetSize());
+  int differing = 0;
+  for (int y = 0; y < full.GetHeight(); ++y)
+    for (int x = 0; x < full.GetWidth(); ++x)
+      if (!Near(added, x, y, RGB(full.GetRed(x, y), full.GetGreen(x, y), full.GetBlue(x, y)), 8))
+        ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ChartWindowTest, MouseLayoutDrawingAndAxisEvents) {
+  struct Mouse {
+    char kind;
+    short button, shift;
+    LONG x, y;
+  };
+  std::vector<Mouse> seen;
+  CChartPanel::TEvents& ev = m_panel->Events();
+  ev.mouseDown = [&](short b, short s, LONG x, LONG y) { seen.push_back({'d', b, s, x, y}); };
+  ev.mouseMove = [&](short b, short s, LONG x, LONG y) { seen.push_back({'m', b, s, x, y}); };
+  ev.mouseUp = [&](short b, short s, LONG x, LONG y) { seen.push_back({'u', b, s, x, y}); };
+
+  auto send = [&](wxEventType type, int x, int y, std::function<void(wxMouseEvent&)> set) {
+    wxMouseEvent e(type);
+    e.SetPosition(wxPoint(x, y));
+    e.SetEventObject(m_panel);
+    if (set) set(e);
+    m_panel->GetEventHandler()->ProcessEvent(e);
+  };
+  send(wxEVT_LEFT_DOWN, 120, 130, [](wxMouseEvent& e) {
+    e.SetLeftDown(true);
+    e.SetShiftDown(true);
+  });
+  send(wxEVT_MOTION, 121, 131, [](wxMouseEvent& e) { e.SetRightDown(true); });
+  send(wxEVT_MIDDLE_UP, 122, 132, [](wxMouseEvent& e) {
+    e.SetControlDown(true);
+    e.SetAltDown(true);
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].kind, 'd');
+  EXPECT_EQ(seen[0].button, CHART_BUTTON_LEFT);
+  EXPECT_EQ(seen[0].shift, CHART_SHIFT);
+  EXPECT_EQ(seen[0].x, 120);
+  EXPECT_EQ(seen[0].y, 130);
+  EXPECT_EQ(seen[1].kind, 'm');
+  EXPECT_EQ(seen[1].button, CHART_BUTTON_RIGHT);
+  EXPECT_EQ(seen[2].kind, 'u');
+  EXPECT_EQ(seen[2].button, CHART_BUTTON_MIDDLE);
+  EXPECT_EQ(seen[2].shift, CHART_CONTROL | CHART_ALT);
+
+  // Layout: the area fills the new size less the inset; the owner may
+  // change it in the event, as the chart window sets the area's height.
+  std::vector<std::pair<LONG, LONG>> layouts;
+  ev.layout = [&](LONG w, LONG h) {
+    layouts.push_back({w, h});
+    CChartArea& a = m_panel->Plot().Area();
+    a.SetHeight(h - a.GetLeft() - a.GetTop());
+  };
+  m_frame->SetClientSize(600, 300);
+  ASSERT_TRUE(WaitFor([&] { return !layouts.empty() && layouts.back() == std::pair<LONG, LONG>(600, 300); }));
+  const CChartArea& a = m_panel->Plot().Area();
+  EXPECT_EQ(a.GetWidth(), 592);
+  EXPECT_EQ(a.GetHeight(), 292);
+
+  // After drawing: the paint's context, with the client rectangle.
+  int drawn = 0;
+  TChartRect drawnRect;
+  ev.afterDraw = [&](wxDC& dc, const TChartRect& r) {
+    ++drawn;
+    drawnRect = r;
+    dc.SetPen(*wxRED_PEN);
+    dc.DrawLine(r.left, r.top, r.right, r.bottom);
+  };
+  m_panel->RedrawNow();
+  ASSERT_TRUE(WaitFor([&] { return drawn > 0; }));
+  EXPECT_EQ(drawnRect, (TChartRect{0, 0, 600, 300}));
+
+  // Every change of an axis limit.
+  std::vector<TChartAxesChange> axes;
+  ev.axesChanged = [&](const TChartAxesChange& c) { axes.push_back(c); };
+  m_panel->Plot().AxisX().SetMax(20);
+  m_panel->Plot().AxisY2().SetMin(-3);
+  ASSERT_EQ(axes.size(), 2u);
+  EXPECT_EQ(axes[0].xMax, 20);
+  EXPECT_TRUE(axes[0].bXChanged);
+  EXPECT_EQ(axes[1].y2Min, -3);
+  EXPECT_FALSE(axes[1].bXChanged);
+}
+
+TEST_F(ChartWindowTest, SuspendedDrawingKeepsTheLastPicture) {
+  TwoCurvesWithGaps();
+  Settle();
+  const unsigned long full = m_panel->GetFullDrawCount();
+  m_panel->SetDrawingSuspended(TRUE);
+  m_panel->Plot().AxisY().SetRange(0, 20);
+  m_panel->RedrawNow();
+  wxTheApp->Yield(true);
+  EXPECT_EQ(m_panel->GetFullDrawCount(), full);
+  m_panel->SetDrawingSuspended(FALSE);
+  Settle();
+  EXPECT_EQ(m_panel->GetFullDrawCount(), full + 1);
+  EXPECT_TRUE(m_panel->CopyToClipboard());
+}
+
+}  // namespace
