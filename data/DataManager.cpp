@@ -134,8 +134,15 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   // group was deleted that name may be taken, and the next free number is
   // used instead of leaving the group unnamed.
   const std::string format = LoadStr(178);
-  for (int n = GetGroupCount(); !group->SetName(FormatString(format.c_str(), n));
-       ++n) {
+  BOOL named = FALSE;
+  for (int n = GetGroupCount(); !named && n <= GetGroupCount() + MAX_GROUPS; ++n) {
+    named = group->SetName(FormatString(format.c_str(), n));
+  }
+  if (!named) {
+    // Only a translated text without a number can get here.
+    std::string proposal;
+    CheckGroupName(FormatString(format.c_str(), GetGroupCount()), &proposal);
+    group->SetName(proposal);
   }
   m_arrGroups.push_back(group.release());
   SetModifiedFlag(TRUE);

@@ -24,6 +24,16 @@ constexpr UINT IDS_BAD_EXPRESSION = 549;
 
 bool IsPresent(double v) { return v < MISSING_VALUE; }
 
+// A source's value at a row, as its value type reads it. Only text cells
+// need their type (they are parsed); every other type reads its array, and
+// that read is done here directly because it runs for every row of every
+// source of every formula column.
+inline double SourceValue(CDataItem* source, int row) {
+  if (source->m_nType == DT_TEXT) return source->GetValue(row);
+  if (row < 0 || row >= source->GetCount()) return MISSING_VALUE;
+  return source->m_arrValues[row];
+}
+
 std::string TrimBlanks(const std::string& text) {
   const char* blanks = " \t\r\n";
   std::size_t first = text.find_first_not_of(blanks);
@@ -275,7 +285,7 @@ double CDataTypeExpr::EvaluateRow(CDataItem* item, int row) {
   CExprParser* parser = item->m_pParser;
   if (parser == nullptr || !parser->IsParsed()) return MISSING_VALUE;
   for (TExprSource& src : item->m_arrSources) {
-    const double v = src.source->GetValue(row);
+    const double v = SourceValue(src.source, row);
     if (!IsPresent(v)) return MISSING_VALUE;
     *src.cell = v;
   }

@@ -100,7 +100,9 @@ class CExprParser : public mu::Parser {
   // Appends one entry per variable the current expression uses, in the
   // engine's order of variable names. An entry's column is set when the
   // name is a column variable of a column held by the data manager, else
-  // null. Factory cells pass to the entries.
+  // null. Meant for a parser with its variable factory on (formula
+  // columns): the factory's cells then pass to the entries, which free
+  // them with FreeVarCell.
   BOOL GetUsedItems(std::vector<TExprSource>* sources);
 
   // Evaluates the current expression. An engine error gives 1e308 (with
