@@ -1,5 +1,6 @@
 #include "acquisition/CollectManager.h"
 
+#include "acquisition/CollectNotify.h"
 #include "acquisition/Sensor.h"
 #include "app/StringTable.h"
 
@@ -87,6 +88,11 @@ BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
   }
   FindRateBandWarning(m_sensors, GetRateRow(setting->nRateRow).dRate, 161, message);
   return TRUE;
+}
+
+INT_PTR CCollectManager::PostNotify(int code, WORD sub, INT_PTR lParam) {
+  LRESULT result = 0;
+  return GetCollectNotifyBridge().Send(code, sub, lParam, &result) ? result : 0;
 }
 
 void CCollectManager::SendRangeConfig() {}

@@ -83,6 +83,10 @@ class CCollectManager {
   BOOL CheckTriggerSetting(const TTriggerModeSetting* setting, std::string* message) const;
   BOOL CheckGDMSetting(const TGDMModeSetting* setting, std::string* message) const;
 
+  // Sends WM_COLLECT_NOTIFY to the main window and waits for it to be
+  // handled; 0 when there is no main window or the notice was revoked.
+  INT_PTR PostNotify(int code, WORD sub, INT_PTR lParam);
+
   // The controller operations a sensor calls when its channel or range
   // changes. Until the collector connection and the sampling set-up are
   // built, they have nothing to reach and do nothing.

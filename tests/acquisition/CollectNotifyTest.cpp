@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/NotifyPumpThread.h"
 #include "app/MemPool.h"
@@ -256,6 +257,18 @@ TEST_F(NotifyBridgeTest, SendsRacingRevocationsAreDeliveredOrNever) {
   worker.join();
   EXPECT_EQ(m_receiver.m_nSpecSum, delivered.load());
   EXPECT_EQ(static_cast<int>(m_receiver.Calls().size()), delivered.load());
+}
+
+TEST(ControllerNotice, WaitsForTheProgramsReceiver) {
+  CCollectManager controller;
+  EXPECT_EQ(controller.PostNotify(CN_SETUP_CHANGED, 0, 0), 0);  // no main window
+  CTestReceiver receiver;
+  {
+    CNotifyPumpThread gui(GetCollectNotifyBridge(), &receiver);
+    EXPECT_EQ(controller.PostNotify(CN_SETUP_CHANGED, 0, 41), 42);
+  }
+  ASSERT_EQ(receiver.Calls().size(), 1u);
+  EXPECT_EQ(receiver.Calls()[0].wParam, MakeCollectNotifyWParam(CN_SETUP_CHANGED, 0));
 }
 
 }  // namespace
