@@ -229,6 +229,8 @@ struct TRefusal {
   bool m_bHistoryFirst;
 };
 
+void PrintTo(const TRefusal& c, std::ostream* os) { *os << c.m_pszName; }
+
 class DataPartRefusal : public DataManagerTest,
                         public ::testing::WithParamInterface<TRefusal> {};
 

@@ -21,6 +21,8 @@ struct TRow0Case {
   double m_dExpected;  // 1e308: the row is missing
 };
 
+void PrintTo(const TRow0Case& c, std::ostream* os) { *os << c.m_pszFormula; }
+
 class FormulaRow0 : public FormulaTest,
                     public ::testing::WithParamInterface<TRow0Case> {};
 
@@ -78,6 +80,8 @@ struct TRefusedCase {
   const char* m_pszFormula;
   const char* m_pszError;
 };
+
+void PrintTo(const TRefusedCase& c, std::ostream* os) { *os << c.m_pszFormula; }
 
 class FormulaRefused : public FormulaTest,
                        public ::testing::WithParamInterface<TRefusedCase> {};
