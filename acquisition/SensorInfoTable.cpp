@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -120,7 +119,6 @@ int StreamIntOrZero(const std::string& text) {
 // The C library's atoi, without its undefined overflow: the leading decimal
 // digits (after blanks and a sign), 0 when there are none.
 int LeadingInt(const std::string& text) {
-  errno = 0;
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
