@@ -155,6 +155,9 @@ void CDataManager::DeleteGroupAt(int index) {
   if (index < 0 || index >= GetGroupCount()) {
     throw CInvalidArgException("data group index out of range");
   }
+  // Element 0 stays the live group while a document is open (acquisition
+  // records into it); RemoveAll empties the manager.
+  if (index == 0) throw CInvalidArgException("the live group is not deleted");
   CDataGroup* group = m_arrGroups[index];
   // Each removal looks the last column up again: formula columns of this
   // group built on a removed column remove themselves during its notice.

@@ -86,7 +86,7 @@ class CDataManager : public CModifiedNotifier,
 
   // Removes every column of the group with notification (windows and
   // dependent formula columns react), then deletes the group. An index
-  // outside raises CInvalidArgException.
+  // outside, or 0 (the live group), raises CInvalidArgException.
   void DeleteGroupAt(int index);
   // Nothing for a group not in the list.
   void DeleteGroup(CDataGroup* group);

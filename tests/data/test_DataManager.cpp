@@ -143,6 +143,8 @@ TEST_F(DataManagerTest, DeletingAGroupRemovesDependentFormulasElsewhere) {
   EXPECT_EQ(Live()->FindItemBySymbol("F"), nullptr);
 
   EXPECT_THROW(theDataManager.DeleteGroupAt(1), CInvalidArgException);
+  EXPECT_THROW(theDataManager.DeleteGroupAt(0), CInvalidArgException);
+  EXPECT_EQ(Live()->GetItemCount(), 1);
   CDataGroup stray;
   theDataManager.DeleteGroup(&stray);  // not held: nothing
   EXPECT_EQ(theDataManager.GetGroupCount(), 1);
