@@ -198,6 +198,15 @@ TEST(ExprParser, ParseFailuresLeaveNoParsedExpression) {
   EXPECT_FALSE(parser.IsParsed());
   EXPECT_EQ(parser.GetErrorCode(), 2);
   EXPECT_EQ(error, "表达式不正确，原因：意外的公式结尾，错误位于 3，错误代码：2");
+
+  // With the variable factory on, an unknown name is a variable; off again,
+  // it is an error.
+  parser.EnableVarFactory(TRUE);
+  EXPECT_TRUE(parser.ParseExpr("foo*2"));
+  parser.ForgetVariables();
+  parser.EnableVarFactory(FALSE);
+  EXPECT_FALSE(parser.ParseExpr("foo*2"));
+  EXPECT_EQ(parser.GetErrorCode(), 1);
 }
 
 TEST(ExprParser, ErrorTextsFollowTheConditionNotTheNumber) {
