@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/afx/Exceptions.h"
 
@@ -14,6 +15,14 @@ void CheckPoints(const FitPoints& X, const FitPoints& Y, int n) {
                 static_cast<std::size_t>(n) > Y.size())) {
     throw CInvalidArgException("fit: point index beyond the array");
   }
+}
+
+// Points that are not numbers have no place in a fit (and no order).
+BOOL AllPointsFinite(const FitPoints& X, const FitPoints& Y, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(X[i]) || !std::isfinite(Y[i])) return FALSE;
+  }
+  return TRUE;
 }
 
 // The smallest power of two not below v (v > 0), 1 for 0 or anything that is
@@ -190,42 +199,36 @@ int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
 
 namespace {
 
-// Sum of |phi - r| over a set of references, answered for many phi from the
-// references sorted once with prefix sums (long double, so the result stays
-// the plain sum's to rounding).
-class AbsDistanceSum {
- public:
-  explicit AbsDistanceSum(std::vector<double> refs) : m_sorted(std::move(refs)) {
-    std::sort(m_sorted.begin(), m_sorted.end());
-    m_prefix.resize(m_sorted.size() + 1);
-    m_prefix[0] = 0.0L;
-    for (std::size_t i = 0; i < m_sorted.size(); ++i) {
-      m_prefix[i + 1] = m_prefix[i] + m_sorted[i];
-    }
+// For each candidate phi, the sum of |phi - r| over a set of references.
+// The plain double loop is quadratic; here the references are sorted once,
+// the candidates visited in ascending order, and the references below each
+// one accumulated as the sweep passes them, so every sum comes out as
+// k phi - (sum below) + (sum above) - (n - k) phi. Sums are kept in long
+// double so that they stay the plain loop's to rounding.
+void AbsDistanceSums(std::vector<double>& refs,
+                     const std::vector<std::pair<double, int>>& ascending,
+                     std::vector<long double>& sums) {
+  std::sort(refs.begin(), refs.end());
+  long double total = 0.0L;
+  for (double r : refs) total += r;
+  sums.resize(ascending.size());
+  std::size_t below = 0;
+  long double sumBelow = 0.0L;
+  const std::size_t n = refs.size();
+  for (const auto& [phi, index] : ascending) {
+    while (below < n && refs[below] <= phi) sumBelow += refs[below++];
+    const long double p = phi;
+    sums[index] = (p * static_cast<long double>(below) - sumBelow) +
+                  ((total - sumBelow) - p * static_cast<long double>(n - below));
   }
-
-  long double At(double phi) const {
-    std::size_t below = static_cast<std::size_t>(
-        std::upper_bound(m_sorted.begin(), m_sorted.end(), phi) -
-        m_sorted.begin());
-    std::size_t above = m_sorted.size() - below;
-    long double total = m_prefix.back();
-    long double p = phi;
-    return (p * below - m_prefix[below]) +
-           ((total - m_prefix[below]) - p * above);
-  }
-
- private:
-  std::vector<double> m_sorted;
-  std::vector<long double> m_prefix;
-};
+}
 
 }  // namespace
 
 BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   CheckPoints(X, Y, n);
   std::fill(coeffs, coeffs + 4, 0.0);
-  if (n < 4) return FALSE;
+  if (n < 4 || !AllPointsFinite(X, Y, n)) return FALSE;
 
   double ymin = Y[0], ymax = Y[0];
   for (int i = 1; i < n; ++i) {
@@ -286,42 +289,49 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   }
   double omega = omegaSum / omegaCount;
 
-  std::vector<double> candidates;
-  candidates.reserve(n);
+  // The frequency estimates are done with: their buffer takes the phase
+  // candidates (the buffers of this fit are reused to keep it small).
+  std::vector<double>& candidates = h;
+  candidates.clear();
   for (int k = 0; k < n; ++k) {
     double angle = omega * X[k];
     double c = std::cos(angle);
-    if (c != 0.0) candidates.push_back(u[k] - std::atan(std::sin(angle) / c));
+    if (c == 0.0) continue;
+    double phi = u[k] - std::atan(std::sin(angle) / c);
+    if (std::isfinite(phi)) candidates.push_back(phi);
   }
   if (candidates.empty()) return FALSE;
 
-  std::vector<double> f1(n), f2(n);
-  for (int m = 0; m < n; ++m) {
-    f1[m] = u[m] - omega * X[m];
-    f2[m] = f1[m] - omega * X[m];
+  std::vector<std::pair<double, int>> ascending(candidates.size());
+  for (std::size_t i = 0; i < ascending.size(); ++i) {
+    ascending[i] = {candidates[i], static_cast<int>(i)};
   }
-  const AbsDistanceSum e1(std::move(f1)), e2(std::move(f2));
-  double best1 = candidates[0], best2 = candidates[0];
-  long double bestE1 = e1.At(best1), bestE2 = e2.At(best2);
-  for (std::size_t i = 1; i < candidates.size(); ++i) {
-    long double v1 = e1.At(candidates[i]);
-    if (v1 < bestE1) {
-      bestE1 = v1;
-      best1 = candidates[i];
+  std::sort(ascending.begin(), ascending.end());
+  // For each family of references, the first candidate with the smallest
+  // distance sum (a later one replaces only when strictly smaller).
+  std::vector<double> refs(n);
+  std::vector<long double> sums;
+  auto bestCandidate = [&](long double& bestSum) {
+    AbsDistanceSums(refs, ascending, sums);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < sums.size(); ++i) {
+      if (sums[i] < sums[best]) best = i;
     }
-    long double v2 = e2.At(candidates[i]);
-    if (v2 < bestE2) {
-      bestE2 = v2;
-      best2 = candidates[i];
-    }
-  }
+    bestSum = sums[best];
+    return candidates[best];
+  };
+  long double bestE1 = 0.0L, bestE2 = 0.0L;
+  for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
+  const double best1 = bestCandidate(bestE1);
+  for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
+  const double best2 = bestCandidate(bestE2);
   double phase = best1;
   if (!(bestE1 <= bestE2)) {
     omega = -omega;
     phase = -best2;
   }
 
-  std::vector<double> s(n);
+  std::vector<double>& s = refs;
   for (int k = 0; k < n; ++k) s[k] = std::sin(omega * X[k] + phase);
   double line[2];
   double A = amp, D = mid;
@@ -379,48 +389,50 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
                          double* coeffs, double& step) {
   CheckPoints(X, Y, n);
   if (n < 2) return FALSE;
+  // Slopes and midpoints are used only in consecutive pairs, so they are
+  // taken as they come.
   double total = 0.0;
-  std::vector<double> slope, midpoint;
-  slope.reserve(n);
-  midpoint.reserve(n);
+  int slopes = 0;
+  double rateSum = 0.0;
+  int rateCount = 0;
+  double p = 0.0, pMid = 0.0;
   for (int k = 0; k + 1 < n; ++k) {
     double dy = Y[k + 1] - Y[k];
     total += dy;
-    if (X[k] != X[k + 1]) {
-      slope.push_back(dy / (X[k + 1] - X[k]));
-      midpoint.push_back((X[k] + X[k + 1]) * 0.5);
+    if (X[k] == X[k + 1]) continue;
+    double q = dy / (X[k + 1] - X[k]);
+    double qMid = (X[k] + X[k + 1]) * 0.5;
+    if (slopes > 0 && qMid != pMid && p != 0.0 && q / p > 0.0) {
+      rateSum += std::log(q / p) / (qMid - pMid);
+      ++rateCount;
     }
+    p = q;
+    pMid = qMid;
+    ++slopes;
   }
-  if (slope.size() < 3) return FALSE;
+  if (slopes < 3) return FALSE;
   step = total / (n - 1);
-
-  double rateSum = 0.0;
-  int rateCount = 0;
-  for (std::size_t i = 1; i < slope.size(); ++i) {
-    double p = slope[i - 1], q = slope[i];
-    if (midpoint[i] == midpoint[i - 1] || p == 0.0 || !(q / p > 0.0)) continue;
-    rateSum += std::log(q / p) / (midpoint[i] - midpoint[i - 1]);
-    ++rateCount;
-  }
   if (rateCount == 0) return FALSE;
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
-  std::vector<double> E(n);
-  for (int k = 0; k < n; ++k) E[k] = std::exp(g * X[k]);
   double aSum = 0.0;
   int aCount = 0;
+  double e0 = std::exp(g * X[0]);
   for (int k = 0; k + 1 < n; ++k) {
-    if (E[k + 1] == E[k]) continue;
-    aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
-    ++aCount;
+    double e1 = std::exp(g * X[k + 1]);
+    if (e1 != e0) {
+      aSum += (Y[k + 1] - Y[k]) / (e1 - e0);
+      ++aCount;
+    }
+    e0 = e1;
   }
   if (aCount == 0) return FALSE;
   const double a = aSum / aCount;
   coeffs[0] = a;
 
   double offset = 0.0;
-  for (int k = 0; k < n; ++k) offset += Y[k] - a * E[k];
+  for (int k = 0; k < n; ++k) offset += Y[k] - a * std::exp(g * X[k]);
   coeffs[2] = offset / n;
   return TRUE;
 }
@@ -453,11 +465,14 @@ BOOL IsOutsideRange(const FitPoints& Y, int n, double s) {
   return SpanOf(Y, n).Holds(s) ? FALSE : TRUE;
 }
 
-double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
-  CheckPoints(X, Y, n);
+namespace {
+
+// GrowthSpread with the local factors kept in `factor`, so that the search
+// for the offset reuses one buffer across its many calls.
+double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
+                      std::vector<double>& factor) {
   if (n < 2) return 0.0;
-  std::vector<double> factor;
-  factor.reserve(n);
+  factor.clear();
   double D = 0.0;
   for (int k = 0; k + 1 < n; ++k) {
     if (X[k] == X[k + 1]) continue;
@@ -471,9 +486,18 @@ double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
   return spread;
 }
 
+}  // namespace
+
+double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
+  CheckPoints(X, Y, n);
+  std::vector<double> factor;
+  factor.reserve(n);
+  return GrowthSpreadIn(X, Y, n, s, factor);
+}
+
 BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   CheckPoints(X, Y, n);
-  if (n < 4) return FALSE;
+  if (n < 4 || !AllPointsFinite(X, Y, n)) return FALSE;
   SortByX(X, Y, n);
   if (X[0] == X[n - 1]) return FALSE;
 
@@ -500,14 +524,16 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     if (walked >= walkLimit) return FALSE;
     s += st;
   }
-  const double best = GrowthSpread(X, Y, n, s);  // kept at its first value
+  std::vector<double> factor;
+  factor.reserve(n);
+  const double best = GrowthSpreadIn(X, Y, n, s, factor);  // kept at its first value
   st = -st;
   for (int passes = 0; passes < 100;) {
     double cand = s + st;
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpread(X, Y, n, cand) < best) s += st;
+    if (GrowthSpreadIn(X, Y, n, cand, factor) < best) s += st;
     ++passes;
   }
 
@@ -547,10 +573,19 @@ namespace {
 
 constexpr int kMaxRefineIterations = 100;
 
+// The fits work on u = (x - origin) / scale, of order one, computed as
+// needed rather than stored.
+struct Coordinates {
+  const FitPoints& X;
+  double origin;
+  double scale;
+  double operator()(int i) const { return (X[i] - origin) / scale; }
+};
+
 // Sum of squared residuals of a model over the points (u, y), and the
 // normal equations J^T J, J^T r of its gradients there.
 template <int P, class Model>
-double ResidualPass(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+double ResidualPass(const Model& model, const Coordinates& u, const FitPoints& Y,
                     int n, const double* p, double (*JtJ)[P], double* Jtr) {
   for (int r = 0; r < P; ++r) {
     Jtr[r] = 0.0;
@@ -559,7 +594,7 @@ double ResidualPass(const Model& model, const std::vector<double>& u, const FitP
   double ssr = 0.0;
   double g[P];
   for (int i = 0; i < n; ++i) {
-    double f = model(p, u[i], g);
+    double f = model(p, u(i), g);
     double res = Y[i] - f;
     ssr += res * res;
     for (int r = 0; r < P; ++r) {
@@ -578,7 +613,7 @@ double ResidualPass(const Model& model, const std::vector<double>& u, const FitP
 // solver's pivot threshold measures correlation, not units. Returns the
 // final sum of squared residuals.
 template <int P, class Model>
-double RefineLeastSquares(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+double RefineLeastSquares(const Model& model, const Coordinates& u, const FitPoints& Y,
                           int n, double* p) {
   double JtJ[P][P], Jtr[P];
   double ssr = ResidualPass<P>(model, u, Y, n, p, JtJ, Jtr);
@@ -602,6 +637,14 @@ double RefineLeastSquares(const Model& model, const std::vector<double>& u, cons
       if (SolveLinearSystem(M, P, step, work, kPivotTolerance) != 0) {
         lambda *= 10.0;
         continue;
+      }
+      // The decrease the linear model promises: nothing worth a pass over
+      // the points means the minimum is reached.
+      double promised = 0.0;
+      for (int r = 0; r < P; ++r) promised += step[r] * Jtr[r] / scale[r];
+      if (!(promised > 1e-12 * ssr)) {
+        converged = true;
+        break;
       }
       double q[P];
       double largest = 0.0;
@@ -631,12 +674,12 @@ double RefineLeastSquares(const Model& model, const std::vector<double>& u, cons
 }
 
 template <int P, class Model>
-double SumOfSquares(const Model& model, const std::vector<double>& u, const FitPoints& Y,
+double SumOfSquares(const Model& model, const Coordinates& u, const FitPoints& Y,
                     int n, const double* p) {
   double g[P];
   double ssr = 0.0;
   for (int i = 0; i < n; ++i) {
-    double res = Y[i] - model(p, u[i], g);
+    double res = Y[i] - model(p, u(i), g);
     ssr += res * res;
   }
   return ssr;
@@ -689,30 +732,37 @@ double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double m
 }
 
 // For a fixed angular frequency w (in u), the best A, c, D: a linear least
-// squares in sin(w u), cos(w u) and 1. FALSE when that system is singular.
-BOOL SinePhaseAt(const std::vector<double>& u, const FitPoints& Y, int n, double w, double* p) {
+// squares in sin(w u), cos(w u) and 1, and its sum of squared residuals
+// (from the normal equations, without another pass). FALSE when that
+// system is singular.
+BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, double* p,
+                 double& ssr) {
   double M[3][FIT_MAX_TERMS] = {};
   double b[3] = {};
+  double yy = 0.0;
   for (int i = 0; i < n; ++i) {
-    double basis[3] = {std::sin(w * u[i]), std::cos(w * u[i]), 1.0};
+    const double basis[3] = {std::sin(w * u(i)), std::cos(w * u(i)), 1.0};
+    yy += Y[i] * Y[i];
     for (int r = 0; r < 3; ++r) {
       b[r] += basis[r] * Y[i];
-      for (int c = 0; c < 3; ++c) M[r][c] += basis[r] * basis[c];
+      for (int c = 0; c <= r; ++c) M[r][c] += basis[r] * basis[c];
     }
   }
   double scale[3];
   for (int r = 0; r < 3; ++r) scale[r] = M[r][r] > 0.0 ? std::sqrt(M[r][r]) : 1.0;
+  double rhs[3];
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) M[r][c] /= scale[r] * scale[c];
-    b[r] /= scale[r];
+    for (int c = 0; c <= r; ++c) M[c][r] = M[r][c] /= scale[r] * scale[c];
+    rhs[r] = b[r] /= scale[r];
   }
   int work[3];
-  if (SolveLinearSystem(M, 3, b, work, kPivotTolerance) != 0) return FALSE;
-  double a = b[0] / scale[0], c = b[1] / scale[1];
+  if (SolveLinearSystem(M, 3, rhs, work, kPivotTolerance) != 0) return FALSE;
+  ssr = yy - (rhs[0] * b[0] + rhs[1] * b[1] + rhs[2] * b[2]);
+  double a = rhs[0] / scale[0], c = rhs[1] / scale[1];
   p[0] = std::hypot(a, c);
   p[1] = w;
   p[2] = std::atan2(c, a);  // a sin + c cos = A sin(. + atan2(c, a))
-  p[3] = b[2] / scale[2];
+  p[3] = rhs[2] / scale[2];
   return std::isfinite(p[0]) && std::isfinite(p[2]) && std::isfinite(p[3]);
 }
 
@@ -724,10 +774,10 @@ double WrapAngle(double a) {
 }
 
 // For a fixed rate b (in u), the best A and C of A exp(-b u) + C.
-BOOL ExponentialLevelsAt(const std::vector<double>& u, const FitPoints& Y, int n, double b,
+BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double b,
                          double* p) {
   FitPoints e(n);
-  for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u[i]);
+  for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u(i));
   double line[2];
   if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
   p[0] = line[1];
@@ -739,10 +789,10 @@ BOOL ExponentialLevelsAt(const std::vector<double>& u, const FitPoints& Y, int n
 // The rate of a decay from the mean values of three equal thirds of the x
 // range: their differences shrink by exp(-B w) from one third to the next.
 // Averaging makes it robust to noise. 0 when the thirds do not show it.
-double ThirdsRate(const std::vector<double>& u, const FitPoints& Y, int n) {
+double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
   double sum[3] = {}, count[3] = {};
   for (int i = 0; i < n; ++i) {
-    int k = std::min(2, static_cast<int>(u[i] * 3.0));
+    int k = std::min(2, static_cast<int>(u(i) * 3.0));
     sum[k] += Y[i];
     count[k] += 1.0;
   }
@@ -770,33 +820,23 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double half = (xmax - xmin) * 0.5;
   if (!(half > 0.0) || !std::isfinite(half)) return TRUE;
-  std::vector<double> u(n);
-  for (int i = 0; i < n; ++i) u[i] = (X[i] - centre) / half;
+  const Coordinates u{X, centre, half};
 
   const SineModel model;
-  // Starts: the estimate as it stands, and the best amplitude and phase at
-  // its frequency and at the frequency the crossings give.
-  double starts[3][4];
-  int count = 0;
-  starts[count][0] = coeffs[0];
-  starts[count][1] = coeffs[1] * half;
-  starts[count][2] = coeffs[2] + coeffs[1] * centre;
-  starts[count][3] = coeffs[3];
-  ++count;
-  if (SinePhaseAt(u, Y, n, std::fabs(coeffs[1]) * half, starts[count])) ++count;
-  double crossing = CrossingFrequency(X, Y, n, (ymax + ymin) * 0.5, (ymax - ymin) * 0.5);
-  if (crossing > 0.0 && SinePhaseAt(u, Y, n, crossing * half, starts[count])) ++count;
-  int best = 0;
-  double bestSsr = HUGE_VAL;
-  for (int i = 0; i < count; ++i) {
-    double ssr = SumOfSquares<4>(model, u, Y, n, starts[i]);
-    if (ssr < bestSsr) {
-      bestSsr = ssr;
-      best = i;
-    }
+  // Start from the best amplitude and phase at the estimate's frequency
+  // (never worse than the estimate itself, which is one of them) or at the
+  // frequency the crossings give, whichever leaves less residual.
+  double p[4] = {coeffs[0], coeffs[1] * half, coeffs[2] + coeffs[1] * centre, coeffs[3]};
+  double start[4], startSsr = 0.0, bestSsr = HUGE_VAL;
+  if (SinePhaseAt(u, Y, n, std::fabs(coeffs[1]) * half, start, startSsr)) {
+    std::copy(start, start + 4, p);
+    bestSsr = startSsr;
   }
-  double p[4];
-  std::copy(starts[best], starts[best] + 4, p);
+  double crossing = CrossingFrequency(X, Y, n, (ymax + ymin) * 0.5, (ymax - ymin) * 0.5);
+  if (crossing > 0.0 && SinePhaseAt(u, Y, n, crossing * half, start, startSsr) &&
+      startSsr < bestSsr) {
+    std::copy(start, start + 4, p);
+  }
   double ssr = RefineLeastSquares<4>(model, u, Y, n, p);
   if (!std::isfinite(ssr)) return TRUE;  // keep the estimate
 
@@ -824,8 +864,7 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // Work on u = (x - x0) / span, within [0, 1] (the points are sorted now).
   const double x0 = X[0];
   const double span = X[n - 1] - X[0];
-  std::vector<double> u(n);
-  for (int i = 0; i < n; ++i) u[i] = (X[i] - x0) / span;
+  const Coordinates u{X, x0, span};
 
   const ExponentialModel model;
   // Starts: the estimate, the best levels at its rate, and the best levels
