@@ -50,6 +50,7 @@ CChartGeometry CChartGeometry::ForControl(const CChartModel& model) {
   g.m_yMax = plot.AxisY().GetMax();
   g.m_y2Min = plot.AxisY2().GetMin();
   g.m_y2Max = plot.AxisY2().GetMax();
+  g.Factors();
   return g;
 }
 
@@ -77,19 +78,18 @@ CChartGeometry CChartGeometry::ForTarget(const CChartModel& model, const TChartR
               target.bottom - s(inB)};
   g.m_plot = {g.m_area.left + s(m.GetLeft()), g.m_area.top + s(m.GetTop()),
               g.m_area.right - s(m.GetRight()), g.m_area.bottom - s(m.GetBottom())};
+  g.Factors();
   return g;
 }
 
-double CChartGeometry::XToPixel(double x) const {
-  return Map(x, m_xMin, m_xMax, m_plot.left, m_plot.right);
-}
-
-double CChartGeometry::YToPixel(double y) const {
-  return Map(y, m_yMin, m_yMax, m_plot.bottom, m_plot.top);
-}
-
-double CChartGeometry::Y2ToPixel(double y) const {
-  return Map(y, m_y2Min, m_y2Max, m_plot.bottom, m_plot.top);
+void CChartGeometry::Factors() {
+  auto k = [](double p0, double p1, double vMin, double vMax) {
+    const double span = vMax - vMin;
+    return span == 0 || !std::isfinite(span) ? 0.0 : (p1 - p0) / span;
+  };
+  m_kx = k(m_plot.left, m_plot.right, m_xMin, m_xMax);
+  m_ky = k(m_plot.bottom, m_plot.top, m_yMin, m_yMax);
+  m_ky2 = k(m_plot.bottom, m_plot.top, m_y2Min, m_y2Max);
 }
 
 double CChartGeometry::PixelToX(double px) const {
@@ -127,8 +127,19 @@ TChartRect CChartGeometry::AppendBounds(const CChartModel& model, int group) con
     LONG pad = 2;
     if (line) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Line().GetWidth() * m_scale / 2.0)) + 2);
     if (mark) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Marker().GetSize() * m_scale / 2.0)) + 2);
-    // The line to the first new point starts at the last drawn one.
+    // The line to the first new point starts at the last drawn one; when
+    // that one shares its pixel column with points before it, the column
+    // is drawn anew from its first point.
     LONG from = std::max(v.first, line ? v.drawn : v.drawn + 1);
+    if (line) {
+      auto valid = [&](LONG p) {
+        return p >= v.first && !IsChartMissing(v.x[p - 1]) && !IsChartMissing(v.y[p - 1]);
+      };
+      if (from >= 1 && valid(from)) {
+        const double column = ChartPixelColumn(XToPixel(v.x[from - 1]));
+        while (valid(from - 1) && ChartPixelColumn(XToPixel(v.x[from - 2])) == column) --from;
+      }
+    }
     for (LONG p = std::max<LONG>(from, 1); p <= v.count; ++p) {
       double x = v.x[p - 1], y = v.y[p - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) continue;

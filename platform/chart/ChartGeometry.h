@@ -31,10 +31,10 @@ class CChartGeometry {
   double Scale() const { return m_scale; }
 
   // Unrounded pixel positions; an axis of no span maps everything to its
-  // minimum's edge.
-  double XToPixel(double x) const;
-  double YToPixel(double y) const;   // Y axis
-  double Y2ToPixel(double y) const;  // second Y axis
+  // minimum's edge. Inline: the renderer maps every point through these.
+  double XToPixel(double x) const { return m_plot.left + (x - m_xMin) * m_kx; }
+  double YToPixel(double y) const { return m_plot.bottom + (y - m_yMin) * m_ky; }
+  double Y2ToPixel(double y) const { return m_plot.bottom + (y - m_y2Min) * m_ky2; }
   double PixelToX(double px) const;
   double PixelToY(double py) const;
 
@@ -58,13 +58,23 @@ class CChartGeometry {
   TChartRect AppendBounds(const CChartModel& model, int group) const;
 
  private:
+  void Factors();
+
   TChartRect m_frame, m_area, m_plot;
   double m_scale = 1.0;
   double m_xMin = 0, m_xMax = 1, m_yMin = 0, m_yMax = 1, m_y2Min = 0, m_y2Max = 1;
+  double m_kx = 0, m_ky = 0, m_ky2 = 0;  // pixels per axis unit
 };
 
 // Rounds a pixel position to a LONG, kept well inside the LONG range.
 LONG RoundPixel(double v);
+// The pixel column of a position: consecutive points of a curve in one
+// column are drawn as the first, lowest, highest and last of them.
+inline double ChartPixelColumn(double px) {
+  px = px < -1e7 ? -1e7 : (px > 1e7 ? 1e7 : px);
+  const double t = static_cast<double>(static_cast<long long>(px));
+  return t > px ? t - 1 : t;
+}
 
 // Tick values from min to max (either order) at `step` when it is above 0
 // and gives at most 500 ticks, else at 1, 2 or 5 times a power of ten chosen

@@ -5,6 +5,7 @@
 #include <wx/pen.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -142,51 +143,104 @@ class CDrawing {
     const int width = Scaled(line.GetWidth(), m_g.Scale());
     wxPen pen(Colour(line.GetColor()), width,
               line.GetStyle() == CHART_LINE_DASHED ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID);
-    pen.SetJoin(wxJOIN_ROUND);
+    pen.SetJoin(wxJOIN_BEVEL);
     pen.SetCap(wxCAP_ROUND);
     m_dc.SetPen(pen);
     // Segments are clipped geometrically a little outside the plot (the
     // device clip trims the rest), so coordinates stay small and far-off
     // points cost nothing to draw.
     const TChartRect& p = m_g.Plot();
-    const double pad = width + 2.0;
-    const double cl = p.left - pad, ct = p.top - pad, cr = p.right + pad, cb = p.bottom + pad;
-    std::vector<wxPoint>& run = m_run;
-    run.clear();
-    bool havePrev = false;
-    double px0 = 0, py0 = 0;
+    m_pad = width + 2.0;
+    m_cl = p.left - m_pad;
+    m_ct = p.top - m_pad;
+    m_cr = p.right + m_pad;
+    m_cb = p.bottom + m_pad;
+    m_run.clear();
+    m_havePrev = false;
+    // Consecutive points in one pixel column are drawn as the first, the
+    // lowest, the highest and the last of them, in their order: the same
+    // pixels as every point, at a cost bound by the plot's width.
+    TBucket bucket;
     for (LONG i = v.first; i <= v.count; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) {
-        Flush(run);
-        havePrev = false;
+        CloseBucket(bucket);
+        Flush(m_run);
+        m_havePrev = false;
         continue;
       }
-      const double px1 = m_g.XToPixel(x), py1 = m_g.YToPixel(y);
-      if (!havePrev) {
-        havePrev = true;
-        px0 = px1;
-        py0 = py1;
-        continue;
+      // Far-off values stay finite; the clipping takes care of the rest.
+      const double px = std::clamp(m_g.XToPixel(x), -1e15, 1e15);
+      const double py = std::clamp(m_g.YToPixel(y), -1e15, 1e15);
+      const double column = ChartPixelColumn(px);
+      if (bucket.open && column == bucket.column) {
+        bucket.Add(i, px, py);
+      } else {
+        CloseBucket(bucket);
+        bucket.Start(i, column, px, py);
       }
-      double ax = px0, ay = py0, bx = px1, by = py1;
-      px0 = px1;
-      py0 = py1;
-      if (!ClipChartSegment(ax, ay, bx, by, cl, ct, cr, cb) ||
-          !Visible(std::min(ax, bx) - pad, std::min(ay, by) - pad, std::max(ax, bx) + pad,
-                   std::max(ay, by) + pad)) {
-        Flush(run);
-        continue;
-      }
-      const wxPoint a(RoundPixel(ax), RoundPixel(ay)), b(RoundPixel(bx), RoundPixel(by));
-      if (run.empty() || run.back() != a) {
-        Flush(run);
-        run.push_back(a);
-      }
-      if (b != run.back()) run.push_back(b);
-      if (bx != px1 || by != py1) Flush(run);  // left the clip box
     }
-    Flush(run);
+    CloseBucket(bucket);
+    Flush(m_run);
+  }
+
+  struct TBucket {
+    struct TPoint {
+      LONG i;
+      double x, y;
+    };
+    bool open = false;
+    double column = 0;
+    TPoint first{}, low{}, high{}, last{};
+    void Start(LONG i, double c, double x, double y) {
+      open = true;
+      column = c;
+      first = low = high = last = {i, x, y};
+    }
+    void Add(LONG i, double x, double y) {
+      last = {i, x, y};
+      if (y < low.y) low = last;
+      if (y > high.y) high = last;
+    }
+  };
+
+  void CloseBucket(TBucket& b) {
+    if (!b.open) return;
+    b.open = false;
+    TBucket::TPoint pts[4] = {b.first, b.low, b.high, b.last};
+    std::sort(pts, pts + 4, [](const auto& l, const auto& r) { return l.i < r.i; });
+    LONG done = 0;
+    for (const auto& pt : pts) {
+      if (pt.i == done) continue;
+      done = pt.i;
+      Emit(pt.x, pt.y);
+    }
+  }
+
+  // The line from the previous emitted point to (px1, py1).
+  void Emit(double px1, double py1) {
+    if (!m_havePrev) {
+      m_havePrev = true;
+      m_px0 = px1;
+      m_py0 = py1;
+      return;
+    }
+    double ax = m_px0, ay = m_py0, bx = px1, by = py1;
+    m_px0 = px1;
+    m_py0 = py1;
+    if (!ClipChartSegment(ax, ay, bx, by, m_cl, m_ct, m_cr, m_cb) ||
+        !Visible(std::min(ax, bx) - m_pad, std::min(ay, by) - m_pad, std::max(ax, bx) + m_pad,
+                 std::max(ay, by) + m_pad)) {
+      Flush(m_run);
+      return;
+    }
+    const wxPoint a(RoundPixel(ax), RoundPixel(ay)), b(RoundPixel(bx), RoundPixel(by));
+    if (m_run.empty() || m_run.back() != a) {
+      Flush(m_run);
+      m_run.push_back(a);
+    }
+    if (b != m_run.back()) m_run.push_back(b);
+    if (bx != px1 || by != py1) Flush(m_run);  // left the clip box
   }
 
   void Flush(std::vector<wxPoint>& run) {
@@ -205,14 +259,19 @@ class CDrawing {
     const wxColour c = Colour(marker.GetColor());
     m_dc.SetPen(wxPen(c, Scaled(1, m_g.Scale())));
     const TChartRect& p = m_g.Plot();
+    wxPoint previous(INT_MIN, INT_MIN);
     for (LONG i = v.first; i <= v.count; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) continue;
       const double px = m_g.XToPixel(x), py = m_g.YToPixel(y);
       if (px < p.left - half || px > p.right + half || py < p.top - half || py > p.bottom + half)
         continue;
+      // A marker on the pixel of the one before adds nothing.
+      const wxPoint at(RoundPixel(px), RoundPixel(py));
+      if (at == previous) continue;
+      previous = at;
       if (!Visible(px - half, py - half, px + half, py + half)) continue;
-      Marker(marker.GetStyle(), RoundPixel(px), RoundPixel(py), size, c);
+      Marker(marker.GetStyle(), at.x, at.y, size, c);
     }
   }
 
@@ -387,6 +446,9 @@ class CDrawing {
   const TChartSettings& m_s;
   const TChartRect* m_clip;
   std::vector<wxPoint> m_run;
+  bool m_havePrev = false;
+  double m_px0 = 0, m_py0 = 0;
+  double m_pad = 0, m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;
 };
 
 }  // namespace
