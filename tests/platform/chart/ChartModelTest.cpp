@@ -350,6 +350,31 @@ TEST_F(RedrawFixture, AppendBoundsCoverTheNewLine) {
   EXPECT_FALSE(CChartGeometry::ForControl(model).AppendBounds(model, 1).HasPixels());
 }
 
+TEST(ChartGeometryAppend, ANewPointInADrawnColumnRedrawsTheWholeColumn) {
+  // Points of one pixel column are drawn as its first, lowest, highest and
+  // last: a new point there changes how the column's earlier points join.
+  CChartModel model;
+  model.Layout(500, 400);
+  model.Plot().AxisX().SetRange(0, 10);
+  model.Plot().AxisY().SetRange(0, 4);
+  CChartData& d = model.SeriesGroup(1)->Data();
+  d.SetCapacity(1, 10);
+  const double xs[] = {4.0, 5.0, 5.001, 5.002, 5.003, 6.0};
+  const double ys[] = {2.0, 1.0, 3.5, 1.0, 1.2, 2.0};
+  for (LONG p = 1; p <= 6; ++p) {
+    d.SetXValue(1, p, xs[p - 1]);
+    d.SetYValue(1, p, ys[p - 1]);
+  }
+  d.SetPointCount(1, 4);
+  model.MarkDrawn();
+  d.SetPointCount(1, 5);
+  CChartGeometry g = CChartGeometry::ForControl(model);
+  ASSERT_EQ(ChartPixelColumn(g.XToPixel(5.0)), ChartPixelColumn(g.XToPixel(5.003)));
+  const TChartRect r = g.AppendBounds(model, 1);
+  EXPECT_LE(r.top, RoundPixel(g.YToPixel(3.5)));  // the column's highest point
+  EXPECT_GT(r.left, RoundPixel(g.XToPixel(4.0)));  // the column before is left alone
+}
+
 TEST(ChartAxis, RangeChangesAreReported) {
   CChartModel model;
   Recorder rec;

@@ -188,25 +188,26 @@ TEST_F(ChartWindowTest, PrintsIntoARectangleOfAnotherContext) {
 
 TEST_F(ChartWindowTest, AddedPointsDrawOnlyTheirPartAndMatchAFullDrawing) {
   CChartModel& m = m_panel->Model();
-  m.Plot().AxisX().SetRange(0, 100);
+  // About five points to a pixel column, zigzagging within it.
+  m.Plot().AxisX().SetRange(0, 20);
   m.Plot().AxisY().SetRange(-1.5, 1.5);
   CChartData& d = m.SeriesGroup(1)->Data();
   d.SetSeriesCount(2);
-  d.SetCapacity(1, 400);
+  d.SetCapacity(1, 1000);
   auto fill = [&](LONG from, LONG to) {
     for (LONG p = from; p <= to; ++p) {
-      const double x = (p - 1) * 0.2;
+      const double x = (p - 1) * 0.01;
       d.SetXValue(1, p, x);
-      d.SetYValue(1, p, std::sin(x / 5));
-      d.SetYValue(2, p, p % 37 == 0 ? kChartMissing : std::cos(x / 3));
+      d.SetYValue(1, p, std::sin(x) + 0.2 * std::sin(p * 1.7));
+      d.SetYValue(2, p, p % 37 == 0 ? kChartMissing : std::cos(x * 3));
     }
   };
   fill(1, 300);
-  d.SetPointCount(1, 300);
+  d.SetPointCount(1, 300);  // x 0 .. 2.99
   d.Series(1)->Line().SetWidth(2);
   d.Series(2)->Marker().SetStyle(CHART_MARK_DIAMOND);
   m.Plot().Cursor("x")->SetVisible(TRUE);
-  m.Plot().Cursor("x")->SetPosition(61);
+  m.Plot().Cursor("x")->SetPosition(3.2);
   Settle();
   const unsigned long fullBefore = m_panel->GetFullDrawCount();
   const unsigned long appendBefore = m_panel->GetAppendDrawCount();
