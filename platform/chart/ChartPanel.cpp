@@ -14,7 +14,7 @@
 #include "platform/chart/ChartRenderer.h"
 
 CChartPanel::CChartPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxPanel(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
+    : wxPanel(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE) {
   // Every pixel comes from the back buffer: no background erase (no flicker).
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_model.SetListener(this);

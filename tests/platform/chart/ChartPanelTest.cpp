@@ -318,6 +318,87 @@ TEST_F(ChartWindowTest, MouseLayoutDrawingAndAxisEvents) {
   EXPECT_FALSE(axes[1].bXChanged);
 }
 
+TEST_F(ChartWindowTest, PointStylesFilledAndOpen) {
+  TChartSettings s;
+  s.gridVisible = FALSE;
+  CChartModel& m = m_panel->Model();
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetRange(0, 10);
+  m.Plot().AxisY().SetRange(0, 10);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetCapacity(1, 1);
+  d.SetXValue(1, 1, 5);
+  d.SetYValue(1, 1, 5);
+  d.SetPointCount(1, 1);
+  CChartSeries& look = *d.Series(1);
+  look.Line().SetStyle(CHART_LINE_NONE);
+  look.Marker().SetColor(kRed);
+  look.Marker().SetSize(11);
+  const CChartGeometry g = CChartGeometry::ForControl(m);
+  const int cx = RoundPixel(g.XToPixel(5)), cy = RoundPixel(g.YToPixel(5));
+  // Whether the marker's centre is painted, style by style (1 is none).
+  const bool centre[17] = {false, false, true,  true, true,  true,  true,  true, true,
+                           true,  false, false, true, true, false, false, false};
+  for (short style = CHART_MARK_NONE; style <= CHART_MARK_TRIANGLE_DOWN_OPEN; ++style) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    look.Marker().SetStyle(style);
+    const wxImage img = m_panel->RenderBitmap().ConvertToImage();
+    EXPECT_EQ(Near(img, cx, cy, kRed, 60), centre[style]) << PixelText(img, cx, cy);
+    // Something of the marker within its size, nothing far outside it.
+    int painted = 0;
+    for (int y = cy - 6; y <= cy + 6; ++y)
+      for (int x = cx - 6; x <= cx + 6; ++x) painted += Near(img, x, y, kRed, 100);
+    if (style == CHART_MARK_NONE) {
+      EXPECT_EQ(painted, 0);
+    } else {
+      EXPECT_GT(painted, 4);
+    }
+    for (int x : {cx - 9, cx + 9}) EXPECT_FALSE(Near(img, x, cy, kRed, 100));
+  }
+}
+
+TEST_F(ChartWindowTest, LabelsAndTitlesFollowTheAxes) {
+  TChartSettings s;
+  s.text = RGB(0, 0, 255);
+  s.axis = RGB(200, 200, 200);
+  s.gridVisible = FALSE;
+  CChartModel& m = m_panel->Model();
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetRange(0, 10);
+  m.Plot().AxisY().SetRange(0, 10);
+  auto blueIn = [&](const wxImage& img, const TChartRect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        n += img.GetBlue(x, y) > 150 && img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100;
+    return n;
+  };
+  const CChartGeometry g = CChartGeometry::ForControl(m);
+  const TChartRect& a = g.Area();
+  const TChartRect& p = g.Plot();
+  // Clear of the Y axes' lowest labels.
+  const TChartRect below{p.left + 8, p.bottom + 1, p.right - 8, a.bottom};
+  const TChartRect left{a.left, p.top - 8, p.left, p.bottom + 8};
+  const TChartRect right{p.right + 1, p.top, a.right, p.bottom};
+  wxImage img = m_panel->RenderBitmap().ConvertToImage();
+  const int xLabels = blueIn(img, below), yLabels = blueIn(img, left);
+  EXPECT_GT(xLabels, 20);
+  EXPECT_GT(yLabels, 20);
+  EXPECT_EQ(blueIn(img, right), 0);
+  // Titles add text; a hidden axis takes its labels and title away; the
+  // second Y axis shows on the right.
+  m.Plot().AxisX().SetTitle("时间 (s)");
+  m.Plot().AxisY().SetTitle("F (N)");
+  img = m_panel->RenderBitmap().ConvertToImage();
+  EXPECT_GT(blueIn(img, below), xLabels + 20);
+  EXPECT_GT(blueIn(img, left), yLabels + 20);
+  m.Plot().AxisX().SetVisible(FALSE);
+  m.Plot().AxisY2().SetVisible(TRUE);
+  img = m_panel->RenderBitmap().ConvertToImage();
+  EXPECT_EQ(blueIn(img, below), 0);
+  EXPECT_GT(blueIn(img, right), 20);
+}
+
 TEST_F(ChartWindowTest, SuspendedDrawingKeepsTheLastPicture) {
   TwoCurvesWithGaps();
   Settle();
