@@ -199,28 +199,37 @@ int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
 
 namespace {
 
-// For each candidate phi, the sum of |phi - r| over a set of references.
-// The plain double loop is quadratic; here the references are sorted once,
-// the candidates visited in ascending order, and the references below each
-// one accumulated as the sweep passes them, so every sum comes out as
-// k phi - (sum below) + (sum above) - (n - k) phi. Sums are kept in long
-// double so that they stay the plain loop's to rounding.
-void AbsDistanceSums(std::vector<double>& refs,
-                     const std::vector<std::pair<double, int>>& ascending,
-                     std::vector<long double>& sums) {
+// The candidate phi with the smallest sum of |phi - r| over a set of
+// references, the first in candidate order among equal sums. The plain
+// double loop is quadratic; here the references are sorted, the candidates
+// visited in ascending order (each with its position in candidate order),
+// and the references below each one accumulated as the sweep passes them,
+// so that every sum is k phi - (sum below) + (sum above) - (n - k) phi.
+// Sums are kept in long double so that they stay the plain loop's to
+// rounding.
+double BestByDistanceSum(std::vector<double>& refs,
+                         const std::vector<std::pair<double, int>>& ascending,
+                         long double& bestSum) {
   std::sort(refs.begin(), refs.end());
   long double total = 0.0L;
   for (double r : refs) total += r;
-  sums.resize(ascending.size());
   std::size_t below = 0;
   long double sumBelow = 0.0L;
   const std::size_t n = refs.size();
+  double best = 0.0;
+  int bestIndex = -1;
   for (const auto& [phi, index] : ascending) {
     while (below < n && refs[below] <= phi) sumBelow += refs[below++];
     const long double p = phi;
-    sums[index] = (p * static_cast<long double>(below) - sumBelow) +
-                  ((total - sumBelow) - p * static_cast<long double>(n - below));
+    const long double sum = (p * static_cast<long double>(below) - sumBelow) +
+                            ((total - sumBelow) - p * static_cast<long double>(n - below));
+    if (bestIndex < 0 || sum < bestSum || (sum == bestSum && index < bestIndex)) {
+      bestSum = sum;
+      bestIndex = index;
+      best = phi;
+    }
   }
+  return best;
 }
 
 }  // namespace
@@ -253,7 +262,12 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   // Local angular frequencies between neighbours well inside the band,
   // where arcsin does not fold.
   const double low = mid - 0.9 * amp, high = mid + 0.9 * amp;
-  std::vector<double> h;
+  // One buffer serves the frequency estimates and then the references of
+  // the phase search (this fit's buffers are few and reused: fresh memory
+  // is what costs most at 40000 points).
+  std::vector<double> work;
+  work.reserve(n);
+  std::vector<double>& h = work;
   for (int k = 0; k + 1 < n; ++k) {
     double y0 = Y[k], y1 = Y[k + 1];
     if (X[k] == X[k + 1] || y0 == y1) continue;
@@ -289,49 +303,33 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   }
   double omega = omegaSum / omegaCount;
 
-  // The frequency estimates are done with: their buffer takes the phase
-  // candidates (the buffers of this fit are reused to keep it small).
-  std::vector<double>& candidates = h;
-  candidates.clear();
+  // Phase candidates, each with its position in candidate order, sorted.
+  std::vector<std::pair<double, int>> ascending;
+  ascending.reserve(n);
   for (int k = 0; k < n; ++k) {
     double angle = omega * X[k];
     double c = std::cos(angle);
     if (c == 0.0) continue;
     double phi = u[k] - std::atan(std::sin(angle) / c);
-    if (std::isfinite(phi)) candidates.push_back(phi);
+    if (std::isfinite(phi)) ascending.push_back({phi, static_cast<int>(ascending.size())});
   }
-  if (candidates.empty()) return FALSE;
-
-  std::vector<std::pair<double, int>> ascending(candidates.size());
-  for (std::size_t i = 0; i < ascending.size(); ++i) {
-    ascending[i] = {candidates[i], static_cast<int>(i)};
-  }
+  if (ascending.empty()) return FALSE;
   std::sort(ascending.begin(), ascending.end());
-  // For each family of references, the first candidate with the smallest
-  // distance sum (a later one replaces only when strictly smaller).
-  std::vector<double> refs(n);
-  std::vector<long double> sums;
-  auto bestCandidate = [&](long double& bestSum) {
-    AbsDistanceSums(refs, ascending, sums);
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < sums.size(); ++i) {
-      if (sums[i] < sums[best]) best = i;
-    }
-    bestSum = sums[best];
-    return candidates[best];
-  };
+
+  std::vector<double>& refs = work;
+  refs.resize(n);
   long double bestE1 = 0.0L, bestE2 = 0.0L;
   for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
-  const double best1 = bestCandidate(bestE1);
+  const double best1 = BestByDistanceSum(refs, ascending, bestE1);
   for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
-  const double best2 = bestCandidate(bestE2);
+  const double best2 = BestByDistanceSum(refs, ascending, bestE2);
   double phase = best1;
   if (!(bestE1 <= bestE2)) {
     omega = -omega;
     phase = -best2;
   }
 
-  std::vector<double>& s = refs;
+  std::vector<double>& s = u;  // the angles are done with
   for (int k = 0; k < n; ++k) s[k] = std::sin(omega * X[k] + phase);
   double line[2];
   double A = amp, D = mid;
