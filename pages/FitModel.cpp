@@ -77,11 +77,6 @@ CFitModelTable::CFitModelTable() {
   }
 }
 
-FitModel* CFitModelTable::Get(int model) {
-  if (model < 0 || model >= FIT_MODEL_COUNT) return nullptr;
-  return &m_models[model];
-}
-
 int GetFitModelCount() { return FIT_MODEL_COUNT; }
 
 std::string GetFitModelName(int model) {

@@ -28,8 +28,6 @@ class CFitModelTable {
   CFitModelTable(const CFitModelTable&) = delete;
   CFitModelTable& operator=(const CFitModelTable&) = delete;
 
-  // Null for an index outside 0 to 14.
-  FitModel* Get(int model);
   FitModel m_models[FIT_MODEL_COUNT];
 };
 
