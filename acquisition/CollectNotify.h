@@ -26,11 +26,6 @@
 
 class CDataItem;
 
-// Window-message parameters at their pointer-sized widths.
-using WPARAM = UINT_PTR;
-using LPARAM = INT_PTR;
-using LRESULT = INT_PTR;
-
 // The window manager's first user message plus 1001.
 constexpr UINT WM_COLLECT_NOTIFY = 2025;
 

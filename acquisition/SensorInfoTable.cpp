@@ -77,26 +77,6 @@ bool IsUnsmoothedType(int type) {
   }
 }
 
-std::string TrimLeft(const std::string& s, const char* set) {
-  const std::size_t b = s.find_first_not_of(set);
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string TrimRight(const std::string& s, const char* set) {
-  const std::size_t e = s.find_last_not_of(set);
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string Trim(const std::string& s, const char* set) {
-  return TrimLeft(TrimRight(s, set), set);
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  for (std::size_t pos = s.find(from); pos != std::string::npos;
-       pos = s.find(from, pos + to.size())) {
-    s.replace(pos, from.size(), to);
-  }
-}
 
 // An integer as a standard input stream reads it: leading white space
 // skipped, reading stops at the first character that cannot continue it.
@@ -377,7 +357,7 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
   }
 
   for (TSensorRange& range : info.ranges) {
-    const std::string nameLabel = TrimRight(Next(tok), " )");
+    const std::string nameLabel = TrimRightText(Next(tok), " )");
     const std::string calibration = Next(tok);
     const std::string minText = Next(tok);
     const std::string maxText = Next(tok);
@@ -394,7 +374,7 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
       range.strName = nameLabel.substr(0, paren);
       range.strLabel = nameLabel.substr(paren + 1);
     }
-    range.strCalibration = Trim(calibration, " \t\r\n");
+    range.strCalibration = TrimText(calibration, " \t\r\n");
     if (range.strCalibration == "-1") range.strCalibration.clear();
     range.nCalibKind = range.strCalibration.empty()                          ? 0
                        : range.strCalibration.find(',') != std::string::npos ? 2
@@ -403,7 +383,7 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
     range.dMax = StringToDouble(maxText);
     range.nDecimals = StreamIntOrZero(decimals);
     range.strUnit = unit;
-    std::string f = Trim(formula, " \t\"");
+    std::string f = TrimText(formula, " \t\"");
     if (f.empty()) f = kDefaultFormula;
     // The texts of the file, as written: a minimum of -10 gives "10--10".
     ReplaceAll(f, "@min", minText);
@@ -424,7 +404,7 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
   } else {
     info.nNoManual = 0;
     CTokenizer parts(manual, ',');
-    int count = StreamIntOrZero(TrimLeft(Next(parts), " \""));
+    int count = StreamIntOrZero(TrimLeftText(Next(parts), " \""));
     // The record holds two columns: further triples are read past and
     // dropped, never stored beyond it.
     if (count > TManualColumns::kMaxColumns) {

@@ -87,3 +87,26 @@ std::string FormatVersion(DWORD version) {
                       static_cast<int>((version >> 16) & 0xFF),
                       static_cast<int>((version >> 24) & 0xFF));
 }
+
+std::string TrimLeftText(const std::string& text, const char* set) {
+  const std::size_t first = text.find_first_not_of(set);
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+std::string TrimRightText(const std::string& text, const char* set) {
+  const std::size_t last = text.find_last_not_of(set);
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+std::string TrimText(const std::string& text, const char* set) {
+  return TrimLeftText(TrimRightText(text, set), set);
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  if (what.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+}

@@ -20,3 +20,15 @@ double StringToDouble(const std::string& text);
 // A version word as four dotted numbers from the lowest byte up
 // (0x02000104 gives "4.1.0.2").
 std::string FormatVersion(DWORD version);
+
+// White space as the C library's isspace in the "C" locale.
+inline constexpr const char* kBlankChars = " \t\r\n\v\f";
+
+// The text without the characters of `set` at its start, its end, or both.
+std::string TrimLeftText(const std::string& text, const char* set = kBlankChars);
+std::string TrimRightText(const std::string& text, const char* set = kBlankChars);
+std::string TrimText(const std::string& text, const char* set = kBlankChars);
+
+// Replaces every occurrence of `what` (not empty) by `with`, left to right;
+// replaced text is not searched again.
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with);

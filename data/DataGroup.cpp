@@ -26,16 +26,6 @@ const char kDefaultSymbol[] = "col";
 // The least a column takes in a file: its object tag and its identity.
 constexpr std::size_t kMinColumnBytes = 2 + 16;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
 
 }  // namespace
 
@@ -153,7 +143,7 @@ int CDataGroup::GetIndex() const {
 BOOL CDataGroup::SetName(const std::string& name) {
   if (name == m_strName) return TRUE;
   const BOOL acceptable = g_pGroupOwner != nullptr ? g_pGroupOwner->CheckGroupName(name, nullptr)
-                                                   : !Trim(name).empty();
+                                                   : !TrimText(name).empty();
   if (!acceptable) return FALSE;
   m_strName = name;
   SetModifiedFlag(TRUE);
@@ -173,7 +163,7 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     }
     return false;
   };
-  std::string trimmed = Trim(name);
+  std::string trimmed = TrimText(name);
   if (!trimmed.empty() && !takenByOther(trimmed)) return TRUE;
   if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
   if (proposal != nullptr) {

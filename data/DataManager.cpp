@@ -25,14 +25,6 @@ void TellUser(UINT stringId) {
   }
 }
 
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 void SetDataUserNotice(DataUserNoticeFn fn) { g_pfnUserNotice = fn; }
@@ -103,7 +95,7 @@ CDataItem* CDataManager::FindItemByVarName(const std::string& name) const {
 
 BOOL CDataManager::CheckGroupName(const std::string& name,
                                   std::string* proposal) {
-  std::string trimmed = TrimBlanks(name);
+  std::string trimmed = TrimText(name);
   if (!trimmed.empty() && FindGroup(trimmed) == nullptr) return TRUE;
   if (trimmed.empty()) trimmed = LoadStr(418);
   if (proposal != nullptr) {

@@ -1,4 +1,5 @@
 #include "data/DataTypeExpr.h"
+#include "app/Utilities.h"
 
 #include <algorithm>
 #include <mutex>
@@ -32,14 +33,6 @@ inline double SourceValue(CDataItem* source, int row) {
   if (source->m_nType == DT_TEXT) return source->GetValue(row);
   if (row < 0 || row >= source->GetCount()) return MISSING_VALUE;
   return source->m_arrValues[row];
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
 }
 
 bool IsItemVarName(const std::string& name) {
@@ -111,16 +104,6 @@ std::string NameInGroup(const CDataItem* source, const CDataGroup* group) {
   return group->GetName() + ":" + source->GetSymbol();
 }
 
-void ReplaceAll(std::string& text, const std::string& what,
-                const std::string& with) {
-  if (what.empty()) return;
-  std::size_t pos = 0;
-  while ((pos = text.find(what, pos)) != std::string::npos) {
-    text.replace(pos, what.size(), with);
-    pos += with.size();
-  }
-}
-
 }  // namespace
 
 CDataTypeExpr* CDataTypeExpr::GetInstance() {
@@ -170,7 +153,7 @@ void CDataTypeExpr::ClearSources(CDataItem* item) {
 
 BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
                                   std::string* error) {
-  const std::string trimmed = TrimBlanks(text);
+  const std::string trimmed = TrimText(text);
   // The column's own name is not a variable of its formula (DefineItemVars
   // leaves it out): say so plainly rather than with the engine's complaint
   // about a string.

@@ -1,4 +1,5 @@
 #include "data/ExprParser.h"
+#include "app/Utilities.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -64,24 +65,6 @@ const char* ErrorTemplate(int engineCode) {
     if (row.m_nEngineCode == engineCode) return row.m_pszText;
   }
   return "解析器错误.";
-}
-
-void ReplaceAll(std::string& text, const std::string& what,
-                const std::string& with) {
-  if (what.empty()) return;
-  std::size_t pos = 0;
-  while ((pos = text.find(what, pos)) != std::string::npos) {
-    text.replace(pos, what.size(), with);
-    pos += with.size();
-  }
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
 }
 
 // Number of characters (UTF-8 code points) in the first `bytes` bytes.
@@ -429,7 +412,7 @@ BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
     m_bParsed = FALSE;
     return FALSE;
   }
-  std::string trimmed = TrimBlanks(text);
+  std::string trimmed = TrimText(text);
   if (trimmed.empty()) {
     if (error) *error = LoadStr(548);
     m_bParsed = FALSE;

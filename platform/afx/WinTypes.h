@@ -15,6 +15,10 @@ using ULONGLONG = std::uint64_t;
 using COLORREF = std::uint32_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+// Message parameters are pointer-sized.
+using WPARAM = UINT_PTR;
+using LPARAM = INT_PTR;
+using LRESULT = INT_PTR;
 
 // Other libraries (glib) define these as macros too; keep whichever came first.
 #ifndef TRUE

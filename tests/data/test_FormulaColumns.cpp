@@ -239,7 +239,7 @@ TEST_F(FormulaColumns, HistoryCopyNamesTheCopiesAndComputesFromThem) {
 
 TEST_F(FormulaColumns, FormulaOverASensorColumnCountsAsSampled) {
   CDataItem* s = AddColumn(Live(), "S", {1}, DT_SENSOR);
-  CDataItem* n = AddColumn(Live(), "N", {1});
+  AddColumn(Live(), "N", {1});
   CDataItem* fs = AddFormula(Live(), "FS", "\"S\"+\"N\"");
   CDataItem* fn = AddFormula(Live(), "FN", "\"N\"*2");
   EXPECT_TRUE(fs->GetDataType()->IsSampled(fs));
