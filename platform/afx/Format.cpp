@@ -104,11 +104,9 @@ Decimal ExactDecimal(double v) {
 // remaining places with zeros.
 constexpr int kMaxSignificant = 17;
 
-// Rounds to `keep` significant digits, half away from zero. The digits are
-// the exact expansion, so a 5 at the cut is either an exact tie or more than
-// half; both round up.
+// Rounds to `keep` significant digits, half away from zero: a 5 at the cut
+// rounds up.
 void RoundTo(Decimal& d, int keep) {
-  if (keep > kMaxSignificant) keep = kMaxSignificant;
   if (keep >= static_cast<int>(d.digits.size())) return;
   if (keep < 0) {
     d.digits.clear();
@@ -222,7 +220,12 @@ std::string FormatFloating(const Spec& spec, double value) {
     return Pad(spec, sign + body.substr(0, 2), body.substr(2), true);
   }
   int precision = spec.precision < 0 ? 6 : spec.precision;
+  // The old runtime first turned the double into a 17-digit mantissa and
+  // then rounded that text to the precision asked for. The two roundings
+  // are kept: 1.45 (1.4499999999999999556) becomes 1.4500000000000000 and
+  // then "1.5" with one decimal.
   Decimal d = ExactDecimal(std::fabs(value));
+  RoundTo(d, kMaxSignificant);
   std::string body;
   switch (spec.conv) {
     case 'f':
