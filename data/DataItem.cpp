@@ -438,9 +438,14 @@ void CDataItem::BindSensor(CSensor* pSensor) {
 
 void CDataItem::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
+    // The reader refuses decimals outside -1 to 15, yet the setters and a
+    // sensor type's range may hand the column any number. Write what the
+    // column shows: more than 15 shows 15, below -1 shows automatic.
+    const int decimals = m_nDecimals < kMinDecimals ? kMinDecimals
+                                                    : std::min(m_nDecimals, kMaxDecimals);
     m_id.Serialize(ar);
     ar << static_cast<std::int32_t>(m_nType) << m_strSymbol << m_strDescription << m_strUnit
-       << static_cast<std::int32_t>(m_bLocked) << static_cast<std::int32_t>(m_nDecimals)
+       << static_cast<std::int32_t>(m_bLocked) << static_cast<std::int32_t>(decimals)
        << static_cast<std::uint32_t>(m_crColor) << static_cast<std::uint32_t>(m_crBackColor)
        << m_strFontFace << static_cast<std::int32_t>(m_nFontSize)
        << static_cast<std::int32_t>(m_bBold) << static_cast<std::int32_t>(m_nPointStyle)

@@ -255,3 +255,20 @@ TEST_F(DataItemSerialize, BadFieldsFailWithTheArchiveError) {
     EXPECT_EQ(loaded->GetDecimals(), d);
   }
 }
+
+// Whatever decimals a column was given (a setter, a sensor type's range), its
+// saved document opens again and the column shows its values as before.
+TEST_F(DataItemSerialize, SavedDecimalsAlwaysLoadAgain) {
+  const struct { int given; int saved; } rows[] = {{20, 15}, {16, 15}, {-3, -1}, {6, 6}, {-1, -1}};
+  for (const auto& r : rows) {
+    CDataItem* item = NumberColumn();
+    item->SetDecimals(r.given);
+    std::string shown;
+    item->GetText(0, shown);
+    auto loaded = Load(Store(*item));
+    EXPECT_EQ(loaded->GetDecimals(), r.saved) << r.given;
+    std::string reloaded;
+    loaded->GetText(0, reloaded);
+    EXPECT_EQ(reloaded, shown) << r.given;
+  }
+}
