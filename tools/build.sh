@@ -2,7 +2,8 @@
 # Set-up and build for a fresh Debian 12 machine, as root or with sudo.
 #   tools/build.sh run    install what the program needs, build it, start it
 #   tools/build.sh test   install, build and run every test, plainly and
-#                         under AddressSanitizer and UndefinedBehaviorSanitizer
+#                         under AddressSanitizer and UndefinedBehaviorSanitizer,
+#                         and the threaded ones under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -55,6 +56,12 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_tests build-asan
+    echo "== ThreadSanitizer: the threaded tests (notices, log, pool)"
+    cmake -S "$top" -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
+    cmake --build build-tsan -j "$jobs" --target test_acquisition test_app
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300)
     ;;
   *)
     echo "usage: tools/build.sh run|test" >&2
