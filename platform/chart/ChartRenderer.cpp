@@ -155,6 +155,10 @@ class CDrawing {
     m_ct = p.top - m_pad;
     m_cr = p.right + m_pad;
     m_cb = p.bottom + m_pad;
+    // A dash pattern starts anew with every run of lines, so a dashed curve
+    // keeps its runs whole, also where they lie outside the part drawn: the
+    // dashes then fall where a full drawing puts them.
+    m_cull = line.GetStyle() != CHART_LINE_DASHED;
     m_run.clear();
     m_havePrev = false;
     // Consecutive points in one pixel column are drawn as the first, the
@@ -229,8 +233,8 @@ class CDrawing {
     m_px0 = px1;
     m_py0 = py1;
     if (!ClipChartSegment(ax, ay, bx, by, m_cl, m_ct, m_cr, m_cb) ||
-        !Visible(std::min(ax, bx) - m_pad, std::min(ay, by) - m_pad, std::max(ax, bx) + m_pad,
-                 std::max(ay, by) + m_pad)) {
+        (m_cull && !Visible(std::min(ax, bx) - m_pad, std::min(ay, by) - m_pad, std::max(ax, bx) + m_pad,
+                 std::max(ay, by) + m_pad))) {
       Flush(m_run);
       return;
     }
@@ -447,6 +451,7 @@ class CDrawing {
   const TChartRect* m_clip;
   std::vector<wxPoint> m_run;
   bool m_havePrev = false;
+  bool m_cull = true;  // segments outside the clip are skipped
   double m_px0 = 0, m_py0 = 0;
   double m_pad = 0, m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;
 };

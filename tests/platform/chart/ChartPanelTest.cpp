@@ -206,6 +206,19 @@ TEST_F(ChartWindowTest, AddedPointsDrawOnlyTheirPartAndMatchAFullDrawing) {
   d.SetPointCount(1, 300);  // x 0 .. 2.99
   d.Series(1)->Line().SetWidth(2);
   d.Series(2)->Marker().SetStyle(CHART_MARK_DIAMOND);
+  // A dashed fitted curve of group 2 across the whole plot, under the new
+  // points: its dashes keep their places where the added points are drawn.
+  CChartData& fits = m.SeriesGroup(2)->Data();
+  fits.SetLayout(CHART_DATA_OWN_X);
+  fits.SetCapacity(1, 1024);
+  for (LONG p = 1; p <= 1024; ++p) {
+    const double x = (p - 1) * 20.0 / 1023;
+    fits.SetXValue(1, p, x);
+    fits.SetYValue(1, p, 0.05 * x - 0.4);
+  }
+  fits.SetPointCount(1, 1024);
+  fits.Series(1)->Line().SetStyle(CHART_LINE_DASHED);
+  fits.Series(1)->Line().SetColor(RGB(0, 0, 0));
   m.Plot().Cursor("x")->SetVisible(TRUE);
   m.Plot().Cursor("x")->SetPosition(3.2);
   Settle();
