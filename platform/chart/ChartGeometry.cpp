@@ -195,7 +195,8 @@ std::string ChartTickLabel(double value, double step) {
   int decimals = 0;
   if (step > 0) {
     double scaled = step;
-    while (decimals < 10 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, scaled)) {
+    // Relative to the step: a step of 1e-6 is no whole number either.
+    while (decimals < 10 && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled) {
       scaled *= 10;
       ++decimals;
     }

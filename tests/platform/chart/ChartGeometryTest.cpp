@@ -147,6 +147,9 @@ TEST(ChartGeometry, TicksAndLabels) {
       {0, 1e8, 400, 80, 0, {0, 2e7, 4e7, 6e7, 8e7, 1e8}, "0"},
       {5, 5, 400, 80, 0, {}, nullptr},
       {0, 1, 400, 80, 1e-9, {0, 0.2, 0.4, 0.6, 0.8, 1}, "0.0"},  // too many: automatic
+      {-4e-6, 4e-6, 328, 40, 0, {-4e-6, -3e-6, -2e-6, -1e-6, 0, 1e-6, 2e-6, 3e-6, 4e-6},
+       "-0.000004"},  // a step of a power of ten below 1 keeps its decimals
+      {0, 3e-3, 400, 80, 1e-3, {0, 1e-3, 2e-3, 3e-3}, "0.000"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.min << ".." << k.max << " step " << k.step);
@@ -163,6 +166,8 @@ TEST(ChartGeometry, TicksAndLabels) {
   EXPECT_EQ(ChartTickLabel(1.5e-7, 5e-8), "1.5e-007");
   EXPECT_EQ(ChartTickLabel(-1e-17, 0.5), "0.0");
   EXPECT_EQ(ChartTickLabel(0.25, 0.05), "0.25");
+  EXPECT_EQ(ChartTickLabel(3e-5, 1e-5), "0.00003");
+  EXPECT_EQ(ChartTickLabel(2500, 500), "2500");
 }
 
 TEST(ChartGeometry, SegmentClipping) {
