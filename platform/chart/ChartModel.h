@@ -155,7 +155,7 @@ class CChartMargins {
   explicit CChartMargins(CChartModel* owner) : m_owner(owner) {}
   void Set(LONG& field, LONG v);
   CChartModel* m_owner;
-  LONG m_top = 16, m_bottom = 48, m_left = 64, m_right = 24;
+  LONG m_top = 16, m_bottom = 48, m_left = 90, m_right = 24;
 };
 
 // The plot (control get 8).

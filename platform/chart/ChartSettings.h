@@ -49,7 +49,7 @@ struct TChartSettings {
   LONG gridWidth = 1;
   // [layout]
   LONG inset = 4;          // chart area from the control's edges
-  LONG marginLeft = 64;    // plot from the chart area's edges
+  LONG marginLeft = 90;    // plot from the chart area's edges
   LONG marginRight = 24;
   LONG marginTop = 16;
   LONG marginBottom = 48;

@@ -10,11 +10,13 @@
 namespace {
 
 // A control of 500 × 400 pixels: area (4, 4, 492 × 392), plot from
-// (68, 20) to (472, 348) with the default margins.
+// (68, 20) to (472, 348) with a left margin of 64 and the other margins
+// at their defaults.
 struct Chart {
   CChartModel model;
   Chart(double x0, double x1, double y0, double y1) {
     model.Layout(500, 400);
+    model.Plot().Margins().SetLeft(64);
     model.Plot().AxisX().SetRange(x0, x1);
     model.Plot().AxisY().SetRange(y0, y1);
   }

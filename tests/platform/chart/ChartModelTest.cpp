@@ -64,7 +64,7 @@ TEST_F(NearestFixture, NearestPointOverShownSeries) {
       {"on series 2", 3, 6, CHART_NEAREST_X, 2, 4},
       {"gap in series 1, a point after the count", 4, 4, CHART_NEAREST_X, 2, 5},
       {"hidden series 3 is skipped", 2, 4, CHART_NEAREST_X, 1, 3},
-      {"point without X is skipped", 7, 7, CHART_NEAREST_X, 1, 7},
+      {"point without X is skipped", 6.8, 7, CHART_NEAREST_X, 1, 7},
       {"nearest along X", 3.6, 3.0, CHART_NEAREST_X, 2, 5},
       {"by plain distance", 3.6, 3.0, CHART_NEAREST_XY, 1, 4},
   };

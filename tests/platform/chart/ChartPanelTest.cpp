@@ -389,8 +389,8 @@ TEST_F(ChartWindowTest, LabelsAndTitlesFollowTheAxes) {
   const CChartGeometry g = CChartGeometry::ForControl(m);
   const TChartRect& a = g.Area();
   const TChartRect& p = g.Plot();
-  // Clear of the Y axes' lowest labels.
-  const TChartRect below{p.left + 8, p.bottom + 1, p.right - 8, a.bottom};
+  // Clear of the Y axes' lowest labels (they end 7 pixels off the plot).
+  const TChartRect below{p.left - 6, p.bottom + 1, p.right + 6, a.bottom};
   const TChartRect left{a.left, p.top - 8, p.left, p.bottom + 8};
   const TChartRect right{p.right + 1, p.top, a.right, p.bottom};
   wxImage img = m_panel->RenderBitmap().ConvertToImage();
@@ -410,6 +410,13 @@ TEST_F(ChartWindowTest, LabelsAndTitlesFollowTheAxes) {
   img = m_panel->RenderBitmap().ConvertToImage();
   EXPECT_EQ(blueIn(img, below), 0);
   EXPECT_GT(blueIn(img, right), 20);
+  // Long labels in exponent form ("-2.5e-006") stay clear of the strip at
+  // the area's left edge where the rotated Y title goes.
+  m.Plot().AxisY().SetTitle("");
+  m.Plot().AxisY().SetRange(-4e-6, 4e-6);
+  img = m_panel->RenderBitmap().ConvertToImage();
+  EXPECT_GT(blueIn(img, left), yLabels);
+  EXPECT_EQ(blueIn(img, TChartRect{a.left, p.top - 8, a.left + 20, p.bottom + 8}), 0);
 }
 
 TEST_F(ChartWindowTest, SuspendedDrawingKeepsTheLastPicture) {
