@@ -89,9 +89,17 @@ void CChartPanel::OnMouse(wxMouseEvent& event) {
   };
   const LONG x = event.GetX(), y = event.GetY();
   if (event.ButtonDown() || event.ButtonDClick()) {
-    if (m_events.mouseDown) m_events.mouseDown(button(event.GetButton()), shift, x, y);
+    // GTK reports the second press of a double click twice (down, then
+    // double click); owners see one down per up, as they capture the mouse
+    // on a down and release it on the up.
+    const short b = button(event.GetButton());
+    const bool repeated = event.ButtonDClick() && (m_buttonsDown & b) != 0;
+    m_buttonsDown |= b;
+    if (!repeated && m_events.mouseDown) m_events.mouseDown(b, shift, x, y);
   } else if (event.ButtonUp()) {
-    if (m_events.mouseUp) m_events.mouseUp(button(event.GetButton()), shift, x, y);
+    const short b = button(event.GetButton());
+    m_buttonsDown &= static_cast<short>(~b);
+    if (m_events.mouseUp) m_events.mouseUp(b, shift, x, y);
   } else if (event.GetEventType() == wxEVT_MOTION) {
     short held = 0;
     if (event.LeftIsDown()) held |= CHART_BUTTON_LEFT;

@@ -99,6 +99,7 @@ class CChartPanel : public wxPanel, private IChartModelListener {
   CChartModel m_model;
   TEvents m_events;
   wxBitmap m_buffer;
+  short m_buttonsDown = 0;  // buttons whose down was reported, not yet up
   unsigned long m_fullDraws = 0;
   unsigned long m_appendDraws = 0;
 };

@@ -291,6 +291,19 @@ TEST_F(ChartWindowTest, MouseLayoutDrawingAndAxisEvents) {
   EXPECT_EQ(seen[2].kind, 'u');
   EXPECT_EQ(seen[2].button, CHART_BUTTON_MIDDLE);
   EXPECT_EQ(seen[2].shift, CHART_CONTROL | CHART_ALT);
+  // A double click: GTK sends the second press as a down and a double
+  // click, other toolkits as a double click only; either way one down per up.
+  for (const std::vector<wxEventType>& clicks :
+       {std::vector<wxEventType>{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN,
+                                 wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP},
+        std::vector<wxEventType>{wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
+                                 wxEVT_LEFT_UP}}) {
+    seen.clear();
+    for (wxEventType t : clicks) send(t, 50, 60, nullptr);
+    std::string kinds;
+    for (const Mouse& m : seen) kinds += m.kind;
+    EXPECT_EQ(kinds, "dudu");
+  }
 
   // Layout: the area fills the new size less the inset; the owner may
   // change it in the event, as the chart window sets the area's height.
