@@ -13,12 +13,12 @@ struct Entry {
 
 // The compiled-in Chinese table, one include per area of the program.
 const Entry kChinese[] = {
-#include "app/strings/zh_afx.inc"
-#include "app/strings/zh_app.inc"
-#include "app/strings/zh_data.inc"
-#include "app/strings/zh_acquisition.inc"
-#include "app/strings/zh_pages.inc"
-#include "app/strings/zh_chart.inc"
+#include "resources/strings/zh_afx.inc"
+#include "resources/strings/zh_app.inc"
+#include "resources/strings/zh_data.inc"
+#include "resources/strings/zh_acquisition.inc"
+#include "resources/strings/zh_pages.inc"
+#include "resources/strings/zh_chart.inc"
     {0, ""},
 };
 

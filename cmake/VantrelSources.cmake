@@ -1,10 +1,24 @@
-# Source lists are globbed per folder so that a new class file needs no edit
-# here. Files under a gui/ sub-folder are window code and stay out of the
-# window-free library.
+# Source lists are globbed per folder, sub-folders included, so that a new
+# class file or folder needs no edit here. Files under a gui/ sub-folder are
+# window code and stay out of the window-free libraries; main/ holds the
+# program's entry point.
 function(vantrel_glob_sources out)
   set(result)
   foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+         ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(FILTER found EXCLUDE REGEX "(^|/)(gui|main)/")
+    list(TRANSFORM found PREPEND ${CMAKE_SOURCE_DIR}/)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Window code: every .cpp below the given gui/ folders.
+function(vantrel_glob_gui_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND result ${found})
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
