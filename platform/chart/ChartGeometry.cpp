@@ -252,7 +252,8 @@ TChartMarginValues FitOnce(const CChartModel& model, const CChartGeometry& g,
   auto vertical = [&](const CChartAxis& a, LONG& side) {
     if (!a.GetVisible()) return;
     double step = 0;
-    const std::vector<std::string> labels = ChartTickLabels(ChartAxisTicks(model, g, a, &step), step);
+    const std::vector<double> ticks = ChartAxisTicks(model, g, a, &step);
+    const std::vector<std::string> labels = ChartTickLabels(ticks, step);
     double width = 0, height = 0;
     for (const std::string& t : labels) {
       const TChartTextSize ts = measure(t, false);

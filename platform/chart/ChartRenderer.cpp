@@ -359,7 +359,9 @@ class CDrawing {
   }
 
   void Dot(double x, double y) {
-    const double d = std::max(2.0, m_width);
+    // At least 3 pixels across: wherever it falls between pixels, one of
+    // them is covered in full.
+    const double d = std::max(3.0, m_width);
     if (x < m_cl || x > m_cr || y < m_ct || y > m_cb) return;
     if (!Visible(x - d, y - d, x + d, y + d)) return;
     m_gc->SetPen(wxNullGraphicsPen);

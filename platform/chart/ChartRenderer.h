@@ -18,7 +18,7 @@ class CChartRenderer {
   //
   // Curves go through the context's graphics context at their unrounded
   // (sub-pixel) positions. A point with a missing value on both sides shows
-  // as a dot of the line's colour and width (at least 2 pixels across).
+  // as a dot of the line's colour and width (at least 3 pixels across).
   static void Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
                    const TChartRect* clip = nullptr);
 

@@ -226,6 +226,45 @@ TEST(ChartGeometry, ExponentLabelsGrowTheirMantissaUntilNeighboursDiffer) {
   EXPECT_EQ(ChartTickLabels({}, 1), std::vector<std::string>{});
 }
 
+// Automatic margins from measured texts (7 pixels a character, 12 high;
+// titles 16 high): labels and titles side by side, nothing beyond the area.
+TEST(ChartGeometry, AutomaticMarginsHoldLabelsAndTitles) {
+  CChartModel model;
+  TChartSettings s;
+  s.marginLeftAuto = s.marginRightAuto = s.marginTopAuto = TRUE;  // bottom stays 48
+  model.ApplySettings(s);
+  model.Layout(600, 400);
+  CChartPlot& plot = model.Plot();
+  plot.AxisX().SetRange(0, 2e7);
+  plot.AxisY().SetRange(-1.2345e7 - 1, -1.2345e7 + 1);
+  plot.AxisY().SetTitle("F (N)");
+  plot.AxisY2().SetVisible(TRUE);
+  plot.AxisY2().SetRange(0, 1);
+  plot.AxisY2().SetTitle("v");
+  auto measure = [](const std::string& t, bool title) {
+    return TChartTextSize{7.0 * t.size(), title ? 16.0 : 12.0};
+  };
+  const CChartGeometry g = CChartGeometry::ForControl(model);
+  const TChartMarginValues m = ChartFitMargins(model, g, measure);
+  const TChartSpacing sp = ChartSpacing(model, 1.0);
+  // Left: the longest Y label ("-12345000.5", 11 characters) and the title.
+  EXPECT_EQ(m.left, sp.tick + sp.gap + 77 + sp.gap + 16 + sp.pad);
+  // Right: the second Y axis's labels ("0.2") and its title beside them,
+  // more than half the last X label ("20000000") needs.
+  EXPECT_EQ(m.right, sp.tick + sp.gap + 21 + sp.gap + 16 + sp.pad);
+  EXPECT_EQ(m.top, 6 + sp.pad);
+  EXPECT_EQ(m.bottom, 48);  // fixed
+  // In the plot those margins give, every label lies inside the area.
+  const CChartGeometry fitted = g.WithAutoMargins(model, m);
+  double step = 0;
+  const std::vector<double> ticks = ChartAxisTicks(model, fitted, plot.AxisX(), &step);
+  const std::vector<std::string> labels = ChartTickLabels(ticks, step);
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_GE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().left);
+  EXPECT_LE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().right);
+  EXPECT_EQ(fitted.Plot().bottom, g.Plot().bottom);
+}
+
 TEST(ChartGeometry, SegmentClipping) {
   struct Case {
     double x0, y0, x1, y1;
