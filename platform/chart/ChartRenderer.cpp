@@ -212,7 +212,7 @@ class CDrawing {
     // lowest, the highest and the last of them, in their order: the same
     // pixels as every point, at a cost bound by the plot's width.
     TBucket bucket;
-    for (LONG i = v.first; i <= v.count; ++i) {
+    for (LONG i = FirstDrawn(v); i <= v.count; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) {
         CloseBucket(bucket);
@@ -240,6 +240,43 @@ class CDrawing {
       for (const TBar& b : m_bars) m_gc->DrawRectangle(b.x, b.y, b.w, b.h);
       m_bars.clear();
     }
+  }
+
+  // Where the points of a part drawing start. With X values rising from
+  // left to right (a time column) the points left of the part cannot reach
+  // it: the scan starts at the pixel column before the part's left edge,
+  // with the point before it as the line's previous point, which gives the
+  // pixels of a full drawing there. Otherwise, or for dashed lines, every
+  // point from the first.
+  LONG FirstDrawn(const CChartData::TView& v) {
+    if (!m_clip || !m_cull || v.count - v.first < 64) return v.first;
+    if (!(m_g.XToPixel(1) > m_g.XToPixel(0))) return v.first;
+    const double* x = v.x;
+    if (IsChartMissing(x[v.first - 1])) return v.first;
+    for (LONG i = v.first; i < v.count; ++i)
+      if (!(x[i] >= x[i - 1]) || IsChartMissing(x[i])) return v.first;
+    auto pixel = [&](LONG point) { return std::clamp(m_g.XToPixel(x[point - 1]), -1e15, 1e15) + 0.5; };
+    const double edge = m_clip->left - m_pad - 2;
+    LONG lo = v.first, hi = v.count + 1;  // the first point at or right of the edge
+    while (lo < hi) {
+      const LONG mid = lo + (hi - lo) / 2;
+      if (pixel(mid) < edge) lo = mid + 1; else hi = mid;
+    }
+    LONG start = lo;
+    if (start > v.count) return v.count + 1;
+    // Back to the first point of its pixel column.
+    const double column = ChartPixelColumn(pixel(start) - 0.5);
+    while (start > v.first && ChartPixelColumn(pixel(start - 1) - 0.5) == column) --start;
+    if (start <= v.first + 1) return v.first;
+    const LONG before = start - 1;
+    if (!IsChartMissing(v.y[before - 1])) {
+      m_havePrev = true;
+      m_lone = false;
+      m_px0 = pixel(before);
+      m_py0 = std::clamp(m_g.YToPixel(v.y[before - 1]), -1e15, 1e15) + 0.5;
+      m_prevColumn = ChartPixelColumn(m_px0 - 0.5);
+    }
+    return start;
   }
 
   struct TBucket {
