@@ -6,6 +6,7 @@
 
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/WinTypes.h"
 
 class CSensor;
@@ -49,7 +50,8 @@ struct TSpecModeSetting {
   int nValue2 = 0;
 };
 
-class CCollectManager {
+// The controller provides the time column its decimals and span.
+class CCollectManager : public ITimeSettings {
  public:
   CCollectManager() = default;
   // Deletes the listed sensors.
@@ -63,9 +65,9 @@ class CCollectManager {
   BOOL IsRunning() const { return m_bRunning; }
 
   // Decimals of the time column for the current sampling settings.
-  int GetTimeDecimals() const;
+  int GetTimeDecimals() const override;
   // Planned recording span in seconds.
-  double GetTimeSpan() const;
+  double GetTimeSpan() const override;
 
   // The listed sensors.
   const CSensorList& GetSensors() const { return m_sensors; }

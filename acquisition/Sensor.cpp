@@ -92,7 +92,7 @@ void CSensor::SetRange(int range) {
     theCollectManager.SendRangeConfig();
   }
   if (CDataItem* item = m_pDataItem)
-    item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(this),
+    item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, AsBindParam(),
                                        GetType());
 }
 
@@ -153,7 +153,7 @@ void CSensor::Serialize(CArchive& ar) {
     }
     CDataItem* item = (known && id) ? theDataManager.FindItemById(id.get()) : nullptr;
     if (item != nullptr) {
-      item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(this),
+      item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, AsBindParam(),
                                          type);
       SetDataItem(item);
     }

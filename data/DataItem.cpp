@@ -4,8 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "acquisition/CollectManager.h"
-#include "acquisition/Sensor.h"
+#include "data/BoundSensor.h"
 #include "data/StyleSlots.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
@@ -13,6 +12,7 @@
 #include "data/DataGroup.h"
 #include "data/DataType.h"
 #include "data/DataTypeText.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
@@ -369,9 +369,9 @@ void CDataItem::ApplyType(int type) {
     m_bPromptInput = FALSE;
     m_bLocked = TRUE;
     if (type == DT_TIME) {
-      m_nDecimals = theCollectManager.GetTimeDecimals();
+      m_nDecimals = GetTimeColumnDecimals();
       m_dMin = 0.0;
-      m_dMax = theCollectManager.GetTimeSpan();
+      m_dMax = GetTimeColumnSpan();
       Notify(nullptr, DC_ATTRIBUTES, DA_TIMECOLUMN, 0);
     }
   }
@@ -404,7 +404,7 @@ void CDataItem::ApplyType(int type) {
   if (toText || fromText) Notify(nullptr, DC_VALUES, 0, GetCount());
 }
 
-void CDataItem::BindSensor(CSensor* pSensor) {
+void CDataItem::BindSensor(IBoundSensor* pSensor) {
   if (pSensor == m_pSensor) return;
   if (pSensor == nullptr) {
     // Unbinding keeps the column as it is.

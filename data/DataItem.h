@@ -18,7 +18,7 @@ class CDataGroup;
 class CDataItem;
 class CDataType;
 class CExprParser;
-class CSensor;
+class IBoundSensor;
 
 // The missing-value marker (bits 0x7FE1CCF385EBC8A0).
 constexpr double MISSING_VALUE = 1e308;
@@ -118,7 +118,7 @@ class CDataItem : public CModifiedNotifier,
   const CDataID* GetID() const { return &m_id; }
   CDataGroup* GetGroup() const { return m_pGroup; }
   void SetGroup(CDataGroup* pGroup) { m_pGroup = pGroup; }
-  CSensor* GetSensor() const { return m_pSensor; }
+  IBoundSensor* GetSensor() const { return m_pSensor; }
   int GetExprKind() const { return m_nExprKind; }
 
   // Attribute setters: nothing when unchanged; otherwise store and broadcast
@@ -161,7 +161,7 @@ class CDataItem : public CModifiedNotifier,
 
   // Type and sensor.
   BOOL SetType(int type, BOOL bForce = FALSE);
-  void BindSensor(CSensor* pSensor);
+  void BindSensor(IBoundSensor* pSensor);
 
   // Raw storage, for the value types and formula columns. The text cells
   // are kept aligned with the value slots of a text column.
@@ -201,7 +201,7 @@ class CDataItem : public CModifiedNotifier,
   CDataGroup* m_pGroup = nullptr;  // not owned
   double m_dMin = 0.0;
   double m_dMax = 100.0;
-  CSensor* m_pSensor = nullptr;    // not owned
+  IBoundSensor* m_pSensor = nullptr;    // not owned
   std::string m_strExpression;
   CExprParser* m_pParser = nullptr;          // owned; formula columns only
   std::vector<TExprSource> m_arrSources;     // owned; formula columns only

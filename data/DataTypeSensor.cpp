@@ -1,8 +1,8 @@
 #include "data/DataTypeSensor.h"
 
-#include "acquisition/Sensor.h"
 #include "app/StringTable.h"
 #include "app/ZubApp.h"
+#include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "platform/afx/Exceptions.h"
@@ -38,7 +38,7 @@ void CDataTypeSensor::OnSourceChanged(CDataItem* item, CDataSubject* source, int
       Record(item, JoinDoubleParam(param1, param2));
       break;
     case DC_BINDSENSOR:
-      Rebind(item, reinterpret_cast<CSensor*>(param1), param2);
+      Rebind(item, reinterpret_cast<IBoundSensor*>(param1), param2);
       break;
     default:
       break;
@@ -55,7 +55,7 @@ void CDataTypeSensor::Record(CDataItem* item, double value) {
   theApp.SetCurRecord(count, nullptr);
 }
 
-void CDataTypeSensor::Rebind(CDataItem* item, CSensor* sensor, int sensorType) {
+void CDataTypeSensor::Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType) {
   if (sensor == nullptr || sensorType < 0) throw CInvalidArgException("sensor type out of range");
   const bool counting = sensorType == kTimerSensor && sensor->GetRange() == kCountingRange;
   item->m_pSensor = sensor;

@@ -2,7 +2,7 @@
 #pragma once
 #include "data/DataType.h"
 
-class CSensor;
+class IBoundSensor;
 
 class CDataTypeSensor : public CDataType {
  public:
@@ -19,5 +19,5 @@ class CDataTypeSensor : public CDataType {
 
  private:
   void Record(CDataItem* item, double value);
-  void Rebind(CDataItem* item, CSensor* sensor, int sensorType);
+  void Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType);
 };

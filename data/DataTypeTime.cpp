@@ -1,7 +1,7 @@
 #include "data/DataTypeTime.h"
 
-#include "acquisition/CollectManager.h"
 #include "data/DataItem.h"
+#include "data/TimeSettings.h"
 
 namespace {
 CDataTypeTime* g_pTimeType = nullptr;
@@ -27,9 +27,9 @@ void CDataTypeTime::OnSourceChanged(CDataItem* item, CDataSubject* source, int c
 }
 
 void CDataTypeTime::TakeTimeSettings(CDataItem* item) {
-  item->m_nDecimals = theCollectManager.GetTimeDecimals();
+  item->m_nDecimals = GetTimeColumnDecimals();
   item->m_dMin = 0.0;
-  item->m_dMax = theCollectManager.GetTimeSpan();
+  item->m_dMax = GetTimeColumnSpan();
   item->Notify(nullptr, DC_ATTRIBUTES, DA_TIMESETTINGS, 0);
 }
 

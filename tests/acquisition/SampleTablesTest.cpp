@@ -8,6 +8,8 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/Sensor.h"
 #include "app/StringTable.h"
+#include "data/DataItem.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 
@@ -372,6 +374,19 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
   d.m_nMode = 4;
   EXPECT_EQ(d.GetTimeSpan(), 10.0);
+}
+
+// The program's controller is the time column's provider: a time column
+// takes its current decimals and span.
+TEST(TimeColumnSettings, TheControllerProvidesTheTimeColumn) {
+  ASSERT_EQ(GetTimeSettings(), &theCollectManager);
+  const int mode = theCollectManager.m_nMode;
+  theCollectManager.m_nMode = 3;  // photogate: 7 decimals, 30 s
+  CDataItem time;
+  time.SetType(DT_TIME);
+  EXPECT_EQ(time.GetDecimals(), 7);
+  EXPECT_EQ(time.GetMax(), 30.0);
+  theCollectManager.m_nMode = mode;
 }
 
 }  // namespace

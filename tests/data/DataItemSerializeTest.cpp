@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/CollectManager.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
@@ -208,8 +207,8 @@ TEST_F(DataItemSerialize, LoadingSetsTheTypeAgain) {
   item->m_nDecimals = 5;
   auto loaded = Load(Store(*item));
   EXPECT_EQ(loaded->GetType(), DT_TIME);
-  EXPECT_EQ(loaded->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(loaded->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(loaded->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(loaded->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_TRUE(loaded->IsLocked());
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/CollectManager.h"
 #include "app/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -427,8 +426,8 @@ TEST_F(DataItemTest, SampledAndFormulaTypesLockTheColumn) {
   item->SetType(DT_TIME);
   EXPECT_TRUE(item->IsLocked());
   EXPECT_FALSE(item->IsPromptInput());
-  EXPECT_EQ(item->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(item->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(item->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(item->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_EQ(item->GetValue(0), 4.0);  // values stay between number types
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TIMECOLUMN, 0},
                                                 {DC_ATTRIBUTES, DA_TYPECHANGE, 0}}));
@@ -480,8 +479,8 @@ TEST_F(DataItemTest, TimeColumnTakesTheSamplingSettingsOnRemovedCommand) {
   CRecordingObserver view;
   time->AddObserver(&view);
   time->GetObserver()->OnDataChanged(nullptr, DC_REMOVED, 0, 0);
-  EXPECT_EQ(time->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(time->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(time->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(time->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TIMESETTINGS, 0}}));
 }
 
@@ -489,12 +488,12 @@ TEST_F(DataItemTest, BindSensorCommandRenamesAndRanges) {
   CDataItem* other = Add();
   other->SetSymbol("U", FALSE);
   CDataItem* item = Add(DT_SENSOR);
-  CFakeSensor sensor;
+  CStubSensor sensor;
   sensor.m_nType = 5;
   CRecordingObserver view;
   item->AddObserver(&view);
 
-  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(&sensor), 5);
+  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, sensor.AsBindParam(), 5);
   EXPECT_EQ(item->GetSensor(), &sensor);
   EXPECT_EQ(item->GetSymbol(), "U_1");  // "U" is taken
   EXPECT_EQ(item->GetDescription(), "电压");
@@ -505,10 +504,10 @@ TEST_F(DataItemTest, BindSensorCommandRenamesAndRanges) {
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_ALL, 0}}));
 
   // The timer sensor on its counting range.
-  CFakeSensor timer;
+  CStubSensor timer;
   timer.m_nType = 2;
   timer.m_nRange = 1;
-  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(&timer), 2);
+  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, timer.AsBindParam(), 2);
   EXPECT_EQ(item->GetSymbol(), "D");
   EXPECT_EQ(item->GetDescription(), LoadStr(176));
   EXPECT_THROW(item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, 0, 2), CInvalidArgException);
@@ -522,7 +521,7 @@ TEST_F(DataItemTest, BindSensorTakesTheSensorsNamesAndLocks) {
   CDataItem* item = Add();
   item->m_strReserved = "old";
   item->m_nExprKind = 1;
-  CFakeSensor sensor;
+  CStubSensor sensor;
   sensor.m_nType = 19;  // the kind that comes in sets: I, IA, IB, IC
   sensor.m_strSymbol = "I";
   CRecordingObserver view;
@@ -539,7 +538,7 @@ TEST_F(DataItemTest, BindSensorTakesTheSensorsNamesAndLocks) {
   item->BindSensor(&sensor);  // already bound
   EXPECT_TRUE(view.m_events.empty());
 
-  CFakeSensor plain;
+  CStubSensor plain;
   plain.m_strSymbol = "I";
   CDataItem* next = Add();
   next->BindSensor(&plain);

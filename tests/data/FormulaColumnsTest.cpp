@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
-#include "acquisition/Sensor.h"
 #include "data/DataManager.h"
 #include "data/ExprParser.h"
 
