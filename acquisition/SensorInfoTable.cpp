@@ -10,11 +10,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/Tokenizer.h"
 #include "app/Utilities.h"
 #include "data/ExprParser.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 #include "platform/afx/TextCodec.h"
@@ -69,8 +71,10 @@ const char kDefaultFormula[] = "@min+(@max-@min)*@var/4096.0";
 // Types whose readings are never averaged.
 bool IsUnsmoothedType(int type) {
   switch (type) {
-    case 2: case 4: case 9: case 10: case 11: case 16: case 23: case 27:
-    case 28: case 56:
+    case SENSOR_PHOTOGATE: case SENSOR_FORCE: case SENSOR_SOUND:
+    case SENSOR_LIGHT_DISTRIBUTION: case SENSOR_ECG: case SENSOR_GEIGER:
+    case SENSOR_TRANSMITTANCE: case SENSOR_BLOOD_PRESSURE: case SENSOR_RESPIRATION:
+    case SENSOR_SPIROMETER:
       return true;
     default:
       return false;
@@ -160,11 +164,11 @@ const TSensorRange& TSensorInfo::GetRange(int range) const {
 double TSensorInfo::ConvertRaw(int range, double raw) const {
   const TSensorRange& r = GetRange(range);
   switch (nIndex) {
-    case 2:
-    case 40:
+    case SENSOR_PHOTOGATE:
+    case SENSOR_TIMER:
       // Photogate and timer readings are times in microseconds.
       return raw * 1e-6;
-    case 24: {
+    case SENSOR_HUMIDITY: {
       // Humidity: the sensor's oscillator frequency falls from 6033 (100 %)
       // to 7351 (0 %); between the points the value falls linearly with the
       // segment's slope (10 per segment width).
@@ -188,21 +192,21 @@ std::string TSensorInfo::GetSummary() const {
   std::string text;
   switch (nRangeCount) {
     case 1:
-      text = FormatString(LoadStr(625).c_str(), ranges[0].strName.c_str());
+      text = FormatString(LoadStr(IDS_RANGE_FIXED).c_str(), ranges[0].strName.c_str());
       break;
     case 2:
-      text = FormatString(LoadStr(626).c_str(), ranges[0].strName.c_str(),
+      text = FormatString(LoadStr(IDS_RANGES_TWO).c_str(), ranges[0].strName.c_str(),
                           ranges[1].strName.c_str());
       break;
     case 3:
-      text = FormatString(LoadStr(627).c_str(), ranges[0].strName.c_str(),
+      text = FormatString(LoadStr(IDS_RANGES_THREE).c_str(), ranges[0].strName.c_str(),
                           ranges[1].strName.c_str(), ranges[2].strName.c_str());
       break;
     default:
       break;
   }
   text += "    ";
-  text += FormatString(LoadStr(628).c_str(),
+  text += FormatString(LoadStr(IDS_DEFAULT_RATE).c_str(),
                        FormatStreamDefault(static_cast<double>(fDefaultRate)).c_str());
   return text;
 }
@@ -423,10 +427,10 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
 
   // Classes beyond 6 would index past the per-class counters of the
   // controller and the handler choice: such a type gets no data path.
-  if (info.nInterfaceClass < 0 || info.nInterfaceClass > 6) {
+  if (info.nInterfaceClass < 0 || info.nInterfaceClass >= SENSOR_CLASS_COUNT) {
     theSyslog.WriteLog(1, TRUE, "sensors.kcfg: type %d has the unknown interface class %d\n",
                        index, info.nInterfaceClass);
-    info.nInterfaceClass = 0;
+    info.nInterfaceClass = SENSOR_CLASS_NONE;
   }
   info.nSmoothing = IsUnsmoothedType(index) ? 0 : 1;
   return TRUE;
@@ -448,12 +452,12 @@ BOOL CSensorInfoTable::LoadFile(const std::string& path) {
   return TRUE;
 }
 
-BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), 146)); }
+BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), IDS_SENSOR_FILE)); }
 
 BOOL CSensorInfoTable::LoadBitmaps() { return LoadBitmapsFrom(GetProgramDir()); }
 
 BOOL CSensorInfoTable::LoadBitmapsFrom(const std::string& programDir) {
-  const std::string folder = ProgramPath(programDir, 149);
+  const std::string folder = ProgramPath(programDir, IDS_BITMAP_FOLDER);
   for (int i = GetSize() - 1; i >= 0; --i) {
     const std::string path = FormatString("%s/%d.bmp", folder.c_str(), i);
     m_records[static_cast<std::size_t>(i)].strPicture = FileExists(path) ? path : std::string();
@@ -483,7 +487,7 @@ BOOL CSensorInfoTable::IsSensorType(int type) const {
 }
 
 std::string CSensorInfoTable::GetSensorTypeName(int type) const {
-  return IsSensorType(type) ? GetAt(type).strName : LoadStr(183);
+  return IsSensorType(type) ? GetAt(type).strName : LoadStr(IDS_WRONG_SENSOR);
 }
 
 int CSensorInfoTable::GetInterfaceClassOf(int type) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"
@@ -19,8 +20,6 @@ namespace {
 
 IDataGroupOwner* g_pGroupOwner = nullptr;
 
-constexpr UINT IDS_LIVE_GROUP = 401;    // "当前"
-constexpr UINT IDS_DATA_ITEM = 157;     // "数据列"
 const char kDefaultSymbol[] = "col";
 
 // The least a column takes in a file: its object tag and its identity.
@@ -165,7 +164,7 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
   };
   std::string trimmed = TrimText(name);
   if (!trimmed.empty() && !takenByOther(trimmed)) return TRUE;
-  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
+  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
   if (proposal != nullptr) {
     // The suffix goes on before the first test: a blank name never comes
     // back as the bare default.

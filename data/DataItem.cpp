@@ -6,12 +6,14 @@
 
 #include "data/BoundSensor.h"
 #include "data/StyleSlots.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataType.h"
 #include "data/DataTypeText.h"
+#include "data/SensorCodes.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -21,7 +23,6 @@ VANTREL_IMPLEMENT_SERIAL(CDataItem, CObject, 1)
 
 namespace {
 
-constexpr UINT IDS_DATA_ITEM = 402;     // "数据列"
 const char kDefaultSymbol[] = "col";
 const char kDefaultFontFace[] = "宋体";
 const char kEnglishFontFace[] = "Microsoft Sans Serif";
@@ -112,7 +113,9 @@ CDataItem* CDataItem::GetTimeItem() const {
   return m_pGroup->GetItem(0);
 }
 
-int CDataItem::GetSensorType() const { return m_pSensor != nullptr ? m_pSensor->GetType() : 0; }
+int CDataItem::GetSensorType() const {
+  return m_pSensor != nullptr ? m_pSensor->GetType() : SENSOR_NONE;
+}
 
 // ---- attribute setters --------------------------------------------------
 
@@ -412,8 +415,8 @@ void CDataItem::BindSensor(IBoundSensor* pSensor) {
     return;
   }
   std::string symbol = pSensor->GetSymbol();
-  if (pSensor->GetType() == 19 && m_pGroup != nullptr) {
-    // The kind of sensor that comes in sets: A, B, C after the symbol.
+  if (pSensor->GetType() == SENSOR_MULTIPLE && m_pGroup != nullptr) {
+    // The kind of sensor used several at once: A, B, C after the symbol.
     const std::string base = symbol;
     for (const char* suffix : {"A", "B", "C"}) {
       if (m_pGroup->MakeUniqueSymbol(this, symbol, nullptr)) break;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "data/DataItem.h"
@@ -97,7 +98,7 @@ BOOL CDataManager::CheckGroupName(const std::string& name,
                                   std::string* proposal) {
   std::string trimmed = TrimText(name);
   if (!trimmed.empty() && FindGroup(trimmed) == nullptr) return TRUE;
-  if (trimmed.empty()) trimmed = LoadStr(418);
+  if (trimmed.empty()) trimmed = LoadStr(IDS_NEW_GROUP);
   if (proposal != nullptr) {
     std::string candidate = trimmed;
     do {
@@ -117,7 +118,7 @@ int CDataManager::GetGroupIndex(const CDataGroup* group) const {
 
 BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   if (GetGroupCount() >= MAX_GROUPS) {
-    TellUser(416);
+    TellUser(IDS_TOO_MANY_GROUPS);
     return FALSE;
   }
   CDataGroupRT* live = GetLiveGroup();
@@ -125,7 +126,7 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   // The number is the count of groups before the new one; after a history
   // group was deleted that name may be taken, and the next free number is
   // used instead of leaving the group unnamed.
-  const std::string format = LoadStr(178);
+  const std::string format = LoadStr(IDS_HISTORY_GROUP);
   BOOL named = FALSE;
   for (int n = GetGroupCount(); !named && n <= GetGroupCount() + MAX_GROUPS; ++n) {
     named = group->SetName(FormatString(format.c_str(), n));

@@ -1,5 +1,6 @@
 #include "data/DataType.h"
 
+#include "app/StringIds.h"
 #include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
@@ -22,7 +23,8 @@ CDataType* CDataType::GetTypeObject(int code) {
 }
 
 UINT CDataType::GetNameId(int code) {
-  static const UINT kIds[DT_COUNT] = {406, 407, 395, 408, 409};
+  static const UINT kIds[DT_COUNT] = {IDS_TYPE_NUMBER, IDS_TYPE_TEXT, IDS_TYPE_EXPR,
+                                       IDS_TYPE_TIME, IDS_TYPE_SENSOR};
   return code >= 0 && code < DT_COUNT ? kIds[code] : 0;
 }
 

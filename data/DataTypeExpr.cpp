@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "data/DataLock.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
@@ -19,9 +20,6 @@ namespace {
 
 CDataTypeExpr* g_pExprType = nullptr;
 
-constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
-constexpr UINT IDS_FORMULA_CYCLE = 9101;
-constexpr UINT IDS_BAD_EXPRESSION = 549;
 
 bool IsPresent(double v) { return v < MISSING_VALUE; }
 

@@ -1,20 +1,18 @@
 #include "data/DataTypeSensor.h"
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/ZubApp.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 
 namespace {
 
 CDataTypeSensor* g_pSensorType = nullptr;
 
-constexpr UINT IDS_COUNT = 176;  // "计数"
-// The timer sensor counts events on its range 1 rather than timing them.
-constexpr int kTimerSensor = 2;
-constexpr int kCountingRange = 1;
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void CDataTypeSensor::Record(CDataItem* item, double value) {
 
 void CDataTypeSensor::Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType) {
   if (sensor == nullptr || sensorType < 0) throw CInvalidArgException("sensor type out of range");
-  const bool counting = sensorType == kTimerSensor && sensor->GetRange() == kCountingRange;
+  const bool counting = sensorType == SENSOR_PHOTOGATE && sensor->GetRange() == PHOTOGATE_RANGE_COUNTING;
   item->m_pSensor = sensor;
   std::string symbol = counting ? std::string("D") : sensor->GetDefaultSymbol();
   std::string description = counting ? LoadStr(IDS_COUNT) : sensor->GetDefaultDescription();
