@@ -13,6 +13,7 @@
 #include "data/DataGroup.h"
 #include "data/DataType.h"
 #include "data/DataTypeText.h"
+#include "data/ExprParser.h"
 #include "data/SensorCodes.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/Archive.h"
@@ -324,6 +325,11 @@ void CDataItem::SetCount(int n) {
   if (n < 0) n = 0;
   m_arrValues.resize(n, MISSING_VALUE);
   if (m_nType == DT_TEXT) m_arrTexts.resize(n);
+}
+
+void CDataItem::AssignValues(std::vector<double> values) {
+  m_arrValues = std::move(values);
+  if (m_nType == DT_TEXT) m_arrTexts.resize(m_arrValues.size());
 }
 
 void CDataItem::InsertSlot(int index, double value) {

@@ -9,21 +9,8 @@
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 
-namespace {
-
-CDataTypeSensor* g_pSensorType = nullptr;
-
-
-}  // namespace
-
 CDataTypeSensor* CDataTypeSensor::GetInstance() {
-  if (g_pSensorType == nullptr) g_pSensorType = new CDataTypeSensor;
-  return g_pSensorType;
-}
-
-void CDataTypeSensor::FreeInstance() {
-  delete g_pSensorType;
-  g_pSensorType = nullptr;
+  return static_cast<CDataTypeSensor*>(GetTypeObject(DT_SENSOR));
 }
 
 void CDataTypeSensor::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,

@@ -6,8 +6,8 @@ class IBoundSensor;
 
 class CDataTypeSensor : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeSensor* GetInstance();
-  static void FreeInstance();
 
   // DC_SETCURRENT, DC_RECORD and DC_BINDSENSOR.
   void OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,

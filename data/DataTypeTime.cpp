@@ -3,18 +3,8 @@
 #include "data/DataItem.h"
 #include "data/TimeSettings.h"
 
-namespace {
-CDataTypeTime* g_pTimeType = nullptr;
-}
-
 CDataTypeTime* CDataTypeTime::GetInstance() {
-  if (g_pTimeType == nullptr) g_pTimeType = new CDataTypeTime;
-  return g_pTimeType;
-}
-
-void CDataTypeTime::FreeInstance() {
-  delete g_pTimeType;
-  g_pTimeType = nullptr;
+  return static_cast<CDataTypeTime*>(GetTypeObject(DT_TIME));
 }
 
 void CDataTypeTime::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,

@@ -120,7 +120,7 @@ TEST(DataValueRules, FormatValueWritesStreamDefaultOrFixedDecimals) {
   };
   for (const Row& r : rows) {
     CDataItem item;
-    item.m_nDecimals = r.decimals;
+    item.SetDecimals(r.decimals);
     std::string text = "junk";
     item.FormatValue(r.value, text);
     EXPECT_EQ(text, r.text) << r.value << " with " << r.decimals;
@@ -133,7 +133,7 @@ class DataItemTest : public DataTest {
  protected:
   CDataItem* Add(int type = DT_NUMBER) {
     CDataItem* item = new CDataItem(&m_group, type);
-    m_group.AddItem(item);
+    m_group.AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   }
   CDataGroup m_group;
@@ -180,12 +180,12 @@ TEST_F(DataItemTest, SetSymbolRefusesOrRenamesTakenNames) {
   for (const Row& r : rows) {
     CDataGroup group;
     CDataItem* a = new CDataItem(&group);
-    group.AddItem(a);
+    group.AddItem(std::unique_ptr<CDataItem>(a));
     CDataItem* b = new CDataItem(&group);
-    group.AddItem(b);
+    group.AddItem(std::unique_ptr<CDataItem>(b));
     ASSERT_TRUE(b->SetSymbol("col_2", FALSE));
     CDataItem* t = new CDataItem(&group);
-    group.AddItem(t);
+    group.AddItem(std::unique_ptr<CDataItem>(t));
     ASSERT_TRUE(t->SetSymbol("T", FALSE));
     CRecordingObserver view;
     t->AddObserver(&view);
@@ -408,7 +408,7 @@ TEST_F(DataItemTest, NumberToTextAndBack) {
   view.m_events.clear();
   EXPECT_TRUE(item->SetType(DT_NUMBER));
   EXPECT_EQ(Values(*item), (std::vector<double>{1.5, M, 2.0, 0.0, M}));
-  EXPECT_TRUE(item->m_arrTexts.empty());
+  EXPECT_TRUE(item->GetTexts().empty());
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TYPECHANGE, 0}, {DC_VALUES, 0, 5}}));
 
   view.m_events.clear();
@@ -456,9 +456,9 @@ TEST_F(DataItemTest, SetCurrentStoresAtTheRecordRow) {
 TEST_F(DataItemTest, RecordAppendsAndNumbersTheTimeColumn) {
   CDataGroupRT live;
   CDataItem* time = new CDataItem(&live, DT_TIME);
-  live.AddItem(time);
+  live.AddItem(std::unique_ptr<CDataItem>(time));
   CDataItem* sensor = new CDataItem(&live, DT_SENSOR);
-  live.AddItem(sensor);
+  live.AddItem(std::unique_ptr<CDataItem>(sensor));
   for (int i = 0; i < 5; ++i) sensor->AppendValue(i);
 
   INT_PTR p1;
@@ -474,8 +474,8 @@ TEST_F(DataItemTest, RecordAppendsAndNumbersTheTimeColumn) {
 
 TEST_F(DataItemTest, TimeColumnTakesTheSamplingSettingsOnRemovedCommand) {
   CDataItem* time = Add(DT_TIME);
-  time->m_nDecimals = 6;
-  time->m_dMax = 1.0;
+  time->SetDecimals(6);
+  time->SetValueRange(0.0, 1.0);
   CRecordingObserver view;
   time->AddObserver(&view);
   time->GetObserver()->OnDataChanged(nullptr, DC_REMOVED, 0, 0);
@@ -519,8 +519,8 @@ TEST_F(DataItemTest, BindSensorTakesTheSensorsNamesAndLocks) {
   CDataItem* b = Add();
   b->SetSymbol("IA", FALSE);
   CDataItem* item = Add();
-  item->m_strReserved = "old";
-  item->m_nExprKind = 1;
+  TDataItemTestAccess::SetReserved(*item, "old");
+  TDataItemTestAccess::SetExprKind(*item, 1);
   CStubSensor sensor;
   sensor.m_nType = 19;  // the kind that comes in sets: I, IA, IB, IC
   sensor.m_strSymbol = "I";

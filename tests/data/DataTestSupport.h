@@ -11,10 +11,22 @@
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "data/BoundSensor.h"
+#include "data/DataItem.h"
 #include "data/DataSubject.h"
 #include "data/StyleSlots.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/WinTypes.h"
+
+// Saved-only fields and the bare type code, as only loading a document sets
+// them.
+struct TDataItemTestAccess {
+  static void SetTypeCode(CDataItem& item, int type) { item.m_nType = type; }
+  static void SetReserved(CDataItem& item, const std::string& text) { item.m_strReserved = text; }
+  static void SetExprKind(CDataItem& item, int kind) { item.m_nExprKind = kind; }
+  static void SetExpression(CDataItem& item, const std::string& text) {
+    item.m_strExpression = text;
+  }
+};
 
 namespace datatest {
 
