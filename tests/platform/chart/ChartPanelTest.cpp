@@ -20,30 +20,9 @@
 
 #include "platform/chart/ChartGeometry.h"
 #include "platform/chart/ChartPanel.h"
+#include "support/WxTestEnv.h"
 
 namespace {
-
-bool g_wxStarted = false;
-
-// The toolkit starts with the first window test and ends with the program.
-class WxEnvironment : public testing::Environment {
- public:
-  void TearDown() override {
-    if (g_wxStarted) wxEntryCleanup();
-    g_wxStarted = false;
-  }
-};
-testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-bool StartWx() {
-  if (g_wxStarted) return true;
-  static int argc = 1;
-  static char arg0[] = "test_chart";
-  static char* argv[] = {arg0, nullptr};
-  wxApp::SetInstance(new wxApp);
-  g_wxStarted = wxEntryStart(argc, argv);
-  return g_wxStarted;
-}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -75,7 +54,7 @@ std::string PixelText(const wxImage& img, int x, int y) {
 class ChartWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartWx()) << "the window tests need a display: run them under xvfb-run";
+    VANTREL_START_WX_OR_SKIP();
     m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
     m_panel = new CChartPanel(m_frame);
     m_frame->SetClientSize(500, 400);
@@ -87,6 +66,7 @@ class ChartWindowTest : public testing::Test {
   }
 
   void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
     if (m_frame) m_frame->Destroy();
     wxTheApp->ProcessIdle();
   }
