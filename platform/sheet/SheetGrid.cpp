@@ -250,7 +250,9 @@ void CSheetGrid::SyncLook() {
   }
   SetLabelBackgroundColour(SheetColour(s.headerBackground));
   SetLabelTextColour(SheetColour(s.headerText));
-  SetLabelFont(MakeSheetFont(m_model.GetFont(SS_HEADER, 1)));
+  m_labelFontOf = m_model.GetFont(SS_HEADER, 1);
+  m_labelFont = MakeSheetFont(m_labelFontOf);
+  SetLabelFont(m_labelFont);
   SetDefaultCellBackgroundColour(SheetColour(s.background));
   SetDefaultCellTextColour(SheetColour(s.text));
   SetDefaultCellFont(MakeSheetFont(s.cellFont));
@@ -534,8 +536,8 @@ void CSheetGrid::DrawColLabel(wxDC& dc, int col) {
   const LONG c = col + 1;
   if (c > m_model.GetMaxCols() || GetColWidth(col) <= 0) return;
   const TSheetSettings& s = m_model.GetSettings();
-  const wxPen line(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW));
-  const int left = GetColLeft(col), right = GetColRight(col);
+  const wxPen line(SheetColour(s.headerLines));
+  const int left = GetColLeft(col), right = GetColRight(col) - 1;  // inclusive
   int top = 0;
   for (LONG code : {SS_HEADER, SS_HEADER2}) {
     if (code == SS_HEADER2 && m_model.GetColHeaderRows() < 2) break;
@@ -546,7 +548,7 @@ void CSheetGrid::DrawColLabel(wxDC& dc, int col) {
     // A merged span is one cell: its text centred over all of it, each
     // column drawing its own part.
     const wxRect own(left, top, right - left + 1, height);
-    const wxRect span(GetColLeft(first - 1), top, GetColRight(last - 1) - GetColLeft(first - 1) + 1, height);
+    const wxRect span(GetColLeft(first - 1), top, GetColRight(last - 1) - GetColLeft(first - 1), height);
     dc.SetBrush(wxBrush(SheetColour(s.headerBackground)));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(own);
@@ -563,11 +565,30 @@ void CSheetGrid::DrawColLabel(wxDC& dc, int col) {
   }
 }
 
+void CSheetGrid::DrawRowLabel(wxDC& dc, int row) {
+  const LONG r = row + 1;
+  if (r > m_model.GetMaxRows() || GetRowHeight(row) <= 0) return;
+  const TSheetSettings& s = m_model.GetSettings();
+  const int top = GetRowTop(row), bottom = GetRowBottom(row) - 1;
+  const int width = GetRowLabelSize();
+  dc.SetBrush(wxBrush(SheetColour(s.headerBackground)));
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.DrawRectangle(0, top, width, bottom - top + 1);
+  dc.SetPen(wxPen(SheetColour(s.headerLines)));
+  dc.DrawLine(0, bottom, width, bottom);
+  dc.DrawLine(width - 1, top, width - 1, bottom + 1);
+  dc.SetFont(m_model.GetFont(SS_HEADER, r) == m_labelFontOf ? m_labelFont
+                                                            : MakeSheetFont(m_model.GetFont(SS_HEADER, r)));
+  dc.SetTextForeground(SheetColour(s.headerText));
+  DrawSheetText(dc, m_model.GetText(SS_HEADER, r), wxRect(0, top, width - 1, bottom - top),
+                m_model.GetCellType(SS_HEADER, r).style);
+}
+
 void CSheetGrid::DrawCornerLabel(wxDC& dc) {
   const TSheetSettings& s = m_model.GetSettings();
   const wxSize size = GetGridCornerLabelWindow()->GetClientSize();
   dc.SetBrush(wxBrush(SheetColour(s.headerBackground)));
-  dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
+  dc.SetPen(wxPen(SheetColour(s.headerLines)));
   dc.DrawRectangle(-1, -1, size.x + 1, size.y + 1);
   dc.SetFont(MakeSheetFont(m_model.GetFont(SS_HEADER, SS_HEADER)));
   dc.SetTextForeground(SheetColour(s.headerText));

@@ -96,6 +96,7 @@ class CSheetGrid : public wxGrid, private ISheetModelListener {
 
  protected:
   void DrawColLabel(wxDC& dc, int col) override;
+  void DrawRowLabel(wxDC& dc, int row) override;
   void DrawCornerLabel(wxDC& dc) override;
 
  private:
@@ -141,4 +142,6 @@ class CSheetGrid : public wxGrid, private ISheetModelListener {
   bool m_visibleKnown = false;
   unsigned long m_visibleNotices = 0;
   TSheetPrintOptions m_print;
+  TSheetFont m_labelFontOf;  // the row headers' font, made once
+  wxFont m_labelFont;
 };

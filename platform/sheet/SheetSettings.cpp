@@ -103,6 +103,7 @@ const std::map<std::string, std::map<std::string, Setter>>& Keys() {
         {"grid", ColourSetter(&TSheetSettings::grid)},
         {"header_background", ColourSetter(&TSheetSettings::headerBackground)},
         {"header_text", ColourSetter(&TSheetSettings::headerText)},
+        {"header_lines", ColourSetter(&TSheetSettings::headerLines)},
         {"selection", ColourSetter(&TSheetSettings::selection)}}},
       {"sizes",
        {{"row_height", SizeSetter(&TSheetSettings::rowHeight, 8, 400)},

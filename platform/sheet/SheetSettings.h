@@ -25,6 +25,7 @@ struct TSheetSettings {
   COLORREF grid = RGB(192, 192, 192);        // lines between cells
   COLORREF headerBackground = RGB(236, 236, 236);
   COLORREF headerText = RGB(0, 0, 0);
+  COLORREF headerLines = RGB(150, 150, 150);  // lines between header cells
   COLORREF selection = RGB(204, 224, 255);   // the selected block
   // [sizes]
   LONG rowHeight = 20;         // every data row
