@@ -5,7 +5,7 @@
 #include "app/GlobalObjects.h"
 
 #include "acquisition/CollectManager.h"
-#include "acquisition/DataLock.h"
+#include "data/DataLock.h"
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
@@ -15,7 +15,7 @@
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
-#include "pages/FitModel.h"
+#include "pages/fit/FitModel.h"
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1

@@ -13,7 +13,7 @@
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
-#include "pages/FitModel.h"
+#include "pages/fit/FitModel.h"
 
 namespace {
 

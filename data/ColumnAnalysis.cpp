@@ -7,8 +7,8 @@
 #include "app/StringTable.h"
 #include "data/DataItem.h"
 #include "data/ExprParser.h"
-#include "pages/FitModel.h"
-#include "pages/FitSolvers.h"
+#include "pages/fit/FitModel.h"
+#include "pages/fit/FitSolvers.h"
 #include "platform/afx/Format.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
-#include "acquisition/StyleSlots.h"
+#include "data/StyleSlots.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"

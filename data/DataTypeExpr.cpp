@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "acquisition/DataLock.h"
+#include "data/DataLock.h"
 #include "app/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/Sensor.h"
-#include "acquisition/StyleSlots.h"
+#include "data/StyleSlots.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "data/DataSubject.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/DataLock.h"
+#include "data/DataLock.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

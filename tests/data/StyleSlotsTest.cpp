@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/StyleSlots.h"
+#include "data/StyleSlots.h"
 #include "app/ColorNames.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

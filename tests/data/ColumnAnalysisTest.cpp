@@ -11,8 +11,8 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
-#include "pages/FitModel.h"
-#include "pages/FitTestData.h"
+#include "pages/fit/FitModel.h"
+#include "pages/fit/FitTestData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/FitModel.h"
+#include "pages/fit/FitModel.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "pages/FitModel.h"
+#include "pages/fit/FitModel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "app/StringTable.h"
 #include "data/ExprParser.h"
-#include "pages/FitTestData.h"
+#include "pages/fit/FitTestData.h"
 
 namespace {
 

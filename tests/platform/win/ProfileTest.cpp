@@ -5,7 +5,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "TempDir.h"
+#include "app/TempDir.h"
 #include "platform/win/ProgramDir.h"
 #include "platform/win/Profile.h"
 

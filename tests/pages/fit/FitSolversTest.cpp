@@ -1,4 +1,4 @@
-#include "pages/FitSolvers.h"
+#include "pages/fit/FitSolvers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/FitTestData.h"
+#include "pages/fit/FitTestData.h"
 #include "platform/afx/Exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/FitSolvers.h"
+#include "pages/fit/FitSolvers.h"
 
 #include <algorithm>
 #include <cmath>

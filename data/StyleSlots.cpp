@@ -1,4 +1,4 @@
-#include "acquisition/StyleSlots.h"
+#include "data/StyleSlots.h"
 
 #include "app/ColorNames.h"
 
