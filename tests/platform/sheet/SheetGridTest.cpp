@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -434,11 +433,6 @@ TEST_F(SheetWindowTest, BothHeaderRowsDrawnInTheLabelRowWithMergedGroups) {
   // Three lines of the caption in the second row.
   EXPECT_GT(DarkPixels(img, wxRect(10, h1 + 2, 80, h / 3)), 10);
   EXPECT_GT(DarkPixels(img, wxRect(10, h - h1 - 2, 80, h1)), 10);
-  const std::filesystem::path dir = std::filesystem::path(VANTREL_SOURCE_DIR) / "build" / "screens";
-  if (std::getenv("VANTREL_SHEET_PICTURE")) {
-    std::filesystem::create_directories(dir);
-    img.SaveFile(wxString::FromUTF8((dir / "sheet_headers.png").string()), wxBITMAP_TYPE_PNG);
-  }
 }
 
 TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
@@ -548,12 +542,6 @@ TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
   // A rendered page holds the printed cells.
   const wxImage shown = preview->RenderPage(1, 414, 585).ConvertToImage();
   EXPECT_GT(DarkPixels(shown, wxRect(0, 0, 414, 585)), 100);
-  if (std::getenv("VANTREL_SHEET_PICTURE")) {
-    const std::filesystem::path dir = std::filesystem::path(VANTREL_SOURCE_DIR) / "build" / "screens";
-    std::filesystem::create_directories(dir);
-    preview->RenderPage(1, 827, 1169).ConvertToImage().SaveFile(
-        wxString::FromUTF8((dir / "sheet_print_page1.png").string()), wxBITMAP_TYPE_PNG);
-  }
   frame->Destroy();
 }
 
