@@ -72,31 +72,105 @@ class CSheetGrid::CTable : public wxGridTableBase {
   CSheetGrid* m_grid;
 };
 
+// One-line cells: the text placed with one measurement and drawn once
+// (the toolkit's renderer splits lines and measures each of them again).
+// Each renderer belongs to one look, so to one font: the advances of the
+// printable ASCII characters are measured once and a number's width is
+// their sum, which saves the text layout that measuring costs (more than
+// drawing the text). Other texts are measured as they are.
+class CSheetLineRenderer : public wxGridCellStringRenderer {
+ public:
+  explicit CSheetLineRenderer(const CSheetModel* model) : m_model(model) {}
+  void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+            bool isSelected) override {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // the background
+    const std::string& utf8 = m_model->CellText(col + 1, row + 1);
+    if (utf8.empty()) return;
+    const size_t line = utf8.find('\n');
+    const size_t length = line == std::string::npos ? utf8.size() : line;
+    const wxString text = wxString::FromUTF8(utf8.data(), length);
+    SetColoursAndFont(grid, attr, dc, isSelected);
+    wxCoord w = 0, h = 0;
+    if (!Measure(dc, utf8, length, w, h)) dc.GetTextExtent(text, &w, &h);
+    int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
+    attr.GetAlignment(&hAlign, &vAlign);
+    const int x = hAlign == wxALIGN_CENTRE ? rect.x + (rect.width - w) / 2 : rect.x + 2;
+    const int y = rect.y + (rect.height - h) / 2;
+    // A pixel or two of kerning the sum does not see stays inside too.
+    if (w + 6 > rect.width || h > rect.height) {
+      wxDCClipper clip(dc, rect);
+      dc.DrawText(text, std::max(x, rect.x + 2), y);
+    } else {
+      dc.DrawText(text, x, y);
+    }
+  }
+  wxGridCellRenderer* Clone() const override { return new CSheetLineRenderer(m_model); }
+
+ private:
+  // As the toolkit's renderer sets them, but the font and text colour only
+  // when they differ from the context's: setting a font makes the drawing
+  // context build its text font again.
+  static void SetColoursAndFont(const wxGrid& grid, const wxGridCellAttr& attr, wxDC& dc, bool isSelected) {
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxColour fore = attr.GetTextColour();
+    if (!grid.IsThisEnabled())
+      fore = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    else if (isSelected)
+      fore = grid.GetSelectionForeground();
+    if (!(dc.GetFont() == attr.GetFont())) dc.SetFont(attr.GetFont());
+    if (dc.GetTextForeground() != fore) dc.SetTextForeground(fore);
+  }
+
+  bool Measure(wxDC& dc, const std::string& utf8, size_t length, wxCoord& w, wxCoord& h) {
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(utf8[i]);
+      if (c < 32 || c > 126) return false;
+    }
+    if (m_height < 0) {
+      for (int c = 32; c <= 126; ++c) {
+        wxCoord cw = 0, ch = 0;
+        dc.GetTextExtent(wxString(static_cast<wxChar>(c)), &cw, &ch);
+        m_advance[c - 32] = cw;
+        m_height = std::max<int>(m_height, ch);
+      }
+    }
+    w = 0;
+    for (size_t i = 0; i < length; ++i) w += m_advance[static_cast<unsigned char>(utf8[i]) - 32];
+    h = m_height;
+    return true;
+  }
+
+  const CSheetModel* m_model;
+  int m_advance[95] = {};
+  int m_height = -1;
+};
+
 // Looks of a cell from the model: colours of its row, its font, alignment,
-// whether it can be edited and the editor of its cell type.
+// whether it can be edited and the editor of its cell type. Cells of the
+// same looks share one attribute object.
 class CSheetGrid::CAttrProvider : public wxGridCellAttrProvider {
  public:
   explicit CAttrProvider(CSheetGrid* grid) : m_grid(grid) {}
-  ~CAttrProvider() override {
-    for (auto& [length, editor] : m_editors) editor->DecRef();
-  }
+  ~CAttrProvider() override { Clear(); }
 
   wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) const override {
     const CSheetModel& m = m_grid->m_model;
     const LONG c = col + 1, r = row + 1;
-    auto* attr = new wxGridCellAttr;
-    const TSheetCellType type = m.GetCellType(c, r);
-    const bool multi = (type.style & SS_STYLE_MULTILINE) != 0;
-    attr->SetAlignment((type.style & SS_STYLE_HCENTER) ? wxALIGN_CENTRE : wxALIGN_LEFT,
-                       multi && !(type.style & SS_STYLE_VCENTER) ? wxALIGN_TOP : wxALIGN_CENTRE);
-    COLORREF back, text;
-    m.GetRowColor(r, back, text);
-    attr->SetBackgroundColour(SheetColour(back));
-    attr->SetTextColour(SheetColour(text));
-    attr->SetFont(Font(m.GetFont(c, r)));
-    attr->SetReadOnly(!type.edit || m.IsCellLocked(c, r));
-    if (type.edit) attr->SetEditor(Editor(type.maxLength));
-    if (multi) attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);
+    TKey key;
+    key.type = m.GetCellType(c, r);
+    m.GetRowColor(r, key.back, key.text);
+    key.font = m.GetFont(c, r);
+    key.readOnly = !key.type.edit || m.IsCellLocked(c, r);
+    for (auto& [k, attr] : m_attrs)
+      if (k == key) {
+        attr->IncRef();
+        return attr;
+      }
+    // Looks seldom vary; a sheet whose rows all differ starts again.
+    if (m_attrs.size() > 64) Clear();
+    wxGridCellAttr* attr = Make(key);
+    m_attrs.emplace_back(key, attr);
+    attr->IncRef();
     return attr;
   }
 
@@ -107,7 +181,43 @@ class CSheetGrid::CAttrProvider : public wxGridCellAttrProvider {
     return m_fonts.back().second;
   }
 
+  void Clear() const {
+    for (auto& [k, attr] : m_attrs) attr->DecRef();
+    m_attrs.clear();
+    for (auto& [length, editor] : m_editors) editor->DecRef();
+    m_editors.clear();
+    m_fonts.clear();
+  }
+
  private:
+  struct TKey {
+    TSheetCellType type;
+    COLORREF back = 0, text = 0;
+    TSheetFont font;
+    bool readOnly = false;
+    bool operator==(const TKey&) const = default;
+  };
+
+  wxGridCellAttr* Make(const TKey& key) const {
+    auto* attr = new wxGridCellAttr;
+    const bool multi = (key.type.style & SS_STYLE_MULTILINE) != 0;
+    attr->SetAlignment((key.type.style & SS_STYLE_HCENTER) ? wxALIGN_CENTRE : wxALIGN_LEFT,
+                       multi && !(key.type.style & SS_STYLE_VCENTER) ? wxALIGN_TOP : wxALIGN_CENTRE);
+    attr->SetBackgroundColour(SheetColour(key.back));
+    attr->SetTextColour(SheetColour(key.text));
+    attr->SetFont(Font(key.font));
+    attr->SetReadOnly(key.readOnly);
+    // A text stays in its own cell (looking at the neighbours for room to
+    // run into would cost every drawn cell their looks too).
+    attr->SetOverflow(false);
+    if (key.type.edit) attr->SetEditor(Editor(key.type.maxLength));
+    if (multi)
+      attr->SetRenderer(new wxGridCellAutoWrapStringRenderer);
+    else
+      attr->SetRenderer(new CSheetLineRenderer(&m_grid->m_model));
+    return attr;
+  }
+
   wxGridCellEditor* Editor(LONG maxLength) const {
     wxGridCellEditor*& e = m_editors[maxLength];
     if (!e) e = new wxGridCellTextEditor(static_cast<size_t>(std::max<LONG>(0, maxLength)));
@@ -116,6 +226,7 @@ class CSheetGrid::CAttrProvider : public wxGridCellAttrProvider {
   }
 
   CSheetGrid* m_grid;
+  mutable std::vector<std::pair<TKey, wxGridCellAttr*>> m_attrs;
   mutable std::vector<std::pair<TSheetFont, wxFont>> m_fonts;
   mutable std::map<LONG, wxGridCellEditor*> m_editors;
 };
@@ -129,6 +240,7 @@ CSheetGrid::CSheetGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   m_knownCols = m_model.GetMaxCols();
   m_model.SetListener(this);
   DisableDragRowSize();
+  SetDefaultCellOverflow(false);
   SetRowLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
   SyncSizes();
   SyncLook();
