@@ -520,6 +520,16 @@ void CSheetGrid::OnKeyDown(wxKeyEvent& event) {
   // The owner opened the editor on this key (Enter): the key did its work.
   if (!editing && IsCellEditControlEnabled()) return;
   if (vk == SS_VK_TAB && !m_model.GetBool(SS_OPT_TAB_MOVES)) return;
+  // Delete and Backspace start an edit of an emptied cell in the grid: a
+  // typed key, asked for as one.
+  if ((vk == SS_VK_DELETE || vk == SS_VK_BACK) && !editing && !event.HasModifiers() &&
+      CanEnableCellControl()) {
+    if (!m_model.GetBool(SS_OPT_TYPE_TO_EDIT)) return;
+    TSheetEditStart start{GetGridCursorCol() + 1, GetGridCursorRow() + 1, SS_EDIT_BY_KEY, 0, 0};
+    Notify(SSM_EDITSTART, reinterpret_cast<LPARAM>(&start));
+    if (start.cancel) return;
+    m_editAsked = true;
+  }
   if (vk == SS_VK_RETURN && editing && !m_model.GetBool(SS_OPT_ENTER_MOVES_DOWN)) {
     DisableCellEditControl();
     return;

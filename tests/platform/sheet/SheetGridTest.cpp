@@ -259,6 +259,13 @@ TEST_F(SheetWindowTest, TypedEditsReachTheOwnerWhoMayRefuseThem) {
   EXPECT_EQ(m_owner.starts[0].row, 3);
   EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
 
+  // So does Delete, which would start an edit of the emptied cell.
+  SendKey(wxEVT_KEY_DOWN, WXK_DELETE);
+  ASSERT_EQ(m_owner.starts.size(), 2u);
+  EXPECT_EQ(m_owner.starts[1].how, SS_EDIT_BY_KEY);
+  EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+  EXPECT_EQ(m_owner.keys.back(), SS_VK_DELETE);
+
   // Enter: the owner switches edit mode on; the key does nothing more.
   SendKey(wxEVT_KEY_DOWN, WXK_RETURN);
   ASSERT_EQ(m_owner.keys.back(), SS_VK_RETURN);
