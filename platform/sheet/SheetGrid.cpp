@@ -381,12 +381,22 @@ void CSheetGrid::SyncActive() {
 }
 
 void CSheetGrid::SyncSelection() {
+  TSheetBlock b;
+  LONG c1 = 0, r1 = 0, c2 = -1, r2 = -1;
+  const bool want = m_model.GetSelection(b) && m_model.ResolveBlock(b, c1, r1, c2, r2);
+  // The grid showing that block already (rows added under a selection of
+  // whole columns change it, most other changes do not): nothing to draw.
+  int blocks = 0;
+  bool same = false;
+  for (const wxGridBlockCoords& g : GetSelectedBlocks()) {
+    ++blocks;
+    same = g.GetTopRow() == r1 - 1 && g.GetLeftCol() == c1 - 1 && g.GetBottomRow() == r2 - 1 &&
+           g.GetRightCol() == c2 - 1;
+  }
+  if ((!want && blocks == 0) || (want && blocks == 1 && same)) return;
   ++m_syncing;
   ClearSelection();
-  TSheetBlock b;
-  LONG c1, r1, c2, r2;
-  if (m_model.GetSelection(b) && m_model.ResolveBlock(b, c1, r1, c2, r2))
-    SelectBlock(r1 - 1, c1 - 1, r2 - 1, c2 - 1);
+  if (want) SelectBlock(r1 - 1, c1 - 1, r2 - 1, c2 - 1);
   --m_syncing;
 }
 

@@ -354,6 +354,10 @@ TEST_F(SheetWindowTest, ClicksAndActiveCellsAreReported) {
   TSheetBlock b;
   ASSERT_TRUE(m_grid->Model().GetSelection(b));
   EXPECT_EQ(b, (TSheetBlock{2, -1, 3, -1}));
+  // Rows added under whole columns are selected with them.
+  m_grid->Model().SetMaxRows(80);
+  EXPECT_TRUE(m_grid->IsInSelection(79, 2));
+  EXPECT_FALSE(m_grid->IsInSelection(79, 0));
   // And the model's block is the grid's.
   m_grid->Model().SetSelection({1, 2, 2, 4});
   EXPECT_TRUE(m_grid->IsInSelection(3, 1));
