@@ -364,6 +364,33 @@ TEST_F(SheetWindowTest, ClicksAndActiveCellsAreReported) {
   EXPECT_FALSE(m_grid->IsInSelection(4, 1));
 }
 
+TEST_F(SheetWindowTest, RowColoursLocksFontsAndTypesReachTheGrid) {
+  TableLayout(3, 60);
+  CSheetModel& m = m_grid->Model();
+  m.SetRowColor(5, RGB(0, 0, 255), RGB(255, 255, 255));
+  m.SetColumnLock(2, TRUE);
+  m.SetCellType(3, SS_ALL, MakeStaticCellType(0));
+  m.SetFont(1, SS_ALL, TSheetFont{"Sans", 14, 700, FALSE, SS_FF_SWISS});
+  EXPECT_EQ(m_grid->GetCellBackgroundColour(4, 0), *wxBLUE);
+  EXPECT_EQ(m_grid->GetCellTextColour(4, 2), *wxWHITE);
+  EXPECT_EQ(m_grid->GetCellBackgroundColour(3, 0), *wxWHITE);
+  EXPECT_FALSE(m_grid->IsReadOnly(0, 0));
+  EXPECT_TRUE(m_grid->IsReadOnly(0, 1));
+  EXPECT_TRUE(m_grid->IsReadOnly(0, 2));  // static text
+  EXPECT_EQ(m_grid->GetCellFont(0, 0).GetPointSize(), 14);
+  EXPECT_EQ(m_grid->GetCellFont(0, 0).GetWeight(), wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(m_grid->GetCellFont(0, 1).GetPointSize(), m.GetSettings().cellFont.height);
+  int h = 0, v = 0;
+  m_grid->GetCellAlignment(0, 0, &h, &v);
+  EXPECT_EQ(h, wxALIGN_CENTRE);  // style 0x420080
+  m_grid->GetCellAlignment(0, 2, &h, &v);
+  EXPECT_EQ(h, wxALIGN_LEFT);
+  // The highlight taken back: the row is plain again.
+  m.SetRowColor(5, RGB(255, 255, 255), RGB(0, 0, 0));
+  EXPECT_FALSE(m.HasRowColor(5));
+  EXPECT_EQ(m_grid->GetCellBackgroundColour(4, 0), *wxWHITE);
+}
+
 TEST_F(SheetWindowTest, CopyAndAPasteOfThreeRowsWhereTheOwnerRefusesOneCell) {
   TableLayout(3, 60);
   CSheetModel& m = m_grid->Model();
