@@ -10,6 +10,24 @@ namespace {
 
 constexpr double kPivotTolerance = 1e-10;  // every caller's request
 
+// The work arrays of the sine and exponential fits, one set per thread and
+// kept between fits: fresh memory for 40000 points costs more than the
+// arithmetic of the cheaper fits. Each array has one user at a time.
+struct Scratch {
+  FitPoints sortedX, sortedY;                       // SineFit's copy in x order
+  std::vector<double> angles, values;               // SineEstimate
+  std::vector<std::pair<double, int>> candidates;   // SineEstimate
+  std::vector<int> tree;                            // SortByX
+  std::vector<double> factors;                      // GrowthSpread
+  FitPoints logX, logY;                             // ExponentialEstimate
+  FitPoints basis;                                  // ExponentialLevelsAt
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 void CheckPoints(const FitPoints& X, const FitPoints& Y, int n) {
   if (n > 0 && (static_cast<std::size_t>(n) > X.size() ||
                 static_cast<std::size_t>(n) > Y.size())) {
@@ -48,7 +66,7 @@ BOOL AllFinite(const double* v, int count) {
 // finely spaced x (derivatives at high sampling rates) stay solvable and a
 // system that is singular in all but rounding is reported as such.
 // Fills S(k) for k = 0 .. 2m - 2 and T(k) for k = 0 .. m - 1.
-void ScaledPowerSums(const FitPoints& X, const FitPoints& Y, int m, int n,
+void ScaledPowerSums(const double* X, const double* Y, int m, int n,
                      double centre, double xScale, double yScale, double* S,
                      double* T) {
   std::fill(S, S + 2 * m - 1, 0.0);
@@ -68,7 +86,7 @@ void ScaledPowerSums(const FitPoints& X, const FitPoints& Y, int m, int n,
   for (int k = 0; k < m; ++k) T[k] /= countScale;
 }
 
-double MaxMagnitude(const FitPoints& V, int n) {
+double MaxMagnitude(const double* V, int n) {
   double big = 0.0;
   for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(V[i]));
   return big;
@@ -76,8 +94,11 @@ double MaxMagnitude(const FitPoints& V, int n) {
 
 }  // namespace
 
-int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
-                      double tol) {
+namespace {
+
+// SolveLinearSystem, inlined into the fits that call it with few terms.
+inline int SolveIn(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
+                   double tol) {
   if (n < 0 || n > FIT_MAX_TERMS) return -1;
   const double a = tol > 1e-8 ? tol : 1e-8;
   const double a2 = a * a;
@@ -115,9 +136,20 @@ int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
   return 0;
 }
 
-int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
-            double* coeffs) {
-  CheckPoints(X, Y, n);
+}  // namespace
+
+int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
+                      double tol) {
+  return SolveIn(M, n, b, work, tol);
+}
+
+namespace {
+
+// PolyFit on plain arrays, inlined so that the two-term fits of the
+// derivatives run without the general loops' overhead (the same operations
+// in the same order, so the same results).
+inline int PolyFitOn(const double* X, const double* Y, int m, int n,
+                     double* coeffs) {
   if (n < m) return -2;
   if (m < 1 || m > FIT_MAX_TERMS) return -1;
 
@@ -138,7 +170,7 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
     for (int c = 0; c < m; ++c) M[r][c] = S[r + c];
   }
   int work[FIT_MAX_TERMS];
-  int result = SolveLinearSystem(M, m, d, work, kPivotTolerance);
+  int result = SolveIn(M, m, d, work, kPivotTolerance);
   if (result != 0) return result;
 
   // Back from t to x: undo the scales, then shift the polynomial in
@@ -156,6 +188,18 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
   return 0;
 }
 
+}  // namespace
+
+int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
+            double* coeffs) {
+  CheckPoints(X, Y, n);
+  return PolyFitOn(X.data(), Y.data(), m, n, coeffs);
+}
+
+int LineFit(const double* X, const double* Y, int n, double* coeffs) {
+  return PolyFitOn(X, Y, 2, n, coeffs);
+}
+
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs) {
   CheckPoints(X, Y, n);
@@ -165,13 +209,13 @@ int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
   double d[FIT_MAX_TERMS];
   if (unknowns > 0) {
     // Through the origin x can only be scaled, not centred.
-    const double xBig = MaxMagnitude(X, n);
+    const double xBig = MaxMagnitude(X.data(), n);
     if (xBig == 0.0) return -1;  // every x is 0: nothing to fit a slope on
     const double xScale = PowerOfTwoAbove(xBig);
-    const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+    const double yScale = PowerOfTwoAbove(MaxMagnitude(Y.data(), n));
     double S[2 * FIT_MAX_TERMS - 1];
     double T[FIT_MAX_TERMS];
-    ScaledPowerSums(X, Y, m, n, 0.0, xScale, yScale, S, T);
+    ScaledPowerSums(X.data(), Y.data(), m, n, 0.0, xScale, yScale, S, T);
     double M[FIT_MAX_TERMS][FIT_MAX_TERMS];
     for (int r = 0; r < unknowns; ++r) {
       for (int c = 0; c < unknowns; ++c) M[r][c] = S[r + c + 2];
@@ -254,7 +298,9 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
 
   // Angles of the normalised values; rounding can put the extremes a hair
   // beyond +-1, where arcsin has no value.
-  std::vector<double> u(n);
+  Scratch& scratch = ThreadScratch();
+  std::vector<double>& u = scratch.angles;
+  u.resize(n);
   for (int k = 0; k < n; ++k) {
     u[k] = std::asin(std::clamp((Y[k] - mid) / amp, -1.0, 1.0));
   }
@@ -265,8 +311,8 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   // One buffer serves the frequency estimates and then the references of
   // the phase search (this fit's buffers are few and reused: fresh memory
   // is what costs most at 40000 points).
-  std::vector<double> work;
-  work.reserve(n);
+  std::vector<double>& work = scratch.values;
+  work.clear();
   std::vector<double>& h = work;
   for (int k = 0; k + 1 < n; ++k) {
     double y0 = Y[k], y1 = Y[k + 1];
@@ -304,8 +350,8 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   double omega = omegaSum / omegaCount;
 
   // Phase candidates, each with its position in candidate order, sorted.
-  std::vector<std::pair<double, int>> ascending;
-  ascending.reserve(n);
+  std::vector<std::pair<double, int>>& ascending = scratch.candidates;
+  ascending.clear();
   for (int k = 0; k < n; ++k) {
     double angle = omega * X[k];
     double c = std::cos(angle);
@@ -355,7 +401,8 @@ void SortByX(FitPoints& X, FitPoints& Y, int n) {
   // is the selection sort's.
   int size = 1;
   while (size < n) size *= 2;
-  std::vector<int> tree(2 * size, -1);  // winner position, -1 for none
+  std::vector<int>& tree = ThreadScratch().tree;  // winner position, -1 for none
+  tree.assign(2 * size, -1);
   auto better = [&](int a, int b) {
     if (a < 0) return b;
     if (b < 0) return a;
@@ -522,8 +569,7 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     if (walked >= walkLimit) return FALSE;
     s += st;
   }
-  std::vector<double> factor;
-  factor.reserve(n);
+  std::vector<double>& factor = ThreadScratch().factors;
   const double best = GrowthSpreadIn(X, Y, n, s, factor);  // kept at its first value
   st = -st;
   for (int passes = 0; passes < 100;) {
@@ -535,19 +581,24 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     ++passes;
   }
 
-  FitPoints lx, ly;
-  lx.reserve(n);
-  ly.reserve(n);
+  FitPoints& lx = ThreadScratch().logX;
+  FitPoints& ly = ThreadScratch().logY;
+  if (lx.size() < static_cast<std::size_t>(n)) {
+    lx.resize(n);
+    ly.resize(n);
+  }
+  int logCount = 0;
   for (int k = 0; k < n; ++k) {
     double gap = side * (Y[k] - s);
     if (gap > 0.0) {
-      lx.push_back(-X[k]);
-      ly.push_back(std::log(gap));
+      lx[logCount] = -X[k];
+      ly[logCount] = std::log(gap);
+      ++logCount;
     }
   }
-  if (lx.empty()) return FALSE;
+  if (logCount == 0) return FALSE;
   double line[2];
-  if (PolyFit(lx, ly, 2, static_cast<int>(lx.size()), line) != 0) return FALSE;
+  if (PolyFit(lx, ly, 2, logCount, line) != 0) return FALSE;
   const double A = side * std::exp(line[0]);
   if (!std::isfinite(A)) return FALSE;
   coeffs[0] = A;
@@ -774,7 +825,8 @@ double WrapAngle(double a) {
 // For a fixed rate b (in u), the best A and C of A exp(-b u) + C.
 BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double b,
                          double* p) {
-  FitPoints e(n);
+  FitPoints& e = ThreadScratch().basis;
+  if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
   for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u(i));
   double line[2];
   if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
@@ -803,7 +855,31 @@ double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
 
 }  // namespace
 
+namespace {
+
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+
+}  // namespace
+
 BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  CheckPoints(X, Y, n);
+  // The estimate takes its frequencies from neighbouring points, which only
+  // neighbour on the curve in x order: on points out of order it once
+  // reported a fit that had nothing to do with the data. It works on a copy
+  // in x order (the caller's order is left as it is).
+  if (n > 1 && AllPointsFinite(X, Y, n) && !std::is_sorted(X.begin(), X.begin() + n)) {
+    Scratch& scratch = ThreadScratch();
+    scratch.sortedX.assign(X.begin(), X.begin() + n);
+    scratch.sortedY.assign(Y.begin(), Y.begin() + n);
+    SortByX(scratch.sortedX, scratch.sortedY, n);
+    return SineFitInOrder(scratch.sortedX, scratch.sortedY, n, coeffs);
+  }
+  return SineFitInOrder(X, Y, n, coeffs);
+}
+
+namespace {
+
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   if (!SineEstimate(X, Y, n, coeffs)) return FALSE;
   if (coeffs[0] == 0.0 && coeffs[1] == 0.0) return TRUE;  // constant data
 
@@ -854,6 +930,8 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   coeffs[3] = p[3];
   return TRUE;
 }
+
+}  // namespace
 
 BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   double estimate[3];
