@@ -1,6 +1,8 @@
 #include "pages/fit/FitSolvers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -45,12 +47,42 @@ BOOL AllPointsFinite(const FitPoints& X, const FitPoints& Y, int n) {
 
 // The smallest power of two not below v (v > 0), 1 for 0 or anything that is
 // not a positive finite number. Scaling by it is exact.
-double PowerOfTwoAbove(double v) {
+inline double PowerOfTwoAbove(double v) {
   if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
+  // Normal numbers straight from their bits (the derivatives scale every
+  // row's window): a power of two is itself, anything else takes the next
+  // exponent (infinity beyond the largest).
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t exponent = bits >> 52;
+  if (exponent != 0) {
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) return v;
+    return std::bit_cast<double>((exponent + 1) << 52);
+  }
   int e = 0;
   double f = std::frexp(v, &e);  // v = f * 2^e, 0.5 <= f < 1
   return f == 0.5 ? std::ldexp(1.0, e - 1) : std::ldexp(1.0, e);
 }
+
+// Division by a power of two as a product with its reciprocal, which gives
+// the same result (both round the same exact value) wherever the reciprocal
+// is a normal number; elsewhere the division itself.
+class PowerOfTwo {
+ public:
+  explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
+    // 2^k with 2^-k normal: the reciprocal's exponent straight from the bits.
+    const auto bits = std::bit_cast<std::uint64_t>(p);
+    const std::uint64_t exponent = bits >> 52;  // the sign bit included
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0 && exponent >= 1 && exponent <= 2045) {
+      m_inverse = std::bit_cast<double>((2046 - exponent) << 52);
+      m_exact = true;
+    }
+  }
+  double Divide(double v) const { return m_exact ? v * m_inverse : v / m_p; }
+
+ private:
+  double m_p, m_inverse;
+  bool m_exact;
+};
 
 BOOL AllFinite(const double* v, int count) {
   for (int i = 0; i < count; ++i) {
@@ -66,14 +98,15 @@ BOOL AllFinite(const double* v, int count) {
 // finely spaced x (derivatives at high sampling rates) stay solvable and a
 // system that is singular in all but rounding is reported as such.
 // Fills S(k) for k = 0 .. 2m - 2 and T(k) for k = 0 .. m - 1.
-void ScaledPowerSums(const double* X, const double* Y, int m, int n,
+inline void ScaledPowerSums(const double* X, const double* Y, int m, int n,
                      double centre, double xScale, double yScale, double* S,
                      double* T) {
   std::fill(S, S + 2 * m - 1, 0.0);
   std::fill(T, T + m, 0.0);
+  const PowerOfTwo x2(xScale), y2(yScale);
   for (int i = 0; i < n; ++i) {
-    double t = (X[i] - centre) / xScale;
-    double yt = Y[i] / yScale;
+    double t = x2.Divide(X[i] - centre);
+    double yt = y2.Divide(Y[i]);
     double p = 1.0;
     for (int k = 0; k < 2 * m - 1; ++k) {
       S[k] += p;
@@ -81,12 +114,12 @@ void ScaledPowerSums(const double* X, const double* Y, int m, int n,
       p *= t;
     }
   }
-  double countScale = PowerOfTwoAbove(static_cast<double>(n));
-  for (int k = 0; k < 2 * m - 1; ++k) S[k] /= countScale;
-  for (int k = 0; k < m; ++k) T[k] /= countScale;
+  const PowerOfTwo count2(PowerOfTwoAbove(static_cast<double>(n)));
+  for (int k = 0; k < 2 * m - 1; ++k) S[k] = count2.Divide(S[k]);
+  for (int k = 0; k < m; ++k) T[k] = count2.Divide(T[k]);
 }
 
-double MaxMagnitude(const double* V, int n) {
+inline double MaxMagnitude(const double* V, int n) {
   double big = 0.0;
   for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(V[i]));
   return big;
@@ -97,9 +130,10 @@ double MaxMagnitude(const double* V, int n) {
 namespace {
 
 // SolveLinearSystem, inlined into the fits that call it with few terms.
-inline int SolveIn(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
-                   double tol) {
-  if (n < 0 || n > FIT_MAX_TERMS) return -1;
+// kRow is the matrix's row length; the two-term fits use a 2 x 2 matrix.
+template <int kRow>
+inline int SolveIn(double (*M)[kRow], int n, double* b, int* work, double tol) {
+  if (n < 0 || n > kRow) return -1;
   const double a = tol > 1e-8 ? tol : 1e-8;
   const double a2 = a * a;
   for (int i = 0; i < n; ++i) work[i] = -1;
@@ -130,7 +164,7 @@ inline int SolveIn(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
     }
     b[p] = -f;
   }
-  double copy[FIT_MAX_TERMS];
+  double copy[kRow];
   std::copy(b, b + n, copy);
   for (int i = 0; i < n; ++i) b[work[i]] = copy[i];
   return 0;
@@ -140,7 +174,7 @@ inline int SolveIn(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
 
 int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
                       double tol) {
-  return SolveIn(M, n, b, work, tol);
+  return SolveIn<FIT_MAX_TERMS>(M, n, b, work, tol);
 }
 
 namespace {
@@ -148,10 +182,11 @@ namespace {
 // PolyFit on plain arrays, inlined so that the two-term fits of the
 // derivatives run without the general loops' overhead (the same operations
 // in the same order, so the same results).
+template <int kMaxTerms>
 inline int PolyFitOn(const double* X, const double* Y, int m, int n,
                      double* coeffs) {
   if (n < m) return -2;
-  if (m < 1 || m > FIT_MAX_TERMS) return -1;
+  if (m < 1 || m > kMaxTerms) return -1;
 
   double xmin = X[0], xmax = X[0];
   for (int i = 1; i < n; ++i) {
@@ -162,22 +197,22 @@ inline int PolyFitOn(const double* X, const double* Y, int m, int n,
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
   const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
 
-  double S[2 * FIT_MAX_TERMS - 1];
-  double d[FIT_MAX_TERMS];
+  double S[2 * kMaxTerms - 1];
+  double d[kMaxTerms];
   ScaledPowerSums(X, Y, m, n, centre, xScale, yScale, S, d);
-  double M[FIT_MAX_TERMS][FIT_MAX_TERMS];
+  double M[kMaxTerms][kMaxTerms];
   for (int r = 0; r < m; ++r) {
     for (int c = 0; c < m; ++c) M[r][c] = S[r + c];
   }
-  int work[FIT_MAX_TERMS];
-  int result = SolveIn(M, m, d, work, kPivotTolerance);
+  int work[kMaxTerms];
+  int result = SolveIn<kMaxTerms>(M, m, d, work, kPivotTolerance);
   if (result != 0) return result;
 
   // Back from t to x: undo the scales, then shift the polynomial in
   // (x - centre) to one in x.
   double power = 1.0;
   for (int k = 0; k < m; ++k) {
-    d[k] = d[k] * yScale / power;
+    d[k] = PowerOfTwo(power).Divide(d[k] * yScale);
     power *= xScale;
   }
   for (int i = 0; i + 1 < m; ++i) {
@@ -193,11 +228,67 @@ inline int PolyFitOn(const double* X, const double* Y, int m, int n,
 int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
             double* coeffs) {
   CheckPoints(X, Y, n);
-  return PolyFitOn(X.data(), Y.data(), m, n, coeffs);
+  return PolyFitOn<FIT_MAX_TERMS>(X.data(), Y.data(), m, n, coeffs);
 }
 
 int LineFit(const double* X, const double* Y, int n, double* coeffs) {
-  return PolyFitOn(X, Y, 2, n, coeffs);
+  // PolyFit's steps for two terms written out, operation for operation, so
+  // the results are PolyFit's: the derivative columns take one per row.
+  if (n < 2) return -2;
+  double xmin = X[0], xmax = X[0];
+  for (int i = 1; i < n; ++i) {
+    xmin = std::min(xmin, X[i]);
+    xmax = std::max(xmax, X[i]);
+  }
+  const double centre = xmin * 0.5 + xmax * 0.5;
+  const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
+  const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+  const PowerOfTwo x2(xScale), y2(yScale);
+  double S0 = 0.0, S1 = 0.0, S2 = 0.0, T0 = 0.0, T1 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = x2.Divide(X[i] - centre);
+    const double yt = y2.Divide(Y[i]);
+    S0 += 1.0;
+    T0 += yt;
+    S1 += t;
+    T1 += yt * t;
+    S2 += t * t;
+  }
+  const PowerOfTwo count2(PowerOfTwoAbove(static_cast<double>(n)));
+  S0 = count2.Divide(S0);
+  S1 = count2.Divide(S1);
+  S2 = count2.Divide(S2);
+  T0 = count2.Divide(T0);
+  T1 = count2.Divide(T1);
+
+  // SolveLinearSystem on [[S0, S1], [S1, S2]] (T0, T1), tolerance 1e-10,
+  // with the pivot row of column 0 as row P and the other as row Q.
+  // (Entries the elimination overwrites are not computed.)
+  const double a = 1e-8, a2 = a * a;
+  const bool second = std::fabs(S1) > std::fabs(S0);  // the first of equal wins
+  const double p0 = second ? S1 : S0, p1init = second ? S2 : S1;
+  const double q0 = second ? S0 : S1;
+  double q1 = second ? S1 : S2;
+  double bp = second ? T1 : T0, bq = second ? T0 : T1;
+  if (!(std::fabs(p0) > a)) return -1;
+  double f = -p1init / p0;
+  if (std::fabs(f) > a2) q1 += f * q0;
+  const double p1 = -f;
+  f = -bp / p0;
+  if (std::fabs(f) > a2) bq += f * q0;
+  bp = -f;
+  if (!(std::fabs(q1) > a)) return -1;
+  f = -bq / q1;
+  if (std::fabs(f) > a2) bp += f * p1;
+  bq = -f;
+  // Row P solved for c0, row Q for c1.
+  double d0 = bp * yScale;
+  double d1 = x2.Divide(bq * yScale);
+  d0 -= centre * d1;
+  if (!std::isfinite(d0) || !std::isfinite(d1)) return -1;
+  coeffs[0] = d0;
+  coeffs[1] = d1;
+  return 0;
 }
 
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,

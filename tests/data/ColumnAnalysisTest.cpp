@@ -387,6 +387,26 @@ TEST_F(ColumnAnalysisTest, DerivativeSlopesOnFineSpacing) {
   }
 }
 
+// The derivative's direct line is CurveFit kind 1's slope to the last bit,
+// missing values included.
+TEST_F(ColumnAnalysisTest, LineSlopeIsTheStraightLineFit) {
+  Noise noise(1.0, 11);
+  std::vector<double> x, y;
+  for (int i = 0; i < 300; ++i) {
+    x.push_back(i % 37 == 5 ? M : 1000.0 + i * 0.01 + 0.003 * noise.Next());
+    y.push_back(i % 41 == 7 ? M : 50 * noise.Next());
+  }
+  Fill(x, y);
+  for (int first = -1; first < 300; ++first) {
+    for (int count : {2, 3}) {
+      double c[2];
+      const double expected =
+          CurveFit(m_x, m_y, first, count, c, FIT_LINE, 0, nullptr) ? c[1] : M;
+      EXPECT_EQ(LineSlope(m_x, m_y, first, count), expected) << first << " " << count;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- area
 
 TEST_F(ColumnAnalysisTest, Area) {

@@ -174,6 +174,42 @@ TEST(PolyFit, FinelySpacedSamples) {
   }
 }
 
+// The two-term fit of the derivative windows is PolyFit's to the last bit:
+// windows of two and three points at every spacing and offset, repeated x
+// and points in either order, and the failures.
+TEST(PolyFit, LineFitIsPolyFitExactly) {
+  Noise noise(1.0, 77);
+  int compared = 0;
+  for (double spacing : {1e-9, 1e-5, 1e-3, 0.5, 7.0, 1e6}) {
+    for (double start : {0.0, -3.0, 100.0, 3600.0, 1e9}) {
+      for (int n : {2, 3}) {
+        for (int rep = 0; rep < 20; ++rep) {
+          std::vector<double> x, y;
+          for (int i = 0; i < n; ++i) {
+            x.push_back(start + spacing * (i + 0.3 * noise.Next()));
+            y.push_back(std::pow(10.0, 4 * noise.Next()) * noise.Next());
+          }
+          if (rep % 5 == 0) x[1] = x[0];             // a repeated x
+          if (rep % 7 == 0) std::swap(x[0], x[n - 1]);  // out of order
+          double a[2] = {7, 7}, b[2] = {7, 7};
+          const int expected = PolyFit(x, y, 2, n, a);
+          ASSERT_EQ(LineFit(x.data(), y.data(), n, b), expected) << spacing << " " << start;
+          if (expected != 0) continue;
+          EXPECT_EQ(b[0], a[0]) << spacing << " " << start << " " << n;
+          EXPECT_EQ(b[1], a[1]) << spacing << " " << start << " " << n;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
+  double c[2];
+  const double one[1] = {1};
+  EXPECT_EQ(LineFit(one, one, 1, c), -2);
+  const double same[3] = {2, 2, 2}, ys[3] = {1, 2, 3};
+  EXPECT_EQ(LineFit(same, ys, 3, c), -1);
+}
+
 // ---------------------------------------------------------------- sine
 
 TEST(SineFit, EdgeCases) {
