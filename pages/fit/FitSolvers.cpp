@@ -19,6 +19,9 @@ struct Scratch {
   FitPoints sortedX, sortedY;                       // SineFit's copy in x order
   std::vector<double> angles, values;               // SineEstimate
   std::vector<std::pair<double, int>> candidates;   // SineEstimate
+  std::vector<std::pair<double, int>> pairs2;       // its sorts
+  std::vector<std::uint64_t> keys, keys2;
+  std::vector<int> order, order2;
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
   FitPoints logX, logY;                             // ExponentialEstimate
@@ -334,6 +337,85 @@ int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
 
 namespace {
 
+// Sort keys of doubles: unsigned integers in the order of the numbers
+// (negative numbers' bits reversed, positive ones' sign bit set).
+inline std::uint64_t OrderKey(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+inline double FromOrderKey(std::uint64_t key) {
+  return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// Stable least-significant-digit radix sort of keys with their payloads,
+// 11 bits a pass; passes where every key has the same digit are skipped
+// (the high digits of numbers of one sign and similar size). The order is
+// the comparison sort's, equal keys in their first order, in linear time:
+// at 40000 points the sorts were a third of the sine estimate.
+void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+  const std::size_t n = keys.size();
+  keys2.resize(n);
+  payload2.resize(n);
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::size_t> count(kBuckets);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (std::uint64_t k : keys) ++count[(k >> shift) & (kBuckets - 1)];
+    if (count[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
+    std::size_t at = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t to = count[(keys[i] >> shift) & (kBuckets - 1)]++;
+      keys2[to] = keys[i];
+      payload2[to] = payload[i];
+    }
+    keys.swap(keys2);
+    payload.swap(payload2);
+  }
+}
+
+// Sorts the values ascending as std::sort would (equal values being equal,
+// their order does not show).
+void SortValues(std::vector<double>& values, Scratch& scratch) {
+  if (values.empty()) return;
+  for (double v : values) {
+    if (std::isnan(v)) {  // no order to speak of: leave it to std::sort
+      std::sort(values.begin(), values.end());
+      return;
+    }
+  }
+  scratch.keys.resize(values.size());
+  scratch.order.resize(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) scratch.keys[i] = OrderKey(values[i]);
+  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = FromOrderKey(scratch.keys[i]);
+}
+
+// Sorts (value, position) pairs of distinct positions, given in position
+// order, by value and then position, as std::sort would. Values are
+// finite; 0 and -0 are equal, as the comparison takes them.
+void SortCandidates(std::vector<std::pair<double, int>>& pairs, Scratch& scratch) {
+  const std::size_t n = pairs.size();
+  if (n == 0) return;
+  scratch.keys.resize(n);
+  scratch.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = pairs[i].first == 0.0 ? 0.0 : pairs[i].first;
+    scratch.keys[i] = OrderKey(v);
+    scratch.order[i] = static_cast<int>(i);
+  }
+  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  // Back through a copy: the pairs are read in their old order.
+  scratch.pairs2.assign(pairs.begin(), pairs.end());
+  for (std::size_t i = 0; i < n; ++i) pairs[i] = scratch.pairs2[scratch.order[i]];
+}
+
 // The candidate phi with the smallest sum of |phi - r| over a set of
 // references, the first in candidate order among equal sums. The plain
 // double loop is quadratic; here the references are sorted, the candidates
@@ -344,8 +426,8 @@ namespace {
 // rounding.
 double BestByDistanceSum(std::vector<double>& refs,
                          const std::vector<std::pair<double, int>>& ascending,
-                         long double& bestSum) {
-  std::sort(refs.begin(), refs.end());
+                         long double& bestSum, Scratch& scratch) {
+  SortValues(refs, scratch);
   long double total = 0.0L;
   for (double r : refs) total += r;
   std::size_t below = 0;
@@ -451,15 +533,15 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
     if (std::isfinite(phi)) ascending.push_back({phi, static_cast<int>(ascending.size())});
   }
   if (ascending.empty()) return FALSE;
-  std::sort(ascending.begin(), ascending.end());
+  SortCandidates(ascending, scratch);
 
   std::vector<double>& refs = work;
   refs.resize(n);
   long double bestE1 = 0.0L, bestE2 = 0.0L;
   for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
-  const double best1 = BestByDistanceSum(refs, ascending, bestE1);
+  const double best1 = BestByDistanceSum(refs, ascending, bestE1, scratch);
   for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
-  const double best2 = BestByDistanceSum(refs, ascending, bestE2);
+  const double best2 = BestByDistanceSum(refs, ascending, bestE2, scratch);
   double phase = best1;
   if (!(bestE1 <= bestE2)) {
     omega = -omega;
