@@ -132,6 +132,48 @@ inline double MaxMagnitude(const double* V, int n) {
 
 namespace {
 
+// Sine and cosine together for the sine refinement's passes over the
+// points, to within about one unit in the last place of the library's with
+// a third fewer instructions than its sin and cos (those passes are half
+// the sine fit's time). Arguments beyond the plain range go to the
+// library. (The sine estimate keeps the library's functions: its results
+// decide the fit's failures.)
+
+// a rounded to the nearest integer (|a| below 2^51).
+inline double RoundToInteger(double a) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  return (a + kShifter) - kShifter;
+}
+
+inline void SinCos(double a, double& s, double& c) {
+  if (!(std::fabs(a) < 1e6)) {
+    s = std::sin(a);
+    c = std::cos(a);
+    return;
+  }
+  // r = a - k pi/2 with pi/2 in two parts (the first of 33 bits, so its
+  // product with these k is exact), |r| <= pi/4, and the Taylor series of
+  // sin r and cos r, whose next terms are below 1e-19 there.
+  const double k = RoundToInteger(a * 0.63661977236758134308);
+  const double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+  const double r2 = r * r;
+  const double sr =
+      r + r * r2 *
+              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
+              r2 * (1.0 / 355687428096000))))))));
+  const double cr =
+      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
+              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
+              r2 * (1.0 / 20922789888000))))))));
+  switch (static_cast<long long>(k) & 3) {
+    case 0: s = sr; c = cr; break;
+    case 1: s = cr; c = -sr; break;
+    case 2: s = -sr; c = -cr; break;
+    default: s = -cr; c = sr; break;
+  }
+}
+
 // SolveLinearSystem, inlined into the fits that call it with few terms.
 // kRow is the matrix's row length; the two-term fits use a 2 x 2 matrix.
 template <int kRow>
@@ -910,8 +952,8 @@ double SumOfSquares(const Model& model, const Coordinates& u, const FitPoints& Y
 // A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D.
 struct SineModel {
   double operator()(const double* p, double u, double* g) const {
-    double s = std::sin(p[1] * u + p[2]);
-    double c = std::cos(p[1] * u + p[2]);
+    double s, c;
+    SinCos(p[1] * u + p[2], s, c);
     g[0] = s;
     g[1] = p[0] * u * c;
     g[2] = p[0] * c;
@@ -963,7 +1005,8 @@ BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, doub
   double b[3] = {};
   double yy = 0.0;
   for (int i = 0; i < n; ++i) {
-    const double basis[3] = {std::sin(w * u(i)), std::cos(w * u(i)), 1.0};
+    double basis[3] = {0.0, 0.0, 1.0};
+    SinCos(w * u(i), basis[0], basis[1]);
     yy += Y[i] * Y[i];
     for (int r = 0; r < 3; ++r) {
       b[r] += basis[r] * Y[i];
