@@ -276,9 +276,13 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
   return PolyFitOn<FIT_MAX_TERMS>(X.data(), Y.data(), m, n, coeffs);
 }
 
-int LineFit(const double* X, const double* Y, int n, double* coeffs) {
-  // PolyFit's steps for two terms written out, operation for operation, so
-  // the results are PolyFit's: the derivative columns take one per row.
+namespace {
+
+// PolyFit's steps for two terms written out, operation for operation, so
+// the results are PolyFit's: the derivative columns take one per row.
+// Inlined into LineFit once for each window size.
+[[gnu::always_inline]] inline int LineFitOn(const double* X, const double* Y, int n,
+                                            double* coeffs) {
   if (n < 2) return -2;
   double xmin = X[0], xmax = X[0];
   for (int i = 1; i < n; ++i) {
@@ -334,6 +338,16 @@ int LineFit(const double* X, const double* Y, int n, double* coeffs) {
   coeffs[0] = d0;
   coeffs[1] = d1;
   return 0;
+}
+
+}  // namespace
+
+int LineFit(const double* X, const double* Y, int n, double* coeffs) {
+  switch (n) {
+    case 2: return LineFitOn(X, Y, 2, coeffs);
+    case 3: return LineFitOn(X, Y, 3, coeffs);
+    default: return LineFitOn(X, Y, n, coeffs);
+  }
 }
 
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,

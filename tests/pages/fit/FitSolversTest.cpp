@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pages/fit/FitTestData.h"
@@ -355,6 +358,55 @@ TEST(ExponentialFit, RefinementNeverWorseThanTheEstimate) {
           << count << " " << amplitude;
     }
   }
+}
+
+// The fits' work arrays are each thread's own: derivative columns fit on
+// the acquisition worker while a window fits on the GUI thread. Two
+// threads fitting different data at once get what each gets alone.
+TEST(Fits, ThreadsKeepTheirOwnWorkArrays) {
+  auto data = [](double phase, bool shuffled) {
+    std::vector<double> x = Grid(0, 6, 3001), y;
+    if (shuffled) {
+      for (std::size_t i = 0; i < x.size(); ++i) x[i] = 6.0 * ((i * 7919) % x.size()) / 3000;
+    }
+    Noise noise(0.01, 17);
+    for (double v : x) {
+      y.push_back(Model(14, 0, {2, 3, phase, 1}, v) + noise.Next());
+    }
+    return std::make_pair(x, y);
+  };
+  struct Job {
+    std::vector<double> x, y;
+    double sine[4], exponential[3];
+  };
+  auto run = [](Job& job) {
+    const int n = static_cast<int>(job.x.size());
+    if (!SineFit(job.x, job.y, n, job.sine)) return false;
+    std::vector<double> x = job.x, y = job.y;
+    for (double& v : y) v = std::exp(-0.5 * v) + 2;  // a decay over the same x
+    for (double& v : x) v = -v;
+    return ExponentialFit(x, y, n, job.exponential) == TRUE;
+  };
+  Job jobs[2];
+  for (int t = 0; t < 2; ++t) std::tie(jobs[t].x, jobs[t].y) = data(0.5 + t, t == 1);
+  Job alone[2] = {jobs[0], jobs[1]};
+  ASSERT_TRUE(run(alone[0]));
+  ASSERT_TRUE(run(alone[1]));
+  bool same[2] = {true, true};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      for (int rep = 0; rep < 20; ++rep) {
+        Job job = jobs[t];
+        same[t] = same[t] && run(job) &&
+                  std::equal(job.sine, job.sine + 4, alone[t].sine) &&
+                  std::equal(job.exponential, job.exponential + 3, alone[t].exponential);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 // ---------------------------------------------------------------- exponential
