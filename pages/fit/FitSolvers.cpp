@@ -746,17 +746,23 @@ namespace {
 double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
                       std::vector<double>& factor) {
   if (n < 2) return 0.0;
-  factor.clear();
+  if (factor.size() < static_cast<std::size_t>(n)) factor.resize(n);
+  double* f = factor.data();
+  int count = 0;
   double D = 0.0;
+  double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) continue;
-    double d = std::log((Y[k + 1] - s) / (Y[k] - s));
-    factor.push_back(std::exp(d / (X[k + 1] - X[k])));
-    D += d;
+    const double gap1 = Y[k + 1] - s;
+    if (X[k] != X[k + 1]) {
+      const double d = std::log(gap1 / gap0);
+      f[count++] = std::exp(d / (X[k + 1] - X[k]));
+      D += d;
+    }
+    gap0 = gap1;
   }
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
-  for (double f : factor) spread += std::fabs(f - G);
+  for (int i = 0; i < count; ++i) spread += std::fabs(f[i] - G);
   return spread;
 }
 
