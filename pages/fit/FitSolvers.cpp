@@ -26,6 +26,7 @@ struct Scratch {
   std::vector<double> factors;                      // GrowthSpread
   FitPoints logX, logY;                             // ExponentialEstimate
   FitPoints basis;                                  // ExponentialLevelsAt
+  std::vector<double> coordinates;                  // the refinements' u
 };
 
 Scratch& ThreadScratch() {
@@ -857,13 +858,19 @@ namespace {
 
 constexpr int kMaxRefineIterations = 100;
 
-// The fits work on u = (x - origin) / scale, of order one, computed as
-// needed rather than stored.
-struct Coordinates {
-  const FitPoints& X;
-  double origin;
-  double scale;
-  double operator()(int i) const { return (X[i] - origin) / scale; }
+// The fits work on u = (x - origin) / scale, of order one, computed once
+// into the thread's array (the refinement passes over them many times).
+class Coordinates {
+ public:
+  Coordinates(const FitPoints& X, int n, double origin, double scale)
+      : m_u(ThreadScratch().coordinates) {
+    m_u.resize(n);
+    for (int i = 0; i < n; ++i) m_u[i] = (X[i] - origin) / scale;
+  }
+  double operator()(int i) const { return m_u[i]; }
+
+ private:
+  std::vector<double>& m_u;
 };
 
 // Sum of squared residuals of a model over the points (u, y), and the
@@ -871,23 +878,28 @@ struct Coordinates {
 template <int P, class Model>
 double ResidualPass(const Model& model, const Coordinates& u, const FitPoints& Y,
                     int n, const double* p, double (*JtJ)[P], double* Jtr) {
-  for (int r = 0; r < P; ++r) {
-    Jtr[r] = 0.0;
-    for (int c = 0; c < P; ++c) JtJ[r][c] = 0.0;
-  }
+  // The sums in locals, which stay in registers through the pass (the
+  // caller's arrays might alias the points as far as the compiler knows).
+  double A[P][P] = {}, b[P] = {};
+  double q[P];
+  std::copy(p, p + P, q);
+  const double* y = Y.data();
   double ssr = 0.0;
   double g[P];
   for (int i = 0; i < n; ++i) {
-    double f = model(p, u(i), g);
-    double res = Y[i] - f;
+    double f = model(q, u(i), g);
+    double res = y[i] - f;
     ssr += res * res;
+#pragma GCC unroll 4
     for (int r = 0; r < P; ++r) {
-      Jtr[r] += g[r] * res;
-      for (int c = 0; c <= r; ++c) JtJ[r][c] += g[r] * g[c];
+      b[r] += g[r] * res;
+#pragma GCC unroll 4
+      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
     }
   }
   for (int r = 0; r < P; ++r) {
-    for (int c = r + 1; c < P; ++c) JtJ[r][c] = JtJ[c][r];
+    Jtr[r] = b[r];
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = A[r][c];
   }
   return ssr;
 }
@@ -1021,17 +1033,24 @@ double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double m
 // system is singular.
 BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, double* p,
                  double& ssr) {
-  double M[3][FIT_MAX_TERMS] = {};
+  double m[3][3] = {};
   double b[3] = {};
   double yy = 0.0;
+  const double* y = Y.data();
   for (int i = 0; i < n; ++i) {
     double basis[3] = {0.0, 0.0, 1.0};
     SinCos(w * u(i), basis[0], basis[1]);
-    yy += Y[i] * Y[i];
+    yy += y[i] * y[i];
+#pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
-      b[r] += basis[r] * Y[i];
-      for (int c = 0; c <= r; ++c) M[r][c] += basis[r] * basis[c];
+      b[r] += basis[r] * y[i];
+#pragma GCC unroll 3
+      for (int c = 0; c <= r; ++c) m[r][c] += basis[r] * basis[c];
     }
+  }
+  double M[3][FIT_MAX_TERMS];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c <= r; ++c) M[r][c] = m[r][c];
   }
   double scale[3];
   for (int r = 0; r < 3; ++r) scale[r] = M[r][r] > 0.0 ? std::sqrt(M[r][r]) : 1.0;
@@ -1130,7 +1149,7 @@ BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeff
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double half = (xmax - xmin) * 0.5;
   if (!(half > 0.0) || !std::isfinite(half)) return TRUE;
-  const Coordinates u{X, centre, half};
+  const Coordinates u(X, n, centre, half);
 
   const SineModel model;
   // Start from the best amplitude and phase at the estimate's frequency
@@ -1176,7 +1195,7 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // Work on u = (x - x0) / span, within [0, 1] (the points are sorted now).
   const double x0 = X[0];
   const double span = X[n - 1] - X[0];
-  const Coordinates u{X, x0, span};
+  const Coordinates u(X, n, x0, span);
 
   const ExponentialModel model;
   // Starts: the estimate, the best levels at its rate, and the best levels
