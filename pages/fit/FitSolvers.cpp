@@ -767,6 +767,33 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
   return spread;
 }
 
+// Whether GrowthSpreadIn(s) < bound, with the same sums in the same order:
+// the spread adds non-negative terms, so once it reaches the bound it can
+// only stay there, and the rest of the pass (an exponential a point) is
+// skipped. Decides as the full spread would, to the last bit.
+bool GrowthSpreadBelow(const FitPoints& X, const FitPoints& Y, int n, double s,
+                       double bound, std::vector<double>& logs) {
+  if (n < 2) return 0.0 < bound;
+  if (logs.size() < static_cast<std::size_t>(n)) logs.resize(n);
+  double* d = logs.data();
+  double D = 0.0;
+  double gap0 = Y[0] - s;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double gap1 = Y[k + 1] - s;
+    d[k] = std::log(gap1 / gap0);  // unused where the x are equal
+    if (X[k] != X[k + 1]) D += d[k];
+    gap0 = gap1;
+  }
+  const double G = std::exp(D / (X[n - 1] - X[0]));
+  double spread = 0.0;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (X[k] == X[k + 1]) continue;
+    spread += std::fabs(std::exp(d[k] / (X[k + 1] - X[k])) - G);
+    if (spread >= bound) return false;
+  }
+  return spread < bound;
+}
+
 }  // namespace
 
 double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
@@ -813,7 +840,7 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpreadIn(X, Y, n, cand, factor) < best) s += st;
+    if (GrowthSpreadBelow(X, Y, n, cand, best, factor)) s += st;
     ++passes;
   }
 
