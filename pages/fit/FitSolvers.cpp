@@ -996,18 +996,6 @@ double RefineLeastSquares(const Model& model, const Coordinates& u, const FitPoi
   return ssr;
 }
 
-template <int P, class Model>
-double SumOfSquares(const Model& model, const Coordinates& u, const FitPoints& Y,
-                    int n, const double* p) {
-  double g[P];
-  double ssr = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double res = Y[i] - model(p, u(i), g);
-    ssr += res * res;
-  }
-  return ssr;
-}
-
 // A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D.
 struct SineModel {
   double operator()(const double* p, double u, double* g) const {
@@ -1227,22 +1215,36 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   const ExponentialModel model;
   // Starts: the estimate, the best levels at its rate, and the best levels
   // at the rate the thirds of the range give.
-  double starts[3][3];
+  // Each start's sum of squares comes from the exponentials its rate's
+  // levels were fitted on (the estimate's rate is the first levels' rate).
+  double starts[3][3], ssrs[3];
   int count = 0;
+  const FitPoints& e = ThreadScratch().basis;
+  auto add = [&](const double* p) {
+    double ssr = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double res = Y[i] - (p[0] * e[i] + p[2]);
+      ssr += res * res;
+    }
+    std::copy(p, p + 3, starts[count]);
+    ssrs[count++] = ssr;
+  };
   const double rate = estimate[1] * span;
-  starts[count][0] = estimate[0] * std::exp(-estimate[1] * x0);
-  starts[count][1] = rate;
-  starts[count][2] = estimate[2];
-  if (std::isfinite(starts[count][0]) && std::isfinite(rate)) ++count;
-  if (std::isfinite(rate) && ExponentialLevelsAt(u, Y, n, rate, starts[count])) ++count;
+  const double fromEstimate[3] = {estimate[0] * std::exp(-estimate[1] * x0), rate, estimate[2]};
+  if (std::isfinite(rate)) {
+    double levels[3];
+    const BOOL solved = ExponentialLevelsAt(u, Y, n, rate, levels);
+    if (std::isfinite(fromEstimate[0])) add(fromEstimate);
+    if (solved) add(levels);
+  }
   double thirds = ThirdsRate(u, Y, n);
-  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, starts[count])) ++count;
+  double levels[3];
+  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) add(levels);
   int best = -1;
   double bestSsr = HUGE_VAL;
   for (int i = 0; i < count; ++i) {
-    double ssr = SumOfSquares<3>(model, u, Y, n, starts[i]);
-    if (ssr < bestSsr) {
-      bestSsr = ssr;
+    if (ssrs[i] < bestSsr) {
+      bestSsr = ssrs[i];
       best = i;
     }
   }
