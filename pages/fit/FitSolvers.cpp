@@ -131,55 +131,9 @@ inline double MaxMagnitude(const double* V, int n) {
 
 }  // namespace
 
-namespace {
-
-// Sine and cosine together for the sine refinement's passes over the
-// points, to within about one unit in the last place of the library's with
-// a third fewer instructions than its sin and cos (those passes are half
-// the sine fit's time). Arguments beyond the plain range go to the
-// library. (The sine estimate keeps the library's functions: its results
-// decide the fit's failures.)
-
-// a rounded to the nearest integer (|a| below 2^51).
-inline double RoundToInteger(double a) {
-  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
-  return (a + kShifter) - kShifter;
-}
-
-inline void SinCos(double a, double& s, double& c) {
-  if (!(std::fabs(a) < 1e6)) {
-    s = std::sin(a);
-    c = std::cos(a);
-    return;
-  }
-  // r = a - k pi/2 with pi/2 in two parts (the first of 33 bits, so its
-  // product with these k is exact), |r| <= pi/4, and the Taylor series of
-  // sin r and cos r, whose next terms are below 1e-19 there.
-  const double k = RoundToInteger(a * 0.63661977236758134308);
-  const double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
-  const double r2 = r * r;
-  const double sr =
-      r + r * r2 *
-              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
-              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
-              r2 * (1.0 / 355687428096000))))))));
-  const double cr =
-      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
-              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
-              r2 * (1.0 / 20922789888000))))))));
-  switch (static_cast<long long>(k) & 3) {
-    case 0: s = sr; c = cr; break;
-    case 1: s = cr; c = -sr; break;
-    case 2: s = -sr; c = -cr; break;
-    default: s = -cr; c = sr; break;
-  }
-}
-
-// SolveLinearSystem, inlined into the fits that call it with few terms.
-// kRow is the matrix's row length; the two-term fits use a 2 x 2 matrix.
-template <int kRow>
-inline int SolveIn(double (*M)[kRow], int n, double* b, int* work, double tol) {
-  if (n < 0 || n > kRow) return -1;
+int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
+                      double tol) {
+  if (n < 0 || n > FIT_MAX_TERMS) return -1;
   const double a = tol > 1e-8 ? tol : 1e-8;
   const double a2 = a * a;
   for (int i = 0; i < n; ++i) work[i] = -1;
@@ -210,29 +164,18 @@ inline int SolveIn(double (*M)[kRow], int n, double* b, int* work, double tol) {
     }
     b[p] = -f;
   }
-  double copy[kRow];
+  double copy[FIT_MAX_TERMS];
   std::copy(b, b + n, copy);
   for (int i = 0; i < n; ++i) b[work[i]] = copy[i];
   return 0;
 }
 
-}  // namespace
-
-int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
-                      double tol) {
-  return SolveIn<FIT_MAX_TERMS>(M, n, b, work, tol);
-}
-
 namespace {
 
-// PolyFit on plain arrays, inlined so that the two-term fits of the
-// derivatives run without the general loops' overhead (the same operations
-// in the same order, so the same results).
-template <int kMaxTerms>
-inline int PolyFitOn(const double* X, const double* Y, int m, int n,
-                     double* coeffs) {
+// PolyFit on plain arrays.
+int PolyFitOn(const double* X, const double* Y, int m, int n, double* coeffs) {
   if (n < m) return -2;
-  if (m < 1 || m > kMaxTerms) return -1;
+  if (m < 1 || m > FIT_MAX_TERMS) return -1;
 
   double xmin = X[0], xmax = X[0];
   for (int i = 1; i < n; ++i) {
@@ -243,15 +186,15 @@ inline int PolyFitOn(const double* X, const double* Y, int m, int n,
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
   const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
 
-  double S[2 * kMaxTerms - 1];
-  double d[kMaxTerms];
+  double S[2 * FIT_MAX_TERMS - 1];
+  double d[FIT_MAX_TERMS];
   ScaledPowerSums(X, Y, m, n, centre, xScale, yScale, S, d);
-  double M[kMaxTerms][kMaxTerms];
+  double M[FIT_MAX_TERMS][FIT_MAX_TERMS];
   for (int r = 0; r < m; ++r) {
     for (int c = 0; c < m; ++c) M[r][c] = S[r + c];
   }
-  int work[kMaxTerms];
-  int result = SolveIn<kMaxTerms>(M, m, d, work, kPivotTolerance);
+  int work[FIT_MAX_TERMS];
+  int result = SolveLinearSystem(M, m, d, work, kPivotTolerance);
   if (result != 0) return result;
 
   // Back from t to x: undo the scales, then shift the polynomial in
@@ -274,7 +217,7 @@ inline int PolyFitOn(const double* X, const double* Y, int m, int n,
 int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
             double* coeffs) {
   CheckPoints(X, Y, n);
-  return PolyFitOn<FIT_MAX_TERMS>(X.data(), Y.data(), m, n, coeffs);
+  return PolyFitOn(X.data(), Y.data(), m, n, coeffs);
 }
 
 namespace {
@@ -884,6 +827,48 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
 namespace {
 
 constexpr int kMaxRefineIterations = 100;
+
+// Sine and cosine together for the sine refinement's passes over the
+// points, to within about one unit in the last place of the library's with
+// a third fewer instructions than its sin and cos (those passes are half
+// the sine fit's time). Arguments beyond the plain range go to the
+// library. (The sine estimate keeps the library's functions: its results
+// decide the fit's failures.)
+
+// a rounded to the nearest integer (|a| below 2^51).
+inline double RoundToInteger(double a) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  return (a + kShifter) - kShifter;
+}
+
+inline void SinCos(double a, double& s, double& c) {
+  if (!(std::fabs(a) < 1e6)) {
+    s = std::sin(a);
+    c = std::cos(a);
+    return;
+  }
+  // r = a - k pi/2 with pi/2 in two parts (the first of 33 bits, so its
+  // product with these k is exact), |r| <= pi/4, and the Taylor series of
+  // sin r and cos r, whose next terms are below 1e-19 there.
+  const double k = RoundToInteger(a * 0.63661977236758134308);
+  const double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+  const double r2 = r * r;
+  const double sr =
+      r + r * r2 *
+              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
+              r2 * (1.0 / 355687428096000))))))));
+  const double cr =
+      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
+              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
+              r2 * (1.0 / 20922789888000))))))));
+  switch (static_cast<long long>(k) & 3) {
+    case 0: s = sr; c = cr; break;
+    case 1: s = cr; c = -sr; break;
+    case 2: s = -sr; c = -cr; break;
+    default: s = -cr; c = sr; break;
+  }
+}
 
 // The fits work on u = (x - origin) / scale, of order one, computed once
 // into the thread's array (the refinement passes over them many times).
