@@ -52,7 +52,7 @@ struct KIoInternals {
   std::vector<Interface> interfaces;
   std::map<int, KInterfaceNotice> notices;
   int nextNotice = 0;
-  bool failNextInterface = false;
+  int failInterfaceAfter = -1;
   std::map<std::string, KDriverService> services;
   std::map<std::string, LoadedDriver> loaded;
   std::vector<std::shared_ptr<KPhysicalDeviceObject>> pdos;
@@ -232,10 +232,8 @@ NTSTATUS IoRegisterDeviceInterface(KPhysicalDeviceObject* pdo, const GUID& inter
                                    const char* referenceString, std::string& link) {
   KIoInternals& io = KIoInternals::Get();
   std::lock_guard<std::mutex> l(io.lock);
-  if (io.failNextInterface) {
-    io.failNextInterface = false;
+  if (io.failInterfaceAfter >= 0 && io.failInterfaceAfter-- == 0)
     return STATUS_INSUFFICIENT_RESOURCES;
-  }
   if (!pdo) return STATUS_INVALID_PARAMETER;
   char ids[32];
   USHORT vid = pdo->Usb() ? pdo->Usb()->VendorId() : 0;
@@ -293,10 +291,10 @@ void IoUnregisterInterfaceNotification(int id) {
   io.notices.erase(id);
 }
 
-void IoFailNextInterfaceRegistration() {
+void IoFailNextInterfaceRegistration(int skip) {
   KIoInternals& io = KIoInternals::Get();
   std::lock_guard<std::mutex> l(io.lock);
-  io.failNextInterface = true;
+  io.failInterfaceAfter = skip;
 }
 
 void KIoInternals::RemoveInterfacesOf(KPhysicalDeviceObject* pdo) {

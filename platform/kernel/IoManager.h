@@ -120,8 +120,8 @@ using KInterfaceNotice = std::function<void(const GUID& interfaceClass, const st
                                             bool arrived)>;
 int IoRegisterInterfaceNotification(KInterfaceNotice notice);
 void IoUnregisterInterfaceNotification(int id);
-// Test hook: the next interface registration fails.
-void IoFailNextInterfaceRegistration();
+// Test hook: the registration after the next `skip` ones fails.
+void IoFailNextInterfaceRegistration(int skip = 0);
 
 // Plug and Play manager. The backend names the driver service that binds the
 // device; the driver is loaded on its first device and unloaded with its last.
