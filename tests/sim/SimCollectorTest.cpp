@@ -430,3 +430,39 @@ TEST(SimCollectorWallClock, StreamsInRealTime) {
 }
 
 }  // namespace
+
+#include "sim/collector/SimulateMode.h"
+
+namespace {
+
+TEST(SimulateMode, SensorSetsFromTheEnvironmentValue) {
+  struct Case {
+    const char* value;
+    bool ok;
+    std::vector<BYTE> types;
+  };
+  const Case cases[] = {
+      {"", true, {1, 19, 0, 0}},        {"1", true, {1, 19, 0, 0}},
+      {"4,0,19", true, {4, 0, 19, 0}},  {"1, 2, 3, 16", true, {1, 2, 3, 16}},
+      {"1,2,3,4,5", false, {}},         {"x", false, {}},
+      {"1,,2", false, {}},              {"300", false, {}},
+  };
+  for (const Case& c : cases) {
+    BYTE types[4];
+    EXPECT_EQ(ParseSimulateSpec(c.value, types), c.ok ? TRUE : FALSE) << c.value;
+    if (c.ok) EXPECT_EQ(std::vector<BYTE>(types, types + 4), c.types) << c.value;
+  }
+}
+
+TEST(SimulateMode, PlugsACollectorWithThoseSensors) {
+  RegisterCollectorDrivers();
+  auto rig = StartSimulatedCollector("4,0,19");
+  ASSERT_NE(rig, nullptr);
+  EXPECT_EQ(rig->collector->SensorType(0), 4);
+  EXPECT_EQ(rig->collector->SensorType(2), 19);
+  EXPECT_EQ(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).size(), 1u);
+  rig->Unplug();
+  EXPECT_EQ(StartSimulatedCollector("bad"), nullptr);
+}
+
+}  // namespace
