@@ -77,9 +77,20 @@ struct KIoInternals {
   static void DoRemove(const std::shared_ptr<KPhysicalDeviceObject>& pdo);
   static void FileClosed(KDeviceObject* device);
   static NTSTATUS Call(const std::shared_ptr<KDeviceObject>& device, KIrp& irp) {
-    KPnpDevice* d = device->m_device;
-    if (!d || device->m_deleted) return STATUS_NO_SUCH_DEVICE;
-    return device->m_driver->DispatchFilter(d, irp);
+    KPnpDevice* d;
+    {
+      std::lock_guard<std::mutex> l(device->m_activeLock);
+      d = device->m_device;
+      if (!d || device->m_deleted) return STATUS_NO_SUCH_DEVICE;
+      ++device->m_active;
+    }
+    const NTSTATUS status = device->m_driver->DispatchFilter(d, irp);
+    {
+      std::lock_guard<std::mutex> l(device->m_activeLock);
+      --device->m_active;
+    }
+    device->m_activeDone.notify_all();
+    return status;
   }
 };
 
@@ -133,13 +144,17 @@ KDeviceObject* KDriver::CreateDeviceObject(KPhysicalDeviceObject* pdo, const cha
 void KDriver::DeleteDeviceObject(KDeviceObject* object) {
   if (!object) return;
   KIoInternals& io = KIoInternals::Get();
-  if (KPnpDevice* device = object->m_device) {
+  KPnpDevice* device;
+  {
+    std::unique_lock<std::mutex> l(object->m_activeLock);
+    device = object->m_device;
     object->m_device = nullptr;
-    device->~KPnpDevice();
+    object->m_deleted = true;
+    object->m_activeDone.wait(l, [object] { return object->m_active == 0; });
   }
+  if (device) device->~KPnpDevice();
   std::shared_ptr<KDeviceObject> keep;
   std::lock_guard<std::mutex> l(io.lock);
-  object->m_deleted = true;
   if (!object->m_name.empty()) io.named.erase(Lower(object->m_name));
   if (!object->m_link.empty()) io.links.erase(Lower(object->m_link));
   for (auto it = io.objects.begin(); it != io.objects.end(); ++it) {
@@ -350,7 +365,6 @@ NTSTATUS IoCreateFile(const std::string& path, ULONG access, ULONG shareAccess,
     std::lock_guard<std::mutex> l(io.lock);
     device = KIoInternals::Resolve(path);
     if (!device) return STATUS_OBJECT_NAME_NOT_FOUND;
-    if (device->m_deleted || !device->m_device) return STATUS_NO_SUCH_DEVICE;
     KDeviceObject& d = *device;
     // An exclusive device takes one file at a time; the driver never sees
     // the second create.

@@ -6,6 +6,7 @@
 // announces. Device and file objects are reference-counted, so a request in
 // progress never outlives the objects it uses.
 #pragma once
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,11 @@ class KDeviceObject {
   void* m_extension = nullptr;
   KPnpDevice* m_device = nullptr;
   bool m_deleted = false;
+  // Dispatches in progress; the deletion waits for them (a create may have
+  // found the device just before its removal).
+  std::mutex m_activeLock;
+  std::condition_variable m_activeDone;
+  int m_active = 0;
   // The I/O manager's books of the files open on this device.
   int m_openFiles = 0;
   int m_readers = 0, m_writers = 0, m_sharedRead = 0, m_sharedWrite = 0;

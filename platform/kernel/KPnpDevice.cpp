@@ -15,10 +15,18 @@ class InProgress {
   std::atomic<int>& m_count;
 };
 std::atomic<int> g_requestsInProgress{0};
+std::atomic<NTSTATUS> g_failNextConstruction{STATUS_SUCCESS};
 
 }  // namespace
 
+void KPnpDeviceFailNextConstruction(NTSTATUS status) { g_failNextConstruction = status; }
+
 KPnpDevice::KPnpDevice(KPhysicalDeviceObject* pdo, const GUID* interfaceClass) : m_pdo(pdo) {
+  const NTSTATUS injected = g_failNextConstruction.exchange(STATUS_SUCCESS);
+  if (!NT_SUCCESS(injected)) {
+    m_ConstructorStatus = injected;
+    return;
+  }
   if (interfaceClass &&
       !NT_SUCCESS(IoRegisterDeviceInterface(pdo, *interfaceClass, nullptr, m_interfaceLink))) {
     m_interfaceLink.clear();

@@ -91,3 +91,6 @@ class KPnpDevice {
   bool m_powerPolicy = false;
   std::atomic<DEVICE_POWER_STATE> m_power{PowerDeviceUnspecified};
 };
+
+// Test hook: the next device construction fails with `status`.
+void KPnpDeviceFailNextConstruction(NTSTATUS status);

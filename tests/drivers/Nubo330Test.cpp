@@ -226,6 +226,39 @@ INSTANTIATE_TEST_SUITE_P(
                        "USB ActivateConfiguration OK\n", true}),
     [](const ::testing::TestParamInfo<ActivationCase>& info) { return info.param.name; });
 
+TEST_F(Nubo330, AddDeviceFailures) {
+  struct Case {
+    const char* name;
+    void (*inject)();
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"construction", [] { KPnpDeviceFailNextConstruction(STATUS_UNSUCCESSFUL); },
+       "Nubo330Driver::AddDevice++.\n"
+       "Nubo330Device::Nubo330Device: Failed to create device Nubo330Device unit number 0 "
+       "status c0000001\n"
+       "Nubo330Driver::AddDevice--. STATUS c0000001\n"},
+      {"allocation", [] { KPoolFailAllocations(NUBO330_POOL_TAG, 1, 1); },
+       "Nubo330Driver::AddDevice++.\n"
+       "Nubo330Driver::AddDevice--. STATUS c000009a\n"},
+  };
+  for (const Case& c : cases) {
+    KTraceClear();
+    c.inject();
+    PluggedDevice p = Plug("Nubo330", {0x04});
+    std::string trace = TraceText();
+    const std::size_t from = trace.find("Nubo330Driver::AddDevice++.");
+    const std::size_t to = trace.find("Nubo330Driver::Unload++.");
+    ASSERT_NE(to, std::string::npos) << c.name << ": the driver unloads with no device";
+    EXPECT_EQ(trace.substr(from, to - from), c.trace) << c.name;
+    EXPECT_FALSE(Opens("\\\\.\\Nubo330Device0")) << c.name;
+    EXPECT_EQ(PnpDeviceObjectCount("Nubo330"), 0);
+    EXPECT_EQ(PnpRemoveDevice(p.pdo), STATUS_SUCCESS);
+  }
+  for (const KTraceLine& line : KTraceLines())
+    if (line.text.find("Failed to create") != std::string::npos) EXPECT_EQ(line.level, TraceError);
+}
+
 TEST_F(Nubo330, FailedDeactivationIsTracedAndIgnored) {
   PluggedDevice p = Plug("Nubo330", {0x04}, "dev-1", [](CSimUsbDevice& d) { d.FailDeselect(true); });
   KTraceClear();
