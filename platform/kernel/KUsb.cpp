@@ -7,7 +7,28 @@
 #include "platform/kernel/IoManager.h"
 #include "platform/kernel/KPnpDevice.h"
 
+// Interface and pipe objects may die before or after the lower device: each
+// side drops its link to the other.
 KUsbLowerDevice::~KUsbLowerDevice() { ReleaseResources(); }
+
+KUsbInterface::~KUsbInterface() {
+  if (m_registeredWith) m_registeredWith->Unregister(this);
+}
+
+KUsbPipe::~KUsbPipe() {
+  if (m_registeredWith) m_registeredWith->Unregister(this);
+}
+
+void KUsbLowerDevice::Unregister(KUsbInterface* iface) {
+  m_interfaces.erase(std::remove(m_interfaces.begin(), m_interfaces.end(), iface),
+                     m_interfaces.end());
+  iface->m_registeredWith = nullptr;
+}
+
+void KUsbLowerDevice::Unregister(KUsbPipe* pipe) {
+  m_pipes.erase(std::remove(m_pipes.begin(), m_pipes.end(), pipe), m_pipes.end());
+  pipe->m_registeredWith = nullptr;
+}
 
 void KUsbLowerDevice::Initialize(KPnpDevice* owner, KPhysicalDeviceObject* pdo) {
   m_owner = owner;
@@ -19,10 +40,12 @@ ULONG KUsbLowerDevice::PoolTag() const { return m_owner ? m_owner->PoolTag() : 0
 void KUsbLowerDevice::Register(KUsbInterface* iface) {
   if (std::find(m_interfaces.begin(), m_interfaces.end(), iface) == m_interfaces.end())
     m_interfaces.push_back(iface);
+  iface->m_registeredWith = this;
 }
 
 void KUsbLowerDevice::Register(KUsbPipe* pipe) {
   if (std::find(m_pipes.begin(), m_pipes.end(), pipe) == m_pipes.end()) m_pipes.push_back(pipe);
+  pipe->m_registeredWith = this;
 }
 
 AC_STATUS KUsbLowerDevice::ActivateConfiguration(UCHAR configurationValue,
@@ -91,7 +114,11 @@ NTSTATUS KUsbLowerDevice::DeActivateConfiguration() {
 }
 
 void KUsbLowerDevice::ReleaseResources() {
-  for (KUsbPipe* pipe : m_pipes) pipe->m_handle.reset();
+  for (KUsbPipe* pipe : m_pipes) {
+    pipe->m_handle.reset();
+    pipe->m_registeredWith = nullptr;
+  }
+  for (KUsbInterface* iface : m_interfaces) iface->m_registeredWith = nullptr;
   m_pipes.clear();
   m_interfaces.clear();
   m_config.reset();

@@ -100,6 +100,8 @@ class KUsbLowerDevice {
   // Kit internals: registration of interface and pipe objects.
   void Register(KUsbInterface* iface);
   void Register(KUsbPipe* pipe);
+  void Unregister(KUsbInterface* iface);
+  void Unregister(KUsbPipe* pipe);
   bool IsConfigured() const { return m_configured; }
 
  private:
@@ -113,6 +115,10 @@ class KUsbLowerDevice {
 
 class KUsbInterface {
  public:
+  KUsbInterface() = default;
+  ~KUsbInterface();
+  KUsbInterface(const KUsbInterface&) = delete;
+  KUsbInterface& operator=(const KUsbInterface&) = delete;
   void Initialize(KUsbLowerDevice& lower, UCHAR interfaceNumber = 0, UCHAR configurationValue = 1,
                   UCHAR alternateSetting = 0);
   UCHAR InterfaceNumber() const { return m_number; }
@@ -122,6 +128,7 @@ class KUsbInterface {
 
  private:
   friend class KUsbLowerDevice;
+  KUsbLowerDevice* m_registeredWith = nullptr;
   UCHAR m_number = 0;
   UCHAR m_configuration = 1;
   UCHAR m_alternate = 0;
@@ -136,6 +143,10 @@ struct KUsbPipeHandle {
 
 class KUsbPipe {
  public:
+  KUsbPipe() = default;
+  ~KUsbPipe();
+  KUsbPipe(const KUsbPipe&) = delete;
+  KUsbPipe& operator=(const KUsbPipe&) = delete;
   void Initialize(KUsbLowerDevice& lower, UCHAR endpointAddress, ULONG maximumTransferSize);
   UCHAR EndpointAddress() const { return m_address; }
   ULONG MaximumTransferSize() const { return m_maxTransfer; }
@@ -151,6 +162,7 @@ class KUsbPipe {
  private:
   friend class KUsbLowerDevice;
   KUsbLowerDevice* m_lower = nullptr;
+  KUsbLowerDevice* m_registeredWith = nullptr;
   UCHAR m_address = 0;
   ULONG m_maxTransfer = 0;
   std::unique_ptr<KUsbPipeHandle> m_handle;

@@ -123,7 +123,8 @@ TEST_F(Kavo610, ShortPacketOrTimeOutEndsAReadWithTheBytesMoved) {
 }
 
 TEST_F(Kavo610, MissingEndpointStartsButItsReadsNeverReachTheBus) {
-  PluggedDevice p = Plug("Kavo610", {0x81, 0x01, 0x02});
+  // 0x86 in place of 0x82: activation result 8, and the start succeeds.
+  PluggedDevice p = Plug("Kavo610", {0x81, 0x01, 0x02, 0x86});
   HANDLE h = Open(CollectorPath());
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << "the start must succeed (result 8)";
   std::vector<BYTE> buffer(960);
@@ -135,6 +136,20 @@ TEST_F(Kavo610, MissingEndpointStartsButItsReadsNeverReachTheBus) {
   EXPECT_EQ(n, 64u);
   ASSERT_EQ(p.device->Transfers().size(), 1u);
   EXPECT_EQ(p.device->Transfers()[0].endpoint, 0x02);
+  CloseHandle(h);
+}
+
+TEST_F(Kavo610, ThreeEndpointsWithout0x82AlsoRefuseReads) {
+  // Three matched pipes for three endpoints count as result 0; the read
+  // pipe is still unmatched.
+  PluggedDevice p = Plug("Kavo610", {0x81, 0x01, 0x02});
+  HANDLE h = Open(CollectorPath());
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  BYTE buffer[64];
+  DWORD n = 0;
+  EXPECT_FALSE(ReadFile(h, buffer, 64, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_BAD_COMMAND);
+  EXPECT_TRUE(p.device->Transfers().empty());
   CloseHandle(h);
 }
 
