@@ -42,7 +42,9 @@ bool ClockWaitUntil(std::condition_variable_any& cv, Lock& lock, ULONGLONG deadl
     const ULONGLONG now = ClockNowUs();
     if (now >= deadlineUs) return pred();
     if (!ClockIsStepped()) {
-      cv.wait_for(lock, std::chrono::microseconds(deadlineUs - now));
+      // In slices, so a far deadline ("never") cannot overflow the wait.
+      const ULONGLONG slice = deadlineUs - now < 1'000'000 ? deadlineUs - now : 1'000'000;
+      cv.wait_for(lock, std::chrono::microseconds(slice));
     } else if (clock_detail::AutoAdvance() && deadlineUs != ~0ULL) {
       ClockAdvanceToUs(deadlineUs);
     } else {

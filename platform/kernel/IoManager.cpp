@@ -406,6 +406,8 @@ NTSTATUS Transfer(const std::shared_ptr<KFileObject>& file, UCHAR major, BYTE* b
                   ULONG length, ULONG& transferred) {
   transferred = 0;
   if (!file) return STATUS_INVALID_HANDLE;
+  const ULONG needed = major == IRP_MJ_READ ? FILE_READ_DATA_ACCESS : FILE_WRITE_DATA_ACCESS;
+  if (!(file->m_access & needed)) return STATUS_ACCESS_DENIED;
   std::lock_guard<std::mutex> one(file->m_ioLock);
   KIrp irp(major);
   KMdl mdl{buffer, length};

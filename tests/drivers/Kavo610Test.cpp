@@ -41,6 +41,25 @@ TEST_F(Kavo610, OneHandleAtATime) {
   EXPECT_FALSE(PnpIsDriverLoaded("Kavo610"));
 }
 
+TEST_F(Kavo610, SharingAndAccessOfTheOpen) {
+  Plug("Kavo610", KavoEndpoints());
+  const std::string path = CollectorPath();
+  HANDLE readOnly = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+  BYTE b[64] = {};
+  DWORD n = 0;
+  EXPECT_FALSE(WriteFile(readOnly, b, 64, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(readOnly);
+  EXPECT_EQ(CreateFileA("\\.\NoSuchDevice", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, 1 /* CREATE_NEW */, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(Kavo610, ZeroLengthRequestsHaveNoDescriptor) {
   PluggedDevice p = Plug("Kavo610", KavoEndpoints());
   HANDLE h = Open(CollectorPath());
