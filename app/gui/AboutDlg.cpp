@@ -11,14 +11,14 @@
 
 #include "app/SmallWindowRules.h"
 #include "app/gui/GuiFont.h"
+#include "app/gui/GuiResources.h"
 #include "app/gui/GuiText.h"
-#include "platform/win/ProgramDir.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& logoPath)
     : wxDialog(parent, IDD, WxStr(9005)) {
   SetFont(DialogFont());
   const std::string path =
-      logoPath.empty() ? GetProgramDir() + "/resource/bitmaps/logo.bmp" : logoPath;
+      logoPath.empty() ? ResourcePath("resource/bitmaps/logo.bmp") : logoPath;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     wxImage image;
