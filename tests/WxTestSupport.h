@@ -43,6 +43,14 @@ inline bool StartWx() {
   if (Started()) {
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
+    // A failed toolkit check fails the test instead of opening a dialog
+    // that waits for a person.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << "toolkit check failed: " << file.utf8_str().data() << ":" << line << " "
+                    << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+                    << msg.utf8_str().data();
+    });
     SetGuiLocale();
   }
   return Started();

@@ -199,6 +199,15 @@ int main(int argc, char** argv) {
   }
   wxTheApp->CallOnInit();
   wxInitAllImageHandlers();
+  // A failed toolkit check is reported and fails the run; a dialog would
+  // wait for a person who is not there.
+  static int asserts = 0;
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    ++asserts;
+  });
 
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
@@ -233,5 +242,5 @@ int main(int argc, char** argv) {
     }
   }
   wxEntryCleanup();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && asserts == 0 ? 0 : 1;
 }
