@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "app/WidgetRules.h"
+#include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 
 namespace {
@@ -82,10 +83,11 @@ bool CFileListCtrl::Init() {
   }
   if (GetColumnCount() != 4) {
     DeleteAllColumns();
-    InsertColumn(0, WxStr(9009), wxLIST_FORMAT_LEFT, 200);
-    InsertColumn(1, WxStr(9010), wxLIST_FORMAT_LEFT, 70);
-    InsertColumn(2, WxStr(9011), wxLIST_FORMAT_LEFT, 120);
-    InsertColumn(3, WxStr(9012), wxLIST_FORMAT_LEFT, 120);
+    // The widths were given for the Windows dialog font: scaled to ours.
+    InsertColumn(0, WxStr(9009), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 200));
+    InsertColumn(1, WxStr(9010), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 70));
+    InsertColumn(2, WxStr(9011), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
+    InsertColumn(3, WxStr(9012), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
   }
   m_bColumnsSet = true;
   m_bInitDone = true;

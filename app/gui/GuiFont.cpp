@@ -52,3 +52,8 @@ wxSize DluToPixels(const wxWindow* window, int x, int y) {
   const wxSize base = DialogBaseUnits(window);
   return wxSize(DluXToPixels(x, base.x), DluYToPixels(y, base.y));
 }
+
+int ScaleWindowsPixels(const wxWindow* window, int pixels) {
+  const int base = DialogBaseUnits(window).x;
+  return base <= 6 ? pixels : MulDivRound(pixels, base, 6);
+}

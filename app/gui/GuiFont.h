@@ -34,6 +34,10 @@ wxFont DialogFont();
 wxSize DialogBaseUnits(const wxWindow* window);
 // Dialog units to pixels with `window`'s font.
 wxSize DluToPixels(const wxWindow* window, int x, int y);
+// A width in pixels given for the Windows dialog font (whose average
+// character was 6 pixels wide) at `window`'s font, so that the same text
+// fits.
+int ScaleWindowsPixels(const wxWindow* window, int pixels);
 // Pure arithmetic of the conversion (rounded as MulDiv rounds).
 int DluXToPixels(int units, int baseWidth);
 int DluYToPixels(int units, int baseHeight);

@@ -26,7 +26,7 @@ wxWindow* MakeButtons(wxFrame* frame) {
     if (i == 1) b->SetHover(true);
     sizer->Add(b, 0, wxALL, 6);
   }
-  auto* text = new CImageButton(panel, wxID_ANY, WxStr(9006), wxDefaultPosition, wxSize(150, 40));
+  auto* text = new CImageButton(panel, wxID_ANY, WxStr(9006), wxDefaultPosition, wxSize(170, 40));
   text->SetIcon(354);
   text->SetHover(true);
   sizer->Add(text, 0, wxALL, 6);
@@ -38,7 +38,7 @@ wxWindow* MakeButtons(wxFrame* frame) {
   return panel;
 }
 
-const CScreenCaseRegistrar g_buttons("image-buttons", wxSize(440, 60), &MakeButtons);
+const CScreenCaseRegistrar g_buttons("image-buttons", wxSize(470, 60), &MakeButtons);
 
 std::string TemplateFolder() {
   namespace fs = std::filesystem;
@@ -53,7 +53,7 @@ std::string TemplateFolder() {
   return dir.string();
 }
 
-const CScreenCaseRegistrar g_fileListDetails("file-list-details", wxSize(540, 160), [](wxFrame* frame) -> wxWindow* {
+const CScreenCaseRegistrar g_fileListDetails("file-list-details", wxSize(660, 160), [](wxFrame* frame) -> wxWindow* {
   auto* list = new CFileListCtrl(frame, 1059, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
   list->Init();
   list->Fill(TemplateFolder(), "kavo");
