@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/SmallWindowRules.h"
 
 #include "app/DocumentLock.h"
@@ -11,10 +12,10 @@ EUnlock DecideUnlock(IDocumentLock& lock, const std::string& entry) {
     return EUnlock::kUnlocked;
   }
   if (!entry.empty()) {
-    ShowMessage(607, MB_OK | MB_ICONERROR);
+    ShowMessage(IDS_WRONG_PASSWORD, MB_OK | MB_ICONERROR);
     return EUnlock::kRetry;
   }
-  if (ShowMessage(606, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (ShowMessage(IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     lock.SetUnlocked(FALSE);
     return EUnlock::kStayLocked;
   }

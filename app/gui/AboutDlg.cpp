@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/gui/AboutDlg.h"
 
 #include <wx/button.h>
@@ -15,7 +16,7 @@
 #include "app/gui/GuiText.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& logoPath)
-    : wxDialog(parent, IDD, WxStr(9005)) {
+    : wxDialog(parent, IDD, WxStr(IDS_ABOUT_CAPTION)) {
   SetFont(DialogFont());
   const std::string path =
       logoPath.empty() ? ResourcePath("resource/bitmaps/logo.bmp") : logoPath;
@@ -26,7 +27,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& logoPath)
   }
 
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, IDC_DESCRIPTION, WxStr(9007)), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new wxStaticText(this, IDC_DESCRIPTION, WxStr(IDS_ABOUT_DESCRIPTION)), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
   m_frame = new wxWindow(this, IDC_LOGO, wxDefaultPosition, DluToPixels(this, 221, 49));
   m_frame->SetBackgroundStyle(wxBG_STYLE_PAINT);
   m_frame->Bind(wxEVT_PAINT, &CAboutDlg::OnPaintLogo, this);
@@ -36,9 +37,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& logoPath)
                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
   top->Add(m_edit, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, IDC_COPY, WxStr(9006)));
+  buttons->Add(new wxButton(this, IDC_COPY, WxStr(IDS_ABOUT_COPY)));
   buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(9003));
+  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
   ok->SetDefault();
   buttons->Add(ok);
   top->Add(buttons, 0, wxEXPAND | wxALL, 10);

@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/gui/FileListCtrl.h"
 
 #include <wx/artprov.h>
@@ -84,10 +85,10 @@ bool CFileListCtrl::Init() {
   if (GetColumnCount() != 4) {
     DeleteAllColumns();
     // The widths were given for the Windows dialog font: scaled to ours.
-    InsertColumn(0, WxStr(9009), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 200));
-    InsertColumn(1, WxStr(9010), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 70));
-    InsertColumn(2, WxStr(9011), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
-    InsertColumn(3, WxStr(9012), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
+    InsertColumn(0, WxStr(IDS_FILE_NAME), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 200));
+    InsertColumn(1, WxStr(IDS_FILE_SIZE), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 70));
+    InsertColumn(2, WxStr(IDS_FILE_TYPE), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
+    InsertColumn(3, WxStr(IDS_FILE_MODIFIED), wxLIST_FORMAT_LEFT, ScaleWindowsPixels(this, 120));
   }
   m_bColumnsSet = true;
   m_bInitDone = true;

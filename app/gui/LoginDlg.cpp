@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/gui/LoginDlg.h"
 
 #include <wx/button.h>
@@ -10,19 +11,19 @@
 #include "app/gui/GuiText.h"
 
 CLoginDlg::CLoginDlg(wxWindow* parent, IDocumentLock* lock)
-    : wxDialog(parent, IDD, WxStr(9000)), m_lock(lock) {
+    : wxDialog(parent, IDD, WxStr(IDS_UNLOCK_CAPTION)), m_lock(lock) {
   SetFont(DialogFont());
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, wxID_STATIC, WxStr(9001)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
+  top->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_UNLOCK_PROMPT)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
   m_edit = new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition,
                           wxSize(DluToPixels(this, 150, 0).x, -1), wxTE_PASSWORD);
   top->Add(m_edit, 0, wxEXPAND | wxALL, 12);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(9003));
+  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
   ok->SetDefault();
   buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(9004)));
+  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
   Bind(wxEVT_BUTTON, &CLoginDlg::OnOK, this, wxID_OK);

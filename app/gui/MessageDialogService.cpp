@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/gui/MessageDialogService.h"
 
 #include <wx/app.h>
@@ -53,7 +54,7 @@ int CMessageDialogService::Show(const std::string& text, UINT type) {
   }
   wxWindow* parent = wxTheApp->GetTopWindow();
   wxMessageDialog dialog(parent, ToWx(text), wxTheApp->GetAppDisplayName(), MessageDialogStyle(type));
-  if ((type & 0x0F) == MB_RETRYCANCEL) dialog.SetOKCancelLabels(WxStr(9002), wxID_CANCEL);
+  if ((type & 0x0F) == MB_RETRYCANCEL) dialog.SetOKCancelLabels(WxStr(IDS_BUTTON_RETRY), wxID_CANCEL);
   if (onShown) {
     wxTheApp->CallAfter([this, &dialog] { onShown(dialog); });
   }

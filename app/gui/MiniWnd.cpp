@@ -1,3 +1,4 @@
+#include "app/StringIds.h"
 #include "app/gui/MiniWnd.h"
 
 #include <wx/clipbrd.h>
@@ -30,7 +31,7 @@ class CMiniWndWindow : public wxDialog {
     });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
       wxMenu menu;
-      menu.Append(CMiniWnd::ID_COPY, WxStr(9008));
+      menu.Append(CMiniWnd::ID_COPY, WxStr(IDS_MENU_COPY));
       PopupMenu(&menu);
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (m_owner) m_owner->CopyText(); }, CMiniWnd::ID_COPY);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StringIds.h"
 #include "app/DocumentLock.h"
 #include "app/MessageService.h"
 #include "app/SmallWindowRules.h"
@@ -52,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnlockTest,
     testing::Values(
         UnlockCase{"Right", "right", 0, EUnlock::kUnlocked, TRUE, 0, 0},
-        UnlockCase{"Wrong", "wrong", 0, EUnlock::kRetry, -1, 607, MB_OK | MB_ICONERROR},
-        UnlockCase{"EmptyYes", "", IDYES, EUnlock::kStayLocked, FALSE, 606, MB_YESNO | MB_ICONQUESTION},
-        UnlockCase{"EmptyNo", "", IDNO, EUnlock::kRetry, -1, 606, MB_YESNO | MB_ICONQUESTION}),
+        UnlockCase{"Wrong", "wrong", 0, EUnlock::kRetry, -1, IDS_WRONG_PASSWORD, MB_OK | MB_ICONERROR},
+        UnlockCase{"EmptyYes", "", IDYES, EUnlock::kStayLocked, FALSE, IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION},
+        UnlockCase{"EmptyNo", "", IDNO, EUnlock::kRetry, -1, IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutTextTest, ExactText) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ScreenCase.h"
+#include "app/StringIds.h"
 #include "app/SelectedFlag.h"
 #include "app/gui/FileListCtrl.h"
 #include "app/gui/GuiText.h"
@@ -26,11 +27,11 @@ wxWindow* MakeButtons(wxFrame* frame) {
     if (i == 1) b->SetHover(true);
     sizer->Add(b, 0, wxALL, 6);
   }
-  auto* text = new CImageButton(panel, wxID_ANY, WxStr(9006), wxDefaultPosition, wxSize(170, 40));
+  auto* text = new CImageButton(panel, wxID_ANY, WxStr(IDS_ABOUT_COPY), wxDefaultPosition, wxSize(170, 40));
   text->SetIcon(354);
   text->SetHover(true);
   sizer->Add(text, 0, wxALL, 6);
-  auto* off = new CImageButton(panel, wxID_ANY, WxStr(9004), wxDefaultPosition, wxSize(110, 40));
+  auto* off = new CImageButton(panel, wxID_ANY, WxStr(IDS_BUTTON_CANCEL), wxDefaultPosition, wxSize(110, 40));
   off->SetIcon(352);
   off->Disable();
   sizer->Add(off, 0, wxALL, 6);

@@ -23,7 +23,7 @@ TEST(GuiFontTest, DialogUnitsRoundAsMulDiv) {
 }
 
 TEST(GuiFontTest, FontsAreMadeWithTheMappedFace) {
-  ASSERT_WX_STARTED();
+  START_WINDOW_SIDE_OR_SKIP();
   const wxFont font = MakeFont(12, 700, "MS Shell Dlg");
   ASSERT_TRUE(font.IsOk());
   EXPECT_EQ(font.GetFaceName(), CjkSansFace());

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "WxTestSupport.h"
+#include "app/StringIds.h"
 #include "app/DocumentLock.h"
 #include "app/MessageService.h"
 #include "app/SmallWindowRules.h"
@@ -36,7 +37,7 @@ class CTestLock : public IDocumentLock {
 class SmallWindowsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_WX_STARTED();
+    START_WINDOW_SIDE_OR_SKIP();
     m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
     m_frame->SetClientSize(400, 300);
     m_frame->Show();
@@ -79,7 +80,7 @@ TEST_F(SmallWindowsTest, UnlockStaysOpenOnWrongPasswordWithTextSelected) {
   EXPECT_EQ(from, 0);
   EXPECT_EQ(to, 5);
   ASSERT_EQ(messages.GetShown().size(), 1u);
-  EXPECT_EQ(messages.GetShown()[0].text, LoadStr(607));
+  EXPECT_EQ(messages.GetShown()[0].text, LoadStr(IDS_WRONG_PASSWORD));
   EXPECT_EQ(lock.flag, TRUE);
   EXPECT_EQ(dlg.GetPassword(), "open");
 }
@@ -201,8 +202,8 @@ TEST_F(SmallWindowsTest, MessageDialogServiceReturnsTheButtonPressed) {
     shownText = dialog.GetMessage();
     gtk_dialog_response(GTK_DIALOG(dialog.GetHandle()), GTK_RESPONSE_NO);
   };
-  EXPECT_EQ(ShowMessage(606, MB_YESNO | MB_ICONQUESTION), IDNO);
-  EXPECT_EQ(shownText, ToWx(LoadStr(606)));
+  EXPECT_EQ(ShowMessage(IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(shownText, ToWx(LoadStr(IDS_UNLOCK_WITHOUT_PASSWORD)));
 }
 
 }  // namespace

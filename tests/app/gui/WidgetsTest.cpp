@@ -24,7 +24,7 @@ namespace {
 class WidgetsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_WX_STARTED();
+    START_WINDOW_SIDE_OR_SKIP();
     m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
     m_frame->SetClientSize(600, 400);
     m_frame->Show();
@@ -93,6 +93,7 @@ class FileListTest : public WidgetsTest {
  protected:
   void SetUp() override {
     WidgetsTest::SetUp();
+    if (IsSkipped()) return;
     m_dir = std::filesystem::temp_directory_path() / ("vantrel-filelist-" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_dir);
     std::filesystem::create_directories(m_dir / "sub.kavo");  // a folder is never listed

@@ -20,7 +20,7 @@ namespace {
 class DrawingControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_WX_STARTED();
+    START_WINDOW_SIDE_OR_SKIP();
     m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
     m_frame->SetClientSize(600, 400);
     m_frame->Show();
@@ -119,6 +119,7 @@ class GraphTest : public DrawingControlsTest {
  protected:
   void SetUp() override {
     DrawingControlsTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(m_graph.Create("graph", 0, wxRect(0, 0, 600, 400), m_frame, 77));
     m_frame->Bind(EVT_WINDOW_MESSAGE, [this](CWindowMessageEvent& e) {
       if (e.GetMessage() == 1025) m_posted.push_back(e.GetWParam());
