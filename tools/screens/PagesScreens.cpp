@@ -33,7 +33,7 @@ void Pattern(BYTE* samples) {
 }
 
 wxWindow* MakeGrayBar(wxFrame* frame, int zoom) {
-  auto* bar = new CCtrlGrayBar(frame, wxID_ANY, wxPoint(10, 10), wxSize(514, 40));
+  auto* bar = new CCtrlGrayBar(frame, wxID_ANY, wxPoint(0, 0), wxSize(512, 40));
   BYTE samples[512];
   Pattern(samples);
   bar->SetData(samples);
@@ -41,9 +41,9 @@ wxWindow* MakeGrayBar(wxFrame* frame, int zoom) {
   return bar;
 }
 
-const CScreenCaseRegistrar g_grayBar1("gray-bar-zoom1", wxSize(534, 60),
+const CScreenCaseRegistrar g_grayBar1("gray-bar-zoom1", wxSize(512, 40),
                                       [](wxFrame* f) { return MakeGrayBar(f, 1); });
-const CScreenCaseRegistrar g_grayBar2("gray-bar-zoom2", wxSize(534, 60),
+const CScreenCaseRegistrar g_grayBar2("gray-bar-zoom2", wxSize(512, 40),
                                       [](wxFrame* f) { return MakeGrayBar(f, 2); });
 
 std::unique_ptr<CCtrlGraph> g_graph;
