@@ -9,6 +9,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
+#include "app/SelectedFlag.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -28,7 +29,9 @@ CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
 // 6 theReplayDlg, 7 g_sensorImageList
 CFitModelTable g_fitModels;           // 8
-// 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,
+// 9 g_labWndClassName
+CSelectedFlag theSelectedFlag;        // 10
+// 11 g_pageClassName
 CSensorInfoTable theSensorInfoTable;  // 12
 CSyslog theSyslog;                    // 13
 CCriticalSection g_poolLock;          // 14

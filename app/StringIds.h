@@ -8,6 +8,23 @@
 // Application.
 constexpr UINT IDS_SENSOR_FILE_MISSING = 167;    // the sensor-type file cannot be found
 
+// Unlock dialog, About box, small windows and widgets.
+constexpr UINT IDS_UNLOCK_WITHOUT_PASSWORD = 606;  // question: enter without authentication
+constexpr UINT IDS_WRONG_PASSWORD = 607;
+constexpr UINT IDS_UNLOCK_CAPTION = 9000;        // "解锁"
+constexpr UINT IDS_UNLOCK_PROMPT = 9001;         // "请输入解锁密码:"
+constexpr UINT IDS_BUTTON_RETRY = 9002;
+constexpr UINT IDS_BUTTON_OK = 9003;
+constexpr UINT IDS_BUTTON_CANCEL = 9004;
+constexpr UINT IDS_ABOUT_CAPTION = 9005;         // "关于"
+constexpr UINT IDS_ABOUT_COPY = 9006;            // "复制信息"
+constexpr UINT IDS_ABOUT_DESCRIPTION = 9007;     // the product description at the top
+constexpr UINT IDS_MENU_COPY = 9008;             // "复制(&C)\tCtrl+C"
+constexpr UINT IDS_FILE_NAME = 9009;             // the file list's column titles
+constexpr UINT IDS_FILE_SIZE = 9010;
+constexpr UINT IDS_FILE_TYPE = 9011;
+constexpr UINT IDS_FILE_MODIFIED = 9012;
+
 // Data model: groups, columns, value types.
 constexpr UINT IDS_GROUP_DATA_ITEM = 157;        // "数据列": a group's default column description
 constexpr UINT IDS_DATA_ITEM = 402;              // "数据列": a new column's description

@@ -30,6 +30,7 @@
 
 #include "ScreenCase.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/ZubWxApp.h"
 
 std::vector<TScreenCase>& ScreenCases() {
   static std::vector<TScreenCase> cases;
@@ -37,11 +38,6 @@ std::vector<TScreenCase>& ScreenCases() {
 }
 
 namespace {
-
-class CScreensApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 void RunLoop(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -188,7 +184,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel_screens: %s\n", why.c_str());
     return 1;
   }
-  wxApp::SetInstance(new CScreensApp);
+  auto* app = new CZubWxApp;
+  wxApp::SetInstance(app);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv)) {
@@ -197,8 +194,18 @@ int main(int argc, char** argv) {
                  "run it under xvfb-run -a -s \"-screen 0 1280x1024x24\"\n");
     return 1;
   }
-  wxTheApp->CallOnInit();
-  wxInitAllImageHandlers();
+  // The program's own start of the window side (locale, strings, message
+  // dialogs), without the main window.
+  app->StartWindowSide(lang == "en");
+  // A failed toolkit check is reported and fails the run; a dialog would
+  // wait for a person who is not there.
+  static int asserts = 0;
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    ++asserts;
+  });
 
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
@@ -232,6 +239,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  app->EndWindowSide();
   wxEntryCleanup();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && asserts == 0 ? 0 : 1;
 }
