@@ -5,8 +5,9 @@
 #include "app/GlobalObjects.h"
 
 #include "acquisition/CollectManager.h"
-#include "data/DataLock.h"
 #include "acquisition/Sensor.h"
+#include "acquisition/handlers/ChannelState.h"
+#include "data/DataLock.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
 #include "app/Syslog.h"
@@ -19,7 +20,7 @@
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1
-// 2 g_channelStates
+TChannelState g_channelStates[kChannelCount];  // 2
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5

@@ -352,7 +352,7 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
       {4, 0, 0, 2},
   };
   for (const Case& c : decimals) {
-    m.m_nMode = c.mode;
+    m.m_param.nMode = c.mode;
     m.m_timerSetting.nRateRow = c.timerRow;
     m.m_triggerSetting.nRateRow = c.triggerRow;
     EXPECT_EQ(m.GetTimeDecimals(), c.decimals) << c.mode << "/" << c.timerRow;
@@ -363,14 +363,14 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
   EXPECT_EQ(d.GetTimeSpan(), 20.0);
   d.m_timerSetting.bTimeLimited = FALSE;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 1;
+  d.m_param.nMode = 1;
   d.m_triggerSetting.nTimeRow = 33;
   EXPECT_EQ(d.GetTimeSpan(), 600.0);
   d.m_triggerSetting.bTimeLimited = FALSE;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 2;
+  d.m_param.nMode = 2;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 4;
+  d.m_param.nMode = 4;
   EXPECT_EQ(d.GetTimeSpan(), 10.0);
 }
 
