@@ -73,6 +73,9 @@ class CCollectKavo {
 
   // The write handle being open is the test for "open" everywhere.
   BOOL IsOpen() const { return m_hWrite != -1; }
+  // Tests: stands in an open device (no file behind it) until the
+  // connection opens real ones.
+  void SetOpenForTest(BOOL open) { m_hDevice = m_hRead = m_hWrite = open ? 0 : -1; }
 
   // The configuration record: types (mask 1), ranges (2) and the rate (4)
   // are copied from `config` and its mask is added to the pending mask.
