@@ -56,7 +56,7 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_tests build-asan
-    echo "== ThreadSanitizer: the threaded tests (notices, log, pool)"
+    echo "== ThreadSanitizer: the threaded tests (notices, log, pool, worker hand-over)"
     cmake -S "$top" -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
     cmake --build build-tsan -j "$jobs" --target test_acquisition test_app

@@ -192,6 +192,9 @@ TDecodeResult DecodeFrame(const BYTE* frame, const TFrameFormat& format, CCollec
     return result;
   }
 
+  // Any other kind is no frame: nothing is handed on, the clock stays.
+  if (frame[kOffKind] != FRAME_REALTIME) return result;
+
   TFrameHeader h;
   ReadFrameHeader(frame, &h);
   const std::int64_t last = clock.Advance(h.nLastTime);

@@ -474,6 +474,19 @@ TEST(FrameDecoder, BufferedFrameHandsOnEveryWordWithoutTime) {
   EXPECT_FALSE(clock.IsStarted());
 }
 
+TEST(FrameDecoder, FrameOfAnotherKindHandsOnNothing) {
+  FrameBuilder b;
+  b.Word(0, 1);
+  b.Event(5, 0, 1);
+  b.f[4] = 2;
+  CCollectorClock clock;
+  Recorder r;
+  const TDecodeResult res = DecodeFrame(b.f.data(), Layout(8, 12), clock, r);
+  EXPECT_EQ(res.nSamples + res.nTimerEvents + res.nExtPackets, 0);
+  EXPECT_TRUE(r.order.empty());
+  EXPECT_FALSE(clock.IsStarted());
+}
+
 TEST(FrameDecoder, TimesRunOnAcrossTheCollectorsWrap) {
   // Frames of 4 words at 1250 us, 25 ms apart, starting 2 s before the wrap.
   CCollectorClock clock;
