@@ -24,3 +24,14 @@ BOOL CCollectKavo::StartBufferCollect(WORD samples) {
 }
 
 void CCollectKavo::StopBufferCollect() { m_config.dwMask = TCollectConfig::MASK_RATE; }
+
+collector::TFrameFormat CCollectKavo::GetFrameFormat() const {
+  collector::TFrameFormat f;
+  f.nAnalogPackets = m_state.nAnalogPackets;
+  f.nDataPackets = m_state.nDataPackets;
+  f.nScanMode = m_state.nScanMode;
+  f.nFirstChannel = m_state.nFirstChannel;
+  f.nSecondChannel = m_state.nSecondChannel;
+  f.nPeriod = m_state.nPeriod;
+  return f;
+}

@@ -9,6 +9,7 @@
 #pragma once
 #include <atomic>
 
+#include "acquisition/collector/CollectorProtocol.h"
 #include "acquisition/collector/WorkerHandOver.h"
 #include "platform/afx/WinTypes.h"
 
@@ -103,6 +104,12 @@ class CCollectKavo {
   // Where changes to what the worker reads are handed over.
   CWorkerHandOver& GetHandOver() { return m_handOver; }
 
+  // The connection's one unwrapper of the collector's clock (reset when a
+  // collector is opened) and the frame layout and scan of the state record,
+  // as the frame decoder takes them.
+  collector::CCollectorClock& GetClock() { return m_clock; }
+  collector::TFrameFormat GetFrameFormat() const;
+
  private:
   int m_hDevice = -1;
   int m_hRead = -1;
@@ -111,4 +118,5 @@ class CCollectKavo {
   TCollectorState m_state;
   std::atomic<CHandler*> m_pHandler{nullptr};
   CWorkerHandOver m_handOver;
+  collector::CCollectorClock m_clock;
 };

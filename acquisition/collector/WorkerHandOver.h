@@ -6,7 +6,9 @@
 // runs at once on the caller's thread; with one, the worker runs it at its
 // next frame, before it reads a slot or the handler link again. The GUI
 // thread never waits for the worker. Changes run in the order handed over.
-// Window-free.
+// The worker calls RunPending at the top of every frame and Detach as it
+// ends, and keeps no pointer it read across a waiting notice either (the
+// GUI thread may remove a sensor while it handles the notice). Window-free.
 #pragma once
 #include <deque>
 #include <functional>

@@ -114,7 +114,7 @@ TEST_F(HandOverThreadTest, WorkerNeverSeesADeletedSensorOrHandler) {
   });
 
   int kinds[2] = {HANDLER_MODE_NORMALSPEED, HANDLER_MODE_HIGHSPEED};
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     for (int i = 0; i < 4; ++i) ASSERT_GE(theCollectManager.AddSensor(1), 0);
     theCollectManager.SetHandlerMode(kinds[round % 2]);
     if (round % 3 == 0) {
