@@ -66,7 +66,8 @@ struct TSpecModeSetting {
 // when its sensor goes while the worker may read it: atomics.
 struct TCollectParam {
   int nMode = 0;              // 0 fixed frequency, 1 trigger, 2 manual, 3 photogate, 4 special
-  int nGDMTimingMode = 0;     // photogate range: 0 gate, 1 motion, 2 pendulum, 3 grating, 4 counting
+  // The photogate's range: 0 gate, 1 motion, 2 pendulum, 3 grating, 4 counting.
+  int nGDMTimingMode = 0;
   double dRate = 10.0;        // points per second
   int nWindow = 20;           // averaging window
   int nDecimation = 20;

@@ -9,7 +9,8 @@ CCollectKavo::~CCollectKavo() = default;
 
 BOOL CCollectKavo::SetConfig(const TCollectConfig* config) {
   for (int i = 0; i < 4; ++i) {
-    if (config->dwMask & TCollectConfig::MASK_TYPES) m_config.pairs[i].nType = config->pairs[i].nType;
+    if (config->dwMask & TCollectConfig::MASK_TYPES)
+      m_config.pairs[i].nType = config->pairs[i].nType;
     if (config->dwMask & TCollectConfig::MASK_RANGES)
       m_config.pairs[i].nRange = config->pairs[i].nRange;
   }

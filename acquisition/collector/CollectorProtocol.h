@@ -134,7 +134,9 @@ BYTE ComputeDivider(double rate, int analogCount);
 // (divider + 1) x 10 microseconds.
 inline int GetSamplePeriod(BYTE divider) { return (divider + 1) * 10; }
 // Sample words per channel sample: 1, 2 or 4 by scan mode.
-inline int GetScanFactor(BYTE scanMode) { return scanMode == SCAN_FOUR ? 4 : scanMode == SCAN_TWO ? 2 : 1; }
+inline int GetScanFactor(BYTE scanMode) {
+  return scanMode == SCAN_FOUR ? 4 : scanMode == SCAN_TWO ? 2 : 1;
+}
 
 // Command 4's packets: 12 data packets when any channel is an extended one,
 // else 14; the analog packets are 4 fewer when any channel is a timer one.
