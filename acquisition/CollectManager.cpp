@@ -10,6 +10,7 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/MessageService.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
@@ -17,20 +18,14 @@
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 
 namespace {
 
-// Sensor type codes the controller's rules name.
-constexpr int kTypePhotogate = 2;   // class 4
-constexpr int kTypeContact = 49;    // the projectile experiment's contact sensor
-// Interface classes.
-constexpr int kClassAnalog = 1;
-constexpr int kClassPhotogate = 4;
-constexpr int kClassSpecial = 6;
-// Photogate timing modes.
+// Photogate timing modes (the photogate's range index, with 4 counting).
 constexpr int kTimingGate = 0;
 constexpr int kTimingGrating = 3;
 constexpr int kTimingCounting = 4;
@@ -48,15 +43,6 @@ constexpr DWORD kVersion4101 = 0x01000104;
 // Smallest records in the file, to check counts against the bytes left.
 constexpr std::size_t kMinSensorRecord = 12;
 constexpr std::size_t kLinkRecord = 4 + 16;
-
-// Texts of the string table (numbers kept here until they are named).
-constexpr UINT kStrExtraSensor = 151;    // "多接了%s(CH%d)传感器\r\n"
-constexpr UINT kStrMissingSensor = 152;  // "少接了%s传感器\r\n"
-constexpr UINT kStrContactPair = 188;
-constexpr UINT kStrCannotStart = 390;    // "由于：\n%s \n不能开始采集实验数据！"
-constexpr UINT kStrTimeDiff = 392;       // "时间差"
-constexpr UINT kStrTimer2 = 393;         // "计时2"
-constexpr UINT kStrBufferTooLong = 9310;
 
 int CountOfType(const CSensorList& sensors, int type) {
   int n = 0;
@@ -110,7 +96,6 @@ CCollectManager::~CCollectManager() {
   delete m_pHandler;
   m_pHandler = nullptr;
   for (int ch = 0; ch < 4; ++ch) m_collector.SetSlotSensor(ch, nullptr);
-  for (CSensor* s : m_sensors) delete s;
   m_sensors.clear();
 }
 
@@ -138,18 +123,25 @@ double CCollectManager::GetTimeSpan() const {
 
 CSensor* CCollectManager::GetSensorAt(int index) const {
   if (index < 0 || index >= GetSensorCount()) return nullptr;
-  return m_sensors[static_cast<std::size_t>(index)];
+  return m_sensors[static_cast<std::size_t>(index)].get();
+}
+
+CSensorList CCollectManager::GetSensors() const {
+  CSensorList sensors;
+  sensors.reserve(m_sensors.size());
+  for (const auto& s : m_sensors) sensors.push_back(s.get());
+  return sensors;
 }
 
 int CCollectManager::FindSensor(const CSensor* sensor) const {
   for (int i = 0; i < GetSensorCount(); ++i)
-    if (m_sensors[static_cast<std::size_t>(i)] == sensor) return i;
+    if (m_sensors[static_cast<std::size_t>(i)].get() == sensor) return i;
   return -1;
 }
 
 int CCollectManager::CountSensorsOfClass(int interfaceClass, CSensor** out) const {
   int n = 0;
-  for (CSensor* s : m_sensors) {
+  for (CSensor* s : GetSensors()) {
     if (s->GetInterfaceClass() != interfaceClass) continue;
     if (out != nullptr) out[n] = s;
     ++n;
@@ -170,7 +162,7 @@ BOOL CCollectManager::StartCollect() {
   }
   std::string reasons;
   if (!CheckSensors(&reasons)) {
-    const std::string text = FormatString(LoadStr(kStrCannotStart).c_str(), reasons.c_str());
+    const std::string text = FormatString(LoadStr(IDS_CANNOT_START).c_str(), reasons.c_str());
     theSyslog.WriteLog(1, TRUE, "%s", text.c_str());
     ShowMessageText(text, MB_OK | MB_ICONWARNING);
     return FALSE;
@@ -216,7 +208,7 @@ BOOL CCollectManager::ZeroChannel(int channel) {
   if (sensor == nullptr) return TRUE;
   const BYTE ch = static_cast<BYTE>(channel);
   sensor->SetZeroOffset(0.0);
-  if (sensor->GetType() == kTypePhotogate && GetGDMTimingMode() == kTimingCounting) {
+  if (sensor->GetType() == SENSOR_PHOTOGATE && GetGDMTimingMode() == kTimingCounting) {
     SetChannelRaw(ch, 0);
     return TRUE;
   }
@@ -227,25 +219,24 @@ BOOL CCollectManager::ZeroChannel(int channel) {
 // ---------------------------------------------------------------- sensors
 
 int CCollectManager::AddSensor(int type, std::string* message) {
-  if (!CheckAddSensor(m_sensors, type, message)) return -1;
-  auto* sensor = new CSensor;
+  if (!CheckAddSensor(GetSensors(), type, message)) return -1;
+  m_sensors.push_back(std::make_unique<CSensor>());
+  CSensor* sensor = m_sensors.back().get();
   sensor->SetType(type);
-  m_sensors.push_back(sensor);
   const int index = GetSensorCount() - 1;
   if (!GetAcquisitionApp().OnSensorAdded(index)) {
     // Not yet in any slot: nothing of the worker's can hold it.
     m_sensors.pop_back();
-    delete sensor;
     return -1;
   }
   MatchChannels();
   AutoSetup(message);
-  if (GetGDMTimingMode() == kTimingCounting && type == kTypePhotogate) sensor->SetRange(1);
+  if (GetGDMTimingMode() == kTimingCounting && type == SENSOR_PHOTOGATE) sensor->SetRange(PHOTOGATE_RANGE_COUNTING);
   return index;
 }
 
 void CCollectManager::DiscardSensorAt(int index) {
-  CSensor* sensor = m_sensors[static_cast<std::size_t>(index)];
+  CSensor* sensor = m_sensors[static_cast<std::size_t>(index)].release();
   m_sensors.erase(m_sensors.begin() + index);
   // Out of everything the worker reads first; deleted once it cannot be
   // inside the sensor any more.
@@ -283,16 +274,16 @@ void CCollectManager::DeleteAllSensors() {
 
 BOOL CCollectManager::CanMeasureTimeDiff() const {
   CSensor* gates[8] = {};
-  const int n = CountSensorsOfClass(kClassPhotogate, nullptr);
+  const int n = CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE, nullptr);
   if (n == 0 || n > 2) return FALSE;
-  CountSensorsOfClass(kClassPhotogate, gates);
-  if (n == 1) return gates[0]->GetRange() == 3;
+  CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE, gates);
+  if (n == 1) return gates[0]->GetRange() == PHOTOGATE_RANGE_GRATING;
   return gates[0]->GetRange() == 0;
 }
 
 CSensor* CCollectManager::GetFirstPhotogate() const {
-  for (CSensor* s : m_sensors)
-    if (s->GetInterfaceClass() == kClassPhotogate) return s;
+  for (CSensor* s : GetSensors())
+    if (s->GetInterfaceClass() == SENSOR_CLASS_PHOTOGATE) return s;
   return nullptr;
 }
 
@@ -304,7 +295,7 @@ void CCollectManager::MatchChannels() {
     before[ch] = m_collector.GetSlotSensor(ch);
     m_collector.SetSlotSensor(ch, nullptr);
   }
-  for (CSensor* s : m_sensors) {
+  for (CSensor* s : GetSensors()) {
     BYTE channel = CSensor::NO_CHANNEL;
     for (int ch = 0; ch < 4; ++ch) {
       if (m_collector.GetSlotSensor(ch) == nullptr &&
@@ -329,7 +320,7 @@ void CCollectManager::MatchChannels() {
 
 void CCollectManager::FillSensorConfig(TCollectConfig* config) const {
   for (TCollectConfig::TPair& p : config->pairs) p = {};
-  for (const CSensor* s : m_sensors) {
+  for (const CSensor* s : GetSensors()) {
     const BYTE ch = s->GetChannel();
     if (ch > 3) continue;
     config->pairs[ch].nType = static_cast<BYTE>(s->GetType());
@@ -421,7 +412,7 @@ BOOL CCollectManager::ApplyTimerMode(const TTimerModeSetting* setting, std::stri
   p.bAverage = setting->bAverage;
   p.dTimeSpan = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
   CSensor* primary = nullptr;
-  PickPrimarySensor(m_sensors, &primary, message, FALSE, reportPrimary);
+  PickPrimarySensor(GetSensors(), &primary, message, FALSE, reportPrimary);
   p.pPrimarySensor = primary;
   MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow() && notify);
   return TRUE;
@@ -453,7 +444,7 @@ BOOL CCollectManager::ApplyRecMode(const TManualColumns* columns, std::string* m
   p.bAverage = 1;
   p.dTimeSpan = -1.0;
   CSensor* primary = nullptr;
-  PickPrimarySensor(m_sensors, &primary, message, FALSE, TRUE);
+  PickPrimarySensor(GetSensors(), &primary, message, FALSE, TRUE);
   p.pPrimarySensor = primary;
   MakeModeCurrent(p, notify);
   return TRUE;
@@ -471,7 +462,7 @@ BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* 
   if (setting->nSubMode == 2) {
     CSensor* other = nullptr;
     std::string ignored;
-    if (PickPrimarySensor(m_sensors, &other, &ignored, TRUE, FALSE) && other != nullptr)
+    if (PickPrimarySensor(GetSensors(), &other, &ignored, TRUE, FALSE) && other != nullptr)
       primary = other;
   }
   p.pPrimarySensor = primary;
@@ -526,7 +517,7 @@ void CCollectManager::SetCollectParam(const TCollectParam* param) {
 
 BOOL CCollectManager::AutoSetup(std::string* message) {
   if (m_bReading) return TRUE;
-  if (CountSensorsOfClass(kClassSpecial) > 0) {
+  if (CountSensorsOfClass(SENSOR_CLASS_SPECIAL) > 0) {
     const TSpecModeSetting spec{250, 0};
     ApplySpecMode(&spec, message);
     PostNotify(CN_SETUP_CHANGED, 0, 0);
@@ -534,10 +525,10 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
   }
   float rate = 0.0f;
   double seconds = 0.0;
-  DeriveRateAndTime(m_sensors, &rate, &seconds);
+  DeriveRateAndTime(GetSensors(), &rate, &seconds);
   int rateRow = FindRateRow(rate);
   if (rateRow < 0) rateRow = FindNearestRateRow(rate);
-  if (CountSensorsOfClass(kClassPhotogate) == 0 || GetGDMTimingMode() == kTimingCounting) {
+  if (CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE) == 0 || GetGDMTimingMode() == kTimingCounting) {
     int timeRow = FindTimeRow(seconds);
     if (timeRow < 0) timeRow = FindNearestTimeRow(seconds);
     const TTimerModeSetting timer{rateRow, timeRow, 1, 1, 1};
@@ -545,7 +536,7 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
     PostNotify(CN_SETUP_CHANGED, 0, 0);
     int triggerSensor = 0;
     std::string ignored;
-    if (!PickTriggerSensor(m_sensors, &triggerSensor, &ignored, FALSE) || triggerSensor < 0)
+    if (!PickTriggerSensor(GetSensors(), &triggerSensor, &ignored, FALSE) || triggerSensor < 0)
       triggerSensor = 0;
     m_triggerSetting.bTimeLimited = 1;
     m_triggerSetting.nKind = 0;
@@ -559,12 +550,12 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
   gdm.bAverage = 1;
   gdm.nSensor = GetSensorCount();
   for (int i = 0; i < GetSensorCount(); ++i) {
-    if (GetSensorAt(i)->GetType() == kTypePhotogate) {
+    if (GetSensorAt(i)->GetType() == SENSOR_PHOTOGATE) {
       gdm.nSensor = i;
       break;
     }
   }
-  gdm.nSubMode = CountOfType(m_sensors, kTypeContact) > 0 ? 3 : 0;
+  gdm.nSubMode = CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0 ? 3 : 0;
   ApplyGDMMode(&gdm, message);
   PostNotify(CN_SETUP_CHANGED, 0, 0);
   return TRUE;
@@ -613,7 +604,7 @@ BOOL CCollectManager::SetTimeDiffColumn(BOOL on) {
     if (timing == kTimingGate || (timing == kTimingGrating && m_pLinks[LINK_TIMER2] == nullptr)) {
       CDataItem* after = timing == kTimingGrating ? m_pLinks[LINK_TIME_DIFF] : nullptr;
       if (m_pLinks[LINK_TIME_DIFF] == nullptr) {
-        CDataItem* item = app.CreateColumn(PhotogateColumn(gate, "t12", kStrTimeDiff, after));
+        CDataItem* item = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, after));
         m_pLinks[LINK_TIME_DIFF] = item;
         if (item != nullptr) item->SetOrigin(1);
       }
@@ -636,10 +627,10 @@ BOOL CCollectManager::SetGDMTimingMode(int mode) {
     IAcquisitionApp& app = GetAcquisitionApp();
     const CSensor* gate = GetFirstPhotogate();
     CDataItem* own = gate != nullptr ? gate->GetDataItem() : nullptr;
-    CDataItem* t2 = app.CreateColumn(PhotogateColumn(gate, "t2", kStrTimer2, own));
+    CDataItem* t2 = app.CreateColumn(PhotogateColumn(gate, "t2", IDS_TIMER2, own));
     m_pLinks[LINK_TIMER2] = t2;
     if (t2 != nullptr) t2->SetOrigin(2);
-    CDataItem* t12 = app.CreateColumn(PhotogateColumn(gate, "t12", kStrTimeDiff, t2));
+    CDataItem* t12 = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, t2));
     m_pLinks[LINK_TIME_DIFF] = t12;
     if (t12 != nullptr) t12->SetOrigin(1);
     m_bTimeDiff = TRUE;
@@ -662,17 +653,18 @@ BOOL CCollectManager::CheckSensors(std::string* message) {
     if (type < CSensorInfoTable::kFirstType || type > CSensorInfoTable::kLastType) continue;
     if (m_collector.GetSlotSensor(ch) != nullptr) continue;
     ok = FALSE;
-    text += FormatString(LoadStr(kStrExtraSensor).c_str(), GetSensorTypeName(type).c_str(), ch + 1);
+    text += FormatString(LoadStr(IDS_EXTRA_SENSOR).c_str(), GetSensorTypeName(type).c_str(),
+                         ch + 1);
   }
-  for (const CSensor* s : m_sensors) {
+  for (const CSensor* s : GetSensors()) {
     if (s->GetChannel() != CSensor::NO_CHANNEL) continue;
     ok = FALSE;
-    text += FormatString(LoadStr(kStrMissingSensor).c_str(), s->GetTypeName().c_str());
+    text += FormatString(LoadStr(IDS_MISSING_SENSOR).c_str(), s->GetTypeName().c_str());
   }
-  if (ok && CountOfType(m_sensors, kTypeContact) > 0) {
-    if (CountOfType(m_sensors, kTypeContact) != 1 || CountOfType(m_sensors, kTypePhotogate) != 1) {
+  if (ok && CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0) {
+    if (CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) != 1 || CountOfType(GetSensors(), SENSOR_PHOTOGATE) != 1) {
       ok = FALSE;
-      text = LoadStr(kStrContactPair);
+      text = LoadStr(IDS_CONTACT_NEEDS_ONE_GATE);
     }
   }
   if (message) *message = text;
@@ -690,7 +682,7 @@ namespace {
 BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, double rate,
                         UINT limitString, UINT bandString, std::string* message) {
   if (message) message->clear();
-  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, kClassAnalog);
+  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, SENSOR_CLASS_ANALOG);
   if (points > kMaxSamplePoints) {
     if (message) *message = LoadStr(limitString);
     return FALSE;
@@ -703,17 +695,17 @@ BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, 
 
 BOOL CCollectManager::IsBufferTooLong(int mode, int subMode, double rate, double span,
                                       std::string* message) const {
-  if (ChooseHandlerKind(mode, subMode, m_sensors, rate) != HANDLER_MODE_HIGHSPEED) return FALSE;
+  if (ChooseHandlerKind(mode, subMode, GetSensors(), rate) != HANDLER_MODE_HIGHSPEED) return FALSE;
   // As the high-speed handler plans it: without a limit it records 1 s.
   if (span < 0) span = 1.0;
   const long long samples = static_cast<long long>(span * rate) + 1;
   BYTE analog[4] = {0, 1, 2, 3};
-  const int n = std::min(CountSensorsOfClass(kClassAnalog), 4);
+  const int n = std::min(CountSensorsOfClass(SENSOR_CLASS_ANALOG), 4);
   const collector::TScanSetup scan = collector::ComputeScanSetup(rate, analog, n);
   const long long length = collector::ComputeBufferLength(samples, scan.nScanMode);
   // The count travels as 16 bits too.
   if (collector::BufferLengthFits(length) && samples <= 0xFFFF) return FALSE;
-  if (message) *message = LoadStr(kStrBufferTooLong);
+  if (message) *message = LoadStr(IDS_BUFFER_TOO_LONG);
   return TRUE;
 }
 
@@ -723,7 +715,8 @@ BOOL CCollectManager::CheckTimerSetting(const TTimerModeSetting* setting,
   const int perChannel =
       GetSampleCount(setting->nRateRow, setting->nTimeRow, setting->bSampleAtZero);
   const double rate = GetRateRow(setting->nRateRow).dRate;
-  if (!CheckPointsAndBand(m_sensors, perChannel, rate, 153, 158, message)) return FALSE;
+  if (!CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TIMER_POINT_LIMIT,
+                          IDS_TIMER_RATE_BAND, message)) return FALSE;
   const double span = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
   std::string refusal;
   if (IsBufferTooLong(0, 0, rate, span, &refusal)) {
@@ -739,24 +732,26 @@ BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
   const double product = GetTimeOfRow(setting->nTimeRow) * rate;
   // Always one more than the span holds: the trigger row itself.
   const long long perChannel = static_cast<long long>(product) + 1;
-  return CheckPointsAndBand(m_sensors, perChannel, rate, 162, 163, message);
+  return CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TRIGGER_POINT_LIMIT, IDS_TRIGGER_RATE_BAND,
+                            message);
 }
 
 BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
                                       std::string* message) const {
   if (message) message->clear();
   if (setting->nSensor == -1 && m_bTimeDiff) {
-    if (message) *message = LoadStr(165);
+    if (message) *message = LoadStr(IDS_TIME_DIFF_NEEDS_PAIRS);
     return FALSE;
   }
-  FindRateBandWarning(m_sensors, GetRateRow(setting->nRateRow).dRate, 161, message);
+  FindRateBandWarning(GetSensors(), GetRateRow(setting->nRateRow).dRate,
+                      IDS_PHOTOGATE_RATE_BAND, message);
   return TRUE;
 }
 
 // ---------------------------------------------------------------- handler
 
 void CCollectManager::SelectHandler() {
-  SetHandlerMode(ChooseHandlerKind(GetMode(), m_param.nGDMSubMode, m_sensors, m_param.dRate));
+  SetHandlerMode(ChooseHandlerKind(GetMode(), m_param.nGDMSubMode, GetSensors(), m_param.dRate));
 }
 
 int CCollectManager::GetHandlerKind() const {
@@ -842,7 +837,7 @@ void CCollectManager::WritePart(CArchive& ar) {
   ar << std::int32_t{m_bTimeDiff};
   ar << std::int32_t{m_specSetting.nValue1} << std::int32_t{m_specSetting.nValue2};
   ar << static_cast<std::int32_t>(GetSensorCount());
-  for (CSensor* s : m_sensors) s->Serialize(ar);
+  for (const auto& s : m_sensors) s->Serialize(ar);
   ar << m_strReserved;
   std::int32_t links = 0;
   for (CDataItem* item : m_pLinks)
@@ -909,7 +904,7 @@ void CCollectManager::ReadPart(CArchive& ar) {
     for (int i = 0; i < count; ++i) {
       auto sensor = std::make_unique<CSensor>();
       sensor->Serialize(ar);
-      m_sensors.push_back(sensor.release());
+      m_sensors.push_back(std::move(sensor));
     }
   } catch (...) {
     m_bReading = FALSE;

@@ -7,12 +7,15 @@
 // through the message service. Window-free.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/collector/CollectKavo.h"
 #include "data/ModifiedNotifier.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 
@@ -88,7 +91,8 @@ struct TCollectParam {
   TCollectParam& operator=(const TCollectParam& other);
 };
 
-class CCollectManager : public CModifiedNotifier, public CObject {
+// The controller also provides the time column its decimals and span.
+class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSettings {
  public:
   static constexpr int kLinks = 5;
   // Link 1 holds the photogate time-difference column "t12", link 2 the
@@ -119,12 +123,12 @@ class CCollectManager : public CModifiedNotifier, public CObject {
   int GetGDMTimingMode() const { return m_param.nGDMTimingMode; }
 
   // Decimals of the time column for the current sampling settings.
-  int GetTimeDecimals() const;
+  int GetTimeDecimals() const override;
   // Planned recording span in seconds.
-  double GetTimeSpan() const;
+  double GetTimeSpan() const override;
 
   // The listed sensors.
-  const CSensorList& GetSensors() const { return m_sensors; }
+  CSensorList GetSensors() const;
   int GetSensorCount() const { return static_cast<int>(m_sensors.size()); }
   // Null past the end.
   CSensor* GetSensorAt(int index) const;
@@ -210,8 +214,8 @@ class CCollectManager : public CModifiedNotifier, public CObject {
   CCollectKavo& GetCollector() { return m_collector; }
   const CCollectKavo& GetCollector() const { return m_collector; }
 
-  // Owned; in the order they were added.
-  CSensorList m_sensors;
+  // In the order they were added.
+  std::vector<std::unique_ptr<CSensor>> m_sensors;
   CDataItem* m_pLinks[kLinks] = {};
   BOOL m_bAutoIdentify = TRUE;
   TTimerModeSetting m_timerSetting;

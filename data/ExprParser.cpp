@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/MemPool.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
@@ -408,13 +409,13 @@ std::string CExprParser::ErrorMessage(int engineCode, const std::string& token,
 
 BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
   if (text.empty()) {
-    if (error) *error = LoadStr(547);
+    if (error) *error = LoadStr(IDS_EXPR_EMPTY);
     m_bParsed = FALSE;
     return FALSE;
   }
   std::string trimmed = TrimText(text);
   if (trimmed.empty()) {
-    if (error) *error = LoadStr(548);
+    if (error) *error = LoadStr(IDS_EXPR_BLANK);
     m_bParsed = FALSE;
     return FALSE;
   }
@@ -488,7 +489,7 @@ BOOL CExprParser::ParseConverted(const std::string& expr,
       for (const TReplacement& r : replacements) {
         ReplaceAll(reason, r.m_strVar, original.substr(r.m_nOrigPos, r.m_nOrigLen));
       }
-      *error = FormatString(LoadStr(549).c_str(), reason.c_str(), code);
+      *error = FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(), reason.c_str(), code);
     }
     return FALSE;
   };
@@ -546,7 +547,7 @@ double CExprParser::Evaluate(std::string* error) const {
 std::vector<std::pair<std::string, std::string>>
 CExprParser::GetFunctionMenuTexts() const {
   std::vector<std::pair<std::string, std::string>> texts;
-  const std::string param = LoadStr(551);
+  const std::string param = LoadStr(IDS_EXPR_ARGUMENT);
   for (const auto& kv : GetFunDef()) {
     std::string args;
     int argc = kv.second.GetArgc();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "acquisition/Sensor.h"
+#include "data/SensorCodes.h"
 
 namespace {
 
@@ -25,17 +26,18 @@ const char* GetHandlerModeName(int kind) {
 }
 
 int ChooseHandlerKind(int mode, int subMode, const CSensorList& sensors, double rate) {
-  // Interface classes: 1 analog, 2 timer-driven.
   switch (mode) {
     case 0:
-      if (CountSensorsOfClass(sensors, 2) > 0) return HANDLER_MODE_BASEWY;
+      if (CountSensorsOfClass(sensors, SENSOR_CLASS_ECHO) > 0) return HANDLER_MODE_BASEWY;
       // Above the 12500 of one analog channel at the fastest real-time row:
       // anything faster or wider is collected into the collector's buffer.
-      return CountSensorsOfClass(sensors, 1) * rate > 12600.0 ? HANDLER_MODE_HIGHSPEED
-                                                              : HANDLER_MODE_NORMALSPEED;
+      return CountSensorsOfClass(sensors, SENSOR_CLASS_ANALOG) * rate > 12600.0
+                 ? HANDLER_MODE_HIGHSPEED
+                 : HANDLER_MODE_NORMALSPEED;
     case 1:
     case 2:
-      return CountSensorsOfClass(sensors, 2) > 0 ? HANDLER_MODE_BASEWY : HANDLER_MODE_NORMALSPEED;
+      return CountSensorsOfClass(sensors, SENSOR_CLASS_ECHO) > 0 ? HANDLER_MODE_BASEWY
+                                                                  : HANDLER_MODE_NORMALSPEED;
     case 3:
       switch (subMode) {
         case 0:

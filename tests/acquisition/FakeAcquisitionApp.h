@@ -2,6 +2,7 @@
 // records every call in order, answers as the test sets it, and keeps the
 // columns it creates in the live group of theDataManager.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,17 @@ class FakeAcquisitionApp : public IAcquisitionApp {
   CDataItem* CreateColumn(const TColumnDesc& desc) override {
     theDataManager.CreateLiveGroup();
     CDataGroup* live = theDataManager.GetLiveGroup();
-    auto* item = new CDataItem(live, desc.nType);
+    auto owned = std::make_unique<CDataItem>(live, desc.nType);
+    CDataItem* item = owned.get();
     item->SetSymbol(desc.strSymbol, TRUE);
     item->SetDescription(desc.strDescription);
     item->SetUnit(desc.strUnit);
     item->SetDecimals(desc.nDecimals);
     const int after = desc.pInsertAfter != nullptr ? live->GetItemIndex(desc.pInsertAfter) : -1;
     if (after >= 0)
-      live->InsertItem(after + 1, item);
+      live->InsertItem(after + 1, std::move(owned));
     else
-      live->AddItem(item);
+      live->AddItem(std::move(owned));
     calls.push_back("create " + desc.strSymbol +
                     (desc.pInsertAfter ? " after " + desc.pInsertAfter->GetSymbol() : ""));
     return item;

@@ -68,7 +68,7 @@ class DataGroupTest : public DataTest {
  protected:
   CDataItem* Add(CDataGroup& group, const char* symbol, int type = DT_NUMBER) {
     CDataItem* item = new CDataItem(&group, type);
-    group.AddItem(item);
+    group.AddItem(std::unique_ptr<CDataItem>(item));
     item->SetSymbol(symbol, FALSE);
     return item;
   }
