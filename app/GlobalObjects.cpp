@@ -5,8 +5,9 @@
 #include "app/GlobalObjects.h"
 
 #include "acquisition/CollectManager.h"
-#include "data/DataLock.h"
 #include "acquisition/Sensor.h"
+#include "acquisition/handlers/ChannelState.h"
+#include "data/DataLock.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
 #include "app/SelectedFlag.h"
@@ -23,7 +24,7 @@
 CCollectManager theCollectManager;    // 1
 // The time column reads the controller's decimals and span.
 static const CTimeSettingsScope g_timeSettingsOfController(&theCollectManager);
-// 2 g_channelStates
+TChannelState g_channelStates[kChannelCount];  // 2
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
