@@ -47,13 +47,24 @@ void RunLoop(int ms) {
   }
 }
 
-// Waits until the window is mapped and has been through a few paints.
+gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+  *static_cast<bool*>(drawn) = true;
+  return FALSE;
+}
+
+// Waits until the window is mapped and the toolkit has drawn it once (on a
+// loaded machine the first layout can take longer than any fixed pause),
+// then lets it go through a few more paints.
 void Settle(wxWindow* win) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!gtk_widget_get_mapped(win->GetHandle()) && std::chrono::steady_clock::now() < end) {
+  GtkWidget* widget = win->GetHandle();
+  bool drawn = false;
+  const gulong handler = g_signal_connect_after(widget, "draw", G_CALLBACK(NoteDrawn), &drawn);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!gtk_widget_get_mapped(widget) || !drawn) && std::chrono::steady_clock::now() < end) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
+  g_signal_handler_disconnect(widget, handler);
   RunLoop(250);
 }
 
@@ -137,6 +148,12 @@ bool Picture(const TScreenCase& c, const std::filesystem::path& file) {
     RunLoop(150);
   }
   wxImage image = DrawWidget(pictured);
+  // A layout still pending makes the toolkit refuse to draw (the picture
+  // comes back blank): give it time and draw again.
+  for (int attempt = 0; attempt < 4 && IsBlank(image); ++attempt) {
+    RunLoop(500);
+    image = DrawWidget(pictured);
+  }
   if (image.IsOk() && pictured != frame) {
     image = WithCaption(image, static_cast<wxTopLevelWindow*>(pictured)->GetTitle());
   }
