@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <utility>
 
@@ -51,7 +52,7 @@ BOOL AllPointsFinite(const FitPoints& X, const FitPoints& Y, int n) {
 
 // The smallest power of two not below v (v > 0), 1 for 0 or anything that is
 // not a positive finite number. Scaling by it is exact.
-inline double PowerOfTwoAbove(double v) {
+[[gnu::always_inline]] inline double PowerOfTwoAbove(double v) {
   if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
   // Normal numbers straight from their bits (the derivatives scale every
   // row's window): a power of two is itself, anything else takes the next
@@ -72,7 +73,7 @@ inline double PowerOfTwoAbove(double v) {
 // is a normal number; elsewhere the division itself.
 class PowerOfTwo {
  public:
-  explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
+  [[gnu::always_inline]] explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
     // 2^k with 2^-k normal: the reciprocal's exponent straight from the bits.
     const auto bits = std::bit_cast<std::uint64_t>(p);
     const std::uint64_t exponent = bits >> 52;  // the sign bit included
@@ -82,6 +83,8 @@ class PowerOfTwo {
     }
   }
   double Divide(double v) const { return m_exact ? v * m_inverse : v / m_p; }
+  bool Exact() const { return m_exact; }
+  double Inverse() const { return m_inverse; }
 
  private:
   double m_p, m_inverse;
@@ -123,7 +126,7 @@ inline void ScaledPowerSums(const double* X, const double* Y, int m, int n,
   for (int k = 0; k < m; ++k) T[k] = count2.Divide(T[k]);
 }
 
-inline double MaxMagnitude(const double* V, int n) {
+[[gnu::always_inline]] inline double MaxMagnitude(const double* V, int n) {
   double big = 0.0;
   for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(V[i]));
   return big;
@@ -229,15 +232,20 @@ namespace {
                                             double* coeffs) {
   if (n < 2) return -2;
   double xmin = X[0], xmax = X[0];
+#pragma GCC unroll 3
   for (int i = 1; i < n; ++i) {
     xmin = std::min(xmin, X[i]);
     xmax = std::max(xmax, X[i]);
   }
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
-  const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+  double yBig = 0.0;
+#pragma GCC unroll 3
+  for (int i = 0; i < n; ++i) yBig = std::max(yBig, std::fabs(Y[i]));
+  const double yScale = PowerOfTwoAbove(yBig);
   const PowerOfTwo x2(xScale), y2(yScale);
   double S0 = 0.0, S1 = 0.0, S2 = 0.0, T0 = 0.0, T1 = 0.0;
+#pragma GCC unroll 3
   for (int i = 0; i < n; ++i) {
     const double t = x2.Divide(X[i] - centre);
     const double yt = y2.Divide(Y[i]);
@@ -293,6 +301,168 @@ int LineFit(const double* X, const double* Y, int n, double* coeffs) {
     default: return LineFitOn(X, Y, n, coeffs);
   }
 }
+
+namespace {
+
+// Present: below the missing marker and a number (not minus infinity).
+inline bool PresentValue(double v, double missing) { return v < missing && v > -HUGE_VAL; }
+
+// The slope of LineFit over the present points among n (2 or 3) rows from
+// X and Y, or `missing`.
+[[gnu::noinline]] double WindowSlope(const double* X, const double* Y, int n, double missing) {
+  double c[2];
+  double x[3], y[3];
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!PresentValue(X[i], missing) || !PresentValue(Y[i], missing)) continue;
+    x[kept] = X[i];
+    y[kept] = Y[i];
+    ++kept;
+  }
+  if (LineFitOn(x, y, kept, c) != 0) return missing;
+  return c[1];
+}
+
+}  // namespace
+
+namespace {
+
+// Two doubles and their lane masks (GCC's vector extension): every
+// operation below is the scalar one in each lane, so two neighbouring
+// rows' lines cost one pass (the divisions are most of a line's time).
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline Pair Abs(Pair v) {
+  PairMask bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= PairMask{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The slopes of rows row and row + 1, each from its three rows, all of
+// them present: LineFitOn's operations for n = 3 in both lanes. FALSE
+// (nothing written) where a lane would leave LineFitOn's usual path (a
+// scale that is not an exact power of two, the second row as pivot);
+// the caller then takes the rows one by one.
+inline bool LineSlopePair(const double* X, const double* Y, double* out, double missing) {
+  const Pair x0 = LoadPair(X), x1 = LoadPair(X + 1), x2 = LoadPair(X + 2);
+  const Pair y0 = LoadPair(Y), y1 = LoadPair(Y + 1), y2 = LoadPair(Y + 2);
+  Pair xmin = x0, xmax = x0;
+  xmin = x1 < xmin ? x1 : xmin;  // std::min(xmin, x), std::max(xmax, x)
+  xmax = xmax < x1 ? x1 : xmax;
+  xmin = x2 < xmin ? x2 : xmin;
+  xmax = xmax < x2 ? x2 : xmax;
+  const Pair centre = xmin * 0.5 + xmax * 0.5;
+  const Pair half = (xmax - xmin) * 0.5;
+  const Pair zero = {0.0, 0.0};
+  Pair yBig = zero;
+  Pair a0 = Abs(y0), a1 = Abs(y1), a2 = Abs(y2);
+  yBig = yBig < a0 ? a0 : yBig;
+  yBig = yBig < a1 ? a1 : yBig;
+  yBig = yBig < a2 ? a2 : yBig;
+  double xInverse[2], yScale[2];
+  for (int lane = 0; lane < 2; ++lane) {
+    const PowerOfTwo xs(PowerOfTwoAbove(half[lane])), ys(PowerOfTwoAbove(yBig[lane]));
+    if (!xs.Exact() || !ys.Exact()) return false;
+    xInverse[lane] = xs.Inverse();
+    yScale[lane] = PowerOfTwoAbove(yBig[lane]);
+  }
+  const Pair xInv = {xInverse[0], xInverse[1]};
+  const Pair yS = {yScale[0], yScale[1]};
+  const Pair yInv = {1.0 / yScale[0], 1.0 / yScale[1]};  // exact: powers of two
+  const Pair t0 = (x0 - centre) * xInv, t1 = (x1 - centre) * xInv, t2 = (x2 - centre) * xInv;
+  const Pair u0 = y0 * yInv, u1 = y1 * yInv, u2 = y2 * yInv;
+  // The sums from 0 as LineFitOn adds them, then divided by 4 (the power
+  // of two above the count 3).
+  const Pair S0 = (((zero + 1.0) + 1.0) + 1.0) * 0.25;
+  const Pair S1 = (((zero + t0) + t1) + t2) * 0.25;
+  const Pair S2 = (((zero + t0 * t0) + t1 * t1) + t2 * t2) * 0.25;
+  const Pair T0 = (((zero + u0) + u1) + u2) * 0.25;
+  const Pair T1 = (((zero + u0 * t0) + u1 * t1) + u2 * t2) * 0.25;
+  const PairMask second = Abs(S1) > Abs(S0);
+  if (second[0] || second[1]) return false;
+  const double a = 1e-8, aa = a * a;
+  // Row P is row 0 of [[S0, S1], [S1, S2]] (T0, T1), row Q row 1.
+  const Pair p0 = S0, q0 = S1;
+  Pair q1 = S2, bp = T0, bq = T1;
+  Pair f = -S1 / p0;
+  q1 = Abs(f) > aa ? q1 + f * q0 : q1;
+  const Pair p1 = -f;
+  f = -bp / p0;
+  bq = Abs(f) > aa ? bq + f * q0 : bq;
+  bp = -f;
+  const PairMask solvable = Abs(q1) > a;
+  f = -bq / q1;
+  bp = Abs(f) > aa ? bp + f * p1 : bp;
+  bq = -f;
+  Pair d0 = bp * yS;
+  const Pair d1 = (bq * yS) * xInv;
+  d0 -= centre * d1;
+  const PairMask finite = ((d0 - d0) == zero) & ((d1 - d1) == zero) & solvable;
+  out[0] = finite[0] ? d1[0] : missing;
+  out[1] = finite[1] ? d1[1] : missing;
+  return true;
+}
+
+// One row's slope, as DerivativeSlope chooses its rows.
+void DerivativeSlopes1(const double* X, int countX, const double* Y, int countY, int row,
+                       double* out, double missing) {
+  const int n = row + 1;
+  if (row >= 1 && n < countX && n < countY) {
+    const double* x = X + row - 1;
+    const double* y = Y + row - 1;
+    if (PresentValue(x[0], missing) && PresentValue(x[1], missing) &&
+        PresentValue(x[2], missing) && PresentValue(y[0], missing) &&
+        PresentValue(y[1], missing) && PresentValue(y[2], missing)) {
+      double c[2];
+      out[row] = LineFitOn(x, y, 3, c) == 0 ? c[1] : missing;
+    } else {
+      out[row] = WindowSlope(x, y, 3, missing);
+    }
+  } else if (n >= countX || n >= countY) {
+    // Only the last row of both columns has a slope from two rows.
+    out[row] = row <= 0 || n != countX || n != countY
+                   ? missing
+                   : WindowSlope(X + row - 1, Y + row - 1, 2, missing);
+  } else {  // row 0
+    out[row] = WindowSlope(X, Y, 2, missing);
+  }
+}
+
+}  // namespace
+
+void DerivativeSlopes(const double* X, int countX, const double* Y, int countY, int first,
+                      int end, double* out, double missing) {
+  // Rows whose window is the three rows around them: 1 .. min(count) - 2.
+  const int innerEnd = std::min(countX, countY) - 1;
+  int row = std::max(first, 0);
+  // Pairs of such rows whose four rows are all present.
+  while (row < end) {
+    if (row >= 1 && row + 1 < innerEnd && row + 1 < end) {
+      const double* x = X + row - 1;
+      const double* y = Y + row - 1;
+      bool present = true;
+      for (int i = 0; i < 4; ++i) {
+        present = present && PresentValue(x[i], missing) && PresentValue(y[i], missing);
+      }
+      if (present && LineSlopePair(x, y, out + row, missing)) {
+        row += 2;
+        continue;
+      }
+    }
+    DerivativeSlopes1(X, countX, Y, countY, row, out, missing);
+    ++row;
+  }
+}
+
 
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs) {
