@@ -25,6 +25,7 @@ struct Scratch {
   std::vector<int> order, order2;
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
+  std::vector<double> growth;                       // EstimateExponential
   FitPoints logX, logY;                             // ExponentialEstimate
   FitPoints basis;                                  // ExponentialLevelsAt
   std::vector<double> coordinates;                  // the refinements' u
@@ -176,9 +177,14 @@ int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
 namespace {
 
 // PolyFit on plain arrays.
+inline int LineFitOn(const double* X, const double* Y, int n, double* coeffs);
+
 int PolyFitOn(const double* X, const double* Y, int m, int n, double* coeffs) {
   if (n < m) return -2;
   if (m < 1 || m > FIT_MAX_TERMS) return -1;
+  // The line (the sine and exponential fits take several over all their
+  // points) by its own steps, which are these to the last bit.
+  if (m == 2) return LineFitOn(X, Y, n, coeffs);
 
   double xmin = X[0], xmax = X[0];
   for (int i = 1; i < n; ++i) {
@@ -804,23 +810,24 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
+  // E(k) once, for both passes.
+  std::vector<double>& E = ThreadScratch().growth;
+  if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
+  for (int k = 0; k < n; ++k) E[k] = std::exp(g * X[k]);
   double aSum = 0.0;
   int aCount = 0;
-  double e0 = std::exp(g * X[0]);
   for (int k = 0; k + 1 < n; ++k) {
-    double e1 = std::exp(g * X[k + 1]);
-    if (e1 != e0) {
-      aSum += (Y[k + 1] - Y[k]) / (e1 - e0);
+    if (E[k + 1] != E[k]) {
+      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
       ++aCount;
     }
-    e0 = e1;
   }
   if (aCount == 0) return FALSE;
   const double a = aSum / aCount;
   coeffs[0] = a;
 
   double offset = 0.0;
-  for (int k = 0; k < n; ++k) offset += Y[k] - a * std::exp(g * X[k]);
+  for (int k = 0; k < n; ++k) offset += Y[k] - a * E[k];
   coeffs[2] = offset / n;
   return TRUE;
 }
