@@ -887,29 +887,31 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
   return spread;
 }
 
-// Whether GrowthSpreadIn(s) < bound, with the same sums in the same order:
-// the spread adds non-negative terms, so once it reaches the bound it can
-// only stay there, and the rest of the pass (an exponential a point) is
-// skipped. Decides as the full spread would, to the last bit.
+// Whether the growth spread at s is below bound, for the offset search.
+// The overall growth D, a sum of the logarithms of neighbouring ratios of
+// (y - s), telescopes to the logarithm of the last gap over the first
+// (less the terms of neighbours with equal x, which it leaves out), so it
+// takes one logarithm instead of one a point. The spread adds non-negative
+// terms, so once it reaches the bound the rest of the pass (a logarithm
+// and an exponential a point) is skipped: on noisy data the local factors
+// stray far and a candidate is usually decided within a few points.
 bool GrowthSpreadBelow(const FitPoints& X, const FitPoints& Y, int n, double s,
-                       double bound, std::vector<double>& logs) {
+                       double bound) {
   if (n < 2) return 0.0 < bound;
-  if (logs.size() < static_cast<std::size_t>(n)) logs.resize(n);
-  double* d = logs.data();
-  double D = 0.0;
-  double gap0 = Y[0] - s;
+  double D = std::log((Y[n - 1] - s) / (Y[0] - s));
   for (int k = 0; k + 1 < n; ++k) {
-    const double gap1 = Y[k + 1] - s;
-    d[k] = std::log(gap1 / gap0);  // unused where the x are equal
-    if (X[k] != X[k + 1]) D += d[k];
-    gap0 = gap1;
+    if (X[k] == X[k + 1]) D -= std::log((Y[k + 1] - s) / (Y[k] - s));
   }
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
+  double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) continue;
-    spread += std::fabs(std::exp(d[k] / (X[k + 1] - X[k])) - G);
-    if (spread >= bound) return false;
+    const double gap1 = Y[k + 1] - s;
+    if (X[k] != X[k + 1]) {
+      spread += std::fabs(std::exp(std::log(gap1 / gap0) / (X[k + 1] - X[k])) - G);
+      if (spread >= bound) return false;
+    }
+    gap0 = gap1;
   }
   return spread < bound;
 }
@@ -960,7 +962,7 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpreadBelow(X, Y, n, cand, best, factor)) s += st;
+    if (GrowthSpreadBelow(X, Y, n, cand, best)) s += st;
     ++passes;
   }
 
