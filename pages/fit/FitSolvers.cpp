@@ -23,6 +23,7 @@ struct Scratch {
   std::vector<std::pair<double, int>> pairs2;       // its sorts
   std::vector<std::uint64_t> keys, keys2;
   std::vector<int> order, order2;
+  std::vector<std::uint32_t> histogram;             // their digit counts
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
   std::vector<double> growth;                       // EstimateExponential
@@ -528,32 +529,51 @@ inline double FromOrderKey(std::uint64_t key) {
 // (the high digits of numbers of one sign and similar size). The order is
 // the comparison sort's, equal keys in their first order, in linear time:
 // at 40000 points the sorts were a third of the sine estimate.
-void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
-               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+// The digits' counts of every pass are taken in one read of the keys (they
+// do not depend on the order the earlier passes leave); keys sorted without
+// a payload move alone.
+template <bool kPayload>
+void RadixSortKeys(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+                   std::vector<std::uint64_t>& keys2, std::vector<int>& payload2,
+                   std::vector<std::uint32_t>& histogram) {
   const std::size_t n = keys.size();
+  if (n == 0) return;
   keys2.resize(n);
-  payload2.resize(n);
+  if constexpr (kPayload) payload2.resize(n);
   constexpr int kBits = 11;
+  constexpr int kDigits = (64 + kBits - 1) / kBits;
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<std::size_t> count(kBuckets);
-  for (int shift = 0; shift < 64; shift += kBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (std::uint64_t k : keys) ++count[(k >> shift) & (kBuckets - 1)];
+  histogram.assign(kDigits * kBuckets, 0);
+  std::uint32_t* counts = histogram.data();
+  for (std::uint64_t k : keys) {
+#pragma GCC unroll 6
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
+  }
+  for (int d = 0; d < kDigits; ++d) {
+    const int shift = d * kBits;
+    std::uint32_t* count = counts + d * kBuckets;
     if (count[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
-    std::size_t at = 0;
-    for (std::size_t& c : count) {
-      const std::size_t here = c;
-      c = at;
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::uint32_t here = count[b];
+      count[b] = at;
       at += here;
     }
+    const std::uint64_t* from = keys.data();
+    std::uint64_t* to = keys2.data();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t to = count[(keys[i] >> shift) & (kBuckets - 1)]++;
-      keys2[to] = keys[i];
-      payload2[to] = payload[i];
+      const std::uint32_t j = count[(from[i] >> shift) & (kBuckets - 1)]++;
+      to[j] = from[i];
+      if constexpr (kPayload) payload2[j] = payload[i];
     }
     keys.swap(keys2);
-    payload.swap(payload2);
+    if constexpr (kPayload) payload.swap(payload2);
   }
+}
+
+void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+  RadixSortKeys<true>(keys, payload, keys2, payload2, ThreadScratch().histogram);
 }
 
 // Sorts the values ascending as std::sort would (equal values being equal,
@@ -567,9 +587,9 @@ void SortValues(std::vector<double>& values, Scratch& scratch) {
     }
   }
   scratch.keys.resize(values.size());
-  scratch.order.resize(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) scratch.keys[i] = OrderKey(values[i]);
-  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  RadixSortKeys<false>(scratch.keys, scratch.order, scratch.keys2, scratch.order2,
+                       scratch.histogram);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = FromOrderKey(scratch.keys[i]);
 }
 
