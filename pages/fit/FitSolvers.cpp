@@ -375,16 +375,27 @@ inline bool LineSlopePair(const double* X, const double* Y, double* out, double 
   yBig = yBig < a0 ? a0 : yBig;
   yBig = yBig < a1 ? a1 : yBig;
   yBig = yBig < a2 ? a2 : yBig;
-  double xInverse[2], yScale[2];
-  for (int lane = 0; lane < 2; ++lane) {
-    const PowerOfTwo xs(PowerOfTwoAbove(half[lane])), ys(PowerOfTwoAbove(yBig[lane]));
-    if (!xs.Exact() || !ys.Exact()) return false;
-    xInverse[lane] = xs.Inverse();
-    yScale[lane] = PowerOfTwoAbove(yBig[lane]);
+  // The powers of two above half and yBig, and their reciprocals, from the
+  // bits (as PowerOfTwoAbove and PowerOfTwo do) where both lanes are
+  // normal numbers with a normal reciprocal.
+  Pair xInv, yS, yInv;
+  {
+    PairMask hb, yb;
+    std::memcpy(&hb, &half, sizeof hb);
+    std::memcpy(&yb, &yBig, sizeof yb);
+    const PairMask fraction = {(1LL << 52) - 1, (1LL << 52) - 1};
+    // Positive normal numbers have exponents 1 to 2046 (half and yBig are
+    // not negative; minus zero has the sign bit and fails here too).
+    const PairMask he = hb >> 52, ye = yb >> 52;
+    const PairMask hp = he + ((hb & fraction) != 0 ? 1LL : 0LL);
+    const PairMask yp = ye + ((yb & fraction) != 0 ? 1LL : 0LL);
+    const PairMask ok = (he >= 1) & (hp <= 2045) & (ye >= 1) & (yp <= 2045);
+    if (!ok[0] || !ok[1]) return false;
+    const PairMask xInvBits = (2046 - hp) << 52, yBits = yp << 52, yInvBits = (2046 - yp) << 52;
+    std::memcpy(&xInv, &xInvBits, sizeof xInv);
+    std::memcpy(&yS, &yBits, sizeof yS);
+    std::memcpy(&yInv, &yInvBits, sizeof yInv);
   }
-  const Pair xInv = {xInverse[0], xInverse[1]};
-  const Pair yS = {yScale[0], yScale[1]};
-  const Pair yInv = {1.0 / yScale[0], 1.0 / yScale[1]};  // exact: powers of two
   const Pair t0 = (x0 - centre) * xInv, t1 = (x1 - centre) * xInv, t2 = (x2 - centre) * xInv;
   const Pair u0 = y0 * yInv, u1 = y1 * yInv, u2 = y2 * yInv;
   // The sums from 0 as LineFitOn adds them, then divided by 4 (the power
