@@ -13,6 +13,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataSubject.h"
+#include "pages/fit/FitSolvers.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Format.h"
 
@@ -239,9 +240,7 @@ BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
   const int oldCount = item->GetCount();
   item->SetCount(size);
   if (size < oldCount) item->Notify(nullptr, DC_REMOVED, size, size);
-  for (int row = 0; row < size; ++row) {
-    item->m_arrValues[row] = EvaluateRow(item, row);
-  }
+  EvaluateRows(item, 0, size);
   item->Notify(nullptr, DC_VALUES, 0, size);
   return TRUE;
 }
@@ -262,6 +261,23 @@ double CDataTypeExpr::EvaluateRow(CDataItem* item, int row) {
   const double result = parser->Evaluate(&error);
   if (!error.empty()) WriteFormulaLog(error);
   return result;
+}
+
+void CDataTypeExpr::EvaluateRows(CDataItem* item, int first, int end) {
+  if (item->m_nExprKind == EXPR_DERIVATIVE && item->m_arrSources.size() >= 2) {
+    // Whole ranges of slopes straight on the sources' arrays (text cells
+    // are parsed row by row): the same windows and lines as DerivativeAt.
+    CDataItem* x = item->m_arrSources[0].source;
+    CDataItem* y = item->m_arrSources[1].source;
+    if (x->GetType() != DT_TEXT && y->GetType() != DT_TEXT && x != item && y != item) {
+      DerivativeSlopes(x->GetValues().data(), x->GetCount(), y->GetValues().data(),
+                       y->GetCount(), first, end, item->m_arrValues.data(), MISSING_VALUE);
+      return;
+    }
+  }
+  for (int row = first; row < end; ++row) {
+    item->m_arrValues[row] = EvaluateRow(item, row);
+  }
 }
 
 double CDataTypeExpr::EvaluateCurrent(CDataItem* item) {
@@ -377,9 +393,7 @@ void CDataTypeExpr::RecomputeRange(CDataItem* item, CDataItem* sender,
     const int start = first == 0 ? 0 : first - 1;
     if (end <= start) return;
     if (item->GetCount() < end) item->SetCount(end);
-    for (int row = end - 1; row >= start; --row) {
-      item->m_arrValues[row] = EvaluateRow(item, row);
-    }
+    EvaluateRows(item, start, end);
     item->Notify(nullptr, DC_VALUES, start, end - start);
   }
 }
@@ -419,9 +433,7 @@ void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
     item->Notify(nullptr, DC_REMOVED, std::max(end, 0), std::max(end, 0));
   }
   if (end <= start) return;
-  for (int row = start; row < end; ++row) {
-    item->m_arrValues[row] = EvaluateRow(item, row);
-  }
+  EvaluateRows(item, start, end);
   item->Notify(nullptr, DC_VALUES, start, end - start);
 }
 

@@ -58,6 +58,9 @@ class CDataTypeExpr : public CDataType {
   // One row: 1e308 when a source value is missing, the formula fails or the
   // result is not finite.
   double EvaluateRow(CDataItem* item, int row);
+  // EvaluateRow for rows first .. end - 1 into the column's values (sized
+  // to end at least).
+  void EvaluateRows(CDataItem* item, int first, int end);
   double EvaluateCurrent(CDataItem* item);
   double DerivativeAt(CDataItem* item, int row);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <utility>
 
@@ -22,8 +23,10 @@ struct Scratch {
   std::vector<std::pair<double, int>> pairs2;       // its sorts
   std::vector<std::uint64_t> keys, keys2;
   std::vector<int> order, order2;
+  std::vector<std::uint32_t> histogram;             // their digit counts
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
+  std::vector<double> growth;                       // EstimateExponential
   FitPoints logX, logY;                             // ExponentialEstimate
   FitPoints basis;                                  // ExponentialLevelsAt
   std::vector<double> coordinates;                  // the refinements' u
@@ -51,7 +54,7 @@ BOOL AllPointsFinite(const FitPoints& X, const FitPoints& Y, int n) {
 
 // The smallest power of two not below v (v > 0), 1 for 0 or anything that is
 // not a positive finite number. Scaling by it is exact.
-inline double PowerOfTwoAbove(double v) {
+[[gnu::always_inline]] inline double PowerOfTwoAbove(double v) {
   if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
   // Normal numbers straight from their bits (the derivatives scale every
   // row's window): a power of two is itself, anything else takes the next
@@ -72,7 +75,7 @@ inline double PowerOfTwoAbove(double v) {
 // is a normal number; elsewhere the division itself.
 class PowerOfTwo {
  public:
-  explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
+  [[gnu::always_inline]] explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
     // 2^k with 2^-k normal: the reciprocal's exponent straight from the bits.
     const auto bits = std::bit_cast<std::uint64_t>(p);
     const std::uint64_t exponent = bits >> 52;  // the sign bit included
@@ -82,6 +85,8 @@ class PowerOfTwo {
     }
   }
   double Divide(double v) const { return m_exact ? v * m_inverse : v / m_p; }
+  bool Exact() const { return m_exact; }
+  double Inverse() const { return m_inverse; }
 
  private:
   double m_p, m_inverse;
@@ -123,7 +128,7 @@ inline void ScaledPowerSums(const double* X, const double* Y, int m, int n,
   for (int k = 0; k < m; ++k) T[k] = count2.Divide(T[k]);
 }
 
-inline double MaxMagnitude(const double* V, int n) {
+[[gnu::always_inline]] inline double MaxMagnitude(const double* V, int n) {
   double big = 0.0;
   for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(V[i]));
   return big;
@@ -173,9 +178,14 @@ int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
 namespace {
 
 // PolyFit on plain arrays.
+inline int LineFitOn(const double* X, const double* Y, int n, double* coeffs);
+
 int PolyFitOn(const double* X, const double* Y, int m, int n, double* coeffs) {
   if (n < m) return -2;
   if (m < 1 || m > FIT_MAX_TERMS) return -1;
+  // The line (the sine and exponential fits take several over all their
+  // points) by its own steps, which are these to the last bit.
+  if (m == 2) return LineFitOn(X, Y, n, coeffs);
 
   double xmin = X[0], xmax = X[0];
   for (int i = 1; i < n; ++i) {
@@ -229,15 +239,20 @@ namespace {
                                             double* coeffs) {
   if (n < 2) return -2;
   double xmin = X[0], xmax = X[0];
+#pragma GCC unroll 3
   for (int i = 1; i < n; ++i) {
     xmin = std::min(xmin, X[i]);
     xmax = std::max(xmax, X[i]);
   }
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
-  const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+  double yBig = 0.0;
+#pragma GCC unroll 3
+  for (int i = 0; i < n; ++i) yBig = std::max(yBig, std::fabs(Y[i]));
+  const double yScale = PowerOfTwoAbove(yBig);
   const PowerOfTwo x2(xScale), y2(yScale);
   double S0 = 0.0, S1 = 0.0, S2 = 0.0, T0 = 0.0, T1 = 0.0;
+#pragma GCC unroll 3
   for (int i = 0; i < n; ++i) {
     const double t = x2.Divide(X[i] - centre);
     const double yt = y2.Divide(Y[i]);
@@ -293,6 +308,179 @@ int LineFit(const double* X, const double* Y, int n, double* coeffs) {
     default: return LineFitOn(X, Y, n, coeffs);
   }
 }
+
+namespace {
+
+// Present: below the missing marker and a number (not minus infinity).
+inline bool PresentValue(double v, double missing) { return v < missing && v > -HUGE_VAL; }
+
+// The slope of LineFit over the present points among n (2 or 3) rows from
+// X and Y, or `missing`.
+[[gnu::noinline]] double WindowSlope(const double* X, const double* Y, int n, double missing) {
+  double c[2];
+  double x[3], y[3];
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!PresentValue(X[i], missing) || !PresentValue(Y[i], missing)) continue;
+    x[kept] = X[i];
+    y[kept] = Y[i];
+    ++kept;
+  }
+  if (LineFitOn(x, y, kept, c) != 0) return missing;
+  return c[1];
+}
+
+}  // namespace
+
+namespace {
+
+// Two doubles and their lane masks (GCC's vector extension): every
+// operation below is the scalar one in each lane, so two neighbouring
+// rows' lines cost one pass (the divisions are most of a line's time).
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline Pair Abs(Pair v) {
+  PairMask bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= PairMask{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The slopes of rows row and row + 1, each from its three rows, all of
+// them present: LineFitOn's operations for n = 3 in both lanes. FALSE
+// (nothing written) where a lane would leave LineFitOn's usual path (a
+// scale that is not an exact power of two, the second row as pivot);
+// the caller then takes the rows one by one.
+inline bool LineSlopePair(const double* X, const double* Y, double* out, double missing) {
+  const Pair x0 = LoadPair(X), x1 = LoadPair(X + 1), x2 = LoadPair(X + 2);
+  const Pair y0 = LoadPair(Y), y1 = LoadPair(Y + 1), y2 = LoadPair(Y + 2);
+  Pair xmin = x0, xmax = x0;
+  xmin = x1 < xmin ? x1 : xmin;  // std::min(xmin, x), std::max(xmax, x)
+  xmax = xmax < x1 ? x1 : xmax;
+  xmin = x2 < xmin ? x2 : xmin;
+  xmax = xmax < x2 ? x2 : xmax;
+  const Pair centre = xmin * 0.5 + xmax * 0.5;
+  const Pair half = (xmax - xmin) * 0.5;
+  const Pair zero = {0.0, 0.0};
+  Pair yBig = zero;
+  Pair a0 = Abs(y0), a1 = Abs(y1), a2 = Abs(y2);
+  yBig = yBig < a0 ? a0 : yBig;
+  yBig = yBig < a1 ? a1 : yBig;
+  yBig = yBig < a2 ? a2 : yBig;
+  // The powers of two above half and yBig, and their reciprocals, from the
+  // bits (as PowerOfTwoAbove and PowerOfTwo do) where both lanes are
+  // normal numbers with a normal reciprocal.
+  Pair xInv, yS, yInv;
+  {
+    PairMask hb, yb;
+    std::memcpy(&hb, &half, sizeof hb);
+    std::memcpy(&yb, &yBig, sizeof yb);
+    const PairMask fraction = {(1LL << 52) - 1, (1LL << 52) - 1};
+    // Positive normal numbers have exponents 1 to 2046 (half and yBig are
+    // not negative; minus zero has the sign bit and fails here too).
+    const PairMask he = hb >> 52, ye = yb >> 52;
+    const PairMask hp = he + ((hb & fraction) != 0 ? 1LL : 0LL);
+    const PairMask yp = ye + ((yb & fraction) != 0 ? 1LL : 0LL);
+    const PairMask ok = (he >= 1) & (hp <= 2045) & (ye >= 1) & (yp <= 2045);
+    if (!ok[0] || !ok[1]) return false;
+    const PairMask xInvBits = (2046 - hp) << 52, yBits = yp << 52, yInvBits = (2046 - yp) << 52;
+    std::memcpy(&xInv, &xInvBits, sizeof xInv);
+    std::memcpy(&yS, &yBits, sizeof yS);
+    std::memcpy(&yInv, &yInvBits, sizeof yInv);
+  }
+  const Pair t0 = (x0 - centre) * xInv, t1 = (x1 - centre) * xInv, t2 = (x2 - centre) * xInv;
+  const Pair u0 = y0 * yInv, u1 = y1 * yInv, u2 = y2 * yInv;
+  // The sums from 0 as LineFitOn adds them, then divided by 4 (the power
+  // of two above the count 3).
+  const Pair S0 = (((zero + 1.0) + 1.0) + 1.0) * 0.25;
+  const Pair S1 = (((zero + t0) + t1) + t2) * 0.25;
+  const Pair S2 = (((zero + t0 * t0) + t1 * t1) + t2 * t2) * 0.25;
+  const Pair T0 = (((zero + u0) + u1) + u2) * 0.25;
+  const Pair T1 = (((zero + u0 * t0) + u1 * t1) + u2 * t2) * 0.25;
+  const PairMask second = Abs(S1) > Abs(S0);
+  if (second[0] || second[1]) return false;
+  const double a = 1e-8, aa = a * a;
+  // Row P is row 0 of [[S0, S1], [S1, S2]] (T0, T1), row Q row 1.
+  const Pair p0 = S0, q0 = S1;
+  Pair q1 = S2, bp = T0, bq = T1;
+  Pair f = -S1 / p0;
+  q1 = Abs(f) > aa ? q1 + f * q0 : q1;
+  const Pair p1 = -f;
+  f = -bp / p0;
+  bq = Abs(f) > aa ? bq + f * q0 : bq;
+  bp = -f;
+  const PairMask solvable = Abs(q1) > a;
+  f = -bq / q1;
+  bp = Abs(f) > aa ? bp + f * p1 : bp;
+  bq = -f;
+  Pair d0 = bp * yS;
+  const Pair d1 = (bq * yS) * xInv;
+  d0 -= centre * d1;
+  const PairMask finite = ((d0 - d0) == zero) & ((d1 - d1) == zero) & solvable;
+  out[0] = finite[0] ? d1[0] : missing;
+  out[1] = finite[1] ? d1[1] : missing;
+  return true;
+}
+
+// One row's slope, as DerivativeSlope chooses its rows.
+void DerivativeSlopes1(const double* X, int countX, const double* Y, int countY, int row,
+                       double* out, double missing) {
+  const int n = row + 1;
+  if (row >= 1 && n < countX && n < countY) {
+    const double* x = X + row - 1;
+    const double* y = Y + row - 1;
+    if (PresentValue(x[0], missing) && PresentValue(x[1], missing) &&
+        PresentValue(x[2], missing) && PresentValue(y[0], missing) &&
+        PresentValue(y[1], missing) && PresentValue(y[2], missing)) {
+      double c[2];
+      out[row] = LineFitOn(x, y, 3, c) == 0 ? c[1] : missing;
+    } else {
+      out[row] = WindowSlope(x, y, 3, missing);
+    }
+  } else if (n >= countX || n >= countY) {
+    // Only the last row of both columns has a slope from two rows.
+    out[row] = row <= 0 || n != countX || n != countY
+                   ? missing
+                   : WindowSlope(X + row - 1, Y + row - 1, 2, missing);
+  } else {  // row 0
+    out[row] = WindowSlope(X, Y, 2, missing);
+  }
+}
+
+}  // namespace
+
+void DerivativeSlopes(const double* X, int countX, const double* Y, int countY, int first,
+                      int end, double* out, double missing) {
+  // Rows whose window is the three rows around them: 1 .. min(count) - 2.
+  const int innerEnd = std::min(countX, countY) - 1;
+  int row = std::max(first, 0);
+  // Pairs of such rows whose four rows are all present.
+  while (row < end) {
+    if (row >= 1 && row + 1 < innerEnd && row + 1 < end) {
+      const double* x = X + row - 1;
+      const double* y = Y + row - 1;
+      bool present = true;
+      for (int i = 0; i < 4; ++i) {
+        present = present && PresentValue(x[i], missing) && PresentValue(y[i], missing);
+      }
+      if (present && LineSlopePair(x, y, out + row, missing)) {
+        row += 2;
+        continue;
+      }
+    }
+    DerivativeSlopes1(X, countX, Y, countY, row, out, missing);
+    ++row;
+  }
+}
+
 
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs) {
@@ -352,32 +540,51 @@ inline double FromOrderKey(std::uint64_t key) {
 // (the high digits of numbers of one sign and similar size). The order is
 // the comparison sort's, equal keys in their first order, in linear time:
 // at 40000 points the sorts were a third of the sine estimate.
-void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
-               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+// The digits' counts of every pass are taken in one read of the keys (they
+// do not depend on the order the earlier passes leave); keys sorted without
+// a payload move alone.
+template <bool kPayload>
+void RadixSortKeys(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+                   std::vector<std::uint64_t>& keys2, std::vector<int>& payload2,
+                   std::vector<std::uint32_t>& histogram) {
   const std::size_t n = keys.size();
+  if (n == 0) return;
   keys2.resize(n);
-  payload2.resize(n);
+  if constexpr (kPayload) payload2.resize(n);
   constexpr int kBits = 11;
+  constexpr int kDigits = (64 + kBits - 1) / kBits;
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<std::size_t> count(kBuckets);
-  for (int shift = 0; shift < 64; shift += kBits) {
-    std::fill(count.begin(), count.end(), 0);
-    for (std::uint64_t k : keys) ++count[(k >> shift) & (kBuckets - 1)];
+  histogram.assign(kDigits * kBuckets, 0);
+  std::uint32_t* counts = histogram.data();
+  for (std::uint64_t k : keys) {
+#pragma GCC unroll 6
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
+  }
+  for (int d = 0; d < kDigits; ++d) {
+    const int shift = d * kBits;
+    std::uint32_t* count = counts + d * kBuckets;
     if (count[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
-    std::size_t at = 0;
-    for (std::size_t& c : count) {
-      const std::size_t here = c;
-      c = at;
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::uint32_t here = count[b];
+      count[b] = at;
       at += here;
     }
+    const std::uint64_t* from = keys.data();
+    std::uint64_t* to = keys2.data();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t to = count[(keys[i] >> shift) & (kBuckets - 1)]++;
-      keys2[to] = keys[i];
-      payload2[to] = payload[i];
+      const std::uint32_t j = count[(from[i] >> shift) & (kBuckets - 1)]++;
+      to[j] = from[i];
+      if constexpr (kPayload) payload2[j] = payload[i];
     }
     keys.swap(keys2);
-    payload.swap(payload2);
+    if constexpr (kPayload) payload.swap(payload2);
   }
+}
+
+void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+  RadixSortKeys<true>(keys, payload, keys2, payload2, ThreadScratch().histogram);
 }
 
 // Sorts the values ascending as std::sort would (equal values being equal,
@@ -391,9 +598,9 @@ void SortValues(std::vector<double>& values, Scratch& scratch) {
     }
   }
   scratch.keys.resize(values.size());
-  scratch.order.resize(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) scratch.keys[i] = OrderKey(values[i]);
-  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  RadixSortKeys<false>(scratch.keys, scratch.order, scratch.keys2, scratch.order2,
+                       scratch.histogram);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = FromOrderKey(scratch.keys[i]);
 }
 
@@ -634,23 +841,24 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
+  // E(k) once, for both passes.
+  std::vector<double>& E = ThreadScratch().growth;
+  if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
+  for (int k = 0; k < n; ++k) E[k] = std::exp(g * X[k]);
   double aSum = 0.0;
   int aCount = 0;
-  double e0 = std::exp(g * X[0]);
   for (int k = 0; k + 1 < n; ++k) {
-    double e1 = std::exp(g * X[k + 1]);
-    if (e1 != e0) {
-      aSum += (Y[k + 1] - Y[k]) / (e1 - e0);
+    if (E[k + 1] != E[k]) {
+      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
       ++aCount;
     }
-    e0 = e1;
   }
   if (aCount == 0) return FALSE;
   const double a = aSum / aCount;
   coeffs[0] = a;
 
   double offset = 0.0;
-  for (int k = 0; k < n; ++k) offset += Y[k] - a * std::exp(g * X[k]);
+  for (int k = 0; k < n; ++k) offset += Y[k] - a * E[k];
   coeffs[2] = offset / n;
   return TRUE;
 }
@@ -710,29 +918,31 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
   return spread;
 }
 
-// Whether GrowthSpreadIn(s) < bound, with the same sums in the same order:
-// the spread adds non-negative terms, so once it reaches the bound it can
-// only stay there, and the rest of the pass (an exponential a point) is
-// skipped. Decides as the full spread would, to the last bit.
+// Whether the growth spread at s is below bound, for the offset search.
+// The overall growth D, a sum of the logarithms of neighbouring ratios of
+// (y - s), telescopes to the logarithm of the last gap over the first
+// (less the terms of neighbours with equal x, which it leaves out), so it
+// takes one logarithm instead of one a point. The spread adds non-negative
+// terms, so once it reaches the bound the rest of the pass (a logarithm
+// and an exponential a point) is skipped: on noisy data the local factors
+// stray far and a candidate is usually decided within a few points.
 bool GrowthSpreadBelow(const FitPoints& X, const FitPoints& Y, int n, double s,
-                       double bound, std::vector<double>& logs) {
+                       double bound) {
   if (n < 2) return 0.0 < bound;
-  if (logs.size() < static_cast<std::size_t>(n)) logs.resize(n);
-  double* d = logs.data();
-  double D = 0.0;
-  double gap0 = Y[0] - s;
+  double D = std::log((Y[n - 1] - s) / (Y[0] - s));
   for (int k = 0; k + 1 < n; ++k) {
-    const double gap1 = Y[k + 1] - s;
-    d[k] = std::log(gap1 / gap0);  // unused where the x are equal
-    if (X[k] != X[k + 1]) D += d[k];
-    gap0 = gap1;
+    if (X[k] == X[k + 1]) D -= std::log((Y[k + 1] - s) / (Y[k] - s));
   }
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
+  double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) continue;
-    spread += std::fabs(std::exp(d[k] / (X[k + 1] - X[k])) - G);
-    if (spread >= bound) return false;
+    const double gap1 = Y[k + 1] - s;
+    if (X[k] != X[k + 1]) {
+      spread += std::fabs(std::exp(std::log(gap1 / gap0) / (X[k + 1] - X[k])) - G);
+      if (spread >= bound) return false;
+    }
+    gap0 = gap1;
   }
   return spread < bound;
 }
@@ -783,7 +993,7 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpreadBelow(X, Y, n, cand, best, factor)) s += st;
+    if (GrowthSpreadBelow(X, Y, n, cand, best)) s += st;
     ++passes;
   }
 

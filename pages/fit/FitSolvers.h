@@ -32,6 +32,13 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
 // PolyFit with two terms on plain arrays of n points: the line of the
 // derivative columns' two- and three-row windows, without a vector.
 int LineFit(const double* X, const double* Y, int n, double* coeffs);
+// The derivative columns' slopes for rows first .. end - 1 into out[row]:
+// LineFit's slope through rows row - 1 .. row + 1 of X and Y (countX and
+// countY values), rows 0 and 1 for row 0, the last two rows for the last
+// row of both, over the rows whose values are present (below `missing` and
+// finite); `missing` where that leaves no line or the row has no window.
+void DerivativeSlopes(const double* X, int countX, const double* Y, int countY, int first,
+                      int end, double* out, double missing);
 // The same polynomial with c0 fixed at 0 (coeffs[0] = 0).
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -403,6 +405,54 @@ TEST_F(ColumnAnalysisTest, LineSlopeIsTheStraightLineFit) {
       const double expected =
           CurveFit(m_x, m_y, first, count, c, FIT_LINE, 0, nullptr) ? c[1] : M;
       EXPECT_EQ(LineSlope(m_x, m_y, first, count), expected) << first << " " << count;
+    }
+  }
+}
+
+// The derivative columns' slopes over whole ranges (two rows at a time) are
+// DerivativeSlope's row by row, to the last bit: noisy and finely spaced
+// rows, missing and infinite values, equal x, huge and tiny values, and
+// columns of different lengths.
+TEST_F(ColumnAnalysisTest, DerivativeSlopesAreRowByRowSlopes) {
+  const double inf = HUGE_VAL;
+  Noise noise(1.0, 5);
+  struct Case {
+    const char* what;
+    std::function<double(int)> x, y;
+    int countX, countY;
+  };
+  const Case cases[] = {
+      {"noisy", [&](int i) { return i + 0.3 * noise.Next(); },
+       [&](int) { return 100 * noise.Next(); }, 301, 301},
+      {"missing and infinite",
+       [&](int i) { return i % 13 == 4 ? M : i % 29 == 3 ? -inf : i * 0.5; },
+       [&](int i) { return i % 17 == 2 ? M : i % 31 == 8 ? inf : std::sin(i * 0.1); }, 300, 300},
+      {"fine spacing late", [](int i) { return 1e4 + i * 1e-7; },
+       [](int i) { return 3.0 * i * 1e-7; }, 120, 120},
+      {"equal x in runs", [](int i) { return static_cast<double>(i / 3); },
+       [](int i) { return i * 2.0; }, 90, 90},
+      {"huge and tiny", [](int i) { return i % 2 ? 1e300 * i : 1e-300 * i; },
+       [](int i) { return i % 3 ? -1e307 : 1e-310 * i; }, 60, 60},
+      {"zeros", [](int i) { return i % 4 == 0 ? -0.0 : 0.0; },
+       [](int i) { return i % 5 == 0 ? -0.0 : 1.0; }, 40, 40},
+      {"x shorter", [](int i) { return i * 1.5; }, [](int i) { return i * i * 1.0; }, 50, 53},
+      {"y shorter", [](int i) { return i * 1.5; }, [](int i) { return i * i * 1.0; }, 53, 50},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> x(c.countX), y(c.countY);
+    for (int i = 0; i < c.countX; ++i) x[i] = c.x(i);
+    for (int i = 0; i < c.countY; ++i) y[i] = c.y(i);
+    Fill(x, y);
+    const int rows = std::max(c.countX, c.countY);
+    for (int first : {0, 1, 2, 7}) {
+      std::vector<double> out(rows, 12345.0);
+      DerivativeSlopes(x.data(), c.countX, y.data(), c.countY, first, rows, out.data(), M);
+      for (int row = 0; row < rows; ++row) {
+        const double expected = row < first ? 12345.0 : DerivativeSlope(m_x, m_y, row);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(out[row]), std::bit_cast<std::uint64_t>(expected))
+            << c.what << " from " << first << " row " << row << ": " << out[row] << " "
+            << expected;
+      }
     }
   }
 }
