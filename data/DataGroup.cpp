@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/StringTable.h"
 #include "app/Utilities.h"
@@ -26,11 +28,13 @@ const char kDefaultSymbol[] = "col";
 // The least a column takes in a file: its object tag and its identity.
 constexpr std::size_t kMinColumnBytes = 2 + 16;
 
+long long g_nNameProbes = 0;
 
 }  // namespace
 
 void SetDataGroupOwner(IDataGroupOwner* owner) { g_pGroupOwner = owner; }
 IDataGroupOwner* GetDataGroupOwner() { return g_pGroupOwner; }
+long long GetNameProbeCount() { return g_nNameProbes; }
 
 int FindItemInArray(const std::vector<CDataItem*>& items, const CDataItem* item) {
   auto it = std::find(items.begin(), items.end(), item);
@@ -156,23 +160,36 @@ BOOL CDataGroup::IsLiveGroup() const { return IsKindOf(RUNTIME_CLASS(CDataGroupR
 
 BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
                                 std::string* proposal, bool bSymbol) const {
-  auto takenByOther = [&](const std::string& candidate) {
-    for (const CDataItem* other : m_arrItems) {
-      if (other == item) continue;
-      if ((bSymbol ? other->GetSymbol() : other->GetDescription()) == candidate) return true;
-    }
-    return false;
+  const auto nameOf = [bSymbol](const CDataItem* other) -> const std::string& {
+    return bSymbol ? other->GetSymbol() : other->GetDescription();
   };
   std::string trimmed = TrimText(name);
-  if (!trimmed.empty() && !takenByOther(trimmed)) return TRUE;
+  bool taken = false;
+  for (const CDataItem* other : m_arrItems) {
+    ++g_nNameProbes;
+    if (other != item && nameOf(other) == trimmed) {
+      taken = true;
+      break;
+    }
+  }
+  if (!trimmed.empty() && !taken) return TRUE;
   if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
   if (proposal != nullptr) {
+    // The names taken, gathered once: walking the suffixes then costs one
+    // look-up per candidate, not one pass over the columns.
+    std::unordered_set<std::string_view> names;
+    names.reserve(m_arrItems.size());
+    for (const CDataItem* other : m_arrItems) {
+      ++g_nNameProbes;
+      if (other != item) names.insert(nameOf(other));
+    }
     // The suffix goes on before the first test: a blank name never comes
     // back as the bare default.
     std::string candidate = trimmed;
     do {
       candidate = IncrementNameSuffix(candidate);
-    } while (takenByOther(candidate));
+      ++g_nNameProbes;
+    } while (names.count(candidate) != 0);
     *proposal = candidate;
   }
   return FALSE;

@@ -359,6 +359,36 @@ TEST_F(DataGroupTest, CopyMovesSampledColumnsAndCopiesTheRest) {
   EXPECT_EQ(hSensor->GetGroup(), &history);
 }
 
+// Copying a group whose columns are named col, col_1, ... gives every new
+// column of the copy a name walk over the suffixes already taken. That walk
+// looks each candidate up in the names gathered once, so the names compared
+// grow with the columns, not with the columns times the candidates.
+TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
+  constexpr int kColumns = 300;
+  CDataGroupRT live;
+  live.RemoveAll(FALSE);
+  for (int i = 0; i < kColumns; ++i) {
+    CDataItem* item = new CDataItem(&live, DT_NUMBER);  // col, col_1, ...
+    live.AddItem(item);
+  }
+  ASSERT_EQ(live.GetItem(kColumns - 1)->GetSymbol(), "col_299");
+
+  CDataGroup history;
+  history.m_strName = "历史1";
+  const long long before = GetNameProbeCount();
+  live.CopyTo(&history, 0);
+  const long long probes = GetNameProbeCount() - before;
+
+  ASSERT_EQ(history.GetItemCount(), kColumns);
+  EXPECT_EQ(Symbols(history), Symbols(live));  // the names chosen stay
+  for (int i = 0; i < kColumns; ++i)
+    EXPECT_EQ(history.GetItem(i)->GetDescription(), live.GetItem(i)->GetDescription());
+  // Symbol and description of each new column: one pass over the columns
+  // to test the name, one to gather them, one look-up per candidate. The
+  // walk over every column per candidate made about kColumns^3 / 2.
+  EXPECT_LE(probes, 2LL * kColumns * (3LL * kColumns + 2));
+}
+
 // ---- serialisation ------------------------------------------------------------
 
 namespace {
