@@ -224,6 +224,31 @@ TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {
   EXPECT_TRUE(loaded->m_arrSources.empty());
 }
 
+// Loading compiles every formula again. Each one defines as variables only
+// the columns its text names, so a document of many formula columns costs
+// what its formulas are long, not their number times the columns.
+TEST_F(DataManagerTest, LoadingDefinesOnlyTheColumnsEachFormulaNames) {
+  constexpr int kFormulas = 300;
+  AddColumn(Live(), "A", {1, 2, 3});
+  AddColumn(Live(), "B", {4, 5, 6});
+  for (int i = 0; i < kFormulas; ++i) {
+    AddFormula(Live(), "F" + std::to_string(i), i % 2 ? "\"A\"*2" : "\"A\"+\"B\"+\"A\"");
+  }
+  const std::vector<BYTE> bytes = Store();
+
+  const long long before = CExprParser::GetItemVarDefineCount();
+  Load(bytes);
+  const long long defined = CExprParser::GetItemVarDefineCount() - before;
+
+  // One or two names per formula; every column for every formula made
+  // about kFormulas^2.
+  EXPECT_EQ(defined, kFormulas / 2 * 1 + kFormulas / 2 * 2);
+  ASSERT_EQ(Live()->GetItemCount(), kFormulas + 2);
+  EXPECT_EQ(Live()->FindItemBySymbol("F1")->GetValue(2), 6);
+  EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetValue(2), 12);
+  EXPECT_EQ(Live()->FindItemBySymbol("F0")->m_arrSources.size(), 2u);
+}
+
 struct TRefusal {
   const char* m_pszName;
   int m_nCount;
