@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/StringTable.h"
@@ -29,6 +30,50 @@ const char kDefaultSymbol[] = "col";
 constexpr std::size_t kMinColumnBytes = 2 + 16;
 
 long long g_nNameProbes = 0;
+
+// The names of the columns of a group that a copy is filling. Every new
+// column of the copy first takes a free default name ("col_5"), which the
+// copied names then replace; without the cache each such name would gather
+// the group's names again and walk the suffixes from "_1". While the copy
+// runs names are only added, so a suffix found free for a name is where the
+// next walk for that name starts.
+struct TNameCache {
+  const CDataGroup* group = nullptr;
+  std::unordered_set<const CDataItem*> items;  // the columns it covers
+  std::unordered_multiset<std::string> names[2];          // descriptions, symbols
+  std::unordered_map<std::string, std::string> cursor[2];  // name -> last proposal
+
+  void Add(const CDataItem* item) {
+    items.insert(item);
+    names[0].insert(item->GetDescription());
+    names[1].insert(item->GetSymbol());
+    g_nNameProbes += 2;
+  }
+};
+
+TNameCache* g_pNameCache = nullptr;
+
+// Puts a cache over the group for the life of the object.
+class CNameCacheScope {
+ public:
+  explicit CNameCacheScope(const CDataGroup* group) {
+    if (g_pNameCache != nullptr) return;  // a copy within a copy keeps the outer one
+    m_cache.group = group;
+    for (const CDataItem* item : group->GetItems()) m_cache.Add(item);
+    g_pNameCache = &m_cache;
+  }
+  ~CNameCacheScope() {
+    if (g_pNameCache == &m_cache) g_pNameCache = nullptr;
+  }
+  CNameCacheScope(const CNameCacheScope&) = delete;
+  CNameCacheScope& operator=(const CNameCacheScope&) = delete;
+  void Add(const CDataItem* item) {
+    if (g_pNameCache == &m_cache) m_cache.Add(item);
+  }
+
+ private:
+  TNameCache m_cache;
+};
 
 }  // namespace
 
@@ -164,6 +209,25 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     return bSymbol ? other->GetSymbol() : other->GetDescription();
   };
   std::string trimmed = TrimText(name);
+  if (g_pNameCache != nullptr && g_pNameCache->group == this &&
+      g_pNameCache->items.count(item) == 0) {
+    // A column the copy is adding: the cache knows every name of the group.
+    const auto& names = g_pNameCache->names[bSymbol];
+    ++g_nNameProbes;
+    if (!trimmed.empty() && names.count(trimmed) == 0) return TRUE;
+    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
+    if (proposal != nullptr) {
+      auto& cursor = g_pNameCache->cursor[bSymbol];
+      auto at = cursor.find(trimmed);
+      std::string candidate = at != cursor.end() ? at->second : IncrementNameSuffix(trimmed);
+      for (++g_nNameProbes; names.count(candidate) != 0; ++g_nNameProbes) {
+        candidate = IncrementNameSuffix(candidate);
+      }
+      cursor[trimmed] = candidate;
+      *proposal = candidate;
+    }
+    return FALSE;
+  }
   bool taken = false;
   for (const CDataItem* other : m_arrItems) {
     ++g_nNameProbes;
@@ -271,11 +335,13 @@ void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
   // The source's value type may empty the source (time and sensor columns
   // move into the copy) but removes no column.
   const std::vector<CDataItem*> sources = m_arrItems;
+  CNameCacheScope names(target);
   for (CDataItem* source : sources) {
     const int type = source->GetType() == DT_SENSOR ? DT_NUMBER : source->GetType();
     CDataItem* copy = new CDataItem(target, type);
     source->GetDataType()->CopyValues(source, copy);
     target->AddItem(copy, reinterpret_cast<INT_PTR>(source));
+    names.Add(copy);
   }
   for (CDataItem* item : target->m_arrItems) {
     if (item->GetType() != DT_EXPR) continue;

@@ -360,9 +360,8 @@ TEST_F(DataGroupTest, CopyMovesSampledColumnsAndCopiesTheRest) {
 }
 
 // Copying a group whose columns are named col, col_1, ... gives every new
-// column of the copy a name walk over the suffixes already taken. That walk
-// looks each candidate up in the names gathered once, so the names compared
-// grow with the columns, not with the columns times the candidates.
+// column of the copy a name walk over the suffixes already taken. The names
+// tried must grow with the columns, not with their square or cube.
 TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
   constexpr int kColumns = 300;
   CDataGroupRT live;
@@ -383,10 +382,16 @@ TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
   EXPECT_EQ(Symbols(history), Symbols(live));  // the names chosen stay
   for (int i = 0; i < kColumns; ++i)
     EXPECT_EQ(history.GetItem(i)->GetDescription(), live.GetItem(i)->GetDescription());
-  // Symbol and description of each new column: one pass over the columns
-  // to test the name, one to gather them, one look-up per candidate. The
-  // walk over every column per candidate made about kColumns^3 / 2.
-  EXPECT_LE(probes, 2LL * kColumns * (3LL * kColumns + 2));
+  // The names of the copy are gathered once, and each new column's default
+  // name is found in a few look-ups. Walking the suffixes over every column
+  // made about kColumns^3 / 2; one pass per new column kColumns^2.
+  EXPECT_LE(probes, 10LL * kColumns);
+
+  // Outside a copy a new name is still found in the group as it is.
+  CDataItem* extra = new CDataItem(&history, DT_NUMBER);
+  EXPECT_EQ(extra->GetSymbol(), "col_300");
+  EXPECT_EQ(extra->GetDescription(), "数据列_300");
+  delete extra;
 }
 
 // ---- serialisation ------------------------------------------------------------
