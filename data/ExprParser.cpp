@@ -101,28 +101,36 @@ std::size_t TopLevelComma(const std::string& expr) {
 }
 
 // Walks the quoted names of a formula text from the left: at each double
-// quote, the shortest stretch up to a later double quote (at most maxLen
-// characters between them) that `match` accepts is taken, and the walk goes
-// on after its closing quote. This is the leftmost-first, non-overlapping
-// reading of "replace every quoted full name", found in one pass over the
-// text instead of one search per column. Only stretches whose length some
-// name has (lengths[n] set) are offered to `match`.
-template <class Match>
-void ScanQuotedNames(const std::string& text, const std::vector<bool>& lengths, Match match) {
-  if (lengths.empty()) return;
-  const std::size_t maxLen = lengths.size() - 1;
+// quote, the shortest stretch up to a later double quote that `match`
+// accepts is taken, and the walk goes on after its closing quote. This is
+// the leftmost-first, non-overlapping reading of "replace every quoted full
+// name", found in one pass over the text instead of one search per column.
+// The stretch up to the next quote is always tried; longer ones (names that
+// hold a quote themselves) only with a length some name has, as told by
+// lengths() (lengths()[n] set; asked for at most once).
+template <class Lengths, class Match>
+void ScanQuotedNames(const std::string& text, Lengths lengths, Match match) {
   std::vector<std::size_t> quotes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quotes.push_back(i);
   }
+  const std::vector<bool>* known = nullptr;
   std::size_t copied = 0;
-  for (std::size_t a = 0; a < quotes.size(); ++a) {
+  for (std::size_t a = 0; a + 1 < quotes.size(); ++a) {
     const std::size_t open = quotes[a];
     if (open < copied) continue;
-    for (std::size_t b = a + 1; b < quotes.size(); ++b) {
+    const auto stretch = [&](std::size_t b) {
+      return std::string_view(text).substr(open + 1, quotes[b] - open - 1);
+    };
+    if (match(open, stretch(a + 1))) {
+      copied = quotes[a + 1] + 1;
+      continue;
+    }
+    if (known == nullptr) known = &lengths();
+    for (std::size_t b = a + 2; b < quotes.size(); ++b) {
       const std::size_t length = quotes[b] - open - 1;
-      if (length > maxLen) break;
-      if (lengths[length] && match(open, std::string_view(text).substr(open + 1, length))) {
+      if (length >= known->size()) break;
+      if ((*known)[length] && match(open, stretch(b))) {
         copied = quotes[b] + 1;
         break;
       }
@@ -411,16 +419,20 @@ long long CExprParser::GetItemVarDefineCount() { return g_nItemVarsDefined; }
 BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except) {
   ClearItemVars();
   const std::vector<CDataGroup*>& groups = theDataManager.GetGroups();
-  // The lengths of the full names bound the stretches tried.
+  // The lengths of the full names, needed only for a stretch that is no
+  // name up to its next quote.
   std::vector<bool> lengths;
-  for (const CDataGroup* group : groups) {
-    const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
-    for (const CDataItem* item : group->GetItems()) {
-      const std::size_t length = prefix + item->GetSymbol().size();
-      if (lengths.size() <= length) lengths.resize(length + 1);
-      lengths[length] = true;
+  auto nameLengths = [&]() -> const std::vector<bool>& {
+    for (const CDataGroup* group : groups) {
+      const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
+      for (const CDataItem* item : group->GetItems()) {
+        const std::size_t length = prefix + item->GetSymbol().size();
+        if (lengths.size() <= length) lengths.resize(length + 1);
+        lengths[length] = true;
+      }
     }
-  }
+    return lengths;
+  };
   // The column with that full name (the first in group order), except the
   // given one.
   auto find = [&](std::string_view name) -> CDataItem* {
@@ -442,7 +454,7 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
   };
   // A text may quote one name many times: each is looked up once.
   std::unordered_map<std::string, CDataItem*> seen;
-  ScanQuotedNames(TrimText(text), lengths, [&](std::size_t, std::string_view name) {
+  ScanQuotedNames(TrimText(text), nameLengths, [&](std::size_t, std::string_view name) {
     auto it = seen.find(std::string(name));
     if (it == seen.end()) it = seen.emplace(std::string(name), find(name)).first;
     CDataItem* item = it->second;
@@ -520,7 +532,8 @@ BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
   }
   std::vector<TFound> found;
   if (!byFullName.empty()) {
-    ScanQuotedNames(trimmed, lengths, [&](std::size_t pos, std::string_view name) {
+    auto nameLengths = [&]() -> const std::vector<bool>& { return lengths; };
+    ScanQuotedNames(trimmed, nameLengths, [&](std::size_t pos, std::string_view name) {
       auto it = byFullName.find(name);
       if (it == byFullName.end()) return false;
       found.push_back({pos, name.size() + 2, it->second});
