@@ -1,8 +1,11 @@
 #include "app/StringTable.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,23 @@ int LoadEnglishStrings(const std::string& path) {
     ++loaded;
   }
   return loaded;
+}
+
+int LoadEnglishStringDir(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("en_", 0) == 0 && it->path().extension() == ".txt") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());  // a fixed order whatever the folder's
+  int total = -1;
+  for (const fs::path& f : files) {
+    const int n = LoadEnglishStrings(f.string());
+    if (n >= 0) total = (total < 0 ? 0 : total) + n;
+  }
+  return total;
 }
 
 void ResetStringTable() {

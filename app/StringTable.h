@@ -16,5 +16,8 @@ bool HasStr(UINT id);
 // "\t" and "\\" escapes in the text). Returns the number of texts loaded,
 // -1 when the file cannot be read.
 int LoadEnglishStrings(const std::string& path);
+// Loads every English table "en_*.txt" of a folder (one per area of the
+// program). Returns the number of texts loaded, -1 when none could be read.
+int LoadEnglishStringDir(const std::string& dir);
 // Back to the compiled-in Chinese texts (tests).
 void ResetStringTable();

@@ -24,8 +24,22 @@ function(vantrel_glob_gui_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# A test program of the .cpp files below `dir`, window tests (gui/) left
+# out: they form the one window test program.
 function(vantrel_add_test_dir target dir label lib)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(FILTER found EXCLUDE REGEX "/gui/")
+  vantrel_add_test_program(${target} "${found}" ${label} ${lib})
+endfunction()
+
+# The window test program: every .cpp under a gui/ folder below `dir`.
+function(vantrel_add_gui_test_dir target dir label lib)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(FILTER found INCLUDE REGEX "/gui/")
+  vantrel_add_test_program(${target} "${found}" ${label} ${lib})
+endfunction()
+
+function(vantrel_add_test_program target found label lib)
   if(NOT found)
     return()
   endif()

@@ -1,0 +1,28 @@
+// Text on the window side: the C locale settings the program runs with, the
+// interface language's string table, and UTF-8 texts into wxWidgets.
+#pragma once
+#include <wx/string.h>
+
+#include <string>
+
+#include "platform/afx/WinTypes.h"
+
+// LC_CTYPE as UTF-8 and LC_NUMERIC "C". The toolkit's start sets the
+// locale from the environment, so this runs after it.
+void SetGuiLocale();
+
+// Chooses the interface language: for English the English tables of every
+// area are loaded over the Chinese ones (from the program folder's
+// resources/strings, else the source tree's) and theApp's language is set.
+// FALSE with the reason when the English tables cannot be read.
+bool StartGuiText(bool english, std::string* why = nullptr);
+
+// UTF-8 text into a window, and back.
+inline wxString ToWx(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str(), utf8.size()); }
+inline wxString ToWx(const char* utf8) { return wxString::FromUTF8(utf8 != nullptr ? utf8 : ""); }
+inline std::string FromWx(const wxString& text) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  return std::string(utf8.data(), utf8.length());
+}
+// The text of string `id` in the interface language.
+wxString WxStr(UINT id);

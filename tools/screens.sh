@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Pictures of every window and dialog, in Chinese and English:
+#   tools/screens.sh [--case NAME]...
+# builds the screens program when needed (in build/) and writes
+# build/screens/<case>-<lang>.png, drawn under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+build=${VANTREL_BUILD_DIR:-$top/build}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" -j "${VANTREL_JOBS:-4}" --target vantrel_screens
+
+mkdir -p "$build/screens"
+status=0
+for lang in zh en; do
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$build/vantrel_screens" --lang "$lang" --out "$build/screens" --verify "$@" || status=1
+done
+exit $status
