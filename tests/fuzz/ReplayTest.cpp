@@ -9,6 +9,10 @@
 
 #include "FuzzTargets.h"
 
+namespace fuzz {
+void PrintTo(const TTarget& target, std::ostream* os) { *os << target.name; }
+}  // namespace fuzz
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +33,7 @@ TEST_P(FuzzReplay, SeedsPass) {
 
 TEST_P(FuzzReplay, SavedReproducersPass) {
   const fs::path dir = fs::path(VANTREL_SOURCE_DIR) / "tests/fuzz/regressions" / GetParam().name;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no reproducers saved";
+  if (!fs::is_directory(dir)) return;  // none saved for this reader
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
     SCOPED_TRACE(entry.path().string());
