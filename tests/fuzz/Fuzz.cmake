@@ -16,11 +16,12 @@ target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)
 add_test(NAME fuzz_seeds COMMAND fuzz_seeds ${FUZZ_CORPUS})
 set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuzz)
 
-# Runs and longest input per target: about 20 s each on one core of a
-# busy machine. Texts stay short; documents and columns get room.
+# Runs and longest input per target: about 20 s of one core each (ctest -j2
+# on two cores: under 90 s for all). Texts stay short; documents and
+# columns get room.
 set(FUZZ_RUNS
-    document_body=12000=16384 column=80000=16384 sensor_file=20000=8192
-    chart_settings=300000=4096 formula=16000=1024 number=100000=256 codepage=60000=4096)
+    document_body=12000=16384 column=110000=16384 sensor_file=20000=8192
+    chart_settings=350000=4096 formula=16000=1024 number=100000=256 codepage=180000=4096)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
   list(GET parts 0 name)
