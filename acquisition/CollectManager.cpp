@@ -2,12 +2,13 @@
 
 #include "acquisition/CollectNotify.h"
 #include "acquisition/Sensor.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "data/SensorCodes.h"
 
-CCollectManager::~CCollectManager() {
-  for (CSensor* s : m_sensors) delete s;
-  m_sensors.clear();
-}
+// Out of line: the sensor list needs the whole CSensor.
+CCollectManager::CCollectManager() = default;
+CCollectManager::~CCollectManager() = default;
 
 int CCollectManager::GetTimeDecimals() const {
   int row;
@@ -31,12 +32,19 @@ double CCollectManager::GetTimeSpan() const {
 
 CSensor* CCollectManager::GetSensorAt(int index) const {
   if (index < 0 || index >= GetSensorCount()) return nullptr;
-  return m_sensors[static_cast<std::size_t>(index)];
+  return m_sensors[static_cast<std::size_t>(index)].get();
+}
+
+CSensorList CCollectManager::GetSensors() const {
+  CSensorList sensors;
+  sensors.reserve(m_sensors.size());
+  for (const auto& s : m_sensors) sensors.push_back(s.get());
+  return sensors;
 }
 
 int CCollectManager::CountSensorsOfClass(int interfaceClass, CSensor** out) const {
   int n = 0;
-  for (CSensor* s : m_sensors) {
+  for (CSensor* s : GetSensors()) {
     if (s->GetInterfaceClass() != interfaceClass) continue;
     if (out != nullptr) out[n] = s;
     ++n;
@@ -50,7 +58,7 @@ namespace {
 BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, double rate,
                         UINT limitString, UINT bandString, std::string* message) {
   if (message) message->clear();
-  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, 1);
+  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, SENSOR_CLASS_ANALOG);
   if (points > kMaxSamplePoints) {
     if (message) *message = LoadStr(limitString);
     return FALSE;
@@ -66,8 +74,8 @@ BOOL CCollectManager::CheckTimerSetting(const TTimerModeSetting* setting,
   // The time row counts even when the time limit is off.
   const int perChannel =
       GetSampleCount(setting->nRateRow, setting->nTimeRow, setting->bSampleAtZero);
-  return CheckPointsAndBand(m_sensors, perChannel, GetRateRow(setting->nRateRow).dRate, 153, 158,
-                            message);
+  return CheckPointsAndBand(GetSensors(), perChannel, GetRateRow(setting->nRateRow).dRate,
+                            IDS_TIMER_POINT_LIMIT, IDS_TIMER_RATE_BAND, message);
 }
 
 BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
@@ -76,17 +84,19 @@ BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
   const double product = GetTimeOfRow(setting->nTimeRow) * rate;
   // Always one more than the span holds: the trigger row itself.
   const long long perChannel = static_cast<long long>(product) + 1;
-  return CheckPointsAndBand(m_sensors, perChannel, rate, 162, 163, message);
+  return CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TRIGGER_POINT_LIMIT, IDS_TRIGGER_RATE_BAND,
+                            message);
 }
 
 BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
                                       std::string* message) const {
   if (message) message->clear();
   if (setting->nSensor == -1 && m_bTimeDiff) {
-    if (message) *message = LoadStr(165);
+    if (message) *message = LoadStr(IDS_TIME_DIFF_NEEDS_PAIRS);
     return FALSE;
   }
-  FindRateBandWarning(m_sensors, GetRateRow(setting->nRateRow).dRate, 161, message);
+  FindRateBandWarning(GetSensors(), GetRateRow(setting->nRateRow).dRate,
+                      IDS_PHOTOGATE_RATE_BAND, message);
   return TRUE;
 }
 

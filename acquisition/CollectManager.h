@@ -2,10 +2,13 @@
 // the sampling mode with one settings record per mode, the channel slots,
 // the collector object and the current handler. Window-free.
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/WinTypes.h"
 
 class CSensor;
@@ -49,10 +52,10 @@ struct TSpecModeSetting {
   int nValue2 = 0;
 };
 
-class CCollectManager {
+// The controller provides the time column its decimals and span.
+class CCollectManager : public ITimeSettings {
  public:
-  CCollectManager() = default;
-  // Deletes the listed sensors.
+  CCollectManager();
   ~CCollectManager();
   CCollectManager(const CCollectManager&) = delete;
   CCollectManager& operator=(const CCollectManager&) = delete;
@@ -63,12 +66,12 @@ class CCollectManager {
   BOOL IsRunning() const { return m_bRunning; }
 
   // Decimals of the time column for the current sampling settings.
-  int GetTimeDecimals() const;
+  int GetTimeDecimals() const override;
   // Planned recording span in seconds.
-  double GetTimeSpan() const;
+  double GetTimeSpan() const override;
 
   // The listed sensors.
-  const CSensorList& GetSensors() const { return m_sensors; }
+  CSensorList GetSensors() const;
   int GetSensorCount() const { return static_cast<int>(m_sensors.size()); }
   // Null past the end.
   CSensor* GetSensorAt(int index) const;
@@ -95,8 +98,8 @@ class CCollectManager {
 
   int m_nMode = 0;
   BOOL m_bRunning = FALSE;
-  // Owned; in the order they were added.
-  CSensorList m_sensors;
+  // In the order they were added.
+  std::vector<std::unique_ptr<CSensor>> m_sensors;
   TTimerModeSetting m_timerSetting;
   TTriggerModeSetting m_triggerSetting;
   TManualColumns m_manualColumns;

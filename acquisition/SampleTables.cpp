@@ -6,7 +6,9 @@
 
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 
@@ -154,25 +156,26 @@ BOOL CanCoexist(int newType, int listedType) {
 BOOL CheckAddSensor(const CSensorList& sensors, int newType, std::string* message) {
   if (sensors.size() >= 6) {
     // The text says four; the seventh sensor is the first one refused.
-    if (message) *message = LoadStr(629);
+    if (message) *message = LoadStr(IDS_TOO_MANY_SENSORS);
     return FALSE;
   }
   if (!theSensorInfoTable.IsSensorType(newType)) {
     // A code from the collector that the table does not know.
     if (message)
-      *message = FormatString(LoadStr(9300).c_str(), GetSensorTypeName(newType).c_str(), newType);
+      *message = FormatString(LoadStr(IDS_UNKNOWN_SENSOR_TYPE).c_str(), GetSensorTypeName(newType).c_str(), newType);
     return FALSE;
   }
   for (const CSensor* s : sensors) {
-    if (s->GetType() == 2 && s->GetRange() == 3 && newType != 40) {
-      if (message) *message = LoadStr(630);
+    if (s->GetType() == SENSOR_PHOTOGATE && s->GetRange() == PHOTOGATE_RANGE_GRATING &&
+        newType != SENSOR_TIMER) {
+      if (message) *message = LoadStr(IDS_GRATING_ALONE);
       return FALSE;
     }
   }
   for (const CSensor* s : sensors) {
     if (!CanCoexist(newType, s->GetType())) {
       if (message)
-        *message = FormatString(LoadStr(631).c_str(), GetSensorTypeName(s->GetType()).c_str(),
+        *message = FormatString(LoadStr(IDS_CANNOT_COEXIST).c_str(), GetSensorTypeName(s->GetType()).c_str(),
                                 GetSensorTypeName(newType).c_str());
       return FALSE;
     }
@@ -232,13 +235,16 @@ namespace {
 // The position of the sensor that leads: per interface class the last
 // listed sensor of that class, classes in order of preference.
 int PickPosition(const CSensorList& sensors, BOOL noTimerClasses) {
-  int lastOfClass[7] = {-1, -1, -1, -1, -1, -1, -1};
+  int lastOfClass[SENSOR_CLASS_COUNT] = {-1, -1, -1, -1, -1, -1, -1};
   for (std::size_t i = 0; i < sensors.size(); ++i) {
     const int cls = sensors[i]->GetInterfaceClass();
-    if (cls >= 0 && cls < 7) lastOfClass[cls] = static_cast<int>(i);
+    if (cls >= 0 && cls < SENSOR_CLASS_COUNT) lastOfClass[cls] = static_cast<int>(i);
   }
-  static const int kWithTimers[] = {5, 4, 2, 1, 3};
-  static const int kWithoutTimers[] = {2, 1, 3};
+  static const int kWithTimers[] = {SENSOR_CLASS_UNCONFIGURED, SENSOR_CLASS_PHOTOGATE,
+                                    SENSOR_CLASS_ECHO, SENSOR_CLASS_ANALOG,
+                                    SENSOR_CLASS_EXTENDED};
+  static const int kWithoutTimers[] = {SENSOR_CLASS_ECHO, SENSOR_CLASS_ANALOG,
+                                       SENSOR_CLASS_EXTENDED};
   if (noTimerClasses) {
     for (int cls : kWithoutTimers)
       if (lastOfClass[cls] >= 0) return lastOfClass[cls];
@@ -255,7 +261,7 @@ BOOL PickPrimarySensor(const CSensorList& sensors, CSensor** result, std::string
                        BOOL noTimerClasses, BOOL report) {
   *result = nullptr;
   if (sensors.empty()) {
-    if (report && message) *message = LoadStr(632);
+    if (report && message) *message = LoadStr(IDS_NO_CHANNEL);
     return FALSE;
   }
   const int pos = PickPosition(sensors, noTimerClasses);
@@ -268,7 +274,7 @@ BOOL PickTriggerSensor(const CSensorList& sensors, int* position, std::string* m
                        BOOL noTimerClasses) {
   *position = -1;
   if (sensors.empty()) {
-    if (message) *message = LoadStr(632);
+    if (message) *message = LoadStr(IDS_NO_CHANNEL);
     return FALSE;
   }
   *position = PickPosition(sensors, noTimerClasses);

@@ -9,6 +9,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataSubject.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
@@ -17,8 +18,6 @@ VANTREL_IMPLEMENT_SERIAL(CSensor, CObject, 1)
 
 namespace {
 
-constexpr int kPhotogate = 2;
-constexpr int kHeartRate = 25;
 // The first file version whose sensor records carry the range.
 constexpr DWORD kVersionWithRange = 0x02000104;
 
@@ -49,7 +48,7 @@ std::string CSensor::GetDescription() const {
 }
 
 float CSensor::GetDefaultRate() const {
-  if (GetType() == kHeartRate) return GetRange() == 0 ? 1.0f : 200.0f;
+  if (GetType() == SENSOR_HEART_RATE) return GetRange() == HEART_RATE_RANGE_BEATS ? 1.0f : 200.0f;
   return GetInfo().fDefaultRate;
 }
 
@@ -87,12 +86,12 @@ void CSensor::SetRange(int range) {
   ResetCalibration();
   // A photogate's range follows its timing mode, which the collector is not
   // told about.
-  if (GetType() != kPhotogate) {
-    if (GetType() == kHeartRate) theCollectManager.AutoSetup();
+  if (GetType() != SENSOR_PHOTOGATE) {
+    if (GetType() == SENSOR_HEART_RATE) theCollectManager.AutoSetup();
     theCollectManager.SendRangeConfig();
   }
   if (CDataItem* item = m_pDataItem)
-    item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(this),
+    item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, AsBindParam(),
                                        GetType());
 }
 
@@ -133,7 +132,7 @@ void CSensor::Serialize(CArchive& ar) {
   // an unknown type (a newer program's, or a damaged file) reads as no
   // sensor, and the rest of its record is still read so that the document
   // stays in step.
-  const bool known = stored == 0 || theSensorInfoTable.IsSensorType(stored);
+  const bool known = stored == SENSOR_NONE || theSensorInfoTable.IsSensorType(stored);
   if (!known) {
     theSyslog.WriteLog(1, TRUE, "Sensor record with the unknown type code %d read as no sensor\n",
                        static_cast<int>(stored));
@@ -153,7 +152,7 @@ void CSensor::Serialize(CArchive& ar) {
     }
     CDataItem* item = (known && id) ? theDataManager.FindItemById(id.get()) : nullptr;
     if (item != nullptr) {
-      item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(this),
+      item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, AsBindParam(),
                                          type);
       SetDataItem(item);
     }

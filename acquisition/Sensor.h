@@ -9,6 +9,7 @@
 #include <string>
 
 #include "acquisition/SensorInfoTable.h"
+#include "data/BoundSensor.h"
 #include "data/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
@@ -16,7 +17,7 @@
 class CArchive;
 class CDataItem;
 
-class CSensor : public CModifiedNotifier, public CObject {
+class CSensor : public CModifiedNotifier, public CObject, public IBoundSensor {
   VANTREL_DECLARE_SERIAL(CSensor)
 
  public:
@@ -29,11 +30,9 @@ class CSensor : public CModifiedNotifier, public CObject {
   CSensor& operator=(const CSensor&) = delete;
 
   // Type code: the index into the sensor-type table; 0 for a new sensor.
-  // The accessors below are virtual so that tests can stand in a sensor
-  // without the sensor-type table.
-  virtual int GetType() const { return m_nType; }
+  int GetType() const override { return m_nType; }
   // Index (0 to 3) of the range in use.
-  virtual int GetRange() const { return m_nRange; }
+  int GetRange() const override { return m_nRange; }
   // Collector channel 0 to 3, NO_CHANNEL when not matched.
   BYTE GetChannel() const { return m_nChannel; }
   // The conversion's factor (the conductivity cell constant).
@@ -50,18 +49,18 @@ class CSensor : public CModifiedNotifier, public CObject {
   int GetInterfaceClass() const;
   int IsSmoothable() const;
   // Of the current range.
-  virtual int GetDecimals() const;
-  virtual double GetRangeMin() const;
-  virtual double GetRangeMax() const;
-  virtual std::string GetUnit() const;
+  int GetDecimals() const override;
+  double GetRangeMin() const override;
+  double GetRangeMax() const override;
+  std::string GetUnit() const override;
   std::string GetTypeName() const;
   // The bound column's symbol or description when a column is bound, else
   // the type's default column symbol or description.
-  virtual std::string GetSymbol() const;
-  virtual std::string GetDescription() const;
+  std::string GetSymbol() const override;
+  std::string GetDescription() const override;
   // The type's default column symbol and description.
-  virtual std::string GetDefaultSymbol() const;
-  virtual std::string GetDefaultDescription() const;
+  std::string GetDefaultSymbol() const override;
+  std::string GetDefaultDescription() const override;
   // The heart-rate type samples at 1 point per second in its beat-rate
   // range and at 200 in its waveform range; others at their type's rate.
   float GetDefaultRate() const;
@@ -95,15 +94,16 @@ class CSensor : public CModifiedNotifier, public CObject {
   // as no sensor (type 0, unbound), its record still read to its end.
   void Serialize(CArchive& ar) override;
 
-  // Public for the tests that stand in sensors; the mutators above are the
-  // program's way to change them. Convert reads them on the worker thread
-  // while the GUI thread may change them, hence atomics: a zeroing or
-  // calibration takes effect from the next conversion.
+  // What a DC_BINDSENSOR notice carries in its first parameter.
+  INT_PTR AsBindParam() { return reinterpret_cast<INT_PTR>(static_cast<IBoundSensor*>(this)); }
+
+ private:
+  // Convert reads these on the worker thread while the GUI thread may
+  // change them, hence atomics: a zeroing or calibration takes effect from
+  // the next conversion.
   std::atomic<int> m_nType{0};
   std::atomic<int> m_nRange{0};
   std::atomic<CDataItem*> m_pDataItem{nullptr};  // not owned
-
- private:
   BYTE m_nChannel = NO_CHANNEL;
   std::atomic<double> m_dScale{1.0};
   std::atomic<BOOL> m_bTwoPoint{FALSE};

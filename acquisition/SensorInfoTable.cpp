@@ -10,14 +10,16 @@
 #include <mutex>
 #include <sstream>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/Tokenizer.h"
 #include "app/Utilities.h"
 #include "data/ExprParser.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
-#include "platform/afx/TextCodec.h"
+#include "platform/afx/TextFileReader.h"
 #include "platform/win/ProgramDir.h"
 
 // A range's conversion formula with its parser, the parser's "@var" cell and
@@ -90,8 +92,10 @@ std::string SubstituteRangeTexts(const std::string& formula, const std::string& 
 // Types whose readings are never averaged.
 bool IsUnsmoothedType(int type) {
   switch (type) {
-    case 2: case 4: case 9: case 10: case 11: case 16: case 23: case 27:
-    case 28: case 56:
+    case SENSOR_PHOTOGATE: case SENSOR_FORCE: case SENSOR_SOUND:
+    case SENSOR_LIGHT_DISTRIBUTION: case SENSOR_ECG: case SENSOR_GEIGER:
+    case SENSOR_TRANSMITTANCE: case SENSOR_BLOOD_PRESSURE: case SENSOR_RESPIRATION:
+    case SENSOR_SPIROMETER:
       return true;
     default:
       return false;
@@ -128,27 +132,6 @@ int LeadingInt(const std::string& text) {
 
 std::string Next(CTokenizer& tok) { return std::string(tok.Next("")); }
 
-void AppendUtf8(std::string& out, long c) {
-  const auto u = static_cast<unsigned long>(c);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-constexpr long kReplacement = 0xFFFD;
-
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -181,11 +164,11 @@ const TSensorRange& TSensorInfo::GetRange(int range) const {
 double TSensorInfo::ConvertRaw(int range, double raw) const {
   const TSensorRange& r = GetRange(range);
   switch (nIndex) {
-    case 2:
-    case 40:
+    case SENSOR_PHOTOGATE:
+    case SENSOR_TIMER:
       // Photogate and timer readings are times in microseconds.
       return raw * 1e-6;
-    case 24: {
+    case SENSOR_HUMIDITY: {
       // Humidity: the sensor's oscillator frequency falls from 6033 (100 %)
       // to 7351 (0 %); between the points the value falls linearly with the
       // segment's slope (10 per segment width).
@@ -209,150 +192,23 @@ std::string TSensorInfo::GetSummary() const {
   std::string text;
   switch (nRangeCount) {
     case 1:
-      text = FormatString(LoadStr(625).c_str(), ranges[0].strName.c_str());
+      text = FormatString(LoadStr(IDS_RANGE_FIXED).c_str(), ranges[0].strName.c_str());
       break;
     case 2:
-      text = FormatString(LoadStr(626).c_str(), ranges[0].strName.c_str(),
+      text = FormatString(LoadStr(IDS_RANGES_TWO).c_str(), ranges[0].strName.c_str(),
                           ranges[1].strName.c_str());
       break;
     case 3:
-      text = FormatString(LoadStr(627).c_str(), ranges[0].strName.c_str(),
+      text = FormatString(LoadStr(IDS_RANGES_THREE).c_str(), ranges[0].strName.c_str(),
                           ranges[1].strName.c_str(), ranges[2].strName.c_str());
       break;
     default:
       break;
   }
   text += "    ";
-  text += FormatString(LoadStr(628).c_str(),
+  text += FormatString(LoadStr(IDS_DEFAULT_RATE).c_str(),
                        FormatStreamDefault(static_cast<double>(fDefaultRate)).c_str());
   return text;
-}
-
-// ---------------------------------------------------------------------------
-// Text reader
-
-CTextFileReader::CTextFileReader(std::istream& in) : m_in(in) {
-  PeekByte();  // fills the buffer; the mark is looked for in its first bytes
-  auto at = [this](std::size_t i) {
-    return i < m_nFill ? static_cast<unsigned char>(m_buffer[i]) : -1;
-  };
-  if (at(0) == 0xFF && at(1) == 0xFE) {
-    m_encoding = kUtf16Le;
-    m_nPos = 2;
-  } else if (at(0) == 0xFE && at(1) == 0xFF) {
-    m_encoding = kUtf16Be;
-    m_nPos = 2;
-  } else if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-    m_encoding = kUtf8;
-    m_nPos = 3;
-  }
-  // No mark: the file is read from its start in the Chinese code page.
-}
-
-int CTextFileReader::PeekByte() {
-  if (m_nPos >= m_nFill) {
-    m_in.read(m_buffer, sizeof m_buffer);
-    m_nFill = static_cast<std::size_t>(m_in.gcount());
-    m_nPos = 0;
-    if (m_nFill == 0) return -1;
-  }
-  return static_cast<unsigned char>(m_buffer[m_nPos]);
-}
-
-int CTextFileReader::NextByte() {
-  const int b = PeekByte();
-  if (b >= 0) ++m_nPos;
-  return b;
-}
-
-// Code points of the file (bytes for the code page). A UTF-8 lead byte of
-// one to three bytes is decoded; any other lead byte, and a lead byte whose
-// continuation is missing, gives U+FFFD on its own (the bytes after it are
-// read as characters of their own).
-long CTextFileReader::NextChar() {
-  if (m_nPushedBack != -2) {
-    const long c = m_nPushedBack;
-    m_nPushedBack = -2;
-    return c;
-  }
-  switch (m_encoding) {
-    case kAnsi:
-      return NextByte();
-    case kUtf8: {
-      const int b = NextByte();
-      if (b < 0) return -1;
-      if (b < 0x80) return b;
-      int need;
-      long c;
-      if ((b & 0xE0) == 0xC0) {
-        need = 1;
-        c = b & 0x1F;
-      } else if ((b & 0xF0) == 0xE0) {
-        need = 2;
-        c = b & 0x0F;
-      } else {
-        return kReplacement;
-      }
-      for (int i = 0; i < need; ++i) {
-        const int n = PeekByte();
-        if (n < 0 || (n & 0xC0) != 0x80) return kReplacement;
-        ++m_nPos;
-        c = (c << 6) | (n & 0x3F);
-      }
-      if (c >= 0xD800 && c <= 0xDFFF) return kReplacement;
-      return c;
-    }
-    case kUtf16Le:
-    case kUtf16Be: {
-      auto unit = [this]() -> long {
-        const int a = NextByte();
-        if (a < 0) return -1;
-        const int b = NextByte();
-        if (b < 0) return kReplacement;  // an odd last byte
-        return m_encoding == kUtf16Le ? (a | (b << 8)) : ((a << 8) | b);
-      };
-      const long u = unit();
-      if (u < 0) return -1;
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        const long low = unit();
-        if (low >= 0xDC00 && low <= 0xDFFF)
-          return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        if (low >= 0) m_nPushedBack = low;
-        return kReplacement;
-      }
-      if (u >= 0xDC00 && u <= 0xDFFF) return kReplacement;
-      return u;
-    }
-  }
-  return -1;
-}
-
-void CTextFileReader::PushBackChar(long c) { m_nPushedBack = c; }
-
-BOOL CTextFileReader::ReadLine(std::string& line) {
-  line.clear();
-  std::string bytes;  // the line as read, before conversion
-  long c = NextChar();
-  if (c < 0 && !m_bLineStarted) return FALSE;
-  while (c >= 0) {
-    if (c == '\r' || c == '\n') {
-      if (c == '\r') {
-        const long after = NextChar();
-        if (after >= 0 && after != '\n') PushBackChar(after);
-      }
-      m_bLineStarted = true;
-      line = m_encoding == kAnsi ? Cp936ToUtf8(bytes) : bytes;
-      return TRUE;
-    }
-    if (m_encoding == kAnsi)
-      bytes += static_cast<char>(c);
-    else
-      AppendUtf8(bytes, c);
-    c = NextChar();
-  }
-  m_bLineStarted = false;
-  line = m_encoding == kAnsi ? Cp936ToUtf8(bytes) : bytes;
-  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -443,10 +299,10 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
 
   // Classes beyond 6 would index past the per-class counters of the
   // controller and the handler choice: such a type gets no data path.
-  if (info.nInterfaceClass < 0 || info.nInterfaceClass > 6) {
+  if (info.nInterfaceClass < 0 || info.nInterfaceClass >= SENSOR_CLASS_COUNT) {
     theSyslog.WriteLog(1, TRUE, "sensors.kcfg: type %d has the unknown interface class %d\n",
                        index, info.nInterfaceClass);
-    info.nInterfaceClass = 0;
+    info.nInterfaceClass = SENSOR_CLASS_NONE;
   }
   info.nSmoothing = IsUnsmoothedType(index) ? 0 : 1;
   return TRUE;
@@ -468,12 +324,12 @@ BOOL CSensorInfoTable::LoadFile(const std::string& path) {
   return TRUE;
 }
 
-BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), 146)); }
+BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), IDS_SENSOR_FILE)); }
 
 BOOL CSensorInfoTable::LoadBitmaps() { return LoadBitmapsFrom(GetProgramDir()); }
 
 BOOL CSensorInfoTable::LoadBitmapsFrom(const std::string& programDir) {
-  const std::string folder = ProgramPath(programDir, 149);
+  const std::string folder = ProgramPath(programDir, IDS_BITMAP_FOLDER);
   for (int i = GetSize() - 1; i >= 0; --i) {
     const std::string path = FormatString("%s/%d.bmp", folder.c_str(), i);
     m_records[static_cast<std::size_t>(i)].strPicture = FileExists(path) ? path : std::string();
@@ -503,7 +359,7 @@ BOOL CSensorInfoTable::IsSensorType(int type) const {
 }
 
 std::string CSensorInfoTable::GetSensorTypeName(int type) const {
-  return IsSensorType(type) ? GetAt(type).strName : LoadStr(183);
+  return IsSensorType(type) ? GetAt(type).strName : LoadStr(IDS_WRONG_SENSOR);
 }
 
 int CSensorInfoTable::GetInterfaceClassOf(int type) const {

@@ -15,10 +15,13 @@
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/TimeSettings.h"
 #include "pages/fit/FitModel.h"
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1
+// The time column reads the controller's decimals and span.
+static const CTimeSettingsScope g_timeSettingsOfController(&theCollectManager);
 // 2 g_channelStates
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4

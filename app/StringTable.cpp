@@ -75,13 +75,10 @@ bool HasStr(UINT id) {
   return t.texts.count(id) != 0;
 }
 
-int LoadEnglishStrings(const std::string& path) {
+bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std::string>>& rows) {
+  rows.clear();
   std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
-  Table& t = TheTable();
-  std::lock_guard<std::mutex> guard(t.lock);
-  if (!t.built) t.BuildChinese();
-  int loaded = 0;
+  if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -95,10 +92,27 @@ int LoadEnglishStrings(const std::string& path) {
       id = id * 10 + static_cast<UINT>(line[i] - '0');
     }
     if (!ok || id == 0) continue;
-    t.texts[id] = Unescape(line.substr(tab + 1));
-    ++loaded;
+    rows.emplace_back(id, Unescape(line.substr(tab + 1)));
   }
-  return loaded;
+  return true;
+}
+
+int LoadEnglishStrings(const std::string& path) {
+  std::vector<std::pair<UINT, std::string>> rows;
+  if (!ReadEnglishStrings(path, rows)) return -1;
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.built) t.BuildChinese();
+  for (auto& row : rows) t.texts[row.first] = std::move(row.second);
+  return static_cast<int>(rows.size());
+}
+
+std::vector<UINT> GetChineseNumbers() {
+  std::vector<UINT> numbers;
+  for (const Entry& e : kChinese) {
+    if (e.id != 0) numbers.push_back(e.id);
+  }
+  return numbers;
 }
 
 int LoadEnglishStringDir(const std::string& dir) {

@@ -4,6 +4,8 @@
 // number missing from the English file keeps its Chinese text.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/afx/WinTypes.h"
 
@@ -19,5 +21,12 @@ int LoadEnglishStrings(const std::string& path);
 // Loads every English table "en_*.txt" of a folder (one per area of the
 // program). Returns the number of texts loaded, -1 when none could be read.
 int LoadEnglishStringDir(const std::string& dir);
+// The rows of such a file in file order, a number defined twice listed
+// twice (loading keeps the last); nothing is installed. FALSE when the file
+// cannot be read.
+bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std::string>>& rows);
+// The numbers of the compiled-in Chinese table in table order, a number
+// defined twice listed twice (the table keeps the first).
+std::vector<UINT> GetChineseNumbers();
 // Back to the compiled-in Chinese texts (tests).
 void ResetStringTable();

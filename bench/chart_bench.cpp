@@ -2,7 +2,8 @@
 // a full redraw of 4 curves of 40000 points, and the 100 ms refresh tick
 // that adds 100 points to each of them through "draw the last n points".
 // Both report the time per tick in ms and the share of the 100 ms tick in
-// per cent (the same number, since the tick is 100 ms).
+// per cent (the same number, since the tick is 100 ms). Goals: a full
+// redraw within one frame at 60 Hz (16 ms), the tick under 3 %.
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/chart/ChartPanel.h"
 
@@ -61,6 +63,15 @@ Chart& TheChart() {
     c.frame->SetClientSize(800, 600);
     c.frame->Show();
     CChartModel& m = c.panel->Model();
+    // The shipped settings, as the chart window loads them (automatic
+    // margins, measured at every layout).
+    const std::string settings = std::string(VANTREL_SOURCE_DIR) + "/resource/settings/chart.kcfg";
+    if (!c.panel->LoadSettings(settings)) {
+      std::fprintf(stderr, "chart_bench cannot read %s\n", settings.c_str());
+      std::exit(2);
+    }
+    m.Plot().AxisX().SetTitle("t (s)");
+    m.Plot().AxisY().SetTitle("x (m)");
     m.Plot().AxisX().SetRange(0, kMaxPoints * kDt);
     m.Plot().AxisY().SetRange(-2, 2);
     CChartData& d = m.SeriesGroup(1)->Data();

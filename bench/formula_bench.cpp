@@ -36,9 +36,10 @@ TColumns MakeSources() {
   auto add = [&](const char* symbol, double scale) {
     auto* item = new CDataItem(live, DT_NUMBER);
     item->SetSymbol(symbol, FALSE);
-    item->m_arrValues.resize(kRows);
-    for (int i = 0; i < kRows; ++i) item->m_arrValues[i] = scale * i * 0.001;
-    live->AddItem(item);
+    std::vector<double> values(kRows);
+    for (int i = 0; i < kRows; ++i) values[i] = scale * i * 0.001;
+    item->AssignValues(std::move(values));
+    live->AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   };
   TColumns cols;
@@ -51,7 +52,7 @@ TColumns MakeSources() {
 CDataItem* AddFormula(const std::string& text) {
   CDataGroup* live = theDataManager.GetLiveGroup();
   auto* item = new CDataItem(live, DT_EXPR);
-  live->AddItem(item);
+  live->AddItem(std::unique_ptr<CDataItem>(item));
   std::string error;
   if (!item->GetDataType()->SetExpression(item, text, &error)) {
     throw std::runtime_error(error);
@@ -64,9 +65,9 @@ bool Present(double v) { return v < MISSING_VALUE; }
 // The plain loops: the same values, the same missing-value rule, the same
 // arithmetic, straight on the arrays.
 void PlainFormula(const TColumns& cols, std::vector<double>& out) {
-  const double* a = cols.a->m_arrValues.data();
-  const double* b = cols.b->m_arrValues.data();
-  const double* c = cols.c->m_arrValues.data();
+  const double* a = cols.a->GetValues().data();
+  const double* b = cols.b->GetValues().data();
+  const double* c = cols.c->GetValues().data();
   for (int i = 0; i < kRows; ++i) {
     if (!Present(a[i]) || !Present(b[i]) || !Present(c[i])) {
       out[i] = MISSING_VALUE;
@@ -80,8 +81,8 @@ void PlainFormula(const TColumns& cols, std::vector<double>& out) {
 // Least-squares slope through rows row - 1 .. row + 1 (two rows at the
 // ends), as the derivative column takes it.
 void PlainDerivative(const TColumns& cols, std::vector<double>& out) {
-  const double* x = cols.a->m_arrValues.data();
-  const double* y = cols.b->m_arrValues.data();
+  const double* x = cols.a->GetValues().data();
+  const double* y = cols.b->GetValues().data();
   for (int row = 0; row < kRows; ++row) {
     const int first = row == 0 ? 0 : row - 1;
     const int last = row == kRows - 1 ? row : row + 1;
@@ -128,9 +129,9 @@ void BM_FormulaColumn(benchmark::State& state) {
     type->RecomputeRange(f, cols.a, 0, kRows);
     auto t1 = std::chrono::steady_clock::now();
     formulaBest = std::min(formulaBest, std::chrono::duration<double>(t1 - t0).count());
-    benchmark::DoNotOptimize(f->m_arrValues.data());
+    benchmark::DoNotOptimize(f->GetValues().data());
   }
-  if (f->m_arrValues != plain) state.SkipWithError("formula and plain loop differ");
+  if (f->GetValues() != plain) state.SkipWithError("formula and plain loop differ");
   ReportRows(state);
   state.counters["x_plain"] = formulaBest / plainSeconds;
   theDataManager.RemoveAll();
@@ -162,10 +163,10 @@ void BM_DerivativeColumn(benchmark::State& state) {
     auto t1 = std::chrono::steady_clock::now();
     derivativeBest =
         std::min(derivativeBest, std::chrono::duration<double>(t1 - t0).count());
-    benchmark::DoNotOptimize(d->m_arrValues.data());
+    benchmark::DoNotOptimize(d->GetValues().data());
   }
   for (int i = 0; i < kRows; ++i) {
-    if (std::fabs(d->m_arrValues[i] - plain[i]) > 1e-9 * std::fabs(plain[i]) + 1e-12) {
+    if (std::fabs(d->GetValues()[i] - plain[i]) > 1e-9 * std::fabs(plain[i]) + 1e-12) {
       state.SkipWithError("derivative and plain loop differ");
       break;
     }

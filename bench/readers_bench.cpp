@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -116,9 +117,9 @@ std::vector<BYTE> TextColumnsBody(int columns) {
   CDataGroup* live = theDataManager.GetLiveGroup();
   const std::string marker = "cell@40000";
   for (int i = 0; i < columns; ++i) {
-    auto* item = new CDataItem(live, DT_TEXT);
-    item->GetDataType()->SetTextAt(item, 0, marker);
-    live->AddItem(item);
+    auto item = std::make_unique<CDataItem>(live, DT_TEXT);
+    item->GetDataType()->SetTextAt(item.get(), 0, marker);
+    live->AddItem(std::move(item));
   }
   std::vector<BYTE> bytes = StoreData();
   theDataManager.RemoveAll();
@@ -140,14 +141,15 @@ std::vector<BYTE> FormulaBody(int formulas) {
   FreshLiveGroup();
   CDataGroup* live = theDataManager.GetLiveGroup();
   for (const char* symbol : {"A", "B"}) {
-    auto* item = new CDataItem(live, DT_NUMBER);
+    auto item = std::make_unique<CDataItem>(live, DT_NUMBER);
     item->SetSymbol(symbol, FALSE);
     for (int row = 0; row < 10; ++row) item->SetValue(row, row);
-    live->AddItem(item);
+    live->AddItem(std::move(item));
   }
   for (int i = 0; i < formulas; ++i) {
-    auto* item = new CDataItem(live, DT_EXPR);
-    live->AddItem(item);
+    auto owned = std::make_unique<CDataItem>(live, DT_EXPR);
+    CDataItem* item = owned.get();
+    live->AddItem(std::move(owned));
     std::string error;
     item->GetDataType()->SetExpression(item, "\"A\"*2+\"B\"", &error);
   }
@@ -196,7 +198,7 @@ void BM_HistoryCopy(benchmark::State& state) {
     FreshLiveGroup();
     CDataGroup* live = theDataManager.GetLiveGroup();
     for (int i = 0; i < state.range(0); ++i) {  // col, col_1, ...
-      live->AddItem(new CDataItem(live, DT_NUMBER));
+      live->AddItem(std::make_unique<CDataItem>(live, DT_NUMBER));
     }
     state.ResumeTiming();
     CPeakMeter meter;

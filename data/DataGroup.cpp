@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"
@@ -22,8 +23,6 @@ namespace {
 
 IDataGroupOwner* g_pGroupOwner = nullptr;
 
-constexpr UINT IDS_LIVE_GROUP = 401;    // "当前"
-constexpr UINT IDS_DATA_ITEM = 157;     // "数据列"
 const char kDefaultSymbol[] = "col";
 
 // The least a column takes in a file: its object tag and its identity.
@@ -59,7 +58,7 @@ class CNameCacheScope {
   explicit CNameCacheScope(const CDataGroup* group) {
     if (g_pNameCache != nullptr) return;  // a copy within a copy keeps the outer one
     m_cache.group = group;
-    for (const CDataItem* item : group->GetItems()) m_cache.Add(item);
+    for (int i = 0; i < group->GetItemCount(); ++i) m_cache.Add(group->GetItem(i));
     g_pNameCache = &m_cache;
   }
   ~CNameCacheScope() {
@@ -92,32 +91,33 @@ CDataGroup::~CDataGroup() {
   // No notification and no modified mark: the application may already be
   // gone when the last groups are destroyed at exit.
   while (!m_arrItems.empty()) {
-    CDataItem* item = m_arrItems.back();
+    std::unique_ptr<CDataItem> item = std::move(m_arrItems.back());
     m_arrItems.pop_back();
-    delete item;
   }
 }
 
 // ---- columns --------------------------------------------------------------
 
-int CDataGroup::AddItem(CDataItem* item, INT_PTR hint) {
-  m_arrItems.push_back(item);
+int CDataGroup::AddItem(std::unique_ptr<CDataItem> item, INT_PTR hint) {
+  CDataItem* added = item.get();
+  m_arrItems.push_back(std::move(item));
   SetModifiedFlag(TRUE);
-  theApp.OnColumnAdded(item, hint);
+  theApp.OnColumnAdded(added, hint);
   return static_cast<int>(m_arrItems.size()) - 1;
 }
 
-int CDataGroup::InsertItem(int index, CDataItem* item) {
+int CDataGroup::InsertItem(int index, std::unique_ptr<CDataItem> item) {
   if (index < 0 || index > GetItemCount()) throw CInvalidArgException("column index out of range");
-  m_arrItems.insert(m_arrItems.begin() + index, item);
+  CDataItem* added = item.get();
+  m_arrItems.insert(m_arrItems.begin() + index, std::move(item));
   SetModifiedFlag(TRUE);
-  theApp.OnColumnAdded(item, 0);
+  theApp.OnColumnAdded(added, 0);
   return index;
 }
 
 void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
   if (index < 0 || index >= GetItemCount()) throw CInvalidArgException("column index out of range");
-  CDataItem* item = m_arrItems[index];
+  CDataItem* item = m_arrItems[index].get();
   if (bNotify) {
     item->Notify(nullptr, DC_ITEMREMOVED, 0, 0);
     // Formula columns built on this one removed themselves during the
@@ -126,8 +126,9 @@ void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
     index = GetItemIndex(item);
     if (index < 0) return;
   }
+  std::unique_ptr<CDataItem> removed = std::move(m_arrItems[index]);
   m_arrItems.erase(m_arrItems.begin() + index);
-  delete item;
+  removed.reset();
   SetModifiedFlag(TRUE);
 }
 
@@ -142,44 +143,55 @@ void CDataGroup::RemoveAll(BOOL bNotify) {
 }
 
 CDataItem* CDataGroup::GetItem(int index) const {
-  return index >= 0 && index < GetItemCount() ? m_arrItems[index] : nullptr;
+  return index >= 0 && index < GetItemCount() ? m_arrItems[index].get() : nullptr;
 }
 
-int CDataGroup::GetItemIndex(const CDataItem* item) const { return FindItemInArray(m_arrItems, item); }
+std::vector<CDataItem*> CDataGroup::GetItems() const {
+  std::vector<CDataItem*> items;
+  items.reserve(m_arrItems.size());
+  for (const auto& item : m_arrItems) items.push_back(item.get());
+  return items;
+}
+
+int CDataGroup::GetItemIndex(const CDataItem* item) const {
+  for (std::size_t i = 0; i < m_arrItems.size(); ++i)
+    if (m_arrItems[i].get() == item) return static_cast<int>(i);
+  return -1;
+}
 
 CDataItem* CDataGroup::FindItemBySymbol(const std::string& symbol) const {
-  for (CDataItem* item : m_arrItems)
-    if (item->GetSymbol() == symbol) return item;
+  for (const auto& item : m_arrItems)
+    if (item->GetSymbol() == symbol) return item.get();
   return nullptr;
 }
 
 CDataItem* CDataGroup::FindItemByDescription(const std::string& description) const {
-  for (CDataItem* item : m_arrItems)
-    if (item->GetDescription() == description) return item;
+  for (const auto& item : m_arrItems)
+    if (item->GetDescription() == description) return item.get();
   return nullptr;
 }
 
 CDataItem* CDataGroup::FindItemById(const CDataID* id) const {
   if (id == nullptr) return nullptr;
-  for (CDataItem* item : m_arrItems)
-    if (item->GetID()->IsEqual(id)) return item;
+  for (const auto& item : m_arrItems)
+    if (item->GetID()->IsEqual(id)) return item.get();
   return nullptr;
 }
 
 int CDataGroup::CountItemsOfType(int type) const {
   return static_cast<int>(std::count_if(m_arrItems.begin(), m_arrItems.end(),
-                                        [type](const CDataItem* i) { return i->GetType() == type; }));
+                                        [type](const auto& i) { return i->GetType() == type; }));
 }
 
 CDataItem* CDataGroup::FindLastItemOfType(int type) const {
   for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it)
-    if ((*it)->GetType() == type) return *it;
+    if ((*it)->GetType() == type) return it->get();
   return nullptr;
 }
 
 CDataItem* CDataGroup::GetTimeItem() const {
-  for (CDataItem* item : m_arrItems)
-    if (item->GetType() == DT_TIME) return item;
+  for (const auto& item : m_arrItems)
+    if (item->GetType() == DT_TIME) return item.get();
   return nullptr;
 }
 
@@ -215,7 +227,7 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     const auto& names = g_pNameCache->names[bSymbol];
     ++g_nNameProbes;
     if (!trimmed.empty() && names.count(trimmed) == 0) return TRUE;
-    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
+    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
     if (proposal != nullptr) {
       auto& cursor = g_pNameCache->cursor[bSymbol];
       auto at = cursor.find(trimmed);
@@ -229,23 +241,23 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     return FALSE;
   }
   bool taken = false;
-  for (const CDataItem* other : m_arrItems) {
+  for (const auto& other : m_arrItems) {
     ++g_nNameProbes;
-    if (other != item && nameOf(other) == trimmed) {
+    if (other.get() != item && nameOf(other.get()) == trimmed) {
       taken = true;
       break;
     }
   }
   if (!trimmed.empty() && !taken) return TRUE;
-  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_DATA_ITEM);
+  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
   if (proposal != nullptr) {
     // The names taken, gathered once: walking the suffixes then costs one
     // look-up per candidate, not one pass over the columns.
     std::unordered_set<std::string_view> names;
     names.reserve(m_arrItems.size());
-    for (const CDataItem* other : m_arrItems) {
+    for (const auto& other : m_arrItems) {
       ++g_nNameProbes;
-      if (other != item) names.insert(nameOf(other));
+      if (other.get() != item) names.insert(nameOf(other.get()));
     }
     // The suffix goes on before the first test: a blank name never comes
     // back as the bare default.
@@ -275,13 +287,13 @@ void CDataGroup::CreateDefaultItems(BOOL bAnnounce) {
   if (!m_arrItems.empty()) return;
   static const char* const kNames[2][2] = {{"X", "x"}, {"Y", "y"}};
   for (int i = 0; i < 2; ++i) {
-    CDataItem* item = new CDataItem(this, DT_NUMBER);
+    auto item = std::make_unique<CDataItem>(this, DT_NUMBER);
     item->SetSymbol(kNames[i][0], FALSE);
     item->SetDescription(kNames[i][1]);
     if (bAnnounce) {
-      InsertItem(i, item);
+      InsertItem(i, std::move(item));
     } else {
-      m_arrItems.insert(m_arrItems.begin() + i, item);
+      m_arrItems.insert(m_arrItems.begin() + i, std::move(item));
     }
   }
 }
@@ -291,7 +303,7 @@ CDataItem* CDataGroup::GetDefaultYItem() const {
   if (GetTimeItem() != nullptr) {
     if (CDataItem* sensor = FindLastItemOfType(DT_SENSOR)) return sensor;
   }
-  return m_arrItems.back();
+  return m_arrItems.back().get();
 }
 
 BOOL CDataGroup::GetDefaultXYItems(CDataItem*& x, CDataItem*& y) const {
@@ -302,30 +314,30 @@ BOOL CDataGroup::GetDefaultXYItems(CDataItem*& x, CDataItem*& y) const {
   } else if (CDataItem* named = FindItemBySymbol("x")) {
     x = named;
     y = FindItemBySymbol("y");
-    if (y == nullptr) y = m_arrItems.back();
+    if (y == nullptr) y = m_arrItems.back().get();
   } else {
-    x = m_arrItems.front();
-    y = m_arrItems.back();
+    x = m_arrItems.front().get();
+    y = m_arrItems.back().get();
   }
   return TRUE;
 }
 
 BOOL CDataGroup::IsEmpty() const {
   return std::none_of(m_arrItems.begin(), m_arrItems.end(),
-                      [](const CDataItem* i) { return i->GetCount() > 0; });
+                      [](const auto& i) { return i->GetCount() > 0; });
 }
 
 BOOL CDataGroup::HasSampledData() const {
   if (const CDataItem* time = GetTimeItem()) return time->GetCount() > 0;
-  return std::any_of(m_arrItems.begin(), m_arrItems.end(), [](const CDataItem* i) {
+  return std::any_of(m_arrItems.begin(), m_arrItems.end(), [](const auto& i) {
     return i->GetType() == DT_SENSOR && i->GetCount() > 0;
   });
 }
 
 void CDataGroup::ClearSampledData() {
-  for (CDataItem* item : m_arrItems) {
+  for (const auto& item : m_arrItems) {
     if (item->GetType() == DT_TIME || item->GetType() == DT_SENSOR || item->GetOrigin() != 0)
-      item->GetDataType()->ClearValues(item);
+      item->GetDataType()->ClearValues(item.get());
   }
 }
 
@@ -334,16 +346,16 @@ void CDataGroup::ClearSampledData() {
 void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
   // The source's value type may empty the source (time and sensor columns
   // move into the copy) but removes no column.
-  const std::vector<CDataItem*> sources = m_arrItems;
   CNameCacheScope names(target);
-  for (CDataItem* source : sources) {
+  for (CDataItem* source : GetItems()) {
     const int type = source->GetType() == DT_SENSOR ? DT_NUMBER : source->GetType();
-    CDataItem* copy = new CDataItem(target, type);
-    source->GetDataType()->CopyValues(source, copy);
-    target->AddItem(copy, reinterpret_cast<INT_PTR>(source));
-    names.Add(copy);
+    auto copy = std::make_unique<CDataItem>(target, type);
+    CDataItem* added = copy.get();
+    source->GetDataType()->CopyValues(source, added);
+    target->AddItem(std::move(copy), reinterpret_cast<INT_PTR>(source));
+    names.Add(added);
   }
-  for (CDataItem* item : target->m_arrItems) {
+  for (CDataItem* item : target->GetItems()) {
     if (item->GetType() != DT_EXPR) continue;
     std::string error;
     if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error))
@@ -357,7 +369,7 @@ void CDataGroup::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << m_strName << static_cast<std::int64_t>(m_tCreated)
        << static_cast<std::int32_t>(m_arrItems.size());
-    for (const CDataItem* item : m_arrItems) ar.WriteObject(item);
+    for (const auto& item : m_arrItems) ar.WriteObject(item.get());
     return;
   }
   std::int64_t created;
@@ -374,10 +386,10 @@ void CDataGroup::ReadItems(CArchive& ar) {
     AfxThrowArchiveException(CArchiveException::endOfFile, "column count");
   m_arrItems.reserve(m_arrItems.size() + count);
   for (std::int32_t i = 0; i < count; ++i) {
-    CDataItem* item = ReadObjectAs<CDataItem>(ar);
+    std::unique_ptr<CDataItem> item(ReadObjectAs<CDataItem>(ar));
     if (item == nullptr) AfxThrowArchiveException(CArchiveException::badValue, "null column");
     item->SetGroup(this);
-    m_arrItems.push_back(item);
+    m_arrItems.push_back(std::move(item));
   }
 }
 
@@ -387,6 +399,6 @@ CDataGroupRT::CDataGroupRT() {
 }
 
 void CDataGroupRT::Serialize(CArchive& ar) {
-  if (ar.IsLoading() && !m_arrItems.empty()) RemoveAll(TRUE);
+  if (ar.IsLoading() && GetItemCount() > 0) RemoveAll(TRUE);
   CDataGroup::Serialize(ar);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "data/ModifiedNotifier.h"
@@ -47,9 +48,10 @@ class CDataGroup : public CModifiedNotifier, public CObject {
   CDataGroup(const CDataGroup&) = delete;
   CDataGroup& operator=(const CDataGroup&) = delete;
 
-  // Appends, marks modified, tells the application (CZubApp::OnColumnAdded)
-  // and returns the index. The caller has set the column's group.
-  virtual int AddItem(CDataItem* item, INT_PTR hint = 0);
+  // Takes the column, appends it, marks modified, tells the application
+  // (CZubApp::OnColumnAdded) and returns the index. The caller has set the
+  // column's group.
+  virtual int AddItem(std::unique_ptr<CDataItem> item, INT_PTR hint = 0);
   // With bNotify the column first broadcasts DC_ITEMREMOVED (formula columns
   // built on it remove themselves); then it is taken out and deleted. An
   // index outside raises CInvalidArgException before anything happens.
@@ -60,7 +62,7 @@ class CDataGroup : public CModifiedNotifier, public CObject {
 
   void Serialize(CArchive& ar) override;
 
-  int InsertItem(int index, CDataItem* item);
+  int InsertItem(int index, std::unique_ptr<CDataItem> item);
   void RemoveItem(CDataItem* item, BOOL bNotify);
   // From the last column down, looking the last one up again after each
   // removal (dependent formula columns may go with a column).
@@ -69,7 +71,8 @@ class CDataGroup : public CModifiedNotifier, public CObject {
   int GetItemCount() const { return static_cast<int>(m_arrItems.size()); }
   CDataItem* GetItem(int index) const;
   int GetItemIndex(const CDataItem* item) const;
-  const std::vector<CDataItem*>& GetItems() const { return m_arrItems; }
+  // The columns in order (the group keeps them).
+  std::vector<CDataItem*> GetItems() const;
   CDataItem* FindItemBySymbol(const std::string& symbol) const;
   CDataItem* FindItemByDescription(const std::string& description) const;
   CDataItem* FindItemById(const CDataID* id) const;
@@ -104,12 +107,13 @@ class CDataGroup : public CModifiedNotifier, public CObject {
 
   std::string m_strName;
   std::int64_t m_tCreated = 0;   // seconds since 1970-01-01 UTC
-  std::vector<CDataItem*> m_arrItems;  // owned
 
  protected:
   void ReadItems(CArchive& ar);
 
  private:
+  std::vector<std::unique_ptr<CDataItem>> m_arrItems;
+
   BOOL MakeUniqueName(const CDataItem* item, const std::string& name, std::string* proposal,
                       bool bSymbol) const;
 };

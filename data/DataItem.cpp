@@ -4,15 +4,18 @@
 #include <cmath>
 #include <mutex>
 
-#include "acquisition/CollectManager.h"
-#include "acquisition/Sensor.h"
+#include "data/BoundSensor.h"
 #include "data/StyleSlots.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataType.h"
 #include "data/DataTypeText.h"
+#include "data/ExprParser.h"
+#include "data/SensorCodes.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
@@ -21,7 +24,6 @@ VANTREL_IMPLEMENT_SERIAL(CDataItem, CObject, 1)
 
 namespace {
 
-constexpr UINT IDS_DATA_ITEM = 402;     // "数据列"
 const char kDefaultSymbol[] = "col";
 const char kDefaultFontFace[] = "宋体";
 const char kEnglishFontFace[] = "Microsoft Sans Serif";
@@ -112,7 +114,9 @@ CDataItem* CDataItem::GetTimeItem() const {
   return m_pGroup->GetItem(0);
 }
 
-int CDataItem::GetSensorType() const { return m_pSensor != nullptr ? m_pSensor->GetType() : 0; }
+int CDataItem::GetSensorType() const {
+  return m_pSensor != nullptr ? m_pSensor->GetType() : SENSOR_NONE;
+}
 
 // ---- attribute setters --------------------------------------------------
 
@@ -323,6 +327,11 @@ void CDataItem::SetCount(int n) {
   if (m_nType == DT_TEXT) m_arrTexts.resize(n);
 }
 
+void CDataItem::AssignValues(std::vector<double> values) {
+  m_arrValues = std::move(values);
+  if (m_nType == DT_TEXT) m_arrTexts.resize(m_arrValues.size());
+}
+
 void CDataItem::InsertSlot(int index, double value) {
   if (index < 0 || index > GetCount()) throw CInvalidArgException("value index out of range");
   if (m_nType == DT_TEXT) {
@@ -369,9 +378,9 @@ void CDataItem::ApplyType(int type) {
     m_bPromptInput = FALSE;
     m_bLocked = TRUE;
     if (type == DT_TIME) {
-      m_nDecimals = theCollectManager.GetTimeDecimals();
+      m_nDecimals = GetTimeColumnDecimals();
       m_dMin = 0.0;
-      m_dMax = theCollectManager.GetTimeSpan();
+      m_dMax = GetTimeColumnSpan();
       Notify(nullptr, DC_ATTRIBUTES, DA_TIMECOLUMN, 0);
     }
   }
@@ -404,7 +413,7 @@ void CDataItem::ApplyType(int type) {
   if (toText || fromText) Notify(nullptr, DC_VALUES, 0, GetCount());
 }
 
-void CDataItem::BindSensor(CSensor* pSensor) {
+void CDataItem::BindSensor(IBoundSensor* pSensor) {
   if (pSensor == m_pSensor) return;
   if (pSensor == nullptr) {
     // Unbinding keeps the column as it is.
@@ -412,8 +421,8 @@ void CDataItem::BindSensor(CSensor* pSensor) {
     return;
   }
   std::string symbol = pSensor->GetSymbol();
-  if (pSensor->GetType() == 19 && m_pGroup != nullptr) {
-    // The kind of sensor that comes in sets: A, B, C after the symbol.
+  if (pSensor->GetType() == SENSOR_MULTIPLE && m_pGroup != nullptr) {
+    // The kind of sensor used several at once: A, B, C after the symbol.
     const std::string base = symbol;
     for (const char* suffix : {"A", "B", "C"}) {
       if (m_pGroup->MakeUniqueSymbol(this, symbol, nullptr)) break;

@@ -3,6 +3,7 @@
 // columns, a formula. What depends on the value type (storage, conversion,
 // copying, saving, reactions) is delegated to the shared CDataType object.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class CDataGroup;
 class CDataItem;
 class CDataType;
 class CExprParser;
-class CSensor;
+class IBoundSensor;
 
 // The missing-value marker (bits 0x7FE1CCF385EBC8A0).
 constexpr double MISSING_VALUE = 1e308;
@@ -118,7 +119,7 @@ class CDataItem : public CModifiedNotifier,
   const CDataID* GetID() const { return &m_id; }
   CDataGroup* GetGroup() const { return m_pGroup; }
   void SetGroup(CDataGroup* pGroup) { m_pGroup = pGroup; }
-  CSensor* GetSensor() const { return m_pSensor; }
+  IBoundSensor* GetSensor() const { return m_pSensor; }
   int GetExprKind() const { return m_nExprKind; }
 
   // Attribute setters: nothing when unchanged; otherwise store and broadcast
@@ -161,7 +162,7 @@ class CDataItem : public CModifiedNotifier,
 
   // Type and sensor.
   BOOL SetType(int type, BOOL bForce = FALSE);
-  void BindSensor(CSensor* pSensor);
+  void BindSensor(IBoundSensor* pSensor);
 
   // Raw storage, for the value types and formula columns. The text cells
   // are kept aligned with the value slots of a text column.
@@ -175,7 +176,33 @@ class CDataItem : public CModifiedNotifier,
   // Returns the previous state.
   BOOL EnableNotify(BOOL bEnable);
 
-  // Fields (the value types and formula columns work on them directly).
+  // Raw storage read and written as a whole, without notification: the
+  // values, a text column's text cells, a formula column's sources and
+  // parser.
+  const std::vector<double>& GetValues() const { return m_arrValues; }
+  // The values, in place of the present ones (a text column's cells follow
+  // the count, empty).
+  void AssignValues(std::vector<double> values);
+  const std::vector<std::string>& GetTexts() const { return m_arrTexts; }
+  const std::vector<TExprSource>& GetSources() const { return m_arrSources; }
+  CExprParser* GetParser() const { return m_pParser.get(); }
+
+ private:
+  // The value types work on the fields directly: what a column stores and
+  // how it reacts is theirs.
+  friend class CDataType;
+  friend class CDataTypeNumber;
+  friend class CDataTypeText;
+  friend class CDataTypeExpr;
+  friend class CDataTypeTime;
+  friend class CDataTypeSensor;
+  // Tests build states that only loading makes (saved-only fields).
+  friend struct TDataItemTestAccess;
+
+  void NotifyAttributes(int mask);
+  void TakeUniqueNames();
+  void ApplyType(int type);
+
   int m_nType = -1;
   int m_nOrigin = 0;           // 3: a formula column the application made for a sensor
   std::string m_strSymbol;
@@ -201,19 +228,13 @@ class CDataItem : public CModifiedNotifier,
   CDataGroup* m_pGroup = nullptr;  // not owned
   double m_dMin = 0.0;
   double m_dMax = 100.0;
-  CSensor* m_pSensor = nullptr;    // not owned
+  IBoundSensor* m_pSensor = nullptr;    // not owned
   std::string m_strExpression;
-  CExprParser* m_pParser = nullptr;          // owned; formula columns only
-  std::vector<TExprSource> m_arrSources;     // owned; formula columns only
+  std::unique_ptr<CExprParser> m_pParser;   // formula columns only
+  std::vector<TExprSource> m_arrSources;     // formula columns only
   int m_nExprKind = 0;         // 0 formula, 1 first derivative
   BOOL m_bNotify = TRUE;
   CDataType* m_pDataType = nullptr;
-
- private:
-  void NotifyAttributes(int mask);
-  void TakeUniqueNames();
-  void ApplyType(int type);
-
   double m_dCurrentValue = MISSING_VALUE;
   mutable CCriticalSection m_csCurrentValue;
 };

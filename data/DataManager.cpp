@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
 #include "data/DataItem.h"
@@ -43,23 +44,30 @@ CDataManager::~CDataManager() {
 
 void CDataManager::CreateLiveGroup() {
   if (!m_arrGroups.empty()) return;
-  m_arrGroups.push_back(new CDataGroupRT);
+  m_arrGroups.push_back(std::make_unique<CDataGroupRT>());
 }
 
 CDataGroupRT* CDataManager::GetLiveGroup() const {
   if (m_arrGroups.empty()) {
     throw CInvalidArgException("the data manager holds no live group");
   }
-  return static_cast<CDataGroupRT*>(m_arrGroups[0]);
+  return static_cast<CDataGroupRT*>(m_arrGroups[0].get());
 }
 
 CDataGroup* CDataManager::GetGroup(int index) const {
   if (index < 0 || index >= GetGroupCount()) return nullptr;
-  return m_arrGroups[index];
+  return m_arrGroups[index].get();
+}
+
+std::vector<CDataGroup*> CDataManager::GetGroups() const {
+  std::vector<CDataGroup*> groups;
+  groups.reserve(m_arrGroups.size());
+  for (const auto& group : m_arrGroups) groups.push_back(group.get());
+  return groups;
 }
 
 CDataItem* CDataManager::FindItemById(const CDataID* id) const {
-  for (CDataGroup* group : m_arrGroups) {
+  for (const auto& group : m_arrGroups) {
     if (CDataItem* item = group->FindItemById(id)) return item;
   }
   return nullptr;
@@ -67,23 +75,21 @@ CDataItem* CDataManager::FindItemById(const CDataID* id) const {
 
 int CDataManager::GetItemCount() const {
   int count = 0;
-  for (CDataGroup* group : m_arrGroups) count += group->GetItemCount();
+  for (const auto& group : m_arrGroups) count += group->GetItemCount();
   return count;
 }
 
 CDataGroup* CDataManager::FindGroup(const std::string& name) const {
   for (auto it = m_arrGroups.rbegin(); it != m_arrGroups.rend(); ++it) {
-    if ((*it)->GetName() == name) return *it;
+    if ((*it)->GetName() == name) return it->get();
   }
   return nullptr;
 }
 
 BOOL CDataManager::HoldsItem(const CDataItem* item) const {
   if (item == nullptr) return FALSE;
-  for (CDataGroup* group : m_arrGroups) {
-    for (CDataItem* held : group->GetItems()) {
-      if (held == item) return TRUE;
-    }
+  for (const auto& group : m_arrGroups) {
+    if (group->GetItemIndex(item) >= 0) return TRUE;
   }
   return FALSE;
 }
@@ -97,7 +103,7 @@ BOOL CDataManager::CheckGroupName(const std::string& name,
                                   std::string* proposal) {
   std::string trimmed = TrimText(name);
   if (!trimmed.empty() && FindGroup(trimmed) == nullptr) return TRUE;
-  if (trimmed.empty()) trimmed = LoadStr(418);
+  if (trimmed.empty()) trimmed = LoadStr(IDS_NEW_GROUP);
   if (proposal != nullptr) {
     std::string candidate = trimmed;
     do {
@@ -110,14 +116,14 @@ BOOL CDataManager::CheckGroupName(const std::string& name,
 
 int CDataManager::GetGroupIndex(const CDataGroup* group) const {
   for (int i = 0; i < GetGroupCount(); ++i) {
-    if (m_arrGroups[i] == group) return i;
+    if (m_arrGroups[i].get() == group) return i;
   }
   return -1;
 }
 
 BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   if (GetGroupCount() >= MAX_GROUPS) {
-    TellUser(416);
+    TellUser(IDS_TOO_MANY_GROUPS);
     return FALSE;
   }
   CDataGroupRT* live = GetLiveGroup();
@@ -125,7 +131,7 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   // The number is the count of groups before the new one; after a history
   // group was deleted that name may be taken, and the next free number is
   // used instead of leaving the group unnamed.
-  const std::string format = LoadStr(178);
+  const std::string format = LoadStr(IDS_HISTORY_GROUP);
   BOOL named = FALSE;
   for (int n = GetGroupCount(); !named && n <= GetGroupCount() + MAX_GROUPS; ++n) {
     named = group->SetName(FormatString(format.c_str(), n));
@@ -136,9 +142,10 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
     CheckGroupName(FormatString(format.c_str(), GetGroupCount()), &proposal);
     group->SetName(proposal);
   }
-  m_arrGroups.push_back(group.release());
+  CDataGroup* added = group.get();
+  m_arrGroups.push_back(std::move(group));
   SetModifiedFlag(TRUE);
-  live->CopyTo(m_arrGroups.back(), hint);
+  live->CopyTo(added, hint);
   SetModifiedFlag(TRUE);
   return TRUE;
 }
@@ -150,14 +157,16 @@ void CDataManager::DeleteGroupAt(int index) {
   // Element 0 stays the live group while a document is open (acquisition
   // records into it); RemoveAll empties the manager.
   if (index == 0) throw CInvalidArgException("the live group is not deleted");
-  CDataGroup* group = m_arrGroups[index];
+  CDataGroup* group = m_arrGroups[index].get();
   // Each removal looks the last column up again: formula columns of this
   // group built on a removed column remove themselves during its notice.
   group->RemoveAll(TRUE);
   // Formula columns elsewhere may have gone too; find the group again.
   int at = GetGroupIndex(group);
-  if (at >= 0) m_arrGroups.erase(m_arrGroups.begin() + at);
-  delete group;
+  if (at >= 0) {
+    std::unique_ptr<CDataGroup> removed = std::move(m_arrGroups[at]);
+    m_arrGroups.erase(m_arrGroups.begin() + at);
+  }
   SetModifiedFlag(TRUE);
 }
 
@@ -170,21 +179,21 @@ void CDataManager::RemoveAll() { Empty(TRUE); }
 
 void CDataManager::Empty(BOOL bMarkModified) {
   BOOL hadItems = FALSE;
-  for (CDataGroup* group : m_arrGroups) {
+  for (const auto& group : m_arrGroups) {
     for (CDataItem* item : group->GetItems()) {
       item->RemoveAllObservers();
       hadItems = TRUE;
     }
   }
   if (hadItems && bMarkModified) SetModifiedFlag(TRUE);
-  std::vector<CDataGroup*> groups;
+  std::vector<std::unique_ptr<CDataGroup>> groups;
   groups.swap(m_arrGroups);
-  for (CDataGroup* group : groups) delete group;
+  groups.clear();
 }
 
 void CDataManager::CompileFormulas() {
   for (std::size_t g = 0; g < m_arrGroups.size(); ++g) {
-    CDataGroup* group = m_arrGroups[g];
+    CDataGroup* group = m_arrGroups[g].get();
     for (int i = 0; i < group->GetItemCount(); ++i) {
       CDataItem* item = group->GetItem(i);
       if (item->GetType() != DT_EXPR) continue;
@@ -200,7 +209,7 @@ void CDataManager::CompileFormulas() {
 void CDataManager::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << static_cast<std::int32_t>(m_arrGroups.size());
-    for (CDataGroup* group : m_arrGroups) ar.WriteObject(group);
+    for (const auto& group : m_arrGroups) ar.WriteObject(group.get());
     return;
   }
 
@@ -226,7 +235,7 @@ void CDataManager::Serialize(CArchive& ar) {
                                "the first data group is not the live group");
     }
   }
-  for (auto& group : loaded) m_arrGroups.push_back(group.release());
+  for (auto& group : loaded) m_arrGroups.push_back(std::move(group));
   // Formula sources are references to columns, not saved: compile every
   // formula again now that all loaded columns are in place.
   CompileFormulas();

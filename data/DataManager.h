@@ -9,6 +9,7 @@
 // no acquisition runs.
 #pragma once
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "data/DataGroup.h"
@@ -58,7 +59,8 @@ class CDataManager : public CModifiedNotifier,
   int GetGroupCount() const { return static_cast<int>(m_arrGroups.size()); }
   // Null outside.
   CDataGroup* GetGroup(int index) const;
-  const std::vector<CDataGroup*>& GetGroups() const { return m_arrGroups; }
+  // The groups in order (the manager keeps them).
+  std::vector<CDataGroup*> GetGroups() const;
 
   // The first column, searching the groups in order, with that identity.
   CDataItem* FindItemById(const CDataID* id) const;
@@ -100,10 +102,10 @@ class CDataManager : public CModifiedNotifier,
   // failures go to the log and leave the column with its values.
   void CompileFormulas();
 
-  std::vector<CDataGroup*> m_arrGroups;  // owned
-
  private:
   void Empty(BOOL bMarkModified);
+
+  std::vector<std::unique_ptr<CDataGroup>> m_arrGroups;
 };
 
 extern CDataManager theDataManager;

@@ -17,7 +17,7 @@ enum {
   DC_SETCURRENT = 7,      // store the double (param1, param2) at the current record row
   DC_REMOVED = 8,         // values from param1 on are gone; param2 values remain
   DC_RECORD = 9,          // append the double (param1, param2) to a sensor column
-  DC_BINDSENSOR = 11,     // param1 a CSensor*, param2 its type code
+  DC_BINDSENSOR = 11,     // param1 an IBoundSensor*, param2 its type code
   DC_ITEMREMOVED = 0x110, // the column is being removed and deleted
   DC_CURRENTROW = 0x100000,  // the current record row moved from param1 to param2
 };
@@ -48,7 +48,7 @@ class CDataSubject;
 class CDataObserver {
  public:
   virtual ~CDataObserver() = default;
-  // One event. param1 is pointer-sized: DC_BINDSENSOR carries a CSensor*.
+  // One event. param1 is pointer-sized: DC_BINDSENSOR carries an IBoundSensor*.
   virtual void OnDataChanged(CDataSubject* source, int code, INT_PTR param1, int param2) = 0;
   // TRUE for display observers; a data column's own observer answers FALSE.
   virtual BOOL IsViewObserver() { return TRUE; }

@@ -1,5 +1,9 @@
 #include "data/DataType.h"
 
+#include <array>
+#include <memory>
+
+#include "app/StringIds.h"
 #include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
@@ -10,28 +14,46 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 
-CDataType* CDataType::GetTypeObject(int code) {
+namespace {
+
+using TTypeTable = std::array<std::unique_ptr<CDataType>, DT_COUNT>;
+
+// The shared value-type objects, one per code, made on first use. The table
+// itself lives to the end of the process, since columns destroyed with the
+// global objects at exit still release their type.
+TTypeTable& TypeTable() {
+  static TTypeTable* table = new TTypeTable;
+  return *table;
+}
+
+std::unique_ptr<CDataType> MakeTypeObject(int code) {
   switch (code) {
-    case DT_NUMBER: return CDataTypeNumber::GetInstance();
-    case DT_TEXT: return CDataTypeText::GetInstance();
-    case DT_EXPR: return CDataTypeExpr::GetInstance();
-    case DT_TIME: return CDataTypeTime::GetInstance();
-    case DT_SENSOR: return CDataTypeSensor::GetInstance();
+    case DT_NUMBER: return std::make_unique<CDataTypeNumber>();
+    case DT_TEXT: return std::make_unique<CDataTypeText>();
+    case DT_EXPR: return std::make_unique<CDataTypeExpr>();
+    case DT_TIME: return std::make_unique<CDataTypeTime>();
+    case DT_SENSOR: return std::make_unique<CDataTypeSensor>();
     default: return nullptr;
   }
 }
 
+}  // namespace
+
+CDataType* CDataType::GetTypeObject(int code) {
+  if (code < 0 || code >= DT_COUNT) return nullptr;
+  std::unique_ptr<CDataType>& slot = TypeTable()[code];
+  if (!slot) slot = MakeTypeObject(code);
+  return slot.get();
+}
+
 UINT CDataType::GetNameId(int code) {
-  static const UINT kIds[DT_COUNT] = {406, 407, 395, 408, 409};
+  static const UINT kIds[DT_COUNT] = {IDS_TYPE_NUMBER, IDS_TYPE_TEXT, IDS_TYPE_EXPR,
+                                       IDS_TYPE_TIME, IDS_TYPE_SENSOR};
   return code >= 0 && code < DT_COUNT ? kIds[code] : 0;
 }
 
 void FreeDataTypeInstances() {
-  CDataTypeNumber::FreeInstance();
-  CDataTypeText::FreeInstance();
-  CDataTypeExpr::FreeInstance();
-  CDataTypeTime::FreeInstance();
-  CDataTypeSensor::FreeInstance();
+  for (std::unique_ptr<CDataType>& slot : TypeTable()) slot.reset();
 }
 
 void CDataType::OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "data/DataLock.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-CDataTypeExpr* g_pExprType = nullptr;
-
-constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
-constexpr UINT IDS_FORMULA_CYCLE = 9101;
-constexpr UINT IDS_BAD_EXPRESSION = 549;
-
 bool IsPresent(double v) { return v < MISSING_VALUE; }
 
 // A source's value at a row, as its value type reads it. Only text cells
@@ -30,9 +25,9 @@ bool IsPresent(double v) { return v < MISSING_VALUE; }
 // that read is done here directly because it runs for every row of every
 // source of every formula column.
 inline double SourceValue(CDataItem* source, int row) {
-  if (source->m_nType == DT_TEXT) return source->GetValue(row);
+  if (source->GetType() == DT_TEXT) return source->GetValue(row);
   if (row < 0 || row >= source->GetCount()) return MISSING_VALUE;
-  return source->m_arrValues[row];
+  return source->GetValues()[row];
 }
 
 bool IsItemVarName(const std::string& name) {
@@ -71,7 +66,7 @@ bool IsBareDerivative(const std::string& expr) {
 bool DependsOn(const CDataItem* from, const CDataItem* target,
                std::unordered_set<const CDataItem*>& visited) {
   if (from->GetType() != DT_EXPR) return false;
-  for (const TExprSource& src : from->m_arrSources) {
+  for (const TExprSource& src : from->GetSources()) {
     if (src.source == target) return true;
     if (src.source != nullptr && visited.insert(src.source).second &&
         DependsOn(src.source, target, visited)) {
@@ -107,35 +102,26 @@ std::string NameInGroup(const CDataItem* source, const CDataGroup* group) {
 }  // namespace
 
 CDataTypeExpr* CDataTypeExpr::GetInstance() {
-  if (g_pExprType == nullptr) g_pExprType = new CDataTypeExpr;
-  return g_pExprType;
-}
-
-void CDataTypeExpr::FreeInstance() {
-  delete g_pExprType;
-  g_pExprType = nullptr;
+  return static_cast<CDataTypeExpr*>(GetTypeObject(DT_EXPR));
 }
 
 // ---- life of the parser and the sources -----------------------------------
 
 void CDataTypeExpr::Attach(CDataItem* item) {
   CDataType::Attach(item);
-  delete item->m_pParser;
-  item->m_pParser = new CExprParser;
+  item->m_pParser = std::make_unique<CExprParser>();
   item->m_pParser->EnableVarFactory(TRUE);
 }
 
 void CDataTypeExpr::Detach(CDataItem* item) {
   ClearSources(item);
-  delete item->m_pParser;
-  item->m_pParser = nullptr;
+  item->m_pParser.reset();
   CDataType::Detach(item);
 }
 
 void CDataTypeExpr::Release(CDataItem* item) {
   ClearSources(item);
-  delete item->m_pParser;
-  item->m_pParser = nullptr;
+  item->m_pParser.reset();
   CDataType::Release(item);
 }
 
@@ -194,7 +180,7 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
 
 BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
                             std::string* error) {
-  CExprParser* parser = item->m_pParser;
+  CExprParser* parser = item->m_pParser.get();
   ClearSources(item);
   if (parser == nullptr) return FALSE;
   parser->ForgetVariables();
@@ -265,7 +251,7 @@ BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
 double CDataTypeExpr::EvaluateRow(CDataItem* item, int row) {
   if (item->m_nExprKind == EXPR_DERIVATIVE) return DerivativeAt(item, row);
   if (item->m_nExprKind != EXPR_FORMULA) return MISSING_VALUE;
-  CExprParser* parser = item->m_pParser;
+  CExprParser* parser = item->m_pParser.get();
   if (parser == nullptr || !parser->IsParsed()) return MISSING_VALUE;
   for (TExprSource& src : item->m_arrSources) {
     const double v = SourceValue(src.source, row);
@@ -283,7 +269,7 @@ double CDataTypeExpr::EvaluateCurrent(CDataItem* item) {
   // appends rows.
   std::lock_guard<CCriticalSection> lock(theDataLock);
   if (item->m_nExprKind != EXPR_FORMULA) return MISSING_VALUE;
-  CExprParser* parser = item->m_pParser;
+  CExprParser* parser = item->m_pParser.get();
   if (parser == nullptr || !parser->IsParsed()) return MISSING_VALUE;
   for (TExprSource& src : item->m_arrSources) {
     const double v = src.source->GetDataType()->GetCurrentValue(src.source);
@@ -454,7 +440,7 @@ void CDataTypeExpr::CopyValues(CDataItem* from, CDataItem* to) {
   if (toGroup != nullptr && toGroup != fromGroup) {
     // Names of columns of the copied column's own group become the names
     // of their copies in the target group ("Y" becomes "历史1:Y").
-    for (const TExprSource& src : from->m_arrSources) {
+    for (const TExprSource& src : from->GetSources()) {
       if (src.source == nullptr || src.source->GetGroup() != fromGroup) continue;
       ReplaceAll(text, "\"" + src.source->GetFullName() + "\"",
                  "\"" + NameInGroup(src.source, toGroup) + "\"");

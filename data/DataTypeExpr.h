@@ -24,8 +24,8 @@ enum {
 
 class CDataTypeExpr : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeExpr* GetInstance();
-  static void FreeInstance();
 
   // Codes DC_VALUES, DC_APPEND, DC_REMOVED and DC_ITEMREMOVED from its
   // sources; everything else is ignored.

@@ -1,15 +1,7 @@
 #include "data/DataTypeNumber.h"
 
-namespace {
-CDataTypeNumber* g_pNumberType = nullptr;
-}
+#include "data/DataItem.h"
 
 CDataTypeNumber* CDataTypeNumber::GetInstance() {
-  if (g_pNumberType == nullptr) g_pNumberType = new CDataTypeNumber;
-  return g_pNumberType;
-}
-
-void CDataTypeNumber::FreeInstance() {
-  delete g_pNumberType;
-  g_pNumberType = nullptr;
+  return static_cast<CDataTypeNumber*>(GetTypeObject(DT_NUMBER));
 }

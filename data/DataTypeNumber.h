@@ -4,6 +4,6 @@
 
 class CDataTypeNumber : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeNumber* GetInstance();
-  static void FreeInstance();
 };

@@ -1,31 +1,16 @@
 #include "data/DataTypeSensor.h"
 
-#include "acquisition/Sensor.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/ZubApp.h"
+#include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 
-namespace {
-
-CDataTypeSensor* g_pSensorType = nullptr;
-
-constexpr UINT IDS_COUNT = 176;  // "计数"
-// The timer sensor counts events on its range 1 rather than timing them.
-constexpr int kTimerSensor = 2;
-constexpr int kCountingRange = 1;
-
-}  // namespace
-
 CDataTypeSensor* CDataTypeSensor::GetInstance() {
-  if (g_pSensorType == nullptr) g_pSensorType = new CDataTypeSensor;
-  return g_pSensorType;
-}
-
-void CDataTypeSensor::FreeInstance() {
-  delete g_pSensorType;
-  g_pSensorType = nullptr;
+  return static_cast<CDataTypeSensor*>(GetTypeObject(DT_SENSOR));
 }
 
 void CDataTypeSensor::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
@@ -38,7 +23,7 @@ void CDataTypeSensor::OnSourceChanged(CDataItem* item, CDataSubject* source, int
       Record(item, JoinDoubleParam(param1, param2));
       break;
     case DC_BINDSENSOR:
-      Rebind(item, reinterpret_cast<CSensor*>(param1), param2);
+      Rebind(item, reinterpret_cast<IBoundSensor*>(param1), param2);
       break;
     default:
       break;
@@ -55,9 +40,9 @@ void CDataTypeSensor::Record(CDataItem* item, double value) {
   theApp.SetCurRecord(count, nullptr);
 }
 
-void CDataTypeSensor::Rebind(CDataItem* item, CSensor* sensor, int sensorType) {
+void CDataTypeSensor::Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType) {
   if (sensor == nullptr || sensorType < 0) throw CInvalidArgException("sensor type out of range");
-  const bool counting = sensorType == kTimerSensor && sensor->GetRange() == kCountingRange;
+  const bool counting = sensorType == SENSOR_PHOTOGATE && sensor->GetRange() == PHOTOGATE_RANGE_COUNTING;
   item->m_pSensor = sensor;
   std::string symbol = counting ? std::string("D") : sensor->GetDefaultSymbol();
   std::string description = counting ? LoadStr(IDS_COUNT) : sensor->GetDefaultDescription();

@@ -2,12 +2,12 @@
 #pragma once
 #include "data/DataType.h"
 
-class CSensor;
+class IBoundSensor;
 
 class CDataTypeSensor : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeSensor* GetInstance();
-  static void FreeInstance();
 
   // DC_SETCURRENT, DC_RECORD and DC_BINDSENSOR.
   void OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,
@@ -19,5 +19,5 @@ class CDataTypeSensor : public CDataType {
 
  private:
   void Record(CDataItem* item, double value);
-  void Rebind(CDataItem* item, CSensor* sensor, int sensorType);
+  void Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType);
 };

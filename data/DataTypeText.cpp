@@ -6,8 +6,6 @@
 
 namespace {
 
-CDataTypeText* g_pTextType = nullptr;
-
 // Switches a column's broadcasts off for a scope.
 class CNotifyOff {
  public:
@@ -19,23 +17,17 @@ class CNotifyOff {
   BOOL m_bOld;
 };
 
+}  // namespace
+
 // Stores a text cell and keeps the value slot at its parsed value.
-void StoreCell(CDataItem* item, int index, const std::string& text) {
+void CDataTypeText::StoreCell(CDataItem* item, int index, const std::string& text) {
   item->m_arrTexts.resize(item->m_arrValues.size());
   item->m_arrTexts[index] = text;
   item->m_arrValues[index] = ParseValue(text);
 }
 
-}  // namespace
-
 CDataTypeText* CDataTypeText::GetInstance() {
-  if (g_pTextType == nullptr) g_pTextType = new CDataTypeText;
-  return g_pTextType;
-}
-
-void CDataTypeText::FreeInstance() {
-  delete g_pTextType;
-  g_pTextType = nullptr;
+  return static_cast<CDataTypeText*>(GetTypeObject(DT_TEXT));
 }
 
 void CDataTypeText::CopyValues(CDataItem* from, CDataItem* to) {

@@ -5,8 +5,8 @@
 
 class CDataTypeText : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeText* GetInstance();
-  static void FreeInstance();
 
   void CopyValues(CDataItem* from, CDataItem* to) override;
   void GetText(CDataItem* item, int index, std::string& text) override;
@@ -17,4 +17,7 @@ class CDataTypeText : public CDataType {
   void SetValueAt(CDataItem* item, int index, double value) override;
   // Index and text pairs of the non-empty cells, ended by -1.
   void Serialize(CDataItem* item, CArchive& ar) override;
+
+ private:
+  static void StoreCell(CDataItem* item, int index, const std::string& text);
 };

@@ -1,20 +1,10 @@
 #include "data/DataTypeTime.h"
 
-#include "acquisition/CollectManager.h"
 #include "data/DataItem.h"
-
-namespace {
-CDataTypeTime* g_pTimeType = nullptr;
-}
+#include "data/TimeSettings.h"
 
 CDataTypeTime* CDataTypeTime::GetInstance() {
-  if (g_pTimeType == nullptr) g_pTimeType = new CDataTypeTime;
-  return g_pTimeType;
-}
-
-void CDataTypeTime::FreeInstance() {
-  delete g_pTimeType;
-  g_pTimeType = nullptr;
+  return static_cast<CDataTypeTime*>(GetTypeObject(DT_TIME));
 }
 
 void CDataTypeTime::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
@@ -27,9 +17,9 @@ void CDataTypeTime::OnSourceChanged(CDataItem* item, CDataSubject* source, int c
 }
 
 void CDataTypeTime::TakeTimeSettings(CDataItem* item) {
-  item->m_nDecimals = theCollectManager.GetTimeDecimals();
+  item->m_nDecimals = GetTimeColumnDecimals();
   item->m_dMin = 0.0;
-  item->m_dMax = theCollectManager.GetTimeSpan();
+  item->m_dMax = GetTimeColumnSpan();
   item->Notify(nullptr, DC_ATTRIBUTES, DA_TIMESETTINGS, 0);
 }
 

@@ -4,8 +4,8 @@
 
 class CDataTypeTime : public CDataType {
  public:
+  // The shared object (of the value-type table of CDataType::GetTypeObject).
   static CDataTypeTime* GetInstance();
-  static void FreeInstance();
 
   // DC_SETCURRENT; DC_REMOVED: take the sampling settings again.
   void OnSourceChanged(CDataItem* item, CDataSubject* source, int code, INT_PTR param1,

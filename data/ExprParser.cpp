@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/MemPool.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
@@ -418,15 +419,15 @@ long long CExprParser::GetItemVarDefineCount() { return g_nItemVarsDefined; }
 
 BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except) {
   ClearItemVars();
-  const std::vector<CDataGroup*>& groups = theDataManager.GetGroups();
+  const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
   // The lengths of the full names, needed only for a stretch that is no
   // name up to its next quote.
   std::vector<bool> lengths;
   auto nameLengths = [&]() -> const std::vector<bool>& {
     for (const CDataGroup* group : groups) {
       const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
-      for (const CDataItem* item : group->GetItems()) {
-        const std::size_t length = prefix + item->GetSymbol().size();
+      for (int i = 0; i < group->GetItemCount(); ++i) {
+        const std::size_t length = prefix + group->GetItem(i)->GetSymbol().size();
         if (lengths.size() <= length) lengths.resize(length + 1);
         lengths[length] = true;
       }
@@ -446,7 +447,8 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
         }
         symbol = name.substr(groupName.size() + 1);
       }
-      for (CDataItem* item : group->GetItems()) {
+      for (int i = 0; i < group->GetItemCount(); ++i) {
+        CDataItem* item = group->GetItem(i);
         if (item != except && item->GetSymbol() == symbol) return item;
       }
     }
@@ -503,13 +505,13 @@ std::string CExprParser::ErrorMessage(int engineCode, const std::string& token,
 
 BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
   if (text.empty()) {
-    if (error) *error = LoadStr(547);
+    if (error) *error = LoadStr(IDS_EXPR_EMPTY);
     m_bParsed = FALSE;
     return FALSE;
   }
   std::string trimmed = TrimText(text);
   if (trimmed.empty()) {
-    if (error) *error = LoadStr(548);
+    if (error) *error = LoadStr(IDS_EXPR_BLANK);
     m_bParsed = FALSE;
     return FALSE;
   }
@@ -589,7 +591,7 @@ BOOL CExprParser::ParseConverted(const std::string& expr,
       for (const TReplacement& r : replacements) {
         ReplaceAll(reason, r.m_strVar, original.substr(r.m_nOrigPos, r.m_nOrigLen));
       }
-      *error = FormatString(LoadStr(549).c_str(), reason.c_str(), code);
+      *error = FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(), reason.c_str(), code);
     }
     return FALSE;
   };
@@ -647,7 +649,7 @@ double CExprParser::Evaluate(std::string* error) const {
 std::vector<std::pair<std::string, std::string>>
 CExprParser::GetFunctionMenuTexts() const {
   std::vector<std::pair<std::string, std::string>> texts;
-  const std::string param = LoadStr(551);
+  const std::string param = LoadStr(IDS_EXPR_ARGUMENT);
   for (const auto& kv : GetFunDef()) {
     std::string args;
     int argc = kv.second.GetArgc();

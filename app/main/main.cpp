@@ -7,6 +7,7 @@
 
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Syslog.h"
 #include "platform/afx/TextCodec.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   std::printf("Vantrel 4.1.0.2\n");
   std::printf("log file: %s\n", theSyslog.GetPath().c_str());
   if (!theSensorInfoTable.Load()) {
-    std::printf("%s\n", LoadStr(167).c_str());
+    std::printf("%s\n", LoadStr(IDS_SENSOR_FILE_MISSING).c_str());
     return 1;
   }
   std::printf("sensor types loaded: %d\n", theSensorInfoTable.GetSize());

@@ -1,6 +1,7 @@
 #include "platform/chart/ChartGeometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/afx/Format.h"
@@ -78,6 +79,23 @@ CChartGeometry CChartGeometry::ForTarget(const CChartModel& model, const TChartR
               target.bottom - s(inB)};
   g.m_plot = {g.m_area.left + s(m.GetLeft()), g.m_area.top + s(m.GetTop()),
               g.m_area.right - s(m.GetRight()), g.m_area.bottom - s(m.GetBottom())};
+  g.Factors();
+  return g;
+}
+
+TChartMarginValues CChartGeometry::Margins() const {
+  return {m_plot.top - m_area.top, m_area.bottom - m_plot.bottom, m_plot.left - m_area.left,
+          m_area.right - m_plot.right};
+}
+
+CChartGeometry CChartGeometry::WithAutoMargins(const CChartModel& model,
+                                               const TChartMarginValues& margins) const {
+  CChartGeometry g = *this;
+  const CChartMargins& m = model.Plot().Margins();
+  if (m.GetAutoLeft()) g.m_plot.left = m_area.left + margins.left;
+  if (m.GetAutoRight()) g.m_plot.right = m_area.right - margins.right;
+  if (m.GetAutoTop()) g.m_plot.top = m_area.top + margins.top;
+  if (m.GetAutoBottom()) g.m_plot.bottom = m_area.bottom - margins.bottom;
   g.Factors();
   return g;
 }
@@ -181,17 +199,147 @@ std::vector<double> ChartTicks(double min, double max, double pixelLength, doubl
   return ticks;
 }
 
-std::string ChartTickLabel(double value, double step) {
-  if (std::fabs(value) < std::fabs(step) * 1e-9) value = 0;
-  step = std::fabs(step);
-  if (std::fabs(value) >= 1e7 || (step > 0 && step < 1e-6)) {
-    // Mantissa digits enough to tell neighbouring ticks apart.
-    int digits = 0;
-    if (value != 0 && step > 0)
-      digits = static_cast<int>(std::floor(std::log10(std::fabs(value))) -
-                                std::floor(std::log10(step)));
-    return FormatString("%.*e", std::clamp(digits, 0, 6), value);
+std::vector<double> ChartAxisTicks(const CChartModel& model, const CChartGeometry& g,
+                                   const CChartAxis& axis, double* step) {
+  const TChartSettings& s = model.Settings();
+  const bool horizontal = &axis == &model.Plot().AxisX();
+  return ChartTicks(axis.GetMin(), axis.GetMax(),
+                    horizontal ? g.Plot().Width() : g.Plot().Height(),
+                    (horizontal ? s.tickSpacingX : s.tickSpacingY) * g.Scale(), axis.GetTickStep(),
+                    step);
+}
+
+TChartSpacing ChartSpacing(const CChartModel& model, double scale) {
+  TChartSpacing sp;
+  sp.tick = static_cast<LONG>(std::lround(model.Settings().tickLength * scale));
+  sp.gap = std::max<LONG>(1, static_cast<LONG>(std::lround(2 * scale)));
+  sp.pad = std::max<LONG>(1, static_cast<LONG>(std::lround(3 * scale)));
+  return sp;
+}
+
+namespace {
+
+LONG Ceil(double v) { return static_cast<LONG>(std::ceil(v - 1e-9)); }
+
+TChartMarginValues FitOnce(const CChartModel& model, const CChartGeometry& g,
+                           const ChartTextMeasure& measure) {
+  const CChartPlot& plot = model.Plot();
+  const TChartSpacing sp = ChartSpacing(model, g.Scale());
+  const TChartRect& p = g.Plot();
+  const LONG off = sp.tick + sp.gap;
+  TChartMarginValues m{sp.pad, sp.pad, sp.pad, sp.pad};
+  auto grow = [](LONG& field, LONG v) { field = std::max(field, v); };
+  auto titleHeight = [&](const CChartAxis& a) -> LONG {
+    if (a.GetTitle().empty()) return 0;
+    return sp.gap + Ceil(measure(a.GetTitle(), true).height);
+  };
+  const CChartAxis& ax = plot.AxisX();
+  if (ax.GetVisible()) {
+    double step = 0;
+    const std::vector<double> ticks = ChartAxisTicks(model, g, ax, &step);
+    const std::vector<std::string> labels = ChartTickLabels(ticks, step);
+    double height = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const TChartTextSize ts = measure(labels[i], false);
+      height = std::max(height, ts.height);
+      const double x = g.XToPixel(ticks[i]);
+      // The end labels, centred on their ticks, stay inside the area.
+      grow(m.left, Ceil(ts.width / 2 - (x - p.left)) + sp.pad);
+      grow(m.right, Ceil(x + ts.width / 2 - p.right) + sp.pad);
+    }
+    grow(m.bottom, off + Ceil(height) + titleHeight(ax) + sp.pad);
   }
+  auto vertical = [&](const CChartAxis& a, LONG& side) {
+    if (!a.GetVisible()) return;
+    double step = 0;
+    const std::vector<double> ticks = ChartAxisTicks(model, g, a, &step);
+    const std::vector<std::string> labels = ChartTickLabels(ticks, step);
+    double width = 0, height = 0;
+    for (const std::string& t : labels) {
+      const TChartTextSize ts = measure(t, false);
+      width = std::max(width, ts.width);
+      height = std::max(height, ts.height);
+    }
+    grow(side, off + Ceil(width) + titleHeight(a) + sp.pad);
+    // The top and bottom labels are centred on the plot's edges.
+    grow(m.top, Ceil(height / 2) + sp.pad);
+    grow(m.bottom, Ceil(height / 2) + sp.pad);
+  };
+  vertical(plot.AxisY(), m.left);
+  vertical(plot.AxisY2(), m.right);
+  return m;
+}
+
+}  // namespace
+
+TChartMarginValues ChartFitMargins(const CChartModel& model, const CChartGeometry& g,
+                                   const ChartTextMeasure& measure) {
+  // The ticks depend on the plot's length and so on the margins: measure
+  // again in the plot the first measurement gives, keeping the larger.
+  TChartMarginValues fit = FitOnce(model, g, measure);
+  for (int pass = 0; pass < 2; ++pass) {
+    const TChartMarginValues again = FitOnce(model, g.WithAutoMargins(model, fit), measure);
+    if (again == fit) break;
+    fit.top = std::max(fit.top, again.top);
+    fit.bottom = std::max(fit.bottom, again.bottom);
+    fit.left = std::max(fit.left, again.left);
+    fit.right = std::max(fit.right, again.right);
+  }
+  // The fixed margins keep their values.
+  const TChartMarginValues now = g.Margins();
+  const CChartMargins& mm = model.Plot().Margins();
+  if (!mm.GetAutoTop()) fit.top = now.top;
+  if (!mm.GetAutoBottom()) fit.bottom = now.bottom;
+  if (!mm.GetAutoLeft()) fit.left = now.left;
+  if (!mm.GetAutoRight()) fit.right = now.right;
+  return fit;
+}
+
+namespace {
+
+// Reads back a label written by FormatString (fixed or exponent form).
+bool ReadLabel(const std::string& text, double& value) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  auto [end, ec] = std::from_chars(b, e, value);
+  return ec == std::errc() && end == e;
+}
+
+size_t DigitsLength(const std::string& text) {
+  return !text.empty() && text[0] == '-' ? text.size() - 1 : text.size();
+}
+
+}  // namespace
+
+std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, double step) {
+  step = std::fabs(step);
+  if (!(step > 0) || !std::isfinite(step)) step = 0;
+  std::vector<double> values(ticks);
+  for (double& v : values)
+    if (v == 0 || (step > 0 && std::fabs(v) < step * 1e-9)) v = 0;  // no "-0"
+  auto write = [&](const char* format, int digits) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (double v : values) texts.push_back(v == 0 ? std::string("0") : FormatString(format, digits, v));
+    return texts;
+  };
+  // Every text reads back as its tick within a small part of the step, and
+  // no two neighbours read the same.
+  auto faithful = [&](const std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      double back = 0;
+      if (!ReadLabel(texts[i], back)) return false;
+      const double tolerance = step > 0 ? step * 1e-3 : std::fabs(values[i]) * 1e-9;
+      if (std::fabs(back - values[i]) > tolerance) return false;
+      if (i > 0 && texts[i] == texts[i - 1]) return false;
+    }
+    return true;
+  };
+  auto longest = [](const std::vector<std::string>& texts) {
+    size_t n = 0;
+    for (const std::string& t : texts) n = std::max(n, DigitsLength(t));
+    return n;
+  };
   int decimals = 0;
   if (step > 0) {
     double scaled = step;
@@ -201,7 +349,20 @@ std::string ChartTickLabel(double value, double step) {
       ++decimals;
     }
   }
-  return FormatString("%.*f", decimals, value);
+  std::vector<std::string> fixed = write("%.*f", decimals);
+  const bool fixedOk = faithful(fixed);
+  if (fixedOk && longest(fixed) <= 8) return fixed;
+  std::vector<std::string> exponent;
+  for (int digits = 0; digits <= 15; ++digits) {
+    exponent = write("%.*e", digits);
+    if (faithful(exponent)) break;
+  }
+  if (fixedOk && longest(fixed) <= longest(exponent)) return fixed;
+  return exponent;
+}
+
+std::string ChartTickLabel(double value, double step) {
+  return ChartTickLabels({value}, step).front();
 }
 
 bool ClipChartSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,

@@ -8,12 +8,20 @@
 //   y = Y min + (bottom − py) × (Y max − Y min) / (bottom − top),
 // the same arithmetic the chart window uses for its own tools.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/chart/ChartTypes.h"
 
+class CChartAxis;
 class CChartModel;
+
+// Margins of a picture in its own pixels.
+struct TChartMarginValues {
+  LONG top = 0, bottom = 0, left = 0, right = 0;
+  bool operator==(const TChartMarginValues&) const = default;
+};
 
 class CChartGeometry {
  public:
@@ -24,6 +32,11 @@ class CChartGeometry {
   // the control's edges and the margins their widths, both scaled.
   static CChartGeometry ForTarget(const CChartModel& model, const TChartRect& target,
                                   double scale);
+
+  // The same picture with other margins (in its own pixels) on the sides
+  // the model has automatic, the others kept.
+  CChartGeometry WithAutoMargins(const CChartModel& model, const TChartMarginValues& margins) const;
+  TChartMarginValues Margins() const;
 
   const TChartRect& Frame() const { return m_frame; }  // the whole picture
   const TChartRect& Area() const { return m_area; }
@@ -82,9 +95,45 @@ inline double ChartPixelColumn(double px) {
 // step used goes to `stepUsed`. No ticks for a span of 0 or not finite.
 std::vector<double> ChartTicks(double min, double max, double pixelLength,
                                double minSpacingPx, double step, double* stepUsed = nullptr);
-// The text of a tick value: as many decimals as the step needs (at most
-// 10), exponent form for values of 1e7 and above or steps below 1e-6.
+// The texts of one axis's ticks, all in one notation chosen from the tick
+// values and the step alone: fixed text with as many decimals as the step
+// needs (at most 10), or, where that would be long (more than 8 characters
+// besides the sign, and longer than the exponent form), the exponent form
+// for every label with one number of mantissa digits, the fewest that write
+// every tick to the step's precision and tell neighbours apart. Zero reads
+// "0". The texts are the Windows runtime's ("2e+007").
+std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, double step);
+// The text of a single tick value as ChartTickLabels writes it on an axis
+// that holds only this tick.
 std::string ChartTickLabel(double value, double step);
+
+// The ticks of an axis of the model in the picture `g` ("x" horizontal,
+// "y" and "y2" vertical), with the step used.
+std::vector<double> ChartAxisTicks(const CChartModel& model, const CChartGeometry& g,
+                                   const CChartAxis& axis, double* step = nullptr);
+
+// Distances of the labels in a picture: ticks run `tick` pixels outward
+// from the axis line; labels sit `tick` + `gap` off the plot's edges (X at
+// the bottom, Y at the left, the second Y at the right), titles at the chart
+// area's edges, and nothing comes nearer than `pad` to the area's edges.
+struct TChartSpacing {
+  LONG tick = 5, gap = 2, pad = 3;
+};
+TChartSpacing ChartSpacing(const CChartModel& model, double scale);
+
+// Width and height of a text in the picture's pixels, in the label font
+// (title false) or the title font.
+struct TChartTextSize {
+  double width = 0, height = 0;
+};
+using ChartTextMeasure = std::function<TChartTextSize(const std::string& text, bool title)>;
+
+// The margins that hold every label and title of the picture `g` without
+// cutting one or letting them overlap: the automatic margins of the model
+// are measured (twice, growing only, as the ticks follow the plot's length);
+// fixed ones keep their values. Window-free: the caller measures the texts.
+TChartMarginValues ChartFitMargins(const CChartModel& model, const CChartGeometry& g,
+                                   const ChartTextMeasure& measure);
 
 // Clips the segment (x0, y0)-(x1, y1) to the rectangle [left, right] ×
 // [top, bottom]; false when nothing of it lies inside.

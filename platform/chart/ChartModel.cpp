@@ -129,16 +129,43 @@ void CChartArea::SetTop(LONG v) { Set(m_top, v); }
 void CChartArea::SetWidth(LONG v) { Set(m_width, std::max<LONG>(0, v)); }
 void CChartArea::SetHeight(LONG v) { Set(m_height, std::max<LONG>(0, v)); }
 
-void CChartMargins::Set(LONG& field, LONG v) {
+void CChartMargins::Set(LONG& field, BOOL& automatic, LONG v) {
   v = std::max<LONG>(0, v);
+  automatic = FALSE;  // a margin set by number stays as set
   if (field == v) return;
   field = v;
   m_owner->Changed(0, true);
 }
-void CChartMargins::SetTop(LONG v) { Set(m_top, v); }
-void CChartMargins::SetBottom(LONG v) { Set(m_bottom, v); }
-void CChartMargins::SetLeft(LONG v) { Set(m_left, v); }
-void CChartMargins::SetRight(LONG v) { Set(m_right, v); }
+void CChartMargins::SetTop(LONG v) { Set(m_top, m_autoTop, v); }
+void CChartMargins::SetBottom(LONG v) { Set(m_bottom, m_autoBottom, v); }
+void CChartMargins::SetLeft(LONG v) { Set(m_left, m_autoLeft, v); }
+void CChartMargins::SetRight(LONG v) { Set(m_right, m_autoRight, v); }
+
+void CChartMargins::SetAuto(BOOL& automatic, BOOL on) {
+  on = on ? TRUE : FALSE;
+  if (automatic == on) return;
+  automatic = on;
+  m_owner->Changed(0, true);  // the window measures at the redraw request
+}
+void CChartMargins::SetAutoTop(BOOL on) { SetAuto(m_autoTop, on); }
+void CChartMargins::SetAutoBottom(BOOL on) { SetAuto(m_autoBottom, on); }
+void CChartMargins::SetAutoLeft(BOOL on) { SetAuto(m_autoLeft, on); }
+void CChartMargins::SetAutoRight(BOOL on) { SetAuto(m_autoRight, on); }
+
+void CChartMargins::SetMeasured(LONG top, LONG bottom, LONG left, LONG right) {
+  bool changed = false;
+  auto put = [&](LONG& field, BOOL automatic, LONG v) {
+    v = std::max<LONG>(0, v);
+    if (!automatic || field == v) return;
+    field = v;
+    changed = true;
+  };
+  put(m_top, m_autoTop, top);
+  put(m_bottom, m_autoBottom, bottom);
+  put(m_left, m_autoLeft, left);
+  put(m_right, m_autoRight, right);
+  if (changed) m_owner->Changed(0, true);
+}
 
 // ---------------------------------------------------------------- plot
 
@@ -580,6 +607,10 @@ void CChartModel::ApplySettings(const TChartSettings& settings) {
   m_plot.m_margins.m_right = settings.marginRight;
   m_plot.m_margins.m_top = settings.marginTop;
   m_plot.m_margins.m_bottom = settings.marginBottom;
+  m_plot.m_margins.m_autoLeft = settings.marginLeftAuto;
+  m_plot.m_margins.m_autoRight = settings.marginRightAuto;
+  m_plot.m_margins.m_autoTop = settings.marginTopAuto;
+  m_plot.m_margins.m_autoBottom = settings.marginBottomAuto;
   if (m_width > 0 || m_height > 0) Layout(m_width, m_height);
   Changed(0, true);
 }

@@ -138,6 +138,11 @@ class CChartArea {
 
 // The plot's margins inside the chart area (get 5): top 3, bottom 4,
 // left 5, right 6, each a long value (get 0, put 1).
+//
+// A margin is automatic when the settings say so: the control window then
+// measures its labels and titles at each layout and writes the result here
+// (SetMeasured), so the plot rectangle read back is the one drawn. Setting
+// a margin by number makes it fixed.
 class CChartMargins {
  public:
   LONG GetTop() const { return m_top; }
@@ -149,13 +154,27 @@ class CChartMargins {
   void SetLeft(LONG v);
   void SetRight(LONG v);
 
+  BOOL GetAutoTop() const { return m_autoTop; }
+  BOOL GetAutoBottom() const { return m_autoBottom; }
+  BOOL GetAutoLeft() const { return m_autoLeft; }
+  BOOL GetAutoRight() const { return m_autoRight; }
+  void SetAutoTop(BOOL on);
+  void SetAutoBottom(BOOL on);
+  void SetAutoLeft(BOOL on);
+  void SetAutoRight(BOOL on);
+  BOOL AnyAuto() const { return m_autoTop || m_autoBottom || m_autoLeft || m_autoRight; }
+  // The measured margins: only the automatic ones change.
+  void SetMeasured(LONG top, LONG bottom, LONG left, LONG right);
+
  private:
   friend class CChartPlot;
   friend class CChartModel;
   explicit CChartMargins(CChartModel* owner) : m_owner(owner) {}
-  void Set(LONG& field, LONG v);
+  void Set(LONG& field, BOOL& automatic, LONG v);
+  void SetAuto(BOOL& automatic, BOOL on);
   CChartModel* m_owner;
   LONG m_top = 16, m_bottom = 48, m_left = 90, m_right = 24;
+  BOOL m_autoTop = FALSE, m_autoBottom = FALSE, m_autoLeft = FALSE, m_autoRight = FALSE;
 };
 
 // The plot (control get 8).

@@ -115,7 +115,23 @@ void CChartPanel::OnMouse(wxMouseEvent& event) {
 // no button release.
 void CChartPanel::OnCaptureLost(wxMouseCaptureLostEvent&) {}
 
-void CChartPanel::OnChartRedraw() { Refresh(false); }
+void CChartPanel::FitMargins() {
+  if (m_fitting || !m_model.Plot().Margins().AnyAuto()) return;
+  if (m_model.GetWidth() <= 0 || m_model.GetHeight() <= 0) return;
+  m_fitting = true;
+  // Text is measured as the back buffer draws it: a memory context.
+  wxBitmap probe(1, 1, 24);
+  wxMemoryDC dc(probe);
+  const TChartMarginValues m =
+      CChartRenderer::FitMargins(dc, m_model, CChartGeometry::ForControl(m_model));
+  m_model.Plot().Margins().SetMeasured(m.top, m.bottom, m.left, m.right);
+  m_fitting = false;
+}
+
+void CChartPanel::OnChartRedraw() {
+  FitMargins();
+  Refresh(false);
+}
 
 void CChartPanel::OnChartAppend(int group) {
   if (!BufferFits() || m_model.NeedsFullRedraw()) {
@@ -147,8 +163,10 @@ wxBitmap CChartPanel::RenderBitmap() const {
   if (size.x <= 0 || size.y <= 0) size = wxSize(640, 480);
   wxBitmap bitmap(size, 24);
   wxMemoryDC dc(bitmap);
-  CChartRenderer::Draw(dc, m_model,
-                       CChartGeometry::ForTarget(m_model, TChartRect{0, 0, size.x, size.y}, 1.0));
+  CChartGeometry g = CChartGeometry::ForTarget(m_model, TChartRect{0, 0, size.x, size.y}, 1.0);
+  if (m_model.Plot().Margins().AnyAuto())
+    g = g.WithAutoMargins(m_model, CChartRenderer::FitMargins(dc, m_model, g));
+  CChartRenderer::Draw(dc, m_model, g);
   dc.SelectObject(wxNullBitmap);
   return bitmap;
 }
@@ -160,8 +178,11 @@ BOOL CChartPanel::Print(wxDC& dc, LONG x, LONG y, LONG cx, LONG cy, double scale
     const wxSize device = dc.GetPPI();
     scale = screen.y > 0 && device.y > 0 ? static_cast<double>(device.y) / screen.y : 1.0;
   }
-  CChartRenderer::Draw(dc, m_model,
-                       CChartGeometry::ForTarget(m_model, TChartRect{x, y, x + cx, y + cy}, scale));
+  // Labels are measured at the print's scale, with its fonts.
+  CChartGeometry g = CChartGeometry::ForTarget(m_model, TChartRect{x, y, x + cx, y + cy}, scale);
+  if (m_model.Plot().Margins().AnyAuto())
+    g = g.WithAutoMargins(m_model, CChartRenderer::FitMargins(dc, m_model, g));
+  CChartRenderer::Draw(dc, m_model, g);
   return TRUE;
 }
 

@@ -3,6 +3,11 @@
 // layout, after-drawing and axis events, and gives the picture to the
 // clipboard, to a BMP file and to a printer's device context.
 //
+// Margins: automatic margins of the model are measured with the window's
+// fonts whenever the model asks for a redraw (a layout, a change of an axis,
+// a title, the settings), before the caller reads the plot rectangle back;
+// printing measures again with the printer's context.
+//
 // Redraws: a change of the model redraws the whole back buffer at the next
 // paint. Points added behind the drawn ones (a larger point count, or
 // CChartData::DrawLastPoints) are drawn into the buffer at once, over the
@@ -90,6 +95,8 @@ class CChartPanel : public wxPanel, private IChartModelListener {
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   bool BufferFits() const;
   void DrawFull();
+  // Measures the labels and titles and writes the automatic margins.
+  void FitMargins();
 
   // IChartModelListener
   void OnChartRedraw() override;
@@ -100,6 +107,7 @@ class CChartPanel : public wxPanel, private IChartModelListener {
   TEvents m_events;
   wxBitmap m_buffer;
   short m_buttonsDown = 0;  // buttons whose down was reported, not yet up
+  bool m_fitting = false;
   unsigned long m_fullDraws = 0;
   unsigned long m_appendDraws = 0;
 };

@@ -2,11 +2,13 @@
 
 #include <wx/brush.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/pen.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,7 +51,38 @@ class CDrawing {
     Grid();
     // Curves stay inside the plot.
     m_dc.SetClippingRegion(ToWx(m_g.Plot()));
-    for (int group = 1; group <= CChartModel::kGroupCount; ++group) Curves(group);
+    m_gc = m_dc.GetGraphicsContext();
+    std::unique_ptr<wxGraphicsContext> own;
+    if (!m_gc) {
+      // A printer's context: a graphics context over it, clipped alike.
+      own.reset(wxGraphicsContext::CreateFromUnknownDC(m_dc));
+      m_gc = own.get();
+      if (m_gc) {
+        TChartRect c = m_g.Plot();
+        if (m_clip) {
+          c.left = std::max(c.left, m_clip->left);
+          c.top = std::max(c.top, m_clip->top);
+          c.right = std::min(c.right, m_clip->right);
+          c.bottom = std::min(c.bottom, m_clip->bottom);
+        }
+        m_gc->Clip(c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1);
+      }
+    }
+    if (m_gc) {
+      // Positions are placed on pixel centres here, for every pen width.
+      const bool offset = m_gc->OffsetEnabled();
+      m_gc->DisableOffset();
+      m_gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+      for (int group = 1; group <= CChartModel::kGroupCount; ++group) Curves(group, true);
+      m_gc->EnableOffset(offset);
+      m_gc = nullptr;
+    }
+    own.reset();
+    // Markers, and the context's own pen and brush again after the
+    // graphics context's were changed underneath it.
+    m_dc.SetPen(*wxBLACK_PEN);
+    m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (int group = 1; group <= CChartModel::kGroupCount; ++group) Curves(group, false);
     SetClip();
     Axes();
     Cursors();
@@ -115,68 +148,82 @@ class CDrawing {
   }
 
   std::vector<double> XTicks(double* step = nullptr) const {
-    const CChartAxis& a = m_model.Plot().AxisX();
-    return ChartTicks(a.GetMin(), a.GetMax(), m_g.Plot().Width(),
-                      m_s.tickSpacingX * m_g.Scale(), a.GetTickStep(), step);
+    return ChartAxisTicks(m_model, m_g, m_model.Plot().AxisX(), step);
   }
 
   std::vector<double> YTicks(const CChartAxis& a, double* step = nullptr) const {
-    return ChartTicks(a.GetMin(), a.GetMax(), m_g.Plot().Height(),
-                      m_s.tickSpacingY * m_g.Scale(), a.GetTickStep(), step);
+    return ChartAxisTicks(m_model, m_g, a, step);
   }
 
   // ------------------------------------------------------------ curves
 
-  void Curves(int group) {
+  // Lines (through the graphics context) or markers of every shown series.
+  void Curves(int group, bool lines) {
     const CChartSeriesGroup* g = m_model.SeriesGroup(group);
     const CChartData& data = g->Data();
     for (LONG s = 1; s <= data.GetSeriesCount(); ++s) {
       CChartData::TView v = data.View(s);
       if (!v.shown || v.count < v.first) continue;
       const CChartSeries& look = *data.Series(s);
-      if (look.Line().GetStyle() != CHART_LINE_NONE) Line(v, look.Line());
-      if (look.Marker().GetStyle() != CHART_MARK_NONE) Markers(v, look.Marker());
+      if (lines && look.Line().GetStyle() != CHART_LINE_NONE) Line(v, look.Line());
+      if (!lines && look.Marker().GetStyle() != CHART_MARK_NONE) Markers(v, look.Marker());
     }
   }
 
+  // A pixel column whose points span more rows than this (and that holds
+  // three points or more) is drawn as one bar of the line's width: it looks
+  // the same as its zigzag of strokes and costs a rectangle instead of an
+  // antialiased outline many rows tall.
+  static constexpr double kBarRows = 4.0;
+  // Strokes are cut into pieces at every 8th pixel column: one long path
+  // costs the scan converter far more than its pieces. The cuts lie at
+  // fixed columns, so drawing a part gives the pixels of the whole.
+  static constexpr long long kChunkColumns = 8;
+
   void Line(const CChartData::TView& v, const CChartLine& line) {
-    const int width = Scaled(line.GetWidth(), m_g.Scale());
-    wxPen pen(Colour(line.GetColor()), width,
-              line.GetStyle() == CHART_LINE_DASHED ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID);
-    pen.SetJoin(wxJOIN_BEVEL);
-    pen.SetCap(wxCAP_ROUND);
-    m_dc.SetPen(pen);
+    m_width = std::max(1.0, line.GetWidth() * m_g.Scale());
+    const wxColour colour = Colour(line.GetColor());
+    m_dashed = line.GetStyle() == CHART_LINE_DASHED;
+    m_pen = m_gc->CreatePen(wxGraphicsPenInfo(colour, m_width,
+                                              m_dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID)
+                                .Join(wxJOIN_BEVEL)
+                                .Cap(wxCAP_ROUND));
+    m_fill = m_gc->CreateBrush(wxBrush(colour));
+    m_gc->SetPen(m_pen);
+    m_gc->SetBrush(wxNullGraphicsBrush);
     // Segments are clipped geometrically a little outside the plot (the
     // device clip trims the rest), so coordinates stay small and far-off
     // points cost nothing to draw.
     const TChartRect& p = m_g.Plot();
-    m_pad = width + 2.0;
+    m_pad = m_width + 2.0;
     m_cl = p.left - m_pad;
     m_ct = p.top - m_pad;
-    m_cr = p.right + m_pad;
-    m_cb = p.bottom + m_pad;
+    m_cr = p.right + 1 + m_pad;
+    m_cb = p.bottom + 1 + m_pad;
     // A dash pattern starts anew with every run of lines, so a dashed curve
     // keeps its runs whole, also where they lie outside the part drawn: the
     // dashes then fall where a full drawing puts them.
-    m_cull = line.GetStyle() != CHART_LINE_DASHED;
+    m_cull = !m_dashed;
     m_run.clear();
+    m_bars.clear();
     m_havePrev = false;
+    m_lone = false;
     // Consecutive points in one pixel column are drawn as the first, the
     // lowest, the highest and the last of them, in their order: the same
     // pixels as every point, at a cost bound by the plot's width.
     TBucket bucket;
-    for (LONG i = v.first; i <= v.count; ++i) {
+    for (LONG i = FirstDrawn(v); i <= v.count; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) {
         CloseBucket(bucket);
-        Flush(m_run);
-        m_havePrev = false;
+        EndCurvePart();
         continue;
       }
       // Far-off values stay finite; the clipping takes care of the rest.
-      const double px = std::clamp(m_g.XToPixel(x), -1e15, 1e15);
-      const double py = std::clamp(m_g.YToPixel(y), -1e15, 1e15);
-      const double column = ChartPixelColumn(px);
+      // Pixel centres lie half a pixel into their pixel.
+      const double px = std::clamp(m_g.XToPixel(x), -1e15, 1e15) + 0.5;
+      const double py = std::clamp(m_g.YToPixel(y), -1e15, 1e15) + 0.5;
+      const double column = ChartPixelColumn(px - 0.5);
       if (bucket.open && column == bucket.column) {
         bucket.Add(i, px, py);
       } else {
@@ -185,7 +232,51 @@ class CDrawing {
       }
     }
     CloseBucket(bucket);
-    Flush(m_run);
+    EndCurvePart();
+    // The bars of tall columns, over the strokes.
+    if (!m_bars.empty()) {
+      m_gc->SetPen(wxNullGraphicsPen);
+      m_gc->SetBrush(m_fill);
+      for (const TBar& b : m_bars) m_gc->DrawRectangle(b.x, b.y, b.w, b.h);
+      m_bars.clear();
+    }
+  }
+
+  // Where the points of a part drawing start. With X values rising from
+  // left to right (a time column) the points left of the part cannot reach
+  // it: the scan starts at the pixel column before the part's left edge,
+  // with the point before it as the line's previous point, which gives the
+  // pixels of a full drawing there. Otherwise, or for dashed lines, every
+  // point from the first.
+  LONG FirstDrawn(const CChartData::TView& v) {
+    if (!m_clip || !m_cull || v.count - v.first < 64) return v.first;
+    if (!(m_g.XToPixel(1) > m_g.XToPixel(0))) return v.first;
+    const double* x = v.x;
+    if (IsChartMissing(x[v.first - 1])) return v.first;
+    for (LONG i = v.first; i < v.count; ++i)
+      if (!(x[i] >= x[i - 1]) || IsChartMissing(x[i])) return v.first;
+    auto pixel = [&](LONG point) { return std::clamp(m_g.XToPixel(x[point - 1]), -1e15, 1e15) + 0.5; };
+    const double edge = m_clip->left - m_pad - 2;
+    LONG lo = v.first, hi = v.count + 1;  // the first point at or right of the edge
+    while (lo < hi) {
+      const LONG mid = lo + (hi - lo) / 2;
+      if (pixel(mid) < edge) lo = mid + 1; else hi = mid;
+    }
+    LONG start = lo;
+    if (start > v.count) return v.count + 1;
+    // Back to the first point of its pixel column.
+    const double column = ChartPixelColumn(pixel(start) - 0.5);
+    while (start > v.first && ChartPixelColumn(pixel(start - 1) - 0.5) == column) --start;
+    if (start <= v.first + 1) return v.first;
+    const LONG before = start - 1;
+    if (!IsChartMissing(v.y[before - 1])) {
+      m_havePrev = true;
+      m_lone = false;
+      m_px0 = pixel(before);
+      m_py0 = std::clamp(m_g.YToPixel(v.y[before - 1]), -1e15, 1e15) + 0.5;
+      m_prevColumn = ChartPixelColumn(m_px0 - 0.5);
+    }
+    return start;
   }
 
   struct TBucket {
@@ -195,66 +286,139 @@ class CDrawing {
     };
     bool open = false;
     double column = 0;
+    LONG n = 0;
     TPoint first{}, low{}, high{}, last{};
     void Start(LONG i, double c, double x, double y) {
       open = true;
       column = c;
+      n = 1;
       first = low = high = last = {i, x, y};
     }
     void Add(LONG i, double x, double y) {
+      ++n;
       last = {i, x, y};
       if (y < low.y) low = last;
       if (y > high.y) high = last;
     }
   };
 
+  struct TBar {
+    double x, y, w, h;
+  };
+
   void CloseBucket(TBucket& b) {
     if (!b.open) return;
     b.open = false;
+    if (!m_dashed) {
+      const long long c = static_cast<long long>(b.column);
+      if (c % kChunkColumns == 0) CutRun();
+    }
+    if (!m_dashed && b.n >= 3 && b.high.y - b.low.y > kBarRows) {
+      Bar(b);
+      return;
+    }
     TBucket::TPoint pts[4] = {b.first, b.low, b.high, b.last};
     std::sort(pts, pts + 4, [](const auto& l, const auto& r) { return l.i < r.i; });
     LONG done = 0;
     for (const auto& pt : pts) {
       if (pt.i == done) continue;
       done = pt.i;
-      Emit(pt.x, pt.y);
+      Emit(pt.x, pt.y, b.column);
     }
+  }
+
+  // A tall column as a bar of the line's width centred on its points,
+  // reaching up or down to the point before it when that one lies in the
+  // column to the left (the bar then stands for the line from there).
+  void Bar(const TBucket& b) {
+    double top = b.low.y, bottom = b.high.y;
+    if (m_havePrev && m_prevColumn == b.column - 1) {
+      top = std::min(top, m_py0);
+      bottom = std::max(bottom, m_py0);
+      m_lone = false;
+      EndRun();
+    } else {
+      Emit(b.first.x, b.first.y, b.column);
+      m_lone = false;
+      EndRun();
+    }
+    const double x0 = std::min({b.first.x, b.low.x, b.high.x, b.last.x});
+    const double x1 = std::max({b.first.x, b.low.x, b.high.x, b.last.x});
+    const double half = m_width / 2;
+    const TBar bar{(x0 + x1) / 2 - half, top - half, m_width, bottom - top + m_width};
+    if (bar.y + bar.h >= m_ct && bar.y <= m_cb && bar.x + bar.w >= m_cl && bar.x <= m_cr &&
+        Visible(bar.x - 1, bar.y - 1, bar.x + bar.w + 1, bar.y + bar.h + 1))
+      m_bars.push_back(bar);
+    // The line goes on from the column's last point.
+    m_havePrev = true;
+    m_lone = false;
+    m_px0 = b.last.x;
+    m_py0 = b.last.y;
+    m_prevColumn = b.column;
   }
 
   // The line from the previous emitted point to (px1, py1).
-  void Emit(double px1, double py1) {
+  void Emit(double px1, double py1, double column) {
     if (!m_havePrev) {
       m_havePrev = true;
+      m_lone = true;
       m_px0 = px1;
       m_py0 = py1;
+      m_prevColumn = column;
       return;
     }
+    m_lone = false;
     double ax = m_px0, ay = m_py0, bx = px1, by = py1;
     m_px0 = px1;
     m_py0 = py1;
+    m_prevColumn = column;
     if (!ClipChartSegment(ax, ay, bx, by, m_cl, m_ct, m_cr, m_cb) ||
         (m_cull && !Visible(std::min(ax, bx) - m_pad, std::min(ay, by) - m_pad, std::max(ax, bx) + m_pad,
                  std::max(ay, by) + m_pad))) {
-      Flush(m_run);
+      EndRun();
       return;
     }
-    const wxPoint a(RoundPixel(ax), RoundPixel(ay)), b(RoundPixel(bx), RoundPixel(by));
+    const wxPoint2DDouble a(ax, ay), b(bx, by);
     if (m_run.empty() || m_run.back() != a) {
-      Flush(m_run);
+      EndRun();
       m_run.push_back(a);
     }
-    if (b != m_run.back()) m_run.push_back(b);
-    if (bx != px1 || by != py1) Flush(m_run);  // left the clip box
+    m_run.push_back(b);
+    if (bx != px1 || by != py1) EndRun();  // left the clip box
   }
 
-  void Flush(std::vector<wxPoint>& run) {
-    if (run.size() >= 2) {
-      m_dc.DrawLines(static_cast<int>(run.size()), run.data());
-    } else if (run.size() == 1) {
-      // A segment shorter than a pixel still shows as a dot.
-      m_dc.DrawLine(run[0], run[0] + wxPoint(1, 0));
-    }
-    run.clear();
+  // A gap or the curve's end: a point that had no neighbour is a dot.
+  void EndCurvePart() {
+    EndRun();
+    if (m_havePrev && m_lone) Dot(m_px0, m_py0);
+    m_havePrev = false;
+    m_lone = false;
+  }
+
+  void Dot(double x, double y) {
+    // At least 3 pixels across: wherever it falls between pixels, one of
+    // them is covered in full.
+    const double d = std::max(3.0, m_width);
+    if (x < m_cl || x > m_cr || y < m_ct || y > m_cb) return;
+    if (!Visible(x - d, y - d, x + d, y + d)) return;
+    m_gc->SetPen(wxNullGraphicsPen);
+    m_gc->SetBrush(m_fill);
+    m_gc->DrawEllipse(x - d / 2, y - d / 2, d, d);
+    m_gc->SetBrush(wxNullGraphicsBrush);
+    m_gc->SetPen(m_pen);
+  }
+
+  // Ends the stroke at its last point and goes on from there.
+  void CutRun() {
+    if (m_run.size() < 2) return;
+    const wxPoint2DDouble last = m_run.back();
+    EndRun();
+    m_run.push_back(last);
+  }
+
+  void EndRun() {
+    if (m_run.size() >= 2) m_gc->StrokeLines(m_run.size(), m_run.data());
+    m_run.clear();
   }
 
   void Markers(const CChartData::TView& v, const CChartMarker& marker) {
@@ -329,13 +493,17 @@ class CDrawing {
 
   // ------------------------------------------------------------ axes
 
+  // The axis lines with their ticks lie on the zero lines (where a user
+  // grabs an axis to stretch it); the labels stay at the plot's edges, X
+  // below, Y left, the second Y right, where no curve runs through them.
   void Axes() {
     const TChartRect& p = m_g.Plot();
     if (p.IsEmpty()) return;
     const CChartPlot& plot = m_model.Plot();
     const double scale = m_g.Scale();
-    const int tick = static_cast<int>(std::lround(m_s.tickLength * scale));
-    const int gap = Scaled(2, scale);
+    const TChartSpacing sp = ChartSpacing(m_model, scale);
+    const int tick = sp.tick;
+    const int off = sp.tick + sp.gap;
     m_dc.SetFont(MakeFont(m_s.labelFont));
     m_dc.SetTextForeground(Colour(m_s.text));
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -344,18 +512,24 @@ class CDrawing {
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     m_dc.DrawRectangle(ToWx(p));
 
+    auto labels = [&](const CChartAxis& a, std::vector<double>& ticks) {
+      double step = 0;
+      ticks = ChartAxisTicks(m_model, m_g, a, &step);
+      return ChartTickLabels(ticks, step);
+    };
+    std::vector<double> ticks;
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible()) {
       const LONG y0 = m_g.XAxisLine();
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ax.GetLineWidth(), scale)));
       m_dc.DrawLine(p.left, y0, p.right + 1, y0);
-      double step = 0;
-      for (double v : XTicks(&step)) {
-        const int x = RoundPixel(m_g.XToPixel(v));
+      const std::vector<std::string> texts = labels(ax, ticks);
+      for (size_t i = 0; i < ticks.size(); ++i) {
+        const int x = RoundPixel(m_g.XToPixel(ticks[i]));
         if (ax.GetTicksVisible() && tick > 0) m_dc.DrawLine(x, y0, x, y0 + tick);
-        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxString t = wxString::FromUTF8(texts[i]);
         const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = x - ts.x / 2, ty = y0 + tick + gap;
+        const int tx = x - ts.x / 2, ty = p.bottom + off;
         if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
       }
     }
@@ -364,13 +538,13 @@ class CDrawing {
       const LONG x0 = m_g.YAxisLine();
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay.GetLineWidth(), scale)));
       m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
-      double step = 0;
-      for (double v : YTicks(ay, &step)) {
-        const int y = RoundPixel(m_g.YToPixel(v));
+      const std::vector<std::string> texts = labels(ay, ticks);
+      for (size_t i = 0; i < ticks.size(); ++i) {
+        const int y = RoundPixel(m_g.YToPixel(ticks[i]));
         if (ay.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0 - tick, y, x0, y);
-        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxString t = wxString::FromUTF8(texts[i]);
         const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = x0 - tick - gap - ts.x, ty = y - ts.y / 2;
+        const int tx = p.left - off - ts.x, ty = y - ts.y / 2;
         if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
       }
     }
@@ -379,13 +553,13 @@ class CDrawing {
       const LONG x0 = p.right;
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay2.GetLineWidth(), scale)));
       m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
-      double step = 0;
-      for (double v : YTicks(ay2, &step)) {
-        const int y = RoundPixel(m_g.Y2ToPixel(v));
+      const std::vector<std::string> texts = labels(ay2, ticks);
+      for (size_t i = 0; i < ticks.size(); ++i) {
+        const int y = RoundPixel(m_g.Y2ToPixel(ticks[i]));
         if (ay2.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0, y, x0 + tick, y);
-        const wxString t = wxString::FromUTF8(ChartTickLabel(v, step));
+        const wxString t = wxString::FromUTF8(texts[i]);
         const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = x0 + tick + gap, ty = y - ts.y / 2;
+        const int tx = p.right + off, ty = y - ts.y / 2;
         if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
       }
     }
@@ -449,14 +623,33 @@ class CDrawing {
   const CChartGeometry& m_g;
   const TChartSettings& m_s;
   const TChartRect* m_clip;
-  std::vector<wxPoint> m_run;
+  wxGraphicsContext* m_gc = nullptr;
+  wxGraphicsPen m_pen;
+  wxGraphicsBrush m_fill;
+  std::vector<wxPoint2DDouble> m_run;
+  std::vector<TBar> m_bars;
   bool m_havePrev = false;
+  bool m_lone = false;  // the previous point has no line yet
   bool m_cull = true;  // segments outside the clip are skipped
-  double m_px0 = 0, m_py0 = 0;
+  bool m_dashed = false;
+  double m_width = 1;
+  double m_px0 = 0, m_py0 = 0, m_prevColumn = 0;
   double m_pad = 0, m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;
 };
 
 }  // namespace
+
+TChartMarginValues CChartRenderer::FitMargins(wxDC& dc, const CChartModel& model,
+                                              const CChartGeometry& geometry) {
+  const TChartSettings& s = model.Settings();
+  const wxFont label = MakeFont(s.labelFont), title = MakeFont(s.titleFont);
+  return ChartFitMargins(model, geometry, [&](const std::string& text, bool isTitle) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr,
+                     isTitle ? &title : &label);
+    return TChartTextSize{static_cast<double>(w), static_cast<double>(h)};
+  });
+}
 
 void CChartRenderer::Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
                           const TChartRect* clip) {

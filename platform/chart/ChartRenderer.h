@@ -15,6 +15,16 @@ class CChartRenderer {
   // drawn, and only the curve segments that reach it are computed: this is
   // how added points enter the screen picture, giving the same pixels as a
   // full drawing.
+  //
+  // Curves go through the context's graphics context at their unrounded
+  // (sub-pixel) positions. A point with a missing value on both sides shows
+  // as a dot of the line's colour and width (at least 3 pixels across).
   static void Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
                    const TChartRect* clip = nullptr);
+
+  // The margins (in pixels of `dc`) that hold the labels and titles of the
+  // picture laid out by `geometry`, measured with the fonts `dc` draws:
+  // automatic margins of the model measured, fixed ones as they are.
+  static TChartMarginValues FitMargins(wxDC& dc, const CChartModel& model,
+                                       const CChartGeometry& geometry);
 };

@@ -62,6 +62,21 @@ Setter IntSetter(LONG TChartSettings::*field, long long lo, long long hi) {
   };
 }
 
+// A margin: pixels, or "auto" (measured by the control).
+Setter MarginSetter(LONG TChartSettings::*field, BOOL TChartSettings::*automatic) {
+  return [=](const std::string& v, TChartSettings& s) -> std::string {
+    if (Lower(v) == "auto") {
+      s.*automatic = TRUE;
+      return std::string();
+    }
+    long long n = 0;
+    if (!ParseInt(v, 0, 1000, n)) return "expected \"auto\" or a whole number from 0 to 1000";
+    s.*field = static_cast<LONG>(n);
+    s.*automatic = FALSE;
+    return std::string();
+  };
+}
+
 Setter FlagSetter(BOOL TChartSettings::*field) {
   return [=](const std::string& v, TChartSettings& s) -> std::string {
     if (v != "0" && v != "1") return "expected 0 or 1";
@@ -126,10 +141,10 @@ const std::map<std::string, std::map<std::string, Setter>>& Keys() {
         {"width", IntSetter(&TChartSettings::gridWidth, 1, 10)}}},
       {"layout",
        {{"inset", IntSetter(&TChartSettings::inset, 0, 200)},
-        {"margin_left", IntSetter(&TChartSettings::marginLeft, 0, 1000)},
-        {"margin_right", IntSetter(&TChartSettings::marginRight, 0, 1000)},
-        {"margin_top", IntSetter(&TChartSettings::marginTop, 0, 1000)},
-        {"margin_bottom", IntSetter(&TChartSettings::marginBottom, 0, 1000)},
+        {"margin_left", MarginSetter(&TChartSettings::marginLeft, &TChartSettings::marginLeftAuto)},
+        {"margin_right", MarginSetter(&TChartSettings::marginRight, &TChartSettings::marginRightAuto)},
+        {"margin_top", MarginSetter(&TChartSettings::marginTop, &TChartSettings::marginTopAuto)},
+        {"margin_bottom", MarginSetter(&TChartSettings::marginBottom, &TChartSettings::marginBottomAuto)},
         {"tick_length", IntSetter(&TChartSettings::tickLength, 0, 50)},
         {"tick_spacing_x", IntSetter(&TChartSettings::tickSpacingX, 10, 1000)},
         {"tick_spacing_y", IntSetter(&TChartSettings::tickSpacingY, 10, 1000)}}},

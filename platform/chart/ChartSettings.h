@@ -7,7 +7,9 @@
 //   key = value
 // Values: a font is "face, size in points, normal|bold"; a colour is
 // "red, green, blue" (0 to 255 each); a flag is 0 or 1; a line style is
-// solid, dashed or dotted; other values are whole numbers of pixels.
+// solid, dashed or dotted; a margin is a whole number of pixels or "auto"
+// (the control measures its labels and titles at each layout and sets the
+// margin to fit them); other values are whole numbers of pixels.
 // Every key is optional (missing keys keep their defaults); an unknown
 // section or key, a key outside a section or a malformed value fails the
 // whole load with the line number, and nothing is changed.
@@ -53,6 +55,12 @@ struct TChartSettings {
   LONG marginRight = 24;
   LONG marginTop = 16;
   LONG marginBottom = 48;
+  // "auto" in the file: measured at each layout (the number above is used
+  // until the first measurement).
+  BOOL marginLeftAuto = FALSE;
+  BOOL marginRightAuto = FALSE;
+  BOOL marginTopAuto = FALSE;
+  BOOL marginBottomAuto = FALSE;
   LONG tickLength = 5;
   LONG tickSpacingX = 80;  // least pixels between automatic ticks
   LONG tickSpacingY = 40;

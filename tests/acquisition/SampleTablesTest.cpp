@@ -8,6 +8,8 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/Sensor.h"
 #include "app/StringTable.h"
+#include "data/DataItem.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 
@@ -83,10 +85,10 @@ class SamplingRules : public SensorTableTest {
     auto* s = new CSensor;
     s->SetType(type);
     if (range) s->SetRange(range);
-    m_manager.m_sensors.push_back(s);
+    m_manager.m_sensors.emplace_back(s);
     return s;
   }
-  const CSensorList& List() const { return m_manager.m_sensors; }
+  CSensorList List() const { return m_manager.GetSensors(); }
   CCollectManager m_manager;
 };
 
@@ -173,7 +175,6 @@ TEST_F(SamplingRules, AdmissionOfSensors) {
   Add(5);
   EXPECT_FALSE(CheckAddSensor(List(), 5, &message));  // the seventh
   EXPECT_EQ(message, "最多只能选择四个传感器！");
-  for (CSensor* s : m_manager.m_sensors) delete s;
   m_manager.m_sensors.clear();
 
   Add(11);  // band 1 to 100
@@ -197,14 +198,12 @@ TEST_F(SamplingRules, AdmissionOfSensors) {
   }
 
   // Nothing joins an exclusive sensor.
-  for (CSensor* s : m_manager.m_sensors) delete s;
   m_manager.m_sensors.clear();
   Add(16);
   EXPECT_FALSE(CheckAddSensor(List(), 5, &message));
   EXPECT_EQ(message, "不能添加传感器，因为[盖革计数器]传感器和[T5]传感器不能同时工作");
 
   // A photogate in grating timing admits only the timer.
-  for (CSensor* s : m_manager.m_sensors) delete s;
   m_manager.m_sensors.clear();
   Add(2, 3);
   EXPECT_FALSE(CheckAddSensor(List(), 5, &message));
@@ -243,7 +242,6 @@ TEST_F(SamplingRules, RateAndTimeOfASensorSet) {
   DeriveRateAndTime(List(), &rate, &seconds);
   EXPECT_EQ(rate, 1.0f);
 
-  for (CSensor* s : m_manager.m_sensors) delete s;
   m_manager.m_sensors.clear();
   Add(12);  // 200
   Add(11);  // 10, 60 s: the smallest rate with its own span
@@ -252,7 +250,6 @@ TEST_F(SamplingRules, RateAndTimeOfASensorSet) {
   EXPECT_EQ(rate, 10.0f);
   EXPECT_EQ(seconds, 60.0);
 
-  for (CSensor* s : m_manager.m_sensors) delete s;
   m_manager.m_sensors.clear();
   for (int i = 0; i < 3; ++i) Add(13);
   DeriveRateAndTime(List(), &rate, &seconds);
@@ -283,7 +280,6 @@ TEST_F(SamplingRules, RateLimitsOfASensorSet) {
       {{15, 15, 15, 15, 15}, 1000.0f, 1000.0f},     // 5 x 2500 is
   };
   for (const Case& c : cases) {
-    for (CSensor* s : m_manager.m_sensors) delete s;
     m_manager.m_sensors.clear();
     for (int t : c.types) Add(t);
     GetRateLimits(List(), &lo, &hi);
@@ -318,7 +314,6 @@ TEST_F(SamplingRules, LeadingSensor) {
       {{10}, -1, -1},
   };
   for (const Case& c : cases) {
-    for (CSensor* s : m_manager.m_sensors) delete s;
     m_manager.m_sensors.clear();
     for (int t : c.types) Add(t);
     EXPECT_EQ(PickPrimarySensor(List(), &result, nullptr, FALSE, TRUE), c.withTimers >= 0);
@@ -372,6 +367,19 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
   d.m_nMode = 4;
   EXPECT_EQ(d.GetTimeSpan(), 10.0);
+}
+
+// The program's controller is the time column's provider: a time column
+// takes its current decimals and span.
+TEST(TimeColumnSettings, TheControllerProvidesTheTimeColumn) {
+  ASSERT_EQ(GetTimeSettings(), &theCollectManager);
+  const int mode = theCollectManager.m_nMode;
+  theCollectManager.m_nMode = 3;  // photogate: 7 decimals, 30 s
+  CDataItem time;
+  time.SetType(DT_TIME);
+  EXPECT_EQ(time.GetDecimals(), 7);
+  EXPECT_EQ(time.GetMax(), 30.0);
+  theCollectManager.m_nMode = mode;
 }
 
 }  // namespace

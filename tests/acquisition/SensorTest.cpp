@@ -55,7 +55,7 @@ class SensorTest : public SensorTableTest {
     theDataManager.CreateLiveGroup();
     CDataGroup* live = theDataManager.GetLiveGroup();
     auto* item = new CDataItem(live, DT_SENSOR);
-    live->AddItem(item);
+    live->AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   }
 };

@@ -68,7 +68,7 @@ class DataGroupTest : public DataTest {
  protected:
   CDataItem* Add(CDataGroup& group, const char* symbol, int type = DT_NUMBER) {
     CDataItem* item = new CDataItem(&group, type);
-    group.AddItem(item);
+    group.AddItem(std::unique_ptr<CDataItem>(item));
     item->SetSymbol(symbol, FALSE);
     return item;
   }
@@ -367,8 +367,7 @@ TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
   CDataGroupRT live;
   live.RemoveAll(FALSE);
   for (int i = 0; i < kColumns; ++i) {
-    CDataItem* item = new CDataItem(&live, DT_NUMBER);  // col, col_1, ...
-    live.AddItem(item);
+    live.AddItem(std::make_unique<CDataItem>(&live, DT_NUMBER));  // col, col_1, ...
   }
   ASSERT_EQ(live.GetItem(kColumns - 1)->GetSymbol(), "col_299");
 
@@ -388,10 +387,9 @@ TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
   EXPECT_LE(probes, 10LL * kColumns);
 
   // Outside a copy a new name is still found in the group as it is.
-  CDataItem* extra = new CDataItem(&history, DT_NUMBER);
-  EXPECT_EQ(extra->GetSymbol(), "col_300");
-  EXPECT_EQ(extra->GetDescription(), "数据列_300");
-  delete extra;
+  const CDataItem extra(&history, DT_NUMBER);
+  EXPECT_EQ(extra.GetSymbol(), "col_300");
+  EXPECT_EQ(extra.GetDescription(), "数据列_300");
 }
 
 // ---- serialisation ------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/CollectManager.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
@@ -27,7 +26,7 @@ const char kIdentity[] = "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f";
 
 void SetIdentity(CDataItem& item) {
   const BYTE bytes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  item.m_id.SetGuid(GUID::FromBytes(bytes));
+  item.GetID()->SetGuid(GUID::FromBytes(bytes));
 }
 
 std::vector<BYTE> Store(CDataItem& item) {
@@ -49,19 +48,18 @@ class DataItemSerialize : public DataTest {
   // A number column with every field away from its default.
   CDataItem* NumberColumn() {
     CDataItem* item = new CDataItem(&m_group, DT_NUMBER);
-    m_group.AddItem(item);
+    m_group.AddItem(std::unique_ptr<CDataItem>(item));
     SetIdentity(*item);
-    item->m_strSymbol = "t";
-    item->m_strDescription = "数据";
-    item->m_strUnit = "s";
-    item->m_bLocked = TRUE;
-    item->m_nDecimals = 3;
+    item->SetSymbol("t", FALSE);
+    item->SetDescription("数据");
+    item->SetUnit("s");
+    item->SetLocked(TRUE);
+    item->SetDecimals(3);
     item->SetColor(RGB(0, 0, 255));
-    item->m_crBackColor = 0xFFFFFF;
+    item->SetBackColor(0xFFFFFF);
     item->SetPointStyle(4, 5);
-    item->m_dMax = 100.0;
-    item->m_dMin = -1.0;
-    item->m_nOrigin = 3;
+    item->SetValueRange(-1.0, 100.0);
+    item->SetOrigin(3);
     for (double v : {1.0, M, -2.5}) item->AppendValue(v);
     return item;
   }
@@ -125,10 +123,10 @@ TEST_F(DataItemSerialize, NumberColumnGoldenBytesAndRoundTrip) {
 
 TEST_F(DataItemSerialize, TextColumnGoldenBytesAndRoundTrip) {
   CDataItem* item = new CDataItem(&m_group, DT_TEXT);
-  m_group.AddItem(item);
+  m_group.AddItem(std::unique_ptr<CDataItem>(item));
   SetIdentity(*item);
-  item->m_strSymbol = "n";
-  item->m_strDescription = "名";
+  item->SetSymbol("n", FALSE);
+  item->SetDescription("名");
   item->SetColor(RGB(255, 0, 0));
   item->SetPointStyle(2, 5);
   CDataType* type = item->GetDataType();
@@ -171,7 +169,7 @@ TEST_F(DataItemSerialize, TextColumnGoldenBytesAndRoundTrip) {
 
 TEST_F(DataItemSerialize, TextColumnWithTwoCellsLoadsFourSlots) {
   CDataItem* item = new CDataItem(&m_group, DT_TEXT);
-  m_group.AddItem(item);
+  m_group.AddItem(std::unique_ptr<CDataItem>(item));
   item->GetDataType()->SetTextAt(item, 0, "x");
   item->GetDataType()->SetTextAt(item, 3, "y");
   CRecordingObserver view;
@@ -204,12 +202,12 @@ TEST_F(DataItemSerialize, OriginIsReadOnlyFromVersion4100) {
 
 TEST_F(DataItemSerialize, LoadingSetsTheTypeAgain) {
   CDataItem* item = NumberColumn();
-  item->m_nType = DT_TIME;  // stored as a time column
-  item->m_nDecimals = 5;
+  TDataItemTestAccess::SetTypeCode(*item, DT_TIME);  // stored as a time column
+  item->SetDecimals(5);
   auto loaded = Load(Store(*item));
   EXPECT_EQ(loaded->GetType(), DT_TIME);
-  EXPECT_EQ(loaded->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(loaded->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(loaded->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(loaded->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_TRUE(loaded->IsLocked());
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "acquisition/CollectManager.h"
 #include "app/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -121,7 +120,7 @@ TEST(DataValueRules, FormatValueWritesStreamDefaultOrFixedDecimals) {
   };
   for (const Row& r : rows) {
     CDataItem item;
-    item.m_nDecimals = r.decimals;
+    item.SetDecimals(r.decimals);
     std::string text = "junk";
     item.FormatValue(r.value, text);
     EXPECT_EQ(text, r.text) << r.value << " with " << r.decimals;
@@ -134,7 +133,7 @@ class DataItemTest : public DataTest {
  protected:
   CDataItem* Add(int type = DT_NUMBER) {
     CDataItem* item = new CDataItem(&m_group, type);
-    m_group.AddItem(item);
+    m_group.AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   }
   CDataGroup m_group;
@@ -181,12 +180,12 @@ TEST_F(DataItemTest, SetSymbolRefusesOrRenamesTakenNames) {
   for (const Row& r : rows) {
     CDataGroup group;
     CDataItem* a = new CDataItem(&group);
-    group.AddItem(a);
+    group.AddItem(std::unique_ptr<CDataItem>(a));
     CDataItem* b = new CDataItem(&group);
-    group.AddItem(b);
+    group.AddItem(std::unique_ptr<CDataItem>(b));
     ASSERT_TRUE(b->SetSymbol("col_2", FALSE));
     CDataItem* t = new CDataItem(&group);
-    group.AddItem(t);
+    group.AddItem(std::unique_ptr<CDataItem>(t));
     ASSERT_TRUE(t->SetSymbol("T", FALSE));
     CRecordingObserver view;
     t->AddObserver(&view);
@@ -409,7 +408,7 @@ TEST_F(DataItemTest, NumberToTextAndBack) {
   view.m_events.clear();
   EXPECT_TRUE(item->SetType(DT_NUMBER));
   EXPECT_EQ(Values(*item), (std::vector<double>{1.5, M, 2.0, 0.0, M}));
-  EXPECT_TRUE(item->m_arrTexts.empty());
+  EXPECT_TRUE(item->GetTexts().empty());
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TYPECHANGE, 0}, {DC_VALUES, 0, 5}}));
 
   view.m_events.clear();
@@ -427,8 +426,8 @@ TEST_F(DataItemTest, SampledAndFormulaTypesLockTheColumn) {
   item->SetType(DT_TIME);
   EXPECT_TRUE(item->IsLocked());
   EXPECT_FALSE(item->IsPromptInput());
-  EXPECT_EQ(item->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(item->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(item->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(item->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_EQ(item->GetValue(0), 4.0);  // values stay between number types
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TIMECOLUMN, 0},
                                                 {DC_ATTRIBUTES, DA_TYPECHANGE, 0}}));
@@ -457,9 +456,9 @@ TEST_F(DataItemTest, SetCurrentStoresAtTheRecordRow) {
 TEST_F(DataItemTest, RecordAppendsAndNumbersTheTimeColumn) {
   CDataGroupRT live;
   CDataItem* time = new CDataItem(&live, DT_TIME);
-  live.AddItem(time);
+  live.AddItem(std::unique_ptr<CDataItem>(time));
   CDataItem* sensor = new CDataItem(&live, DT_SENSOR);
-  live.AddItem(sensor);
+  live.AddItem(std::unique_ptr<CDataItem>(sensor));
   for (int i = 0; i < 5; ++i) sensor->AppendValue(i);
 
   INT_PTR p1;
@@ -475,13 +474,13 @@ TEST_F(DataItemTest, RecordAppendsAndNumbersTheTimeColumn) {
 
 TEST_F(DataItemTest, TimeColumnTakesTheSamplingSettingsOnRemovedCommand) {
   CDataItem* time = Add(DT_TIME);
-  time->m_nDecimals = 6;
-  time->m_dMax = 1.0;
+  time->SetDecimals(6);
+  time->SetValueRange(0.0, 1.0);
   CRecordingObserver view;
   time->AddObserver(&view);
   time->GetObserver()->OnDataChanged(nullptr, DC_REMOVED, 0, 0);
-  EXPECT_EQ(time->GetDecimals(), theCollectManager.GetTimeDecimals());
-  EXPECT_EQ(time->GetMax(), theCollectManager.GetTimeSpan());
+  EXPECT_EQ(time->GetDecimals(), m_timeSettings.m_nDecimals);
+  EXPECT_EQ(time->GetMax(), m_timeSettings.m_dSpan);
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_TIMESETTINGS, 0}}));
 }
 
@@ -489,12 +488,12 @@ TEST_F(DataItemTest, BindSensorCommandRenamesAndRanges) {
   CDataItem* other = Add();
   other->SetSymbol("U", FALSE);
   CDataItem* item = Add(DT_SENSOR);
-  CFakeSensor sensor;
+  CStubSensor sensor;
   sensor.m_nType = 5;
   CRecordingObserver view;
   item->AddObserver(&view);
 
-  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(&sensor), 5);
+  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, sensor.AsBindParam(), 5);
   EXPECT_EQ(item->GetSensor(), &sensor);
   EXPECT_EQ(item->GetSymbol(), "U_1");  // "U" is taken
   EXPECT_EQ(item->GetDescription(), "电压");
@@ -505,10 +504,10 @@ TEST_F(DataItemTest, BindSensorCommandRenamesAndRanges) {
   EXPECT_EQ(view.m_events, (std::vector<TEvent>{{DC_ATTRIBUTES, DA_ALL, 0}}));
 
   // The timer sensor on its counting range.
-  CFakeSensor timer;
+  CStubSensor timer;
   timer.m_nType = 2;
   timer.m_nRange = 1;
-  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, reinterpret_cast<INT_PTR>(&timer), 2);
+  item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, timer.AsBindParam(), 2);
   EXPECT_EQ(item->GetSymbol(), "D");
   EXPECT_EQ(item->GetDescription(), LoadStr(176));
   EXPECT_THROW(item->GetObserver()->OnDataChanged(nullptr, DC_BINDSENSOR, 0, 2), CInvalidArgException);
@@ -520,9 +519,9 @@ TEST_F(DataItemTest, BindSensorTakesTheSensorsNamesAndLocks) {
   CDataItem* b = Add();
   b->SetSymbol("IA", FALSE);
   CDataItem* item = Add();
-  item->m_strReserved = "old";
-  item->m_nExprKind = 1;
-  CFakeSensor sensor;
+  TDataItemTestAccess::SetReserved(*item, "old");
+  TDataItemTestAccess::SetExprKind(*item, 1);
+  CStubSensor sensor;
   sensor.m_nType = 19;  // the kind that comes in sets: I, IA, IB, IC
   sensor.m_strSymbol = "I";
   CRecordingObserver view;
@@ -539,7 +538,7 @@ TEST_F(DataItemTest, BindSensorTakesTheSensorsNamesAndLocks) {
   item->BindSensor(&sensor);  // already bound
   EXPECT_TRUE(view.m_events.empty());
 
-  CFakeSensor plain;
+  CStubSensor plain;
   plain.m_strSymbol = "I";
   CDataItem* next = Add();
   next->BindSensor(&plain);

@@ -197,12 +197,12 @@ TEST_F(DataManagerTest, LoadingRecompilesFormulasAgainstTheLoadedColumns) {
   CDataItem* g = Live()->FindItemBySymbol("G");
   CDataItem* d = Live()->FindItemBySymbol("D");
   CDataItem* hf = h1->FindItemBySymbol("F");
-  ASSERT_EQ(g->m_arrSources.size(), 2u);
-  EXPECT_TRUE(g->m_arrSources[0].source == h1->FindItemBySymbol("A") ||
-              g->m_arrSources[1].source == h1->FindItemBySymbol("A"));
+  ASSERT_EQ(g->GetSources().size(), 2u);
+  EXPECT_TRUE(g->GetSources()[0].source == h1->FindItemBySymbol("A") ||
+              g->GetSources()[1].source == h1->FindItemBySymbol("A"));
   EXPECT_EQ(hf->GetExpression(), "\"历史1:A\"*2");
-  ASSERT_EQ(hf->m_arrSources.size(), 1u);
-  EXPECT_EQ(hf->m_arrSources[0].source, h1->FindItemBySymbol("A"));
+  ASSERT_EQ(hf->GetSources().size(), 1u);
+  EXPECT_EQ(hf->GetSources()[0].source, h1->FindItemBySymbol("A"));
   EXPECT_EQ(d->GetExprKind(), EXPR_DERIVATIVE);
   EXPECT_NEAR(d->GetValue(1), 2.0, 1e-12);
 
@@ -215,13 +215,13 @@ TEST_F(DataManagerTest, LoadingRecompilesFormulasAgainstTheLoadedColumns) {
 TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {
   AddColumn(Live(), "A", {1, 2});
   CDataItem* f = AddFormula(Live(), "F", "\"A\"*2");
-  f->m_strExpression = "\"Z\"*2";  // as written by a document whose Z is gone
+  TDataItemTestAccess::SetExpression(*f, "\"Z\"*2");  // as written by a document whose Z is gone
   const std::vector<BYTE> bytes = Store();
   Load(bytes);
   CDataItem* loaded = Live()->FindItemBySymbol("F");
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(Values(loaded), (std::vector<double>{2, 4}));
-  EXPECT_TRUE(loaded->m_arrSources.empty());
+  EXPECT_TRUE(loaded->GetSources().empty());
 }
 
 // Loading compiles every formula again. Each one defines as variables only
@@ -246,7 +246,7 @@ TEST_F(DataManagerTest, LoadingDefinesOnlyTheColumnsEachFormulaNames) {
   ASSERT_EQ(Live()->GetItemCount(), kFormulas + 2);
   EXPECT_EQ(Live()->FindItemBySymbol("F1")->GetValue(2), 6);
   EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetValue(2), 12);
-  EXPECT_EQ(Live()->FindItemBySymbol("F0")->m_arrSources.size(), 2u);
+  EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetSources().size(), 2u);
 }
 
 struct TRefusal {

@@ -1,6 +1,6 @@
 // Shared helpers of the data-model tests: a stand-in document, an observer
-// that records what it hears, a sensor without the sensor-type table, and
-// hex byte strings for golden files.
+// that records what it hears, a bound sensor and time settings set by the
+// test, and hex byte strings for golden files.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,12 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/Sensor.h"
-#include "data/StyleSlots.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
+#include "data/BoundSensor.h"
+#include "data/DataItem.h"
 #include "data/DataSubject.h"
+#include "data/StyleSlots.h"
+#include "data/TimeSettings.h"
 #include "platform/afx/WinTypes.h"
+
+// Saved-only fields and the bare type code, as only loading a document sets
+// them.
+struct TDataItemTestAccess {
+  static void SetTypeCode(CDataItem& item, int type) { item.m_nType = type; }
+  static void SetReserved(CDataItem& item, const std::string& text) { item.m_strReserved = text; }
+  static void SetExprKind(CDataItem& item, int kind) { item.m_nExprKind = kind; }
+  static void SetExpression(CDataItem& item, const std::string& text) {
+    item.m_strExpression = text;
+  }
+};
 
 namespace datatest {
 
@@ -54,8 +67,8 @@ class CRecordingObserver : public CDataObserver {
   std::vector<CDataSubject*> m_sources;
 };
 
-// A sensor whose type record the test sets directly.
-class CFakeSensor : public CSensor {
+// A bound sensor whose answers the test sets directly.
+class CStubSensor : public IBoundSensor {
  public:
   int GetType() const override { return m_nType; }
   int GetRange() const override { return m_nRange; }
@@ -68,12 +81,25 @@ class CFakeSensor : public CSensor {
   std::string GetDefaultSymbol() const override { return m_strSymbol; }
   std::string GetDefaultDescription() const override { return m_strDescription; }
 
+  INT_PTR AsBindParam() { return reinterpret_cast<INT_PTR>(static_cast<IBoundSensor*>(this)); }
+
+  int m_nType = 0;
+  int m_nRange = 0;
   int m_nDecimals = 2;
   double m_dMin = -10.0;
   double m_dMax = 10.0;
   std::string m_strUnit = "V";
   std::string m_strSymbol = "U";
   std::string m_strDescription = "电压";
+};
+
+// Time settings the test sets directly.
+class CStubTimeSettings : public ITimeSettings {
+ public:
+  int GetTimeDecimals() const override { return m_nDecimals; }
+  double GetTimeSpan() const override { return m_dSpan; }
+  int m_nDecimals = 3;
+  double m_dSpan = 25.0;
 };
 
 // "01 a0 FF" -> bytes; blanks and line breaks are ignored.
@@ -116,6 +142,9 @@ class DataTest : public ::testing::Test {
   }
 
   CFakeDocument m_doc;
+  // The time column's decimals and span, in place of the controller's.
+  CStubTimeSettings m_timeSettings;
+  CTimeSettingsScope m_timeScope{&m_timeSettings};
 };
 
 }  // namespace datatest

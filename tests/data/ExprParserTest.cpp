@@ -268,10 +268,12 @@ class ExprParserColumns : public FormulaTest {};
 
 TEST_F(ExprParserColumns, QuotedFullNamesBecomeColumnVariables) {
   CDataItem* v = AddColumn(Live(), "V", {1.0});
-  CDataGroup* history = new CDataGroup;
-  theDataManager.m_arrGroups.push_back(history);
-  ASSERT_TRUE(history->SetName("历史1"));
-  CDataItem* hv = AddColumn(history, "V", {3.0});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* history = theDataManager.GetGroup(1);
+  ASSERT_EQ(history->GetName(), "历史1");
+  CDataItem* hv = history->FindItemBySymbol("V");
+  ASSERT_NE(hv, nullptr);
+  hv->SetValue(0, 3.0);
 
   CExprParser parser;
   ASSERT_TRUE(parser.DefineItemVars(nullptr));
@@ -292,10 +294,7 @@ TEST_F(ExprParserColumns, NamedColumnsOnlyConvertAsAllColumnsDo) {
   AddColumn(Live(), "V", {1.0});
   AddColumn(Live(), "W", {2.0});
   AddColumn(Live(), "+", {4.0});  // a name that is also an operator
-  CDataGroup* history = new CDataGroup;
-  theDataManager.m_arrGroups.push_back(history);
-  ASSERT_TRUE(history->SetName("历史1"));
-  AddColumn(history, "V", {3.0});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));  // 历史1 with V, W and +
 
   struct Case { const char* text; std::size_t defined; };
   const Case cases[] = {

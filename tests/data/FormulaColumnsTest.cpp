@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
-#include "acquisition/Sensor.h"
 #include "data/DataManager.h"
 #include "data/ExprParser.h"
 
@@ -49,8 +48,8 @@ TEST_F(FormulaColumns, DerivativeOfSquaresTakesTwoPointsAtTheEnds) {
   CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")", nullptr, &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(d->GetExprKind(), EXPR_DERIVATIVE);
-  ASSERT_EQ(d->m_arrSources.size(), 2u);
-  EXPECT_EQ(d->m_arrSources[0].source, x);  // differentiated against
+  ASSERT_EQ(d->GetSources().size(), 2u);
+  EXPECT_EQ(d->GetSources()[0].source, x);  // differentiated against
   std::vector<double> slopes = Values(d);
   ASSERT_EQ(slopes.size(), 4u);
   const double expected[] = {1, 2, 4, 5};
@@ -58,7 +57,7 @@ TEST_F(FormulaColumns, DerivativeOfSquaresTakesTwoPointsAtTheEnds) {
 
   // Arguments the other way round: source 1 is still the first argument.
   ASSERT_TRUE(SetFormula(d, "derivate( \"x\" , \"y\" )"));
-  EXPECT_EQ(d->m_arrSources[1].source, x);
+  EXPECT_EQ(d->GetSources()[1].source, x);
   // From a derivative back to a plain product.
   ASSERT_TRUE(SetFormula(d, "\"x\"*\"y\""));
   EXPECT_EQ(d->GetExprKind(), EXPR_FORMULA);
@@ -131,7 +130,7 @@ TEST_F(FormulaColumns, FormulaWithoutColumnsHoldsNoValues) {
   CDataItem* f = AddFormula(Live(), "F", "2*_PI", nullptr, &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(f->GetCount(), 0);
-  EXPECT_TRUE(f->m_arrSources.empty());
+  EXPECT_TRUE(f->GetSources().empty());
   EXPECT_EQ(f->GetDataType()->GetCurrentValue(f), 6.283185307179586);
 }
 
@@ -183,7 +182,7 @@ TEST_F(FormulaColumns, CircularFormulasAreRefused) {
   std::string expr = CExprParser::ItemVarName(f2) + "*2";
   EXPECT_FALSE(CDataTypeExpr::GetInstance()->Compile(f1, expr, &error));
   EXPECT_EQ(error, "公式用到的数据列 \"F2\" 依赖于本列，不能循环计算。");
-  EXPECT_TRUE(f1->m_arrSources.empty());
+  EXPECT_TRUE(f1->GetSources().empty());
 }
 
 TEST_F(FormulaColumns, RemovingASourceRemovesTheFormulasBuiltOnIt) {
@@ -225,8 +224,8 @@ TEST_F(FormulaColumns, HistoryCopyNamesTheCopiesAndComputesFromThem) {
   EXPECT_EQ(hf->GetType(), DT_EXPR);
   EXPECT_EQ(hf->GetExpression(), "2*\"历史1:Y\"");
   EXPECT_TRUE(hf->IsLocked());
-  ASSERT_EQ(hf->m_arrSources.size(), 1u);
-  EXPECT_EQ(hf->m_arrSources[0].source, hy);
+  ASSERT_EQ(hf->GetSources().size(), 1u);
+  EXPECT_EQ(hf->GetSources()[0].source, hy);
   EXPECT_EQ(Values(hf), (std::vector<double>{2, 4, 6}));
 
   hy->SetValue(0, 50);
@@ -252,12 +251,12 @@ TEST_F(FormulaColumns, TypeChangeDropsTheParserAndTheSources) {
   CDataItem* f = AddFormula(Live(), "F", "\"A\"+1");
   EXPECT_EQ(a->GetObserverCount(), 1);
   f->SetType(DT_NUMBER);
-  EXPECT_EQ(f->m_pParser, nullptr);
-  EXPECT_TRUE(f->m_arrSources.empty());
+  EXPECT_EQ(f->GetParser(), nullptr);
+  EXPECT_TRUE(f->GetSources().empty());
   EXPECT_EQ(a->GetObserverCount(), 0);
   EXPECT_EQ(Values(f), (std::vector<double>{2, 3}));  // values stay
   f->SetType(DT_EXPR);
-  ASSERT_NE(f->m_pParser, nullptr);
+  ASSERT_NE(f->GetParser(), nullptr);
   ASSERT_TRUE(SetFormula(f, "\"A\"*3"));
   EXPECT_EQ(Values(f), (std::vector<double>{3, 6}));
 }

@@ -40,8 +40,8 @@ class FormulaTest : public datatest::DataTest {
                               int type = DT_NUMBER) {
     auto* item = new CDataItem(group, type);
     item->SetSymbol(symbol, FALSE);
-    item->m_arrValues = values;
-    group->AddItem(item);
+    item->AssignValues(values);
+    group->AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   }
 
@@ -53,7 +53,7 @@ class FormulaTest : public datatest::DataTest {
                                BOOL* ok = nullptr) {
     auto* item = new CDataItem(group, DT_EXPR);
     item->SetSymbol(symbol, FALSE);
-    group->AddItem(item);
+    group->AddItem(std::unique_ptr<CDataItem>(item));
     std::string message;
     BOOL compiled = item->GetDataType()->SetExpression(item, text, &message);
     if (error) *error = message;
@@ -76,7 +76,7 @@ class FormulaTest : public datatest::DataTest {
   }
 
   static std::vector<double> Values(const CDataItem* item) {
-    return item->m_arrValues;
+    return item->GetValues();
   }
 };
 

@@ -92,7 +92,7 @@ TEST_F(StyleSlots, ColumnsTakeAndGiveBackTheirSlots) {
   CDataGroup group;
   auto add = [&] {
     CDataItem* item = new CDataItem(&group);
-    group.AddItem(item);
+    group.AddItem(std::unique_ptr<CDataItem>(item));
     return item;
   };
   CDataItem* a = add();
@@ -127,7 +127,7 @@ TEST_F(StyleSlots, ColumnsTakeAndGiveBackTheirSlots) {
 TEST_F(StyleSlots, LoadedColumnsHoldTheColourOfTheFile) {
   CDataGroup group;
   CDataItem* saved = new CDataItem(&group);
-  group.AddItem(saved);
+  group.AddItem(std::unique_ptr<CDataItem>(saved));
   saved->SetColor(g_colorNames[4].color);
   saved->SetPointStyle(8, 5);
   CArchive out;

@@ -6,10 +6,9 @@
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
 set(FUZZ_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus)
 
-add_library(vantrel_fuzz_targets STATIC ${FUZZ_DIR}/FuzzTargets.cpp ${FUZZ_DIR}/FuzzSeeds.cpp
-            ${CMAKE_SOURCE_DIR}/platform/chart/ChartSettings.cpp)
+add_library(vantrel_fuzz_targets STATIC ${FUZZ_DIR}/FuzzTargets.cpp ${FUZZ_DIR}/FuzzSeeds.cpp)
 target_include_directories(vantrel_fuzz_targets PUBLIC ${FUZZ_DIR})
-target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core)
+target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core vantrel_chart_model)
 
 add_executable(fuzz_seeds ${FUZZ_DIR}/libfuzzer/MakeSeeds.cpp)
 target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)

@@ -3,6 +3,7 @@
 // settings files.
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "FuzzTargets.h"
@@ -25,11 +26,12 @@ std::string ShippedFile(const char* relative) {
 }
 
 CDataItem* Add(CDataGroup* group, const char* symbol, int type, const std::vector<double>& values) {
-  auto* item = new CDataItem(group, type);
+  auto owned = std::make_unique<CDataItem>(group, type);
+  CDataItem* item = owned.get();
   item->SetSymbol(symbol, FALSE);
   for (std::size_t i = 0; i < values.size(); ++i)
     item->GetDataType()->SetValueAt(item, static_cast<int>(i), values[i]);
-  group->AddItem(item);
+  group->AddItem(std::move(owned));
   return item;
 }
 

@@ -154,11 +154,12 @@ void Formula(const std::uint8_t* data, std::size_t size) {
   theDataManager.CreateLiveGroup();
   CDataGroup* live = theDataManager.GetLiveGroup();
   auto add = [](CDataGroup* group, const char* symbol, int type, std::vector<double> values) {
-    auto* item = new CDataItem(group, type);
+    auto owned = std::make_unique<CDataItem>(group, type);
+    CDataItem* item = owned.get();
     item->SetSymbol(symbol, FALSE);
     for (std::size_t i = 0; i < values.size(); ++i)
       item->GetDataType()->SetValueAt(item, static_cast<int>(i), values[i]);
-    group->AddItem(item);
+    group->AddItem(std::move(owned));
     return item;
   };
   add(live, "A", DT_NUMBER, {1, 2, 3, 4});
@@ -166,9 +167,10 @@ void Formula(const std::uint8_t* data, std::size_t size) {
   add(live, "T", DT_TEXT, {5, 6});
   theDataManager.AddHistoryGroup(0);
 
-  auto* column = new CDataItem(live, DT_EXPR);
+  auto owned = std::make_unique<CDataItem>(live, DT_EXPR);
+  CDataItem* column = owned.get();
   column->SetSymbol("F", FALSE);
-  live->AddItem(column);
+  live->AddItem(std::move(owned));
   std::string error;
   if (column->GetDataType()->SetExpression(column, text, &error)) {
     Touch(column);

@@ -145,13 +145,13 @@ TEST(ChartGeometry, TicksAndLabels) {
       {-1, 1, 328, 40, 0, {-1, -0.5, 0, 0.5, 1}, "-1.0"},
       {0.1, 0.35, 500, 100, 0, {0.1, 0.15, 0.2, 0.25, 0.3, 0.35}, "0.10"},
       {-3.5, 3.5, 400, 80, 1.0, {-3, -2, -1, 0, 1, 2, 3}, "-3"},
-      {0, 1, 400, 80, 0.25, {0, 0.25, 0.5, 0.75, 1}, "0.00"},
+      {0, 1, 400, 80, 0.25, {0, 0.25, 0.5, 0.75, 1}, "0"},
       {0, 1e8, 400, 80, 0, {0, 2e7, 4e7, 6e7, 8e7, 1e8}, "0"},
       {5, 5, 400, 80, 0, {}, nullptr},
-      {0, 1, 400, 80, 1e-9, {0, 0.2, 0.4, 0.6, 0.8, 1}, "0.0"},  // too many: automatic
+      {0, 1, 400, 80, 1e-9, {0, 0.2, 0.4, 0.6, 0.8, 1}, "0"},  // too many: automatic
       {-4e-6, 4e-6, 328, 40, 0, {-4e-6, -3e-6, -2e-6, -1e-6, 0, 1e-6, 2e-6, 3e-6, 4e-6},
        "-0.000004"},  // a step of a power of ten below 1 keeps its decimals
-      {0, 3e-3, 400, 80, 1e-3, {0, 1e-3, 2e-3, 3e-3}, "0.000"},
+      {0, 3e-3, 400, 80, 1e-3, {0, 1e-3, 2e-3, 3e-3}, "0"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.min << ".." << k.max << " step " << k.step);
@@ -164,12 +164,105 @@ TEST(ChartGeometry, TicksAndLabels) {
     }
   }
   // Number texts as the Windows runtime writes them.
-  EXPECT_EQ(ChartTickLabel(4e7, 2e7), "4e+007");
   EXPECT_EQ(ChartTickLabel(1.5e-7, 5e-8), "1.5e-007");
-  EXPECT_EQ(ChartTickLabel(-1e-17, 0.5), "0.0");
+  EXPECT_EQ(ChartTickLabel(-1e-17, 0.5), "0");
   EXPECT_EQ(ChartTickLabel(0.25, 0.05), "0.25");
   EXPECT_EQ(ChartTickLabel(3e-5, 1e-5), "0.00003");
   EXPECT_EQ(ChartTickLabel(2500, 500), "2500");
+}
+
+// The labels of whole axes: one notation per axis, every neighbour
+// distinct, zero as "0", chosen from the tick values and the step alone.
+struct AxisLabelCase {
+  const char* name;
+  double min, max;
+  std::vector<std::string> labels;
+};
+
+class ChartAxisLabels : public testing::TestWithParam<AxisLabelCase> {};
+
+TEST_P(ChartAxisLabels, OneNotationPerAxis) {
+  const AxisLabelCase& k = GetParam();
+  double step = 0;
+  const std::vector<double> ticks = ChartTicks(k.min, k.max, 400, 80, 0, &step);
+  const std::vector<std::string> labels = ChartTickLabels(ticks, step);
+  EXPECT_EQ(labels, k.labels);
+  bool exponent = false, fixed = false;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) EXPECT_NE(labels[i], labels[i - 1]);
+    if (ticks[i] == 0) {
+      EXPECT_EQ(labels[i], "0");
+      continue;
+    }
+    (labels[i].find('e') != std::string::npos ? exponent : fixed) = true;
+  }
+  EXPECT_FALSE(exponent && fixed) << "two notations on one axis";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ChartAxisLabels,
+    testing::Values(
+        AxisLabelCase{"Micro", 0, 1e-6, {"0", "2e-007", "4e-007", "6e-007", "8e-007", "1e-006"}},
+        AxisLabelCase{"MicroAroundZero", -1e-6, 1e-6, {"-1e-006", "-5e-007", "0", "5e-007", "1e-006"}},
+        AxisLabelCase{"TenMillion", 0, 1e7,
+                      {"0", "2000000", "4000000", "6000000", "8000000", "10000000"}},
+        AxisLabelCase{"HundredMillion", 0, 1e8,
+                      {"0", "2e+007", "4e+007", "6e+007", "8e+007", "1e+008"}},
+        AxisLabelCase{"LargeValueSmallSpan", 1.2345e7 - 1, 1.2345e7 + 1,
+                      {"12344999.0", "12344999.5", "12345000.0", "12345000.5", "12345001.0"}},
+        AxisLabelCase{"SignChange", -1.5, 3, {"-1", "0", "1", "2", "3"}},
+        AxisLabelCase{"Tenths", 0.1, 0.35, {"0.10", "0.15", "0.20", "0.25", "0.30", "0.35"}}),
+    [](const testing::TestParamInfo<AxisLabelCase>& info) { return std::string(info.param.name); });
+
+TEST(ChartGeometry, ExponentLabelsGrowTheirMantissaUntilNeighboursDiffer) {
+  // A small value over a span too small for ten decimals.
+  EXPECT_EQ(ChartTickLabels({1.2345678e-5, 1.2345679e-5, 1.2345680e-5}, 1e-12),
+            (std::vector<std::string>{"1.2345678e-005", "1.2345679e-005", "1.2345680e-005"}));
+  // A large value over a small span: fixed text, shorter than the exponent form.
+  EXPECT_EQ(ChartTickLabels({1.2345678e9, 1.2345679e9}, 100),
+            (std::vector<std::string>{"1234567800", "1234567900"}));
+  EXPECT_EQ(ChartTickLabels({0, 2.5e-7, 5e-7}, 2.5e-7),
+            (std::vector<std::string>{"0", "2.5e-007", "5.0e-007"}));
+  EXPECT_EQ(ChartTickLabels({}, 1), std::vector<std::string>{});
+}
+
+// Automatic margins from measured texts (7 pixels a character, 12 high;
+// titles 16 high): labels and titles side by side, nothing beyond the area.
+TEST(ChartGeometry, AutomaticMarginsHoldLabelsAndTitles) {
+  CChartModel model;
+  TChartSettings s;
+  s.marginLeftAuto = s.marginRightAuto = s.marginTopAuto = TRUE;  // bottom stays 48
+  model.ApplySettings(s);
+  model.Layout(600, 400);
+  CChartPlot& plot = model.Plot();
+  plot.AxisX().SetRange(0, 2e7);
+  plot.AxisY().SetRange(-1.2345e7 - 1, -1.2345e7 + 1);
+  plot.AxisY().SetTitle("F (N)");
+  plot.AxisY2().SetVisible(TRUE);
+  plot.AxisY2().SetRange(0, 1);
+  plot.AxisY2().SetTitle("v");
+  auto measure = [](const std::string& t, bool title) {
+    return TChartTextSize{7.0 * t.size(), title ? 16.0 : 12.0};
+  };
+  const CChartGeometry g = CChartGeometry::ForControl(model);
+  const TChartMarginValues m = ChartFitMargins(model, g, measure);
+  const TChartSpacing sp = ChartSpacing(model, 1.0);
+  // Left: the longest Y label ("-12345000.5", 11 characters) and the title.
+  EXPECT_EQ(m.left, sp.tick + sp.gap + 77 + sp.gap + 16 + sp.pad);
+  // Right: the second Y axis's labels ("0.2") and its title beside them,
+  // more than half the last X label ("20000000") needs.
+  EXPECT_EQ(m.right, sp.tick + sp.gap + 21 + sp.gap + 16 + sp.pad);
+  EXPECT_EQ(m.top, 6 + sp.pad);
+  EXPECT_EQ(m.bottom, 48);  // fixed
+  // In the plot those margins give, every label lies inside the area.
+  const CChartGeometry fitted = g.WithAutoMargins(model, m);
+  double step = 0;
+  const std::vector<double> ticks = ChartAxisTicks(model, fitted, plot.AxisX(), &step);
+  const std::vector<std::string> labels = ChartTickLabels(ticks, step);
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_GE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().left);
+  EXPECT_LE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().right);
+  EXPECT_EQ(fitted.Plot().bottom, g.Plot().bottom);
 }
 
 TEST(ChartGeometry, SegmentClipping) {

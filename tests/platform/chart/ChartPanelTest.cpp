@@ -14,35 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include <unistd.h>
 
 #include "platform/chart/ChartGeometry.h"
 #include "platform/chart/ChartPanel.h"
+#include "support/WxTestEnv.h"
 
 namespace {
-
-bool g_wxStarted = false;
-
-// The toolkit starts with the first window test and ends with the program.
-class WxEnvironment : public testing::Environment {
- public:
-  void TearDown() override {
-    if (g_wxStarted) wxEntryCleanup();
-    g_wxStarted = false;
-  }
-};
-testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-bool StartWx() {
-  if (g_wxStarted) return true;
-  static int argc = 1;
-  static char arg0[] = "test_chart";
-  static char* argv[] = {arg0, nullptr};
-  wxApp::SetInstance(new wxApp);
-  g_wxStarted = wxEntryStart(argc, argv);
-  return g_wxStarted;
-}
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -74,7 +54,7 @@ std::string PixelText(const wxImage& img, int x, int y) {
 class ChartWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartWx()) << "the window tests need a display: run them under xvfb-run";
+    VANTREL_START_WX_OR_SKIP();
     m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
     m_panel = new CChartPanel(m_frame);
     m_frame->SetClientSize(500, 400);
@@ -86,6 +66,7 @@ class ChartWindowTest : public testing::Test {
   }
 
   void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
     if (m_frame) m_frame->Destroy();
     wxTheApp->ProcessIdle();
   }
@@ -430,6 +411,224 @@ TEST_F(ChartWindowTest, LabelsAndTitlesFollowTheAxes) {
   img = m_panel->RenderBitmap().ConvertToImage();
   EXPECT_GT(blueIn(img, left), yLabels);
   EXPECT_EQ(blueIn(img, TChartRect{a.left, p.top - 8, a.left + 20, p.bottom + 8}), 0);
+}
+
+// Pixels of a colour within a tolerance, inside `r` (edges included).
+int CountNear(const wxImage& img, const TChartRect& r, COLORREF c, int tolerance = 60) {
+  int n = 0;
+  for (int y = std::max<LONG>(0, r.top); y <= std::min<LONG>(img.GetHeight() - 1, r.bottom); ++y)
+    for (int x = std::max<LONG>(0, r.left); x <= std::min<LONG>(img.GetWidth() - 1, r.right); ++x)
+      n += Near(img, x, y, c, tolerance);
+  return n;
+}
+
+constexpr COLORREF kLabel = RGB(0, 0, 255);   // tick labels and titles in the tests
+constexpr COLORREF kAxis = RGB(0, 200, 0);    // axis lines, ticks, plot frame
+
+// Settings with labels and axes in colours of their own (the shipped file
+// draws both black).
+TChartSettings LabelSettings(bool automatic) {
+  TChartSettings s;
+  s.text = kLabel;
+  s.axis = kAxis;
+  s.gridVisible = FALSE;
+  s.marginLeftAuto = s.marginRightAuto = s.marginTopAuto = s.marginBottomAuto =
+      automatic ? TRUE : FALSE;
+  return s;
+}
+
+// A sample that exists is visible: lone points (also the first and the
+// last) are dots of the line's colour, and a curve of alternating gaps shows
+// every sample with the gaps still open.
+TEST_F(ChartWindowTest, LonePointsShowAndGapsStayOpen) {
+  TChartSettings s;
+  s.gridVisible = FALSE;
+  CChartModel& m = m_panel->Model();
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetRange(0, 20);
+  m.Plot().AxisY().SetRange(0, 10);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetSeriesCount(2);
+  d.SetCapacity(1, 21);
+  for (LONG p = 1; p <= 21; ++p) {
+    d.SetXValue(1, p, p - 1);
+    // Curve 1: every other value missing (points at even X).
+    d.SetYValue(1, p, p % 2 == 1 ? 3 : kChartMissing);
+    // Curve 2: lone points at X 0, 10 and 20, a line from 4 to 6.
+    const bool shown = p == 1 || p == 11 || p == 21 || (p >= 5 && p <= 7);
+    d.SetYValue(2, p, shown ? 7 : kChartMissing);
+  }
+  d.SetPointCount(1, 21);
+  d.Series(1)->Line().SetColor(kRed);
+  d.Series(2)->Line().SetColor(kGreen);
+  for (LONG w : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << "line width " << w);
+    d.Series(1)->Line().SetWidth(w);
+    d.Series(2)->Line().SetWidth(w);
+    Settle();
+    const wxImage img = m_panel->BackBuffer().ConvertToImage();
+    const CChartGeometry g = CChartGeometry::ForControl(m);
+    auto at = [&](double x, double y) {
+      const LONG px = RoundPixel(g.XToPixel(x)), py = RoundPixel(g.YToPixel(y));
+      return TChartRect{px - 3, py - 3, px + 3, py + 3};
+    };
+    for (int x = 0; x <= 20; x += 2) {
+      EXPECT_GE(CountNear(img, at(x, 3), kRed), 2) << "sample at X " << x;
+      // Between two samples nothing of the curve.
+      if (x < 20) EXPECT_EQ(CountNear(img, at(x + 1, 3), kRed, 120), 0) << "gap at X " << x + 1;
+    }
+    for (double x : {0.0, 10.0, 20.0, 4.0, 5.0, 6.0})
+      EXPECT_GE(CountNear(img, at(x, 7), kGreen, 130), 2) << "point at X " << x;
+    for (double x : {2.0, 8.0, 12.0, 18.0}) EXPECT_EQ(CountNear(img, at(x, 7), kGreen, 120), 0);
+    // The dots are small: a lone point covers no more than its disc of 3
+    // pixels across.
+    EXPECT_LE(CountNear(img, at(10, 7), kGreen, 120), 16);
+  }
+}
+
+// With a range that spans zero, the labels stay at the plot's edges and no
+// label pixel lies inside the plot, while the axis line stays on the zero
+// line.
+TEST_F(ChartWindowTest, LabelsStayOutOfThePlotWhenARangeSpansZero) {
+  CChartModel& m = m_panel->Model();
+  for (bool automatic : {false, true}) {
+    m.ApplySettings(LabelSettings(automatic));
+    m.Plot().AxisX().SetTitle("时间 t (s)");
+    m.Plot().AxisY().SetTitle("速度 v (m/s)");
+    struct Range {
+      double x0, x1, y0, y1;
+    };
+    for (const Range& r : {Range{0, 10, -2, 2}, Range{-5, 5, 0, 100}, Range{-1e-6, 1e-6, -3e7, 2e7}}) {
+      SCOPED_TRACE(testing::Message() << "X " << r.x0 << ".." << r.x1 << ", Y " << r.y0 << ".."
+                                      << r.y1 << (automatic ? ", automatic margins" : ""));
+      m.Plot().AxisX().SetRange(r.x0, r.x1);
+      m.Plot().AxisY().SetRange(r.y0, r.y1);
+      Settle();
+      const wxImage img = m_panel->BackBuffer().ConvertToImage();
+      const CChartGeometry g = CChartGeometry::ForControl(m);
+      const TChartRect& p = g.Plot();
+      const TChartRect inside{p.left + 1, p.top + 1, p.right - 1, p.bottom - 1};
+      EXPECT_EQ(CountNear(img, inside, kLabel, 100), 0);
+      EXPECT_GT(CountNear(img, TChartRect{p.left, p.bottom + 1, p.right, g.Area().bottom}, kLabel), 20);
+      EXPECT_GT(CountNear(img, TChartRect{g.Area().left, p.top, p.left - 1, p.bottom}, kLabel), 20);
+      // The axis lines on the zero lines, where a user grabs them.
+      const LONG y0 = g.XAxisLine(), x0 = g.YAxisLine();
+      if (r.y0 < 0) EXPECT_GT(CountNear(img, TChartRect{p.left + 10, y0, p.right - 10, y0}, kAxis, 30), p.Width() / 2);
+      if (r.x0 < 0) EXPECT_GT(CountNear(img, TChartRect{x0, p.top + 10, x0, p.bottom - 10}, kAxis, 30), p.Height() / 2);
+    }
+  }
+}
+
+// A small control with the shipped (automatic) margins: every label and
+// title inside the control, and the plot most of it.
+TEST_F(ChartWindowTest, SmallControlKeepsEveryLabelInside) {
+  CChartModel& m = m_panel->Model();
+  ASSERT_TRUE(m_panel->LoadSettings(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/chart.kcfg"));
+  TChartSettings s = m.Settings();
+  s.text = kLabel;
+  s.axis = kAxis;
+  m.ApplySettings(s);
+  m.SetBorder(FALSE);
+  m_frame->SetClientSize(480, 320);
+  ASSERT_TRUE(WaitFor([&] { return m_panel->GetClientSize() == wxSize(480, 320); }));
+  m.Plot().AxisX().SetTitle("时间 t (s)");
+  m.Plot().AxisY().SetTitle("位移 x (m)");
+  m.Plot().AxisY2().SetTitle("速度 v (m/s)");
+  m.Plot().AxisY2().SetVisible(TRUE);
+  struct Range {
+    double x0, x1, y0, y1;
+  };
+  for (const Range& r : {Range{0, 2e7, -2.5e-6, 2.5e-6}, Range{-1.5, 3, 1.2345e7 - 1, 1.2345e7 + 1},
+                         Range{0, 10, -20000000, 0}}) {
+    SCOPED_TRACE(testing::Message() << "X " << r.x0 << ".." << r.x1 << ", Y " << r.y0 << ".." << r.y1);
+    m.Plot().AxisX().SetRange(r.x0, r.x1);
+    m.Plot().AxisY().SetRange(r.y0, r.y1);
+    m.Plot().AxisY2().SetRange(r.y0, r.y1);
+    Settle();
+    const wxImage img = m_panel->BackBuffer().ConvertToImage();
+    ASSERT_EQ(img.GetSize(), wxSize(480, 320));
+    // Nothing of a label in the control's outermost pixels (a cut label
+    // would run into them).
+    const int edge = CountNear(img, TChartRect{0, 0, 479, 1}, kLabel, 100) +
+                     CountNear(img, TChartRect{0, 318, 479, 319}, kLabel, 100) +
+                     CountNear(img, TChartRect{0, 0, 1, 319}, kLabel, 100) +
+                     CountNear(img, TChartRect{478, 0, 479, 319}, kLabel, 100);
+    EXPECT_EQ(edge, 0);
+    // The plot rectangle read back is the one drawn: its frame lies there,
+    // and no label is inside it.
+    const CChartGeometry g = CChartGeometry::ForControl(m);
+    const TChartRect& p = g.Plot();
+    EXPECT_GT(CountNear(img, TChartRect{p.left, p.top, p.right, p.top}, kAxis, 30), p.Width() - 2);
+    EXPECT_EQ(CountNear(img, TChartRect{p.left + 1, p.top + 1, p.right - 1, p.bottom - 1}, kLabel, 100), 0);
+  }
+  // As the chart window shows it (the second Y axis hidden, two titles),
+  // the plot takes two thirds of the control (58 % with the fixed margins).
+  m.Plot().AxisY2().SetVisible(FALSE);
+  m.Plot().AxisX().SetRange(0, 10);
+  m.Plot().AxisY().SetRange(-1.5, 1.5);
+  Settle();
+  const TChartRect p = CChartGeometry::ForControl(m).Plot();
+  const CChartMargins& mm = m.Plot().Margins();
+  EXPECT_GT(static_cast<double>(p.Width()) * p.Height(), 0.65 * 480 * 320)
+      << mm.GetTop() << " " << mm.GetBottom() << " " << mm.GetLeft() << " " << mm.GetRight();
+  // Printing measures at the print's scale: twice the size, everything
+  // inside the printed rectangle.
+  wxBitmap page(1100, 760, 24);
+  {
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    wxFont big(wxFontInfo(18).FaceName("Sans"));
+    ASSERT_TRUE(m_panel->Print(dc, 50, 50, 960, 640, 2.0));
+  }
+  const wxImage printed = page.ConvertToImage();
+  EXPECT_GT(CountNear(printed, TChartRect{50, 50, 1009, 689}, kLabel, 100), 100);
+  EXPECT_EQ(CountNear(printed, TChartRect{50, 50, 1009, 51}, kLabel, 100) +
+                CountNear(printed, TChartRect{50, 688, 1009, 689}, kLabel, 100) +
+                CountNear(printed, TChartRect{50, 50, 51, 689}, kLabel, 100) +
+                CountNear(printed, TChartRect{1008, 50, 1009, 689}, kLabel, 100),
+            0);
+  // A margin set by number stays as set.
+  m.Plot().Margins().SetLeft(70);
+  Settle();
+  EXPECT_EQ(m.Plot().Margins().GetLeft(), 70);
+  EXPECT_FALSE(m.Plot().Margins().GetAutoLeft());
+  EXPECT_TRUE(m.Plot().Margins().GetAutoRight());
+}
+
+// Points lie at their unrounded positions: a thin line half-way between two
+// pixel rows colours both rows alike; one on a row's centre colours it.
+TEST_F(ChartWindowTest, CurvesArePlacedBetweenPixels) {
+  TChartSettings s;
+  s.gridVisible = FALSE;
+  CChartModel& m = m_panel->Model();
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetRange(0, 10);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetCapacity(1, 2);
+  d.SetXValue(1, 1, 1);
+  d.SetXValue(1, 2, 9);
+  d.SetPointCount(1, 2);
+  d.Series(1)->Line().SetColor(RGB(0, 0, 0));
+  // Y from 0 to the plot's height in pixels: one Y unit is one pixel.
+  m.Plot().AxisY().SetRange(0, CChartGeometry::ForControl(m).Plot().Height());
+  const CChartGeometry g = CChartGeometry::ForControl(m);
+  const LONG x = RoundPixel(g.XToPixel(5));
+  for (double y : {100.0, 100.5}) {
+    d.SetYValue(1, 1, y);
+    d.SetYValue(1, 2, y);
+    const wxImage img = m_panel->RenderBitmap().ConvertToImage();
+    const int row = RoundPixel(g.YToPixel(100));  // the pixel of y 100
+    const int above = img.GetRed(x, row - 1), on = img.GetRed(x, row);
+    if (y == 100.0) {
+      EXPECT_LT(on, 60) << "a line on a pixel's centre fills it";
+      EXPECT_GT(above, 200);
+    } else {
+      EXPECT_NEAR(on, above, 40) << "half-way: both rows half covered";
+      EXPECT_GT(on, 60);
+      EXPECT_LT(on, 200);
+    }
+  }
 }
 
 TEST_F(ChartWindowTest, SuspendedDrawingKeepsTheLastPicture) {

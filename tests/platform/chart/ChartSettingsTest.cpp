@@ -21,7 +21,11 @@ TEST(ChartSettings, ShippedFileHoldsTheDefaults) {
   s.inset = 99;  // overwritten by the file
   std::string error;
   ASSERT_TRUE(LoadChartSettings(kShipped, s, error)) << error;
-  EXPECT_EQ(s, TChartSettings{});
+  // The shipped file measures all four margins.
+  TChartSettings expected;
+  expected.marginLeftAuto = expected.marginRightAuto = TRUE;
+  expected.marginTopAuto = expected.marginBottomAuto = TRUE;
+  EXPECT_EQ(s, expected);
 }
 
 TEST(ChartSettings, ValuesOfEveryKind) {
@@ -39,13 +43,17 @@ TEST(ChartSettings, ValuesOfEveryKind) {
       "visible = 0\n"
       "style = dashed\n"
       "[layout]\n"
-      "margin_left = 0\n";
+      "margin_left = 0\n"
+      "margin_top = Auto\n";
   ASSERT_TRUE(ParseChartSettings(text, s, error)) << error;
   EXPECT_EQ(s.titleFont, (TChartFont{"文泉驿微米黑", 12, TRUE}));
   EXPECT_EQ(s.grid, RGB(1, 2, 3));
   EXPECT_EQ(s.gridVisible, FALSE);
   EXPECT_EQ(s.gridStyle, CHART_GRID_DASHED);
   EXPECT_EQ(s.marginLeft, 0);
+  EXPECT_FALSE(s.marginLeftAuto);
+  EXPECT_TRUE(s.marginTopAuto);
+  EXPECT_EQ(s.marginTop, TChartSettings{}.marginTop);
   EXPECT_EQ(s.labelFont, TChartSettings{}.labelFont);  // missing keys keep theirs
 }
 

@@ -1,0 +1,57 @@
+// Numbers of the strings the code loads, each named once. The texts are in
+// resources/strings/ (zh_<area>.inc compiled in, en_<area>.txt loaded for
+// English); every number named here is defined exactly once in each.
+// Grouped by the area of the program that shows them.
+#pragma once
+#include "platform/afx/WinTypes.h"
+
+// Application.
+constexpr UINT IDS_SENSOR_FILE_MISSING = 167;    // the sensor-type file cannot be found
+
+// Data model: groups, columns, value types.
+constexpr UINT IDS_GROUP_DATA_ITEM = 157;        // "数据列": a group's default column description
+constexpr UINT IDS_DATA_ITEM = 402;              // "数据列": a new column's description
+constexpr UINT IDS_COUNT = 176;                  // "计数": a counting photogate's column
+constexpr UINT IDS_HISTORY_GROUP = 178;          // "历史%d": a history group's name
+constexpr UINT IDS_LIVE_GROUP = 401;             // "当前": the live group's name
+constexpr UINT IDS_TOO_MANY_GROUPS = 416;
+constexpr UINT IDS_NEW_GROUP = 418;              // a new group's name
+constexpr UINT IDS_TYPE_EXPR = 395;              // value-type names
+constexpr UINT IDS_TYPE_NUMBER = 406;
+constexpr UINT IDS_TYPE_TEXT = 407;
+constexpr UINT IDS_TYPE_TIME = 408;
+constexpr UINT IDS_TYPE_SENSOR = 409;
+
+// Formulas and the formula parser.
+constexpr UINT IDS_EXPR_EMPTY = 547;
+constexpr UINT IDS_EXPR_BLANK = 548;
+constexpr UINT IDS_BAD_EXPRESSION = 549;         // reason %s, error code %d
+constexpr UINT IDS_EXPR_ARGUMENT = 551;          // "arg" in the function menu
+constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
+constexpr UINT IDS_FORMULA_CYCLE = 9101;
+
+// Fits.
+constexpr UINT IDS_FIT_UNSUITABLE = 403;
+constexpr UINT IDS_FIT_NO_AUTO = 405;
+constexpr UINT IDS_FIT_MODEL_FIRST = 516;        // model names 516 to 530, in table order
+constexpr UINT IDS_FIT_MODEL_LAST = 530;
+
+// Sensors and sampling.
+constexpr UINT IDS_SENSOR_FILE = 146;            // the sensor-type file below the program folder
+constexpr UINT IDS_BITMAP_FOLDER = 149;          // the sensor pictures below the program folder
+constexpr UINT IDS_TIMER_POINT_LIMIT = 153;      // fixed-frequency mode: over 40000 points
+constexpr UINT IDS_TIMER_RATE_BAND = 158;        // fixed-frequency mode: rate outside a band
+constexpr UINT IDS_PHOTOGATE_RATE_BAND = 161;
+constexpr UINT IDS_TRIGGER_POINT_LIMIT = 162;
+constexpr UINT IDS_TRIGGER_RATE_BAND = 163;
+constexpr UINT IDS_TIME_DIFF_NEEDS_PAIRS = 165;  // time difference with every gate on its own
+constexpr UINT IDS_WRONG_SENSOR = 183;           // the name of a code that is no sensor
+constexpr UINT IDS_RANGE_FIXED = 625;            // a type's summary: one range
+constexpr UINT IDS_RANGES_TWO = 626;
+constexpr UINT IDS_RANGES_THREE = 627;
+constexpr UINT IDS_DEFAULT_RATE = 628;
+constexpr UINT IDS_TOO_MANY_SENSORS = 629;
+constexpr UINT IDS_GRATING_ALONE = 630;
+constexpr UINT IDS_CANNOT_COEXIST = 631;
+constexpr UINT IDS_NO_CHANNEL = 632;
+constexpr UINT IDS_UNKNOWN_SENSOR_TYPE = 9300;
