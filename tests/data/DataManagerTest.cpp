@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,50 @@ TEST_F(DataManagerTest, LoadingDefinesOnlyTheColumnsEachFormulaNames) {
   EXPECT_EQ(Live()->FindItemBySymbol("F1")->GetValue(2), 6);
   EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetValue(2), 12);
   EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetSources().size(), 2u);
+}
+
+// A data part of text columns each with one cell at the last row: loading
+// it, and copying the live group into a history group, keeps one cell per
+// column, not 40001 slots each; saving it gives back the bytes read.
+TEST_F(DataManagerTest, TextCellsAtTheLastRowCostOneCellEach) {
+  constexpr int kColumns = 200;
+  const std::string marker = "cell@40000";
+  for (int i = 0; i < kColumns; ++i) {
+    auto item = std::make_unique<CDataItem>(Live(), DT_TEXT);
+    item->GetDataType()->SetTextAt(item.get(), 0, marker);
+    Live()->AddItem(std::move(item));
+  }
+  // Written at row 0, the rows are then set to 40000 in the bytes.
+  std::vector<BYTE> body = Store();
+  std::vector<BYTE> cell = Hex("00000000 0a");
+  cell.insert(cell.end(), marker.begin(), marker.end());
+  int patched = 0;
+  for (auto it = body.begin();
+       (it = std::search(it, body.end(), cell.begin(), cell.end())) != body.end(); ++patched) {
+    const std::vector<BYTE> row = Hex("409c0000");
+    it = std::copy(row.begin(), row.end(), it);
+  }
+  ASSERT_EQ(patched, kColumns);
+
+  Load(body);
+  ASSERT_EQ(Live()->GetItemCount(), kColumns);
+  std::size_t held = 0;
+  for (CDataItem* item : Live()->GetItems()) {
+    held += item->GetHeldSlotCount();
+    EXPECT_EQ(item->GetCount(), 40001);
+  }
+  EXPECT_EQ(held, static_cast<std::size_t>(kColumns));
+  EXPECT_EQ(Store(), body);
+
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  held = 0;
+  std::string text;
+  for (CDataItem* item : theDataManager.GetGroup(1)->GetItems()) {
+    held += item->GetHeldSlotCount();
+    item->GetText(40000, text);
+    EXPECT_EQ(text, marker);
+  }
+  EXPECT_EQ(held, static_cast<std::size_t>(kColumns));
 }
 
 struct TRefusal {
