@@ -15,12 +15,12 @@ target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)
 add_test(NAME fuzz_seeds COMMAND fuzz_seeds ${FUZZ_CORPUS})
 set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuzz)
 
-# Runs and longest input per target: about 20 s of one core each (ctest -j2
-# on two cores: under 90 s for all). Texts stay short; documents and
-# columns get room.
+# Runs and longest input per target: 14 to 22 s of one core each on the
+# development machine (ctest -j2: about 70 s for all). Texts stay short;
+# documents and columns get room.
 set(FUZZ_RUNS
-    document_body=12000=16384 column=110000=16384 sensor_file=20000=8192
-    chart_settings=350000=4096 formula=16000=1024 number=100000=256 codepage=180000=4096)
+    document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
+    chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
   list(GET parts 0 name)
