@@ -1,18 +1,109 @@
 #include "acquisition/CollectManager.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "acquisition/AcquisitionApp.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/Sensor.h"
+#include "acquisition/collector/CollectorProtocol.h"
+#include "acquisition/handlers/ChannelState.h"
+#include "acquisition/handlers/Handler.h"
+#include "app/MessageService.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "app/Syslog.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataID.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "data/SensorCodes.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/Format.h"
 
-// Out of line: the sensor list needs the whole CSensor.
+namespace {
+
+// Photogate timing modes (the photogate's range index, with 4 counting).
+constexpr int kTimingGate = 0;
+constexpr int kTimingGrating = 3;
+constexpr int kTimingCounting = 4;
+
+// Rows of the fixed modes: manual 4 points per second, special 50.
+constexpr int kManualRateRow = 17;
+constexpr int kSpecRateRow = 23;
+
+// File versions (low byte first): 3 has no photogate record; 4.1.0.0 adds
+// the special record and the links, 4.1.0.1 the photogate timing mode.
+constexpr DWORD kVersion3 = 0x00000003;
+constexpr DWORD kVersion4100 = 0x00000104;
+constexpr DWORD kVersion4101 = 0x01000104;
+
+// Smallest records in the file, to check counts against the bytes left.
+constexpr std::size_t kMinSensorRecord = 12;
+constexpr std::size_t kLinkRecord = 4 + 16;
+
+int CountOfType(const CSensorList& sensors, int type) {
+  int n = 0;
+  for (const CSensor* s : sensors)
+    if (s->GetType() == type) ++n;
+  return n;
+}
+
+// A value read from a document that indexes a table: kept when inside
+// [low, high], else the default with a log line.
+int Checked(int value, int low, int high, int fallback, const char* what) {
+  if (value >= low && value <= high) return value;
+  theSyslog.WriteLog(1, TRUE, "Acquisition settings: %s %d out of range, %d used instead\n", what,
+                     value, fallback);
+  return fallback;
+}
+
+std::int32_t ReadInt(CArchive& ar) {
+  std::int32_t v = 0;
+  ar >> v;
+  return v;
+}
+
+}  // namespace
+
+TCollectParam& TCollectParam::operator=(const TCollectParam& other) {
+  if (this == &other) return *this;
+  nMode = other.nMode;
+  nGDMTimingMode = other.nGDMTimingMode;
+  dRate = other.dRate;
+  nWindow = other.nWindow;
+  nDecimation = other.nDecimation;
+  bSampleAtZero = other.bSampleAtZero;
+  bAverage = other.bAverage;
+  dTimeSpan = other.dTimeSpan;
+  pPrimarySensor = other.pPrimarySensor.load();
+  bRunning = other.bRunning.load();
+  bRecordRequest = other.bRecordRequest.load();
+  nTriggerKind = other.nTriggerKind;
+  nTriggerCondition = other.nTriggerCondition;
+  dThreshold = other.dThreshold;
+  nGDMSubMode = other.nGDMSubMode;
+  pLiveTimeItem = other.pLiveTimeItem;
+  return *this;
+}
+
 CCollectManager::CCollectManager() = default;
-CCollectManager::~CCollectManager() = default;
+
+CCollectManager::~CCollectManager() {
+  m_collector.SetHandler(nullptr);
+  delete m_pHandler;
+  m_pHandler = nullptr;
+  for (int ch = 0; ch < 4; ++ch) m_collector.SetSlotSensor(ch, nullptr);
+  m_sensors.clear();
+}
+
+void CCollectManager::Initialize() { ApplyTimerMode(&m_timerSetting, nullptr, TRUE, FALSE); }
 
 int CCollectManager::GetTimeDecimals() const {
   int row;
-  switch (m_nMode) {
+  switch (GetMode()) {
     case 1: row = m_triggerSetting.nRateRow; break;
     case 2: row = 24; break;  // manual mode samples at 100 points per second
     case 3: return 7;
@@ -23,10 +114,10 @@ int CCollectManager::GetTimeDecimals() const {
 }
 
 double CCollectManager::GetTimeSpan() const {
-  if (m_nMode == 0 && m_timerSetting.bTimeLimited) return GetTimeOfRow(m_timerSetting.nTimeRow);
-  if (m_nMode == 1 && m_triggerSetting.bTimeLimited)
+  if (GetMode() == 0 && m_timerSetting.bTimeLimited) return GetTimeOfRow(m_timerSetting.nTimeRow);
+  if (GetMode() == 1 && m_triggerSetting.bTimeLimited)
     return GetTimeOfRow(m_triggerSetting.nTimeRow);
-  if (m_nMode == 4) return 10.0;
+  if (GetMode() == 4) return 10.0;
   return 30.0;
 }
 
@@ -42,6 +133,12 @@ CSensorList CCollectManager::GetSensors() const {
   return sensors;
 }
 
+int CCollectManager::FindSensor(const CSensor* sensor) const {
+  for (int i = 0; i < GetSensorCount(); ++i)
+    if (m_sensors[static_cast<std::size_t>(i)].get() == sensor) return i;
+  return -1;
+}
+
 int CCollectManager::CountSensorsOfClass(int interfaceClass, CSensor** out) const {
   int n = 0;
   for (CSensor* s : GetSensors()) {
@@ -50,6 +147,533 @@ int CCollectManager::CountSensorsOfClass(int interfaceClass, CSensor** out) cons
     ++n;
   }
   return n;
+}
+
+// ---------------------------------------------------------------- start, stop
+
+BOOL CCollectManager::StartCollect() {
+  if (!m_collector.IsOpen()) {
+    theSyslog.WriteLog(1, TRUE, "采集器没有正确连接，不能采集数据！");
+    return FALSE;
+  }
+  if (IsRunning()) {
+    theSyslog.WriteLog(1, TRUE, "采集器正在工作中，不能采集实验数据！");
+    return FALSE;
+  }
+  std::string reasons;
+  if (!CheckSensors(&reasons)) {
+    const std::string text = FormatString(LoadStr(IDS_CANNOT_START).c_str(), reasons.c_str());
+    theSyslog.WriteLog(1, TRUE, "%s", text.c_str());
+    ShowMessageText(text, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  // The page checked the setting, but sensors may have changed since.
+  std::string refusal;
+  if (IsBufferTooLong(GetMode(), m_param.nGDMSubMode, m_param.dRate, m_param.dTimeSpan,
+                      &refusal)) {
+    theSyslog.WriteLog(1, TRUE, "%s", refusal.c_str());
+    ShowMessageText(refusal, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  m_bAutoIdentify = FALSE;
+  IAcquisitionApp& app = GetAcquisitionApp();
+  CDataGroup* live = app.GetLiveGroup();
+  m_param.pLiveTimeItem = live != nullptr ? live->GetTimeItem() : nullptr;
+  app.OnCollectStarted();
+  if (m_pHandler != nullptr) m_pHandler->Start();
+  m_param.bRunning = 1;
+  return TRUE;
+}
+
+void CCollectManager::StopRunning(int reason) {
+  m_param.bRunning = 0;
+  if (m_pHandler != nullptr) m_pHandler->Stop();
+  GetAcquisitionApp().OnCollectStopped(reason);
+}
+
+BOOL CCollectManager::StopCollect(int reason) {
+  StopRunning(reason);
+  return TRUE;
+}
+
+BOOL CCollectManager::RequestRecord() {
+  if (!IsRunning()) return FALSE;
+  m_param.bRecordRequest = 1;
+  return TRUE;
+}
+
+BOOL CCollectManager::ZeroChannel(int channel) {
+  if (channel < 0 || channel > 3) return FALSE;
+  CSensor* sensor = m_collector.GetSlotSensor(channel);
+  if (sensor == nullptr) return TRUE;
+  const BYTE ch = static_cast<BYTE>(channel);
+  sensor->SetZeroOffset(0.0);
+  if (sensor->GetType() == SENSOR_PHOTOGATE && GetGDMTimingMode() == kTimingCounting) {
+    SetChannelRaw(ch, 0);
+    return TRUE;
+  }
+  sensor->SetZeroOffset(sensor->Convert(static_cast<unsigned>(GetChannelRaw(ch))));
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- sensors
+
+int CCollectManager::AddSensor(int type, std::string* message) {
+  if (!CheckAddSensor(GetSensors(), type, message)) return -1;
+  m_sensors.push_back(std::make_unique<CSensor>());
+  CSensor* sensor = m_sensors.back().get();
+  sensor->SetType(type);
+  const int index = GetSensorCount() - 1;
+  if (!GetAcquisitionApp().OnSensorAdded(index)) {
+    // Not yet in any slot: nothing of the worker's can hold it.
+    m_sensors.pop_back();
+    return -1;
+  }
+  MatchChannels();
+  AutoSetup(message);
+  if (GetGDMTimingMode() == kTimingCounting && type == SENSOR_PHOTOGATE) sensor->SetRange(PHOTOGATE_RANGE_COUNTING);
+  return index;
+}
+
+void CCollectManager::DiscardSensorAt(int index) {
+  CSensor* sensor = m_sensors[static_cast<std::size_t>(index)].release();
+  m_sensors.erase(m_sensors.begin() + index);
+  // Out of everything the worker reads first; deleted once it cannot be
+  // inside the sensor any more.
+  for (int ch = 0; ch < 4; ++ch)
+    if (m_collector.GetSlotSensor(ch) == sensor) m_collector.SetSlotSensor(ch, nullptr);
+  CSensor* expected = sensor;
+  m_param.pPrimarySensor.compare_exchange_strong(expected, nullptr);
+  m_collector.GetHandOver().Apply([sensor] { delete sensor; });
+}
+
+BOOL CCollectManager::RemoveSensorAt(int index, std::string* message) {
+  if (index < 0 || index >= GetSensorCount())
+    throw CInvalidArgException(FormatString("sensor list position %d", index));
+  if (!GetAcquisitionApp().OnSensorRemoved(index)) return FALSE;
+  DiscardSensorAt(index);
+  MatchChannels();
+  AutoSetup(message);
+  return TRUE;
+}
+
+BOOL CCollectManager::RemoveSensor(CSensor* sensor, std::string* message) {
+  const int index = FindSensor(sensor);
+  if (index < 0) throw CInvalidArgException("the sensor is not listed");
+  return RemoveSensorAt(index, message);
+}
+
+void CCollectManager::RemoveAllSensors() {
+  for (int i = 0; i < GetSensorCount();)
+    if (!RemoveSensorAt(i)) ++i;
+}
+
+void CCollectManager::DeleteAllSensors() {
+  while (!m_sensors.empty()) DiscardSensorAt(GetSensorCount() - 1);
+}
+
+BOOL CCollectManager::CanMeasureTimeDiff() const {
+  CSensor* gates[8] = {};
+  const int n = CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE, nullptr);
+  if (n == 0 || n > 2) return FALSE;
+  CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE, gates);
+  if (n == 1) return gates[0]->GetRange() == PHOTOGATE_RANGE_GRATING;
+  return gates[0]->GetRange() == 0;
+}
+
+CSensor* CCollectManager::GetFirstPhotogate() const {
+  for (CSensor* s : GetSensors())
+    if (s->GetInterfaceClass() == SENSOR_CLASS_PHOTOGATE) return s;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- channels
+
+void CCollectManager::MatchChannels() {
+  CSensor* before[4];
+  for (int ch = 0; ch < 4; ++ch) {
+    before[ch] = m_collector.GetSlotSensor(ch);
+    m_collector.SetSlotSensor(ch, nullptr);
+  }
+  for (CSensor* s : GetSensors()) {
+    BYTE channel = CSensor::NO_CHANNEL;
+    for (int ch = 0; ch < 4; ++ch) {
+      if (m_collector.GetSlotSensor(ch) == nullptr &&
+          m_collector.GetDetectedType(ch) == s->GetType()) {
+        m_collector.SetSlotSensor(ch, s);
+        channel = static_cast<BYTE>(ch);
+        break;
+      }
+    }
+    s->SetChannel(channel);
+  }
+  BOOL changed = FALSE;
+  for (int ch = 0; ch < 4; ++ch)
+    if (m_collector.GetSlotSensor(ch) != before[ch]) changed = TRUE;
+  if (changed) {
+    TCollectConfig config;
+    FillSensorConfig(&config);
+    config.dwMask = TCollectConfig::MASK_TYPES | TCollectConfig::MASK_RANGES;
+    m_collector.SetConfig(&config);
+  }
+}
+
+void CCollectManager::FillSensorConfig(TCollectConfig* config) const {
+  for (TCollectConfig::TPair& p : config->pairs) p = {};
+  for (const CSensor* s : GetSensors()) {
+    const BYTE ch = s->GetChannel();
+    if (ch > 3) continue;
+    config->pairs[ch].nType = static_cast<BYTE>(s->GetType());
+    config->pairs[ch].nRange = static_cast<BYTE>(s->GetRange());
+  }
+  config->dRate = m_param.dRate;
+}
+
+void CCollectManager::SendRangeConfig() {
+  TCollectConfig config;
+  FillSensorConfig(&config);
+  config.dwMask = TCollectConfig::MASK_RANGES;
+  m_collector.SetConfig(&config);
+}
+
+void CCollectManager::OnDeviceOpened() {
+  SetHandlerMode(HANDLER_MODE_NORMALSPEED);
+  TCollectConfig config;
+  FillSensorConfig(&config);
+  config.dwMask = TCollectConfig::MASK_ALL;
+  config.dRate = m_param.dRate;
+  m_collector.SetConfig(&config);
+}
+
+void CCollectManager::OnDeviceClosed() {
+  if (IsRunning()) StopRunning(1);
+  SetHandlerMode(HANDLER_MODE_NONE);
+}
+
+void CCollectManager::OnSensorChanged() {
+  if (IsRunning()) StopRunning(2);
+  if (m_bAutoIdentify)
+    AutoIdentify();
+  else
+    MatchChannels();
+}
+
+void CCollectManager::SetAutoIdentify(BOOL on) {
+  const BOOL was = m_bAutoIdentify;
+  m_bAutoIdentify = on;
+  if (on && !was && !IsRunning() && m_collector.IsOpen()) AutoIdentify();
+}
+
+BOOL CCollectManager::AutoIdentify() {
+  m_bAutoIdentify = TRUE;
+  MatchChannels();
+  for (int i = 0; i < GetSensorCount();) {
+    if (GetSensorAt(i)->GetChannel() == CSensor::NO_CHANNEL && RemoveSensorAt(i)) continue;
+    ++i;
+  }
+  std::string collected;
+  for (int ch = 0; ch < 4; ++ch) {
+    const BYTE type = m_collector.GetDetectedType(ch);
+    if (type == 0 || m_collector.GetSlotSensor(ch) != nullptr) continue;
+    std::string message;
+    AddSensor(type, &message);
+    if (!message.empty()) collected += message + "\n";
+  }
+  if (!collected.empty()) ShowMessageText(collected, MB_OK | MB_ICONINFORMATION);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- modes
+
+void CCollectManager::MakeModeCurrent(TCollectParam& param, BOOL tellApp) {
+  const int oldMode = GetMode();
+  SetCollectParam(&param);
+  if (tellApp) GetAcquisitionApp().OnModeChanged(oldMode, param.nMode);
+}
+
+namespace {
+
+void FillFromRateRow(TCollectParam& p, int row) {
+  const TSampleRate& r = GetRateRow(row);
+  p.dRate = r.dRate;
+  p.nWindow = r.nWindow;
+  p.nDecimation = r.nDecimation;
+}
+
+}  // namespace
+
+BOOL CCollectManager::ApplyTimerMode(const TTimerModeSetting* setting, std::string* message,
+                                     BOOL notify, BOOL reportPrimary) {
+  m_timerSetting = *setting;
+  TCollectParam p;
+  p.nMode = 0;
+  FillFromRateRow(p, setting->nRateRow);
+  p.bSampleAtZero = setting->bSampleAtZero;
+  p.bAverage = setting->bAverage;
+  p.dTimeSpan = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
+  CSensor* primary = nullptr;
+  PickPrimarySensor(GetSensors(), &primary, message, FALSE, reportPrimary);
+  p.pPrimarySensor = primary;
+  MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow() && notify);
+  return TRUE;
+}
+
+BOOL CCollectManager::ApplyTriggerMode(const TTriggerModeSetting* setting, std::string* message) {
+  m_triggerSetting = *setting;
+  TCollectParam p;
+  p.nMode = 1;
+  FillFromRateRow(p, setting->nRateRow);
+  p.bSampleAtZero = 1;
+  p.bAverage = 1;
+  p.dTimeSpan = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
+  p.pPrimarySensor = GetSensorAt(setting->nSensor);
+  p.nTriggerKind = setting->nKind;
+  p.nTriggerCondition = setting->nCondition;
+  p.dThreshold = setting->dThreshold;
+  MakeModeCurrent(p, TRUE);
+  return TRUE;
+}
+
+BOOL CCollectManager::ApplyRecMode(const TManualColumns* columns, std::string* message,
+                                   BOOL notify) {
+  m_manualColumns = *columns;
+  TCollectParam p;
+  p.nMode = 2;
+  FillFromRateRow(p, kManualRateRow);
+  p.bSampleAtZero = 0;
+  p.bAverage = 1;
+  p.dTimeSpan = -1.0;
+  CSensor* primary = nullptr;
+  PickPrimarySensor(GetSensors(), &primary, message, FALSE, TRUE);
+  p.pPrimarySensor = primary;
+  MakeModeCurrent(p, notify);
+  return TRUE;
+}
+
+BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* message) {
+  m_gdmSetting = *setting;
+  TCollectParam p;
+  p.nMode = 3;
+  FillFromRateRow(p, setting->nRateRow);
+  p.bSampleAtZero = 0;
+  p.bAverage = setting->bAverage;
+  p.dTimeSpan = -1.0;
+  CSensor* primary = GetSensorAt(setting->nSensor);
+  if (setting->nSubMode == 2) {
+    CSensor* other = nullptr;
+    std::string ignored;
+    if (PickPrimarySensor(GetSensors(), &other, &ignored, TRUE, FALSE) && other != nullptr)
+      primary = other;
+  }
+  p.pPrimarySensor = primary;
+  p.nGDMSubMode = setting->nSubMode;
+  MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow());
+  return TRUE;
+}
+
+BOOL CCollectManager::ApplySpecMode(const TSpecModeSetting* setting, std::string* message) {
+  m_specSetting = *setting;
+  TCollectParam p;
+  p.nMode = 4;
+  FillFromRateRow(p, kSpecRateRow);
+  p.bSampleAtZero = 0;
+  p.bAverage = 0;
+  p.dTimeSpan = -1.0;
+  p.pPrimarySensor = GetSensorAt(0);
+  MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow());
+  return TRUE;
+}
+
+void CCollectManager::ApplyCurrentMode() {
+  MatchChannels();
+  switch (GetMode()) {
+    case 0: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
+    case 1: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
+    case 2: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
+    case 3: ApplyGDMMode(&m_gdmSetting, nullptr); break;
+    case 4: ApplySpecMode(&m_specSetting, nullptr); break;
+    default: break;
+  }
+}
+
+void CCollectManager::SetCollectParam(const TCollectParam* param) {
+  // The timing mode, the running flag and the live time column are the
+  // controller's own and keep their values.
+  const int timing = m_param.nGDMTimingMode;
+  const int running = m_param.bRunning;
+  CDataItem* liveTime = m_param.pLiveTimeItem;
+  m_param = *param;
+  m_param.nGDMTimingMode = timing;
+  m_param.bRunning = running;
+  m_param.pLiveTimeItem = liveTime;
+
+  TCollectConfig config;
+  config.dwMask = TCollectConfig::MASK_RATE;
+  config.dRate = m_param.dRate;
+  m_collector.SetConfig(&config);
+  SelectHandler();
+  if (m_pHandler != nullptr) m_pHandler->SetParam(&m_param);
+}
+
+BOOL CCollectManager::AutoSetup(std::string* message) {
+  if (m_bReading) return TRUE;
+  if (CountSensorsOfClass(SENSOR_CLASS_SPECIAL) > 0) {
+    const TSpecModeSetting spec{250, 0};
+    ApplySpecMode(&spec, message);
+    PostNotify(CN_SETUP_CHANGED, 0, 0);
+    return TRUE;
+  }
+  float rate = 0.0f;
+  double seconds = 0.0;
+  DeriveRateAndTime(GetSensors(), &rate, &seconds);
+  int rateRow = FindRateRow(rate);
+  if (rateRow < 0) rateRow = FindNearestRateRow(rate);
+  if (CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE) == 0 || GetGDMTimingMode() == kTimingCounting) {
+    int timeRow = FindTimeRow(seconds);
+    if (timeRow < 0) timeRow = FindNearestTimeRow(seconds);
+    const TTimerModeSetting timer{rateRow, timeRow, 1, 1, 1};
+    ApplyTimerMode(&timer, message, TRUE, TRUE);
+    PostNotify(CN_SETUP_CHANGED, 0, 0);
+    int triggerSensor = 0;
+    std::string ignored;
+    if (!PickTriggerSensor(GetSensors(), &triggerSensor, &ignored, FALSE) || triggerSensor < 0)
+      triggerSensor = 0;
+    m_triggerSetting.bTimeLimited = 1;
+    m_triggerSetting.nKind = 0;
+    m_triggerSetting.nSensor = triggerSensor;
+    m_triggerSetting.nRateRow = std::min(m_timerSetting.nRateRow, 27);
+    m_triggerSetting.nTimeRow = std::max(m_timerSetting.nTimeRow, 3);
+    return TRUE;
+  }
+  TGDMModeSetting gdm;
+  gdm.nRateRow = rateRow;
+  gdm.bAverage = 1;
+  gdm.nSensor = GetSensorCount();
+  for (int i = 0; i < GetSensorCount(); ++i) {
+    if (GetSensorAt(i)->GetType() == SENSOR_PHOTOGATE) {
+      gdm.nSensor = i;
+      break;
+    }
+  }
+  gdm.nSubMode = CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0 ? 3 : 0;
+  ApplyGDMMode(&gdm, message);
+  PostNotify(CN_SETUP_CHANGED, 0, 0);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- photogates
+
+void CCollectManager::RemoveTimerColumns() {
+  IAcquisitionApp& app = GetAcquisitionApp();
+  for (int link : {LINK_TIMER2, LINK_TIME_DIFF}) {
+    if (m_pLinks[link] == nullptr) continue;
+    CDataItem* item = m_pLinks[link];
+    m_pLinks[link] = nullptr;
+    app.RemoveColumn(item);
+  }
+}
+
+namespace {
+
+TColumnDesc PhotogateColumn(const CSensor* gate, const char* symbol, UINT description,
+                            CDataItem* after) {
+  TColumnDesc d;
+  d.nType = 0;
+  d.strSymbol = symbol;
+  d.strDescription = LoadStr(description);
+  if (gate != nullptr) {
+    d.strUnit = gate->GetUnit();
+    d.nDecimals = gate->GetDecimals();
+    d.dMin = gate->GetRangeMin();
+    d.dMax = gate->GetRangeMax();
+  }
+  d.pInsertAfter = after;
+  return d;
+}
+
+}  // namespace
+
+BOOL CCollectManager::SetTimeDiffColumn(BOOL on) {
+  on = on ? TRUE : FALSE;
+  if ((m_bTimeDiff ? TRUE : FALSE) == on) return TRUE;
+  if (!CanMeasureTimeDiff()) return FALSE;
+  IAcquisitionApp& app = GetAcquisitionApp();
+  if (on) {
+    const int timing = GetGDMTimingMode();
+    const CSensor* gate = GetFirstPhotogate();
+    if (timing == kTimingGate || (timing == kTimingGrating && m_pLinks[LINK_TIMER2] == nullptr)) {
+      CDataItem* after = timing == kTimingGrating ? m_pLinks[LINK_TIME_DIFF] : nullptr;
+      if (m_pLinks[LINK_TIME_DIFF] == nullptr) {
+        CDataItem* item = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, after));
+        m_pLinks[LINK_TIME_DIFF] = item;
+        if (item != nullptr) item->SetOrigin(1);
+      }
+    }
+  } else {
+    RemoveTimerColumns();
+  }
+  m_bTimeDiff = on;
+  return FALSE;
+}
+
+BOOL CCollectManager::SetGDMTimingMode(int mode) {
+  const int old = m_param.nGDMTimingMode;
+  m_param.nGDMTimingMode = mode;
+  const BOOL aroundCounting = (old == kTimingCounting) != (mode == kTimingCounting);
+  if (mode == kTimingGrating) {
+    // Both columns anew, "t2" after the photogate's own column and "t12"
+    // after it, so that a second call leaves no duplicates.
+    RemoveTimerColumns();
+    IAcquisitionApp& app = GetAcquisitionApp();
+    const CSensor* gate = GetFirstPhotogate();
+    CDataItem* own = gate != nullptr ? gate->GetDataItem() : nullptr;
+    CDataItem* t2 = app.CreateColumn(PhotogateColumn(gate, "t2", IDS_TIMER2, own));
+    m_pLinks[LINK_TIMER2] = t2;
+    if (t2 != nullptr) t2->SetOrigin(2);
+    CDataItem* t12 = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, t2));
+    m_pLinks[LINK_TIME_DIFF] = t12;
+    if (t12 != nullptr) t12->SetOrigin(1);
+    m_bTimeDiff = TRUE;
+  } else if (mode != kTimingCounting) {
+    RemoveTimerColumns();
+    m_bTimeDiff = FALSE;
+  }
+  if (aroundCounting) AutoSetup();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- checks
+
+BOOL CCollectManager::CheckSensors(std::string* message) {
+  MatchChannels();
+  std::string text;
+  BOOL ok = TRUE;
+  for (int ch = 0; ch < 4; ++ch) {
+    const int type = m_collector.GetDetectedType(ch);
+    if (type < CSensorInfoTable::kFirstType || type > CSensorInfoTable::kLastType) continue;
+    if (m_collector.GetSlotSensor(ch) != nullptr) continue;
+    ok = FALSE;
+    text += FormatString(LoadStr(IDS_EXTRA_SENSOR).c_str(), GetSensorTypeName(type).c_str(),
+                         ch + 1);
+  }
+  for (const CSensor* s : GetSensors()) {
+    if (s->GetChannel() != CSensor::NO_CHANNEL) continue;
+    ok = FALSE;
+    text += FormatString(LoadStr(IDS_MISSING_SENSOR).c_str(), s->GetTypeName().c_str());
+  }
+  if (ok && CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0) {
+    if (CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) != 1 || CountOfType(GetSensors(), SENSOR_PHOTOGATE) != 1) {
+      ok = FALSE;
+      text = LoadStr(IDS_CONTACT_NEEDS_ONE_GATE);
+    }
+  }
+  if (message) *message = text;
+  return ok;
+}
+
+CDataItem* CCollectManager::GetLink(int index) const {
+  if (index < 0 || index >= kLinks) return nullptr;
+  return m_pLinks[index];
 }
 
 namespace {
@@ -69,13 +693,37 @@ BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, 
 
 }  // namespace
 
+BOOL CCollectManager::IsBufferTooLong(int mode, int subMode, double rate, double span,
+                                      std::string* message) const {
+  if (ChooseHandlerKind(mode, subMode, GetSensors(), rate) != HANDLER_MODE_HIGHSPEED) return FALSE;
+  // As the high-speed handler plans it: without a limit it records 1 s.
+  if (span < 0) span = 1.0;
+  const long long samples = static_cast<long long>(span * rate) + 1;
+  BYTE analog[4] = {0, 1, 2, 3};
+  const int n = std::min(CountSensorsOfClass(SENSOR_CLASS_ANALOG), 4);
+  const collector::TScanSetup scan = collector::ComputeScanSetup(rate, analog, n);
+  const long long length = collector::ComputeBufferLength(samples, scan.nScanMode);
+  // The count travels as 16 bits too.
+  if (collector::BufferLengthFits(length) && samples <= 0xFFFF) return FALSE;
+  if (message) *message = LoadStr(IDS_BUFFER_TOO_LONG);
+  return TRUE;
+}
+
 BOOL CCollectManager::CheckTimerSetting(const TTimerModeSetting* setting,
                                         std::string* message) const {
   // The time row counts even when the time limit is off.
   const int perChannel =
       GetSampleCount(setting->nRateRow, setting->nTimeRow, setting->bSampleAtZero);
-  return CheckPointsAndBand(GetSensors(), perChannel, GetRateRow(setting->nRateRow).dRate,
-                            IDS_TIMER_POINT_LIMIT, IDS_TIMER_RATE_BAND, message);
+  const double rate = GetRateRow(setting->nRateRow).dRate;
+  if (!CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TIMER_POINT_LIMIT,
+                          IDS_TIMER_RATE_BAND, message)) return FALSE;
+  const double span = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
+  std::string refusal;
+  if (IsBufferTooLong(0, 0, rate, span, &refusal)) {
+    if (message) *message = refusal;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
@@ -100,11 +748,208 @@ BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
   return TRUE;
 }
 
+// ---------------------------------------------------------------- handler
+
+void CCollectManager::SelectHandler() {
+  SetHandlerMode(ChooseHandlerKind(GetMode(), m_param.nGDMSubMode, GetSensors(), m_param.dRate));
+}
+
+int CCollectManager::GetHandlerKind() const {
+  return m_pHandler != nullptr ? m_pHandler->GetKind() : HANDLER_MODE_NONE;
+}
+
+int CCollectManager::SetHandlerMode(int kind) {
+  const int previous = GetHandlerKind();
+  theSyslog.WriteLog(1, FALSE, "切换前的处理器为: %s(%02x).\n", GetHandlerModeName(previous),
+                     previous);
+  if (kind == previous) return previous;
+  // Unlinked before it goes; deleted once the worker cannot be inside it.
+  m_collector.SetHandler(nullptr);
+  if (CHandler* old = m_pHandler) {
+    m_pHandler = nullptr;
+    m_collector.GetHandOver().Apply([old] { delete old; });
+  }
+  m_pHandler = CreateHandler(kind);
+  const int now = GetHandlerKind();
+  theSyslog.WriteLog(1, FALSE, "切换处理器为: %s(%02x).\n", GetHandlerModeName(now), now);
+  if (m_pHandler != nullptr) {
+    m_pHandler->SetDeviceState(&m_collector.GetState());
+    m_pHandler->SetParam(&m_param);
+  }
+  m_collector.SetHandler(m_pHandler);
+  return previous;
+}
+
+// ---------------------------------------------------------------- document
+
+void CCollectManager::Reset() {
+  if (IsRunning()) StopRunning(0);
+  DeleteAllSensors();
+  m_manualColumns = TManualColumns{};
+  m_triggerSetting = TTriggerModeSetting{};
+  const TTimerModeSetting timer{};
+  ApplyTimerMode(&timer, nullptr, FALSE, TRUE);
+  m_param.bRunning = 0;
+  m_bAutoIdentify = FALSE;
+  ResetChannelValues();
+}
+
 INT_PTR CCollectManager::PostNotify(int code, WORD sub, INT_PTR lParam) {
   LRESULT result = 0;
   return GetCollectNotifyBridge().Send(code, sub, lParam, &result) ? result : 0;
 }
 
-void CCollectManager::SendRangeConfig() {}
+void CCollectManager::Serialize(CArchive& ar) {
+  if (ar.IsStoring())
+    WritePart(ar);
+  else
+    ReadPart(ar);
+}
 
-BOOL CCollectManager::AutoSetup(std::string* message) { return TRUE; }
+namespace {
+
+void WriteTimer(CArchive& ar, const TTimerModeSetting& t) {
+  ar << std::int32_t{t.nRateRow} << std::int32_t{t.nTimeRow} << std::int32_t{t.bTimeLimited}
+     << std::int32_t{t.bSampleAtZero} << std::int32_t{t.bAverage};
+}
+
+void WriteTrigger(CArchive& ar, const TTriggerModeSetting& t) {
+  ar << std::int32_t{t.nRateRow} << std::int32_t{t.nTimeRow} << std::int32_t{t.bTimeLimited}
+     << std::int32_t{t.nKind} << std::int32_t{t.nSensor} << std::int32_t{t.nCondition}
+     << t.dThreshold;
+}
+
+void WriteGDM(CArchive& ar, const TGDMModeSetting& g) {
+  ar << std::int32_t{g.nRateRow} << std::int32_t{g.bAverage} << std::int32_t{g.nSensor}
+     << std::int32_t{g.nSubMode};
+}
+
+}  // namespace
+
+void CCollectManager::WritePart(CArchive& ar) {
+  ar << std::int32_t{GetMode()};
+  WriteTimer(ar, m_timerSetting);
+  WriteTrigger(ar, m_triggerSetting);
+  ar << std::int32_t{m_manualColumns.nCount};
+  // Both columns, also an unused second one.
+  for (const TManualColumn& c : m_manualColumns.columns) ar << c.strTitle << c.strSymbol << c.strUnit;
+  WriteGDM(ar, m_gdmSetting);
+  ar << std::int32_t{m_bTimeDiff};
+  ar << std::int32_t{m_specSetting.nValue1} << std::int32_t{m_specSetting.nValue2};
+  ar << static_cast<std::int32_t>(GetSensorCount());
+  for (const auto& s : m_sensors) s->Serialize(ar);
+  ar << m_strReserved;
+  std::int32_t links = 0;
+  for (CDataItem* item : m_pLinks)
+    if (item != nullptr) ++links;
+  ar << links;
+  for (int i = 0; i < kLinks; ++i) {
+    if (m_pLinks[i] == nullptr) continue;
+    ar << std::int32_t{i};
+    CDataID id = *m_pLinks[i]->GetID();
+    id.Serialize(ar);
+  }
+  ar << std::int32_t{GetGDMTimingMode()};
+}
+
+void CCollectManager::ReadPart(CArchive& ar) {
+  const int mode = Checked(ReadInt(ar), 0, 4, 0, "sampling mode");
+
+  TTimerModeSetting timer;
+  timer.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, timer.nRateRow, "rate row");
+  timer.nTimeRow = Checked(ReadInt(ar), 0, kSampleTimeRows - 1, timer.nTimeRow, "time row");
+  timer.bTimeLimited = ReadInt(ar);
+  timer.bSampleAtZero = ReadInt(ar);
+  timer.bAverage = ReadInt(ar);
+
+  TTriggerModeSetting trigger;
+  trigger.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, trigger.nRateRow, "rate row");
+  trigger.nTimeRow = Checked(ReadInt(ar), 0, kSampleTimeRows - 1, trigger.nTimeRow, "time row");
+  trigger.bTimeLimited = ReadInt(ar);
+  trigger.nKind = Checked(ReadInt(ar), 0, 2, trigger.nKind, "trigger kind");
+  trigger.nSensor = ReadInt(ar);
+  trigger.nCondition = Checked(ReadInt(ar), 0, 1, trigger.nCondition, "trigger condition");
+  ar >> trigger.dThreshold;
+
+  TManualColumns manual;
+  manual.nCount =
+      Checked(ReadInt(ar), 0, TManualColumns::kMaxColumns, 0, "manual column count");
+  for (TManualColumn& c : manual.columns) ar >> c.strTitle >> c.strSymbol >> c.strUnit;
+
+  TGDMModeSetting gdm = m_gdmSetting;
+  BOOL timeDiff = m_bTimeDiff;
+  if (theApp.GetDocVersion() != kVersion3) {
+    gdm.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, TGDMModeSetting{}.nRateRow,
+                           "rate row");
+    gdm.bAverage = ReadInt(ar);
+    gdm.nSensor = ReadInt(ar);  // checked against the sensors below
+    gdm.nSubMode = Checked(ReadInt(ar), 0, 3, TGDMModeSetting{}.nSubMode, "photogate sub-mode");
+    timeDiff = ReadInt(ar) ? TRUE : FALSE;
+  }
+  TSpecModeSetting spec = m_specSetting;
+  if (theApp.IsDocVersionAtLeast(kVersion4100)) {
+    spec.nValue1 = ReadInt(ar);
+    spec.nValue2 = ReadInt(ar);
+  }
+
+  const std::int32_t count = ReadInt(ar);
+  if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / kMinSensorRecord)
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             FormatString("sensor count %d", static_cast<int>(count)));
+  // The document's sensors replace the present ones; a range change while
+  // reading must not re-run the automatic setup over the settings read.
+  DeleteAllSensors();
+  m_bReading = TRUE;
+  try {
+    for (int i = 0; i < count; ++i) {
+      auto sensor = std::make_unique<CSensor>();
+      sensor->Serialize(ar);
+      m_sensors.push_back(std::move(sensor));
+    }
+  } catch (...) {
+    m_bReading = FALSE;
+    throw;
+  }
+  m_bReading = FALSE;
+
+  ar >> m_strReserved;
+
+  if (theApp.IsDocVersionAtLeast(kVersion4100)) {
+    for (CDataItem*& link : m_pLinks) link = nullptr;
+    const std::int32_t links = ReadInt(ar);
+    if (links < 0 || static_cast<std::size_t>(links) > ar.Remaining() / kLinkRecord)
+      AfxThrowArchiveException(CArchiveException::badValue,
+                               FormatString("link count %d", static_cast<int>(links)));
+    for (int i = 0; i < links; ++i) {
+      const std::int32_t index = ReadInt(ar);
+      CDataID id;
+      id.Serialize(ar);
+      if (index < 0 || index >= kLinks) continue;
+      m_pLinks[index] = theDataManager.FindItemById(&id);
+    }
+  }
+
+  // -1 (every gate on its own) up to the sensor count (no photogate, as the
+  // automatic setup stores it) are positions the rules expect.
+  gdm.nSensor = Checked(gdm.nSensor, -1, GetSensorCount(), -1, "photogate position");
+
+  m_timerSetting = timer;
+  m_triggerSetting = trigger;
+  m_manualColumns = manual;
+  m_gdmSetting = gdm;
+  m_bTimeDiff = timeDiff;
+  m_specSetting = spec;
+
+  MatchChannels();
+  switch (mode) {
+    case 0: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
+    case 1: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
+    case 2: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
+    case 3: ApplyGDMMode(&m_gdmSetting, nullptr); break;
+    default: ApplySpecMode(&m_specSetting, nullptr); break;
+  }
+
+  if (theApp.IsDocVersionAtLeast(kVersion4101))
+    m_param.nGDMTimingMode =
+        Checked(ReadInt(ar), 0, 4, GetGDMTimingMode(), "photogate timing mode");
+}

@@ -1,16 +1,27 @@
 // The acquisition controller `theCollectManager`: the experiment's sensors,
-// the sampling mode with one settings record per mode, the channel slots,
-// the collector object and the current handler. Window-free.
+// the sampling mode with one settings record per mode, the collector
+// connection with its channel slots, the current handler, and the
+// acquisition part of the experiment document. It runs on the GUI thread;
+// the handler it installs runs on the collector's worker thread. What it
+// calls of the application goes through IAcquisitionApp, message boxes
+// through the message service. Window-free.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
+#include "acquisition/collector/CollectKavo.h"
+#include "data/ModifiedNotifier.h"
 #include "data/TimeSettings.h"
+#include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 
+class CArchive;
+class CDataItem;
+class CHandler;
 class CSensor;
 
 // Settings records, one per sampling mode. They are written to documents
@@ -52,18 +63,64 @@ struct TSpecModeSetting {
   int nValue2 = 0;
 };
 
-// The controller provides the time column its decimals and span.
-class CCollectManager : public ITimeSettings {
+// The sampling parameters of the current mode, handed by pointer to every
+// handler, which reads them on the worker thread. The running flag and the
+// record request are written by both threads; the primary sensor is cleared
+// when its sensor goes while the worker may read it: atomics.
+struct TCollectParam {
+  int nMode = 0;              // 0 fixed frequency, 1 trigger, 2 manual, 3 photogate, 4 special
+  // The photogate's range: 0 gate, 1 motion, 2 pendulum, 3 grating, 4 counting.
+  int nGDMTimingMode = 0;
+  double dRate = 10.0;        // points per second
+  int nWindow = 20;           // averaging window
+  int nDecimation = 20;
+  int bSampleAtZero = 1;
+  int bAverage = 1;
+  double dTimeSpan = 20.0;    // seconds, -1.0 for no limit
+  std::atomic<CSensor*> pPrimarySensor{nullptr};
+  std::atomic<int> bRunning{0};
+  std::atomic<int> bRecordRequest{0};
+  int nTriggerKind = 0;
+  int nTriggerCondition = 0;
+  double dThreshold = 0.0;
+  int nGDMSubMode = 0;
+  CDataItem* pLiveTimeItem = nullptr;  // the live group's time column, set at start
+
+  TCollectParam() = default;
+  TCollectParam(const TCollectParam& other) { *this = other; }
+  TCollectParam& operator=(const TCollectParam& other);
+};
+
+// The controller also provides the time column its decimals and span.
+class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSettings {
  public:
+  static constexpr int kLinks = 5;
+  // Link 1 holds the photogate time-difference column "t12", link 2 the
+  // second timer column "t2".
+  enum { LINK_TIME_DIFF = 1, LINK_TIMER2 = 2 };
+
+  // Touches no other global object: the timer mode is applied and the
+  // handler chosen by Initialize, once the log and the sensor table exist.
   CCollectManager();
-  ~CCollectManager();
+  // Deletes the handler and the listed sensors.
+  ~CCollectManager() override;
   CCollectManager(const CCollectManager&) = delete;
   CCollectManager& operator=(const CCollectManager&) = delete;
 
+  // Start-up: applies the fixed-frequency mode with the default record
+  // (notify on, no report), which selects the handler. The program's main
+  // calls it after the log and the sensor table are ready; test fixtures
+  // call it too.
+  void Initialize();
+
   // Sampling mode: 0 fixed frequency, 1 trigger, 2 manual, 3 photogate,
   // 4 special experiment.
-  int GetMode() const { return m_nMode; }
-  BOOL IsRunning() const { return m_bRunning; }
+  int GetMode() const { return m_param.nMode; }
+  BOOL IsRunning() const { return m_param.bRunning; }
+  const TCollectParam& GetCollectParam() const { return m_param; }
+  BOOL GetAutoIdentify() const { return m_bAutoIdentify; }
+  BOOL GetTimeDiff() const { return m_bTimeDiff; }
+  int GetGDMTimingMode() const { return m_param.nGDMTimingMode; }
 
   // Decimals of the time column for the current sampling settings.
   int GetTimeDecimals() const override;
@@ -75,9 +132,55 @@ class CCollectManager : public ITimeSettings {
   int GetSensorCount() const { return static_cast<int>(m_sensors.size()); }
   // Null past the end.
   CSensor* GetSensorAt(int index) const;
+  // Position of a listed sensor, -1 when it is not listed.
+  int FindSensor(const CSensor* sensor) const;
   // Number of listed sensors of an interface class; when `out` is given
   // they are written to it in list order.
   int CountSensorsOfClass(int interfaceClass, CSensor** out = nullptr) const;
+
+  // Start, stop, record, zero.
+  BOOL StartCollect();
+  // 0 user or finished, 1 collector lost, 2 sensor plugged or unplugged.
+  BOOL StopCollect(int reason);
+  BOOL RequestRecord();
+  BOOL ZeroChannel(int channel);
+
+  // Sensors. AddSensor returns the new sensor's list position, -1 when it is
+  // refused (the reason in *message).
+  int AddSensor(int type, std::string* message = nullptr);
+  BOOL RemoveSensorAt(int index, std::string* message = nullptr);
+  // A sensor that is not listed raises CInvalidArgException.
+  BOOL RemoveSensor(CSensor* sensor, std::string* message = nullptr);
+  void RemoveAllSensors();
+  BOOL CanMeasureTimeDiff() const;
+
+  // Channels and collector.
+  void MatchChannels();
+  void FillSensorConfig(TCollectConfig* config) const;
+  void SendRangeConfig();
+  void OnDeviceOpened();
+  void OnDeviceClosed();
+  void OnSensorChanged();
+  void SetAutoIdentify(BOOL on);
+  BOOL AutoIdentify();
+
+  // Sampling settings: each stores its record and makes its mode current.
+  BOOL ApplyTimerMode(const TTimerModeSetting* setting, std::string* message, BOOL notify,
+                      BOOL reportPrimary);
+  BOOL ApplyTriggerMode(const TTriggerModeSetting* setting, std::string* message);
+  BOOL ApplyRecMode(const TManualColumns* columns, std::string* message, BOOL notify);
+  BOOL ApplyGDMMode(const TGDMModeSetting* setting, std::string* message);
+  BOOL ApplySpecMode(const TSpecModeSetting* setting, std::string* message);
+  void ApplyCurrentMode();
+  void SetCollectParam(const TCollectParam* param);
+  BOOL AutoSetup(std::string* message = nullptr);
+  // Always FALSE once it has acted (the answer does not tell a change from
+  // a refusal); TRUE when the flag already had the value.
+  BOOL SetTimeDiffColumn(BOOL on);
+  BOOL SetGDMTimingMode(int mode);
+  void GetGDMSetting(TGDMModeSetting* setting) const { *setting = m_gdmSetting; }
+  BOOL CheckSensors(std::string* message);
+  CDataItem* GetLink(int index) const;
 
   // The setting checks of the sampling pages. Each writes its message (or
   // nothing) into *message; FALSE refuses the setting, TRUE with a message
@@ -85,21 +188,36 @@ class CCollectManager : public ITimeSettings {
   BOOL CheckTimerSetting(const TTimerModeSetting* setting, std::string* message) const;
   BOOL CheckTriggerSetting(const TTriggerModeSetting* setting, std::string* message) const;
   BOOL CheckGDMSetting(const TGDMModeSetting* setting, std::string* message) const;
+  // A buffered (high-speed) collection whose buffer length the collector's
+  // 16-bit length field cannot carry, for a mode, sub-mode, rate and span:
+  // TRUE (and the refusal text in *message) when it must be refused. Only
+  // settings that select the high-speed handler send a length.
+  BOOL IsBufferTooLong(int mode, int subMode, double rate, double span,
+                       std::string* message) const;
+
+  // New or closed document.
+  void Reset();
+  // The document's acquisition part, written and read in place.
+  void Serialize(CArchive& ar) override;
 
   // Sends WM_COLLECT_NOTIFY to the main window and waits for it to be
   // handled; 0 when there is no main window or the notice was revoked.
   INT_PTR PostNotify(int code, WORD sub, INT_PTR lParam);
 
-  // The controller operations a sensor calls when its channel or range
-  // changes. Until the collector connection and the sampling set-up are
-  // built, they have nothing to reach and do nothing.
-  void SendRangeConfig();
-  BOOL AutoSetup(std::string* message = nullptr);
+  // The handler: SelectHandler chooses the kind for the parameters and
+  // SetHandlerMode installs it (returning the previous kind).
+  void SelectHandler();
+  int SetHandlerMode(int kind);
+  CHandler* GetHandler() const { return m_pHandler; }
+  int GetHandlerKind() const;
 
-  int m_nMode = 0;
-  BOOL m_bRunning = FALSE;
+  CCollectKavo& GetCollector() { return m_collector; }
+  const CCollectKavo& GetCollector() const { return m_collector; }
+
   // In the order they were added.
   std::vector<std::unique_ptr<CSensor>> m_sensors;
+  CDataItem* m_pLinks[kLinks] = {};
+  BOOL m_bAutoIdentify = TRUE;
   TTimerModeSetting m_timerSetting;
   TTriggerModeSetting m_triggerSetting;
   TManualColumns m_manualColumns;
@@ -107,6 +225,29 @@ class CCollectManager : public ITimeSettings {
   TSpecModeSetting m_specSetting;
   // The photogate time-difference column is switched on.
   BOOL m_bTimeDiff = FALSE;
+  CCollectKavo m_collector;
+  TCollectParam m_param;
+  // Owned; null when there is none.
+  CHandler* m_pHandler = nullptr;
+  std::string m_strReserved;
+
+ private:
+  // Takes the sensor out of the list and out of everything the worker reads,
+  // and hands its deletion to the worker.
+  void DiscardSensorAt(int index);
+  void DeleteAllSensors();
+  // The first listed photogate (class 4), null when none.
+  CSensor* GetFirstPhotogate() const;
+  void RemoveTimerColumns();
+  // Makes `param` current and tells the application as the mode requires.
+  void MakeModeCurrent(TCollectParam& param, BOOL tellApp);
+  void StopRunning(int reason);
+  void ReadPart(CArchive& ar);
+  void WritePart(CArchive& ar);
+
+  // While a document is read, a sensor's range change does not re-run the
+  // automatic setup, which would replace the settings being read.
+  BOOL m_bReading = FALSE;
 };
 
 extern CCollectManager theCollectManager;

@@ -5,10 +5,12 @@
 #include "app/GlobalObjects.h"
 
 #include "acquisition/CollectManager.h"
-#include "data/DataLock.h"
 #include "acquisition/Sensor.h"
+#include "acquisition/handlers/ChannelState.h"
+#include "data/DataLock.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/MemPool.h"
+#include "app/SelectedFlag.h"
 #include "app/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -22,13 +24,15 @@
 CCollectManager theCollectManager;    // 1
 // The time column reads the controller's decimals and span.
 static const CTimeSettingsScope g_timeSettingsOfController(&theCollectManager);
-// 2 g_channelStates
+TChannelState g_channelStates[kChannelCount];  // 2
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
 // 6 theReplayDlg, 7 g_sensorImageList
 CFitModelTable g_fitModels;           // 8
-// 9 g_labWndClassName, 10 theSelectedFlag, 11 g_pageClassName,
+// 9 g_labWndClassName
+CSelectedFlag theSelectedFlag;        // 10
+// 11 g_pageClassName
 CSensorInfoTable theSensorInfoTable;  // 12
 CSyslog theSyslog;                    // 13
 CCriticalSection g_poolLock;          // 14

@@ -8,6 +8,23 @@
 // Application.
 constexpr UINT IDS_SENSOR_FILE_MISSING = 167;    // the sensor-type file cannot be found
 
+// Unlock dialog, About box, small windows and widgets.
+constexpr UINT IDS_UNLOCK_WITHOUT_PASSWORD = 606;  // question: enter without authentication
+constexpr UINT IDS_WRONG_PASSWORD = 607;
+constexpr UINT IDS_UNLOCK_CAPTION = 9000;        // "解锁"
+constexpr UINT IDS_UNLOCK_PROMPT = 9001;         // "请输入解锁密码:"
+constexpr UINT IDS_BUTTON_RETRY = 9002;
+constexpr UINT IDS_BUTTON_OK = 9003;
+constexpr UINT IDS_BUTTON_CANCEL = 9004;
+constexpr UINT IDS_ABOUT_CAPTION = 9005;         // "关于"
+constexpr UINT IDS_ABOUT_COPY = 9006;            // "复制信息"
+constexpr UINT IDS_ABOUT_DESCRIPTION = 9007;     // the product description at the top
+constexpr UINT IDS_MENU_COPY = 9008;             // "复制(&C)\tCtrl+C"
+constexpr UINT IDS_FILE_NAME = 9009;             // the file list's column titles
+constexpr UINT IDS_FILE_SIZE = 9010;
+constexpr UINT IDS_FILE_TYPE = 9011;
+constexpr UINT IDS_FILE_MODIFIED = 9012;
+
 // Data model: groups, columns, value types.
 constexpr UINT IDS_GROUP_DATA_ITEM = 157;        // "数据列": a group's default column description
 constexpr UINT IDS_DATA_ITEM = 402;              // "数据列": a new column's description
@@ -39,6 +56,8 @@ constexpr UINT IDS_FIT_MODEL_LAST = 530;
 // Sensors and sampling.
 constexpr UINT IDS_SENSOR_FILE = 146;            // the sensor-type file below the program folder
 constexpr UINT IDS_BITMAP_FOLDER = 149;          // the sensor pictures below the program folder
+constexpr UINT IDS_EXTRA_SENSOR = 151;           // start check: a plugged sensor not in the list
+constexpr UINT IDS_MISSING_SENSOR = 152;         // start check: a listed sensor not plugged in
 constexpr UINT IDS_TIMER_POINT_LIMIT = 153;      // fixed-frequency mode: over 40000 points
 constexpr UINT IDS_TIMER_RATE_BAND = 158;        // fixed-frequency mode: rate outside a band
 constexpr UINT IDS_PHOTOGATE_RATE_BAND = 161;
@@ -46,6 +65,10 @@ constexpr UINT IDS_TRIGGER_POINT_LIMIT = 162;
 constexpr UINT IDS_TRIGGER_RATE_BAND = 163;
 constexpr UINT IDS_TIME_DIFF_NEEDS_PAIRS = 165;  // time difference with every gate on its own
 constexpr UINT IDS_WRONG_SENSOR = 183;           // the name of a code that is no sensor
+constexpr UINT IDS_CONTACT_NEEDS_ONE_GATE = 188; // the contact sensor works with one photogate
+constexpr UINT IDS_CANNOT_START = 390;           // "由于：\n%s \n不能开始采集实验数据！"
+constexpr UINT IDS_TIME_DIFF = 392;              // "时间差": the photogate time-difference column
+constexpr UINT IDS_TIMER2 = 393;                 // "计时2": the second timer column
 constexpr UINT IDS_RANGE_FIXED = 625;            // a type's summary: one range
 constexpr UINT IDS_RANGES_TWO = 626;
 constexpr UINT IDS_RANGES_THREE = 627;
@@ -55,3 +78,4 @@ constexpr UINT IDS_GRATING_ALONE = 630;
 constexpr UINT IDS_CANNOT_COEXIST = 631;
 constexpr UINT IDS_NO_CHANNEL = 632;
 constexpr UINT IDS_UNKNOWN_SENSOR_TYPE = 9300;
+constexpr UINT IDS_BUFFER_TOO_LONG = 9310;       // a high-speed recording the collector's buffer cannot hold

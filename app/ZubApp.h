@@ -28,6 +28,12 @@ class CZubApp {
   CZubApp(const CZubApp&) = delete;
   CZubApp& operator=(const CZubApp&) = delete;
 
+  // Start and end of the program, handed over by the toolkit's application
+  // object. FALSE from InitInstance ends the program; ExitInstance gives
+  // the exit code.
+  BOOL InitInstance();
+  int ExitInstance();
+
   // Interface language: 0 Chinese, 1 English.
   int GetLanguage() const { return m_nLanguage; }
   void SetLanguage(int language) { m_nLanguage = language; }

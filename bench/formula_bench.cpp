@@ -2,8 +2,8 @@
 // and a derivative column, each beside a plain C++ loop doing the same
 // arithmetic on the same values. Every benchmark reports rows per second;
 // the formula benchmarks also report "x_plain", their time per row over the
-// plain loop's (measured in the same run). Goal: the formula column within
-// 3 times the plain loop.
+// plain loop's (measured in the same run). Goals: the formula column within
+// 3 times its plain loop, the derivative column within 5 times its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

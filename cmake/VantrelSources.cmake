@@ -46,8 +46,14 @@ function(vantrel_add_test_program target found label lib)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(props LABELS ${label})
+  # Window tests share the one virtual display: simulated keys and the
+  # focus belong to one test at a time.
+  if(label STREQUAL "gui")
+    list(APPEND props RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${label}
+    PROPERTIES ${props}
     DISCOVERY_TIMEOUT 60)
 endfunction()

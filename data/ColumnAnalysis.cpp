@@ -1,170 +1,210 @@
 #include "data/ColumnAnalysis.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <memory>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "data/DataItem.h"
-#include "data/ExprParser.h"
 #include "pages/fit/FitModel.h"
 #include "pages/fit/FitSolvers.h"
 #include "platform/afx/Format.h"
 
 namespace {
 
-constexpr UINT IDS_FIT_UNSUITABLE = 403;  // "此组数据不适宜执行此拟合！"
-constexpr UINT IDS_FIT_NO_AUTO = 405;     // "不能执行此函数的自动拟合！"
-
 // A value the analysis can use: present (below the missing marker) and a
 // number. A transform that overflows to minus infinity is not one either.
 bool IsPresent(double v) { return v < MISSING_VALUE && std::isfinite(v); }
+
+BOOL AllFinite(const double* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return FALSE;
+  }
+  return TRUE;
+}
 
 BOOL Fail(std::string* error, UINT id) {
   if (error) *error = LoadStr(id);
   return FALSE;
 }
 
-// The x expression of the models fitted on transformed x (kinds 5 to 8);
-// y enters as it is (its expression is "y").
-std::string TransformExpression(int kind, double n) {
-  switch (kind) {
-    case 5: return FormatString("power(x,%f)", n);
-    case 6: return "1.0/x";
-    case 7: return "1.0/(x*x)";
-    case 8: return FormatString("1.0/power(x,%f)", n);
-    default: return std::string();
-  }
+// ---- the fifteen models as rows --------------------------------------------
+
+// A transform of x or y, applied to the n collected values in place. A
+// value that comes out not present (the logarithm of a value not above 0,
+// a division by 0) drops its row.
+using Transform = void (*)(double* v, int n, double exponent);
+
+void Ln(double* v, int n, double) {
+  for (int i = 0; i < n; ++i) v[i] = v[i] > 0.0 ? std::log(v[i]) : MISSING_VALUE;
+}
+void Log10(double* v, int n, double) {
+  for (int i = 0; i < n; ++i) v[i] = v[i] > 0.0 ? std::log10(v[i]) : MISSING_VALUE;
+}
+// The transforms of kinds 5 to 8 compute what the formula engine computes
+// for "power(x,%f)", "1.0/x", "1.0/(x*x)" and "1.0/power(x,%f)": its
+// power is std::pow, its division and product the plain ones, and the
+// exponent is the number the "%f" text reads back as (Exponent6 below).
+void PowerN(double* v, int n, double e) {
+  for (int i = 0; i < n; ++i) v[i] = std::pow(v[i], e);
+}
+void Inverse(double* v, int n, double) {
+  for (int i = 0; i < n; ++i) v[i] = 1.0 / v[i];
+}
+void InverseSquare(double* v, int n, double) {
+  for (int i = 0; i < n; ++i) v[i] = 1.0 / (v[i] * v[i]);
+}
+void InversePowerN(double* v, int n, double e) {
+  for (int i = 0; i < n; ++i) v[i] = 1.0 / std::pow(v[i], e);
 }
 
-// Collects the usable rows of first .. first + count - 1 into X and Y after
-// the model's transformation. FALSE when a transform does not parse.
-BOOL CollectPoints(CDataItem* x, CDataItem* y, int first, int count, int kind,
-                   double param, FitPoints& X, FitPoints& Y) {
+// The exponent as the transformed models write it, "%f" (six decimals),
+// read back as the formula engine reads a number.
+double Exponent6(double n) {
+  const std::string text = FormatString("%f", n);
+  double value = 0.0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nan("");
+  return value;
+}
+
+// The points a solver works on: the thread's own arrays, grown as needed
+// and kept (derivative columns fit on the acquisition worker while the
+// windows fit on the GUI thread).
+struct Points {
+  FitPoints X, Y;
+  int n = 0;
+};
+
+Points& ThreadPoints() {
+  thread_local Points points;
+  return points;
+}
+
+// A solver on the prepared points, c[] its coefficients c0, c1 ... (or A,
+// B, C ... for the iterative fits). FALSE when it fails.
+using Solver = BOOL (*)(Points& p, int terms, double* c);
+
+BOOL Proportional(Points& p, int, double* c) { return ProportionalFit(p.X, p.Y, p.n, c) == 0; }
+BOOL Polynomial(Points& p, int terms, double* c) {
+  if (terms < 1 || terms > FIT_MAX_TERMS) return FALSE;
+  return PolyFit(p.X, p.Y, terms, p.n, c) == 0;
+}
+BOOL Exponential(Points& p, int, double* c) { return ExponentialFit(p.X, p.Y, p.n, c); }
+BOOL Sine(Points& p, int, double* c) { return SineFit(p.X, p.Y, p.n, c); }
+
+// The model's coefficients A, B, C ... from the solver's; the number
+// written, 0 when the solver's result gives no model.
+using Mapping = int (*)(const double* c, int terms, double* out);
+
+int Slope(const double* c, int, double* out) {
+  out[0] = c[1];
+  out[1] = 0.0;
+  return 2;
+}
+int AsSolved(const double* c, int terms, double* out) {
+  std::copy(c, c + terms, out);
+  return terms;
+}
+int PowerLaw(const double* c, int, double* out) {  // ln y = c0 + c1 ln x
+  out[0] = std::exp(c[0]);
+  out[1] = c[1];
+  return 2;
+}
+int InverseNth(const double* c, int, double* out) {
+  out[0] = c[1];
+  out[1] = c[0];
+  out[2] = c[0];  // kept: callers have always found B here as well
+  return 3;
+}
+int NaturalLog(const double* c, int, double* out) {  // y = c1 ln x + c0
+  if (c[1] == 0.0) return 0;
+  out[0] = c[1];
+  out[1] = std::exp(c[0] / c[1]);
+  return 2;
+}
+int Exp10(const double* c, int, double* out) {  // log10 y = c0 + c1 x
+  out[0] = std::pow(10.0, c[0]);
+  out[1] = c[1];
+  return 2;
+}
+int Log10Law(const double* c, int, double* out) {  // y = c1 log10 x + c0
+  if (c[1] == 0.0) return 0;
+  out[0] = c[1];
+  out[1] = std::pow(10.0, c[0] / c[1]);
+  return 2;
+}
+int Rise(const double* c, int, double* out) {
+  // A (1 - exp(-Bx)) + C is -A exp(-Bx) + (A + C).
+  out[0] = -c[0];
+  out[1] = c[1];
+  out[2] = c[2] + c[0];
+  return 3;
+}
+
+struct FitRow {
+  FitKind kind;
+  Transform x, y;  // nullptr: the value as it is
+  Solver solve;
+  int terms;       // the solver's; 0 for the polynomial's degree + 1
+  Mapping map;
+};
+
+const FitRow kFitRows[FIT_MODEL_COUNT] = {
+    {FIT_PROPORTIONAL, nullptr, nullptr, Proportional, 2, Slope},
+    {FIT_LINE, nullptr, nullptr, Polynomial, 2, AsSolved},
+    {FIT_QUADRATIC, nullptr, nullptr, Polynomial, 3, AsSolved},
+    {FIT_POLYNOMIAL, nullptr, nullptr, Polynomial, 0, AsSolved},
+    {FIT_POWER, Ln, Ln, Polynomial, 2, PowerLaw},
+    {FIT_VARIABLE_POWER, PowerN, nullptr, Proportional, 2, Slope},
+    {FIT_INVERSE, Inverse, nullptr, Proportional, 2, Slope},
+    {FIT_INVERSE_SQUARE, InverseSquare, nullptr, Proportional, 2, Slope},
+    {FIT_INVERSE_NTH, InversePowerN, nullptr, Polynomial, 2, InverseNth},
+    {FIT_NATURAL_LOG, Ln, nullptr, Polynomial, 2, NaturalLog},
+    {FIT_EXP10, nullptr, Log10, Polynomial, 2, Exp10},
+    {FIT_LOG10, Log10, nullptr, Polynomial, 2, Log10Law},
+    {FIT_EXP_DECAY, nullptr, nullptr, Exponential, 3, AsSolved},
+    {FIT_EXP_RISE, nullptr, nullptr, Exponential, 3, Rise},
+    {FIT_SINE, nullptr, nullptr, Sine, 4, AsSolved},
+};
+
+// Collects the present rows of first .. first + count - 1 into the
+// thread's points, applies the row's transforms and drops the rows they
+// leave without a value.
+void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
+                   const FitRow& row, double exponent, Points& p) {
   long long begin = std::max(first, 0);
   long long end = static_cast<long long>(first) + std::max(count, 0);
   // Beyond either column every row is missing.
   end = std::min<long long>(end, std::min(x->GetCount(), y->GetCount()));
-  if (end > begin) {
-    X.reserve(static_cast<std::size_t>(end - begin));
-    Y.reserve(static_cast<std::size_t>(end - begin));
+  const std::size_t size = end > begin ? static_cast<std::size_t>(end - begin) : 0;
+  if (p.X.size() < size) {
+    p.X.resize(size);
+    p.Y.resize(size);
   }
-
-  std::unique_ptr<CExprParser> parser;
-  double cell = 0.0;
-  if (kind >= 5 && kind <= 8) {
-    parser = std::make_unique<CExprParser>();
-    if (!parser->DefineVariable("x", &cell) ||
-        !parser->ParseExpr(TransformExpression(kind, param))) {
-      return FALSE;
-    }
-  }
-
-  for (long long row = begin; row < end; ++row) {
-    double vx = x->GetValue(static_cast<int>(row));
-    double vy = y->GetValue(static_cast<int>(row));
+  int n = 0;
+  for (long long r = begin; r < end; ++r) {
+    const double vx = x->GetValue(static_cast<int>(r));
+    const double vy = y->GetValue(static_cast<int>(r));
     if (!IsPresent(vx) || !IsPresent(vy)) continue;
-    switch (kind) {
-      case 4:
-        if (vx <= 0.0 || vy <= 0.0) continue;
-        vx = std::log(vx);
-        vy = std::log(vy);
-        break;
-      case 9:
-        if (vx <= 0.0) continue;
-        vx = std::log(vx);
-        break;
-      case 10:
-        if (vy <= 0.0) continue;
-        vy = std::log10(vy);
-        break;
-      case 11:
-        if (vx <= 0.0) continue;
-        vx = std::log10(vx);
-        break;
-      case 5: case 6: case 7: case 8:
-        cell = vx;
-        vx = parser->Evaluate();  // 1e308 for an engine error or 1/0
-        if (!IsPresent(vx)) continue;
-        break;
-      default:
-        break;
-    }
-    X.push_back(vx);
-    Y.push_back(vy);
+    p.X[n] = vx;
+    p.Y[n] = vy;
+    ++n;
   }
-  return TRUE;
-}
-
-// Runs the model's solver on the prepared points and maps its result to the
-// model's coefficients A, B, C, ... FALSE when the solver fails or the
-// coefficients come out as no number.
-BOOL SolveModel(int kind, double param, FitPoints& X, FitPoints& Y,
-                double* out, int& written) {
-  const int n = static_cast<int>(X.size());
-  double c[FIT_MAX_TERMS] = {};
-  written = 2;
-  switch (kind) {
-    case 0: case 5: case 6: case 7:
-      if (ProportionalFit(X, Y, n, c) != 0) return FALSE;
-      out[0] = c[1];
-      out[1] = 0.0;
-      break;
-    case 1: case 2: case 3: {
-      int terms = kind == 3 ? GetFitParamCount(3, param) : kind + 1;
-      if (terms < 1 || terms > FIT_MAX_TERMS) return FALSE;
-      if (PolyFit(X, Y, terms, n, c) != 0) return FALSE;
-      std::copy(c, c + terms, out);
-      written = terms;
-      break;
+  if (row.x != nullptr || row.y != nullptr) {
+    if (row.x != nullptr) row.x(p.X.data(), n, exponent);
+    if (row.y != nullptr) row.y(p.Y.data(), n, exponent);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!IsPresent(p.X[i]) || !IsPresent(p.Y[i])) continue;
+      p.X[kept] = p.X[i];
+      p.Y[kept] = p.Y[i];
+      ++kept;
     }
-    case 4:
-      if (PolyFit(X, Y, 2, n, c) != 0) return FALSE;
-      out[0] = std::exp(c[0]);
-      out[1] = c[1];
-      break;
-    case 8:
-      if (PolyFit(X, Y, 2, n, c) != 0) return FALSE;
-      out[0] = c[1];
-      out[1] = c[0];
-      out[2] = c[0];  // kept: callers have always found B here as well
-      written = 3;
-      break;
-    case 9: case 11:
-      if (PolyFit(X, Y, 2, n, c) != 0 || c[1] == 0.0) return FALSE;
-      out[0] = c[1];
-      out[1] = kind == 9 ? std::exp(c[0] / c[1]) : std::pow(10.0, c[0] / c[1]);
-      break;
-    case 10:
-      if (PolyFit(X, Y, 2, n, c) != 0) return FALSE;
-      out[0] = std::pow(10.0, c[0]);
-      out[1] = c[1];
-      break;
-    case 12:
-      if (!ExponentialFit(X, Y, n, out)) return FALSE;
-      written = 3;
-      break;
-    case 13: {
-      // A (1 - exp(-Bx)) + C is -A exp(-Bx) + (A + C).
-      double e[3];
-      if (!ExponentialFit(X, Y, n, e)) return FALSE;
-      out[0] = -e[0];
-      out[1] = e[1];
-      out[2] = e[2] + e[0];
-      written = 3;
-      break;
-    }
-    case 14:
-      if (!SineFit(X, Y, n, out)) return FALSE;
-      written = 4;
-      break;
-    default:
-      return FALSE;
+    n = kept;
   }
-  for (int i = 0; i < written; ++i) {
-    if (!std::isfinite(out[i])) return FALSE;
-  }
-  return TRUE;
+  p.n = n;
 }
 
 // first == last: the whole common range of both columns, written back.
@@ -193,17 +233,40 @@ BOOL CurveFit(CDataItem* x, CDataItem* y, int first, int count,
               double* coeffs, int kind, double param, std::string* error) {
   if (kind < 0 || kind >= FIT_MODEL_COUNT) return Fail(error, IDS_FIT_NO_AUTO);
   if (!x || !y || !coeffs) return Fail(error, IDS_FIT_UNSUITABLE);
-  FitPoints X, Y;
-  if (!CollectPoints(x, y, first, count, kind, param, X, Y) || X.empty()) {
-    return Fail(error, IDS_FIT_UNSUITABLE);
+  const FitRow& row = kFitRows[kind];
+  const double exponent = Exponent6(param);
+  if ((row.x == PowerN || row.x == InversePowerN) && !std::isfinite(exponent)) {
+    return Fail(error, IDS_FIT_UNSUITABLE);  // the expression would not parse
   }
+  Points& points = ThreadPoints();
+  CollectPoints(x, y, first, count, row, exponent, points);
+  if (points.n == 0) return Fail(error, IDS_FIT_UNSUITABLE);
+  const int terms = row.terms != 0 ? row.terms : GetFitParamCount(kind, param);
+  double c[FIT_MAX_TERMS] = {};
+  if (!row.solve(points, terms, c)) return Fail(error, IDS_FIT_UNSUITABLE);
   double result[FIT_MAX_TERMS];
-  int written = 0;
-  if (!SolveModel(kind, param, X, Y, result, written)) {
-    return Fail(error, IDS_FIT_UNSUITABLE);
-  }
+  const int written = row.map(c, terms, result);
+  if (written == 0 || !AllFinite(result, written)) return Fail(error, IDS_FIT_UNSUITABLE);
   std::copy(result, result + written, coeffs);
   return TRUE;
+}
+
+double LineSlope(CDataItem* x, CDataItem* y, int first, int count) {
+  double X[3], Y[3];
+  int n = 0;
+  for (int r = std::max(first, 0); r < first + count && n < 3; ++r) {
+    const double vx = x->GetValue(r);
+    const double vy = y->GetValue(r);
+    if (!IsPresent(vx) || !IsPresent(vy)) continue;
+    X[n] = vx;
+    Y[n] = vy;
+    ++n;
+  }
+  double c[2];
+  if (LineFit(X, Y, n, c) != 0 || !std::isfinite(c[0]) || !std::isfinite(c[1])) {
+    return MISSING_VALUE;
+  }
+  return c[1];
 }
 
 double CalcArea(CDataItem* x, CDataItem* y, int& first, int& last) {

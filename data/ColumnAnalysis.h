@@ -22,6 +22,11 @@ class CDataItem;
 BOOL CurveFit(CDataItem* x, CDataItem* y, int first, int count,
               double* coeffs, int kind, double param, std::string* error);
 
+// The slope B of CurveFit kind 1 over rows first .. first + count - 1 (at
+// most three rows are read), without CurveFit's general path: what a
+// derivative column takes at every row. 1e308 when the fit fails.
+double LineSlope(CDataItem* x, CDataItem* y, int first, int count);
+
 // Area between the y curve and the x axis over rows first .. last, areas
 // below and above the axis both counted positive. first == last means the
 // whole common range of both columns; the resolved range is written back.

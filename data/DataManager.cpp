@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/MessageService.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/Utilities.h"
@@ -16,19 +17,11 @@ VANTREL_IMPLEMENT_SERIAL(CDataManager, CObject, 1)
 
 namespace {
 
-DataUserNoticeFn g_pfnUserNotice = nullptr;
-
-void TellUser(UINT stringId) {
-  if (g_pfnUserNotice != nullptr) {
-    g_pfnUserNotice(stringId);
-  } else {
-    WriteFormulaLog(LoadStr(stringId));
-  }
-}
+// An information box through the message service; without a service (no
+// window program) the text goes to the log.
+void TellUser(UINT stringId) { ShowMessage(stringId, MB_OK | MB_ICONINFORMATION); }
 
 }  // namespace
-
-void SetDataUserNotice(DataUserNoticeFn fn) { g_pfnUserNotice = fn; }
 
 CDataManager::CDataManager(BOOL bProgramManager) {
   // Groups ask the one manager of the program about names and positions; a

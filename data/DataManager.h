@@ -21,12 +21,6 @@ class CArchive;
 class CDataID;
 class CDataItem;
 
-// How the data manager tells the user something: an information message
-// box with the text of a string number. The window program installs its
-// message box; without one the text goes to the log.
-using DataUserNoticeFn = void (*)(UINT stringId);
-void SetDataUserNotice(DataUserNoticeFn fn);
-
 class CDataManager : public CModifiedNotifier,
                      public CObject,
                      public IDataGroupOwner {

@@ -311,11 +311,7 @@ double DerivativeSlope(CDataItem* x, CDataItem* y, int row) {
     first = row - 1;
     count = 3;
   }
-  double coeffs[6];
-  if (!CurveFit(x, y, first, count, coeffs, 1, 0.0, nullptr)) {
-    return MISSING_VALUE;
-  }
-  return coeffs[1];
+  return LineSlope(x, y, first, count);
 }
 
 BOOL CDataTypeExpr::IsSampled(CDataItem* item) {

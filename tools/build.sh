@@ -58,10 +58,10 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_tests build-asan
-    echo "== ThreadSanitizer: the threaded tests (notices, log, pool)"
+    echo "== ThreadSanitizer: the threaded tests (notices, log, pool, fits, drivers, simulated collector)"
     cmake -S "$top" -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
-    cmake --build build-tsan -j "$jobs" --target test_acquisition test_app
+    cmake --build build-tsan -j "$jobs" --target test_acquisition test_app test_pages test_drivers test_sim
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300)
     echo "== libFuzzer: each file reader with a fixed seed and number of runs"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "acquisition/CollectManager.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
 #include "app/StringIds.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("sensor types loaded: %d\n", theSensorInfoTable.GetSize());
+  // The controller's start-up: the fixed-frequency mode and its handler.
+  theCollectManager.Initialize();
   std::printf(
       "This build holds the window-free foundation: the archive format, data\n"
       "columns, groups and formula columns, curve fits, the sensor-type table\n"

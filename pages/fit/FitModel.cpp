@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "platform/afx/Format.h"
 
 namespace {
-
-constexpr UINT IDS_FIT_MODEL_FIRST = 516;  // names 516 to 530, in table order
 
 struct ModelRow {
   double dN;
@@ -92,14 +91,16 @@ std::string GetFitModelFormula(int model) {
 int GetFitParamCount(int model, double dN) {
   const FitModel* m = Row(model);
   if (!m) return 0;
-  if (model == 3) {
+  if (model == FIT_POLYNOMIAL) {
     int degree = PolyDegree(dN);
     return degree < 0 ? 0 : degree + 1;
   }
   return m->m_nParamCount;
 }
 
-BOOL IsLinearFitModel(int model) { return model == 0 || model == 1; }
+BOOL IsLinearFitModel(int model) {
+  return model == FIT_PROPORTIONAL || model == FIT_LINE;
+}
 
 std::string FormatFitNumber(double value) {
   double magnitude = std::fabs(value);
@@ -127,12 +128,12 @@ std::string FormatFitNumber(double value) {
 std::string GetFitModelDisplay(int model, double dN) {
   const FitModel* m = Row(model);
   if (!m) return std::string();
-  if (model == 3) {
+  if (model == FIT_POLYNOMIAL) {
     int degree = PolyDegree(dN);
     if (degree >= 3 && degree <= 5) return kPolyDisplay[degree - 3];
     return m->m_strFormula;
   }
-  if (model == 5 || model == 8) {
+  if (model == FIT_VARIABLE_POWER || model == FIT_INVERSE_NTH) {
     return ReplaceAll(m->m_strFormula, "n", FormatFitNumber(dN));
   }
   return m->m_strFormula;
@@ -141,7 +142,7 @@ std::string GetFitModelDisplay(int model, double dN) {
 std::string GetFitModelExpression(int model, double dN) {
   const FitModel* m = Row(model);
   if (!m) return std::string();
-  if (model == 3) {
+  if (model == FIT_POLYNOMIAL) {
     int degree = PolyDegree(dN);
     if (degree >= 3 && degree <= 5) return kPolyExpression[degree - 3];
     return std::string();

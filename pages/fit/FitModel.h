@@ -19,6 +19,26 @@ struct FitModel {
 
 constexpr int FIT_MODEL_COUNT = 15;
 
+// The models by their index in the table (saved documents and the dialogs
+// keep these numbers).
+enum FitKind {
+  FIT_PROPORTIONAL = 0,     // A x
+  FIT_LINE = 1,             // A + B x
+  FIT_QUADRATIC = 2,        // A + B x + C x^2
+  FIT_POLYNOMIAL = 3,       // degree 3 to 5 (the row's N)
+  FIT_POWER = 4,            // A x^B
+  FIT_VARIABLE_POWER = 5,   // A x^n
+  FIT_INVERSE = 6,          // A / x
+  FIT_INVERSE_SQUARE = 7,   // A / x^2
+  FIT_INVERSE_NTH = 8,      // A / x^n + B
+  FIT_NATURAL_LOG = 9,      // A ln(B x)
+  FIT_EXP10 = 10,           // A 10^(B x)
+  FIT_LOG10 = 11,           // A log10(B x)
+  FIT_EXP_DECAY = 12,       // A exp(-B x) + C
+  FIT_EXP_RISE = 13,        // A (1 - exp(-B x)) + C
+  FIT_SINE = 14,            // A sin(B x + C) + D
+};
+
 // The model table, one of the program's global objects (defined with the
 // others in app/GlobalObjects.cpp so its place in the start-up order is
 // fixed). Its constructor fills the rows with their Chinese names.

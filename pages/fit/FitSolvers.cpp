@@ -1,6 +1,8 @@
 #include "pages/fit/FitSolvers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -9,6 +11,28 @@
 namespace {
 
 constexpr double kPivotTolerance = 1e-10;  // every caller's request
+
+// The work arrays of the sine and exponential fits, one set per thread and
+// kept between fits: fresh memory for 40000 points costs more than the
+// arithmetic of the cheaper fits. Each array has one user at a time.
+struct Scratch {
+  FitPoints sortedX, sortedY;                       // SineFit's copy in x order
+  std::vector<double> angles, values;               // SineEstimate
+  std::vector<std::pair<double, int>> candidates;   // SineEstimate
+  std::vector<std::pair<double, int>> pairs2;       // its sorts
+  std::vector<std::uint64_t> keys, keys2;
+  std::vector<int> order, order2;
+  std::vector<int> tree;                            // SortByX
+  std::vector<double> factors;                      // GrowthSpread
+  FitPoints logX, logY;                             // ExponentialEstimate
+  FitPoints basis;                                  // ExponentialLevelsAt
+  std::vector<double> coordinates;                  // the refinements' u
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
 
 void CheckPoints(const FitPoints& X, const FitPoints& Y, int n) {
   if (n > 0 && (static_cast<std::size_t>(n) > X.size() ||
@@ -27,12 +51,42 @@ BOOL AllPointsFinite(const FitPoints& X, const FitPoints& Y, int n) {
 
 // The smallest power of two not below v (v > 0), 1 for 0 or anything that is
 // not a positive finite number. Scaling by it is exact.
-double PowerOfTwoAbove(double v) {
+inline double PowerOfTwoAbove(double v) {
   if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
+  // Normal numbers straight from their bits (the derivatives scale every
+  // row's window): a power of two is itself, anything else takes the next
+  // exponent (infinity beyond the largest).
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t exponent = bits >> 52;
+  if (exponent != 0) {
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) return v;
+    return std::bit_cast<double>((exponent + 1) << 52);
+  }
   int e = 0;
   double f = std::frexp(v, &e);  // v = f * 2^e, 0.5 <= f < 1
   return f == 0.5 ? std::ldexp(1.0, e - 1) : std::ldexp(1.0, e);
 }
+
+// Division by a power of two as a product with its reciprocal, which gives
+// the same result (both round the same exact value) wherever the reciprocal
+// is a normal number; elsewhere the division itself.
+class PowerOfTwo {
+ public:
+  explicit PowerOfTwo(double p) : m_p(p), m_inverse(0.0), m_exact(false) {
+    // 2^k with 2^-k normal: the reciprocal's exponent straight from the bits.
+    const auto bits = std::bit_cast<std::uint64_t>(p);
+    const std::uint64_t exponent = bits >> 52;  // the sign bit included
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) == 0 && exponent >= 1 && exponent <= 2045) {
+      m_inverse = std::bit_cast<double>((2046 - exponent) << 52);
+      m_exact = true;
+    }
+  }
+  double Divide(double v) const { return m_exact ? v * m_inverse : v / m_p; }
+
+ private:
+  double m_p, m_inverse;
+  bool m_exact;
+};
 
 BOOL AllFinite(const double* v, int count) {
   for (int i = 0; i < count; ++i) {
@@ -48,14 +102,15 @@ BOOL AllFinite(const double* v, int count) {
 // finely spaced x (derivatives at high sampling rates) stay solvable and a
 // system that is singular in all but rounding is reported as such.
 // Fills S(k) for k = 0 .. 2m - 2 and T(k) for k = 0 .. m - 1.
-void ScaledPowerSums(const FitPoints& X, const FitPoints& Y, int m, int n,
+inline void ScaledPowerSums(const double* X, const double* Y, int m, int n,
                      double centre, double xScale, double yScale, double* S,
                      double* T) {
   std::fill(S, S + 2 * m - 1, 0.0);
   std::fill(T, T + m, 0.0);
+  const PowerOfTwo x2(xScale), y2(yScale);
   for (int i = 0; i < n; ++i) {
-    double t = (X[i] - centre) / xScale;
-    double yt = Y[i] / yScale;
+    double t = x2.Divide(X[i] - centre);
+    double yt = y2.Divide(Y[i]);
     double p = 1.0;
     for (int k = 0; k < 2 * m - 1; ++k) {
       S[k] += p;
@@ -63,12 +118,12 @@ void ScaledPowerSums(const FitPoints& X, const FitPoints& Y, int m, int n,
       p *= t;
     }
   }
-  double countScale = PowerOfTwoAbove(static_cast<double>(n));
-  for (int k = 0; k < 2 * m - 1; ++k) S[k] /= countScale;
-  for (int k = 0; k < m; ++k) T[k] /= countScale;
+  const PowerOfTwo count2(PowerOfTwoAbove(static_cast<double>(n)));
+  for (int k = 0; k < 2 * m - 1; ++k) S[k] = count2.Divide(S[k]);
+  for (int k = 0; k < m; ++k) T[k] = count2.Divide(T[k]);
 }
 
-double MaxMagnitude(const FitPoints& V, int n) {
+inline double MaxMagnitude(const double* V, int n) {
   double big = 0.0;
   for (int i = 0; i < n; ++i) big = std::max(big, std::fabs(V[i]));
   return big;
@@ -115,9 +170,10 @@ int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
   return 0;
 }
 
-int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
-            double* coeffs) {
-  CheckPoints(X, Y, n);
+namespace {
+
+// PolyFit on plain arrays.
+int PolyFitOn(const double* X, const double* Y, int m, int n, double* coeffs) {
   if (n < m) return -2;
   if (m < 1 || m > FIT_MAX_TERMS) return -1;
 
@@ -145,7 +201,7 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
   // (x - centre) to one in x.
   double power = 1.0;
   for (int k = 0; k < m; ++k) {
-    d[k] = d[k] * yScale / power;
+    d[k] = PowerOfTwo(power).Divide(d[k] * yScale);
     power *= xScale;
   }
   for (int i = 0; i + 1 < m; ++i) {
@@ -154,6 +210,88 @@ int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
   if (!AllFinite(d, m)) return -1;
   std::copy(d, d + m, coeffs);
   return 0;
+}
+
+}  // namespace
+
+int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
+            double* coeffs) {
+  CheckPoints(X, Y, n);
+  return PolyFitOn(X.data(), Y.data(), m, n, coeffs);
+}
+
+namespace {
+
+// PolyFit's steps for two terms written out, operation for operation, so
+// the results are PolyFit's: the derivative columns take one per row.
+// Inlined into LineFit once for each window size.
+[[gnu::always_inline]] inline int LineFitOn(const double* X, const double* Y, int n,
+                                            double* coeffs) {
+  if (n < 2) return -2;
+  double xmin = X[0], xmax = X[0];
+  for (int i = 1; i < n; ++i) {
+    xmin = std::min(xmin, X[i]);
+    xmax = std::max(xmax, X[i]);
+  }
+  const double centre = xmin * 0.5 + xmax * 0.5;
+  const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
+  const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+  const PowerOfTwo x2(xScale), y2(yScale);
+  double S0 = 0.0, S1 = 0.0, S2 = 0.0, T0 = 0.0, T1 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = x2.Divide(X[i] - centre);
+    const double yt = y2.Divide(Y[i]);
+    S0 += 1.0;
+    T0 += yt;
+    S1 += t;
+    T1 += yt * t;
+    S2 += t * t;
+  }
+  const PowerOfTwo count2(PowerOfTwoAbove(static_cast<double>(n)));
+  S0 = count2.Divide(S0);
+  S1 = count2.Divide(S1);
+  S2 = count2.Divide(S2);
+  T0 = count2.Divide(T0);
+  T1 = count2.Divide(T1);
+
+  // SolveLinearSystem on [[S0, S1], [S1, S2]] (T0, T1), tolerance 1e-10,
+  // with the pivot row of column 0 as row P and the other as row Q.
+  // (Entries the elimination overwrites are not computed.)
+  const double a = 1e-8, a2 = a * a;
+  const bool second = std::fabs(S1) > std::fabs(S0);  // the first of equal wins
+  const double p0 = second ? S1 : S0, p1init = second ? S2 : S1;
+  const double q0 = second ? S0 : S1;
+  double q1 = second ? S1 : S2;
+  double bp = second ? T1 : T0, bq = second ? T0 : T1;
+  if (!(std::fabs(p0) > a)) return -1;
+  double f = -p1init / p0;
+  if (std::fabs(f) > a2) q1 += f * q0;
+  const double p1 = -f;
+  f = -bp / p0;
+  if (std::fabs(f) > a2) bq += f * q0;
+  bp = -f;
+  if (!(std::fabs(q1) > a)) return -1;
+  f = -bq / q1;
+  if (std::fabs(f) > a2) bp += f * p1;
+  bq = -f;
+  // Row P solved for c0, row Q for c1.
+  double d0 = bp * yScale;
+  double d1 = x2.Divide(bq * yScale);
+  d0 -= centre * d1;
+  if (!std::isfinite(d0) || !std::isfinite(d1)) return -1;
+  coeffs[0] = d0;
+  coeffs[1] = d1;
+  return 0;
+}
+
+}  // namespace
+
+int LineFit(const double* X, const double* Y, int n, double* coeffs) {
+  switch (n) {
+    case 2: return LineFitOn(X, Y, 2, coeffs);
+    case 3: return LineFitOn(X, Y, 3, coeffs);
+    default: return LineFitOn(X, Y, n, coeffs);
+  }
 }
 
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
@@ -165,13 +303,13 @@ int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
   double d[FIT_MAX_TERMS];
   if (unknowns > 0) {
     // Through the origin x can only be scaled, not centred.
-    const double xBig = MaxMagnitude(X, n);
+    const double xBig = MaxMagnitude(X.data(), n);
     if (xBig == 0.0) return -1;  // every x is 0: nothing to fit a slope on
     const double xScale = PowerOfTwoAbove(xBig);
-    const double yScale = PowerOfTwoAbove(MaxMagnitude(Y, n));
+    const double yScale = PowerOfTwoAbove(MaxMagnitude(Y.data(), n));
     double S[2 * FIT_MAX_TERMS - 1];
     double T[FIT_MAX_TERMS];
-    ScaledPowerSums(X, Y, m, n, 0.0, xScale, yScale, S, T);
+    ScaledPowerSums(X.data(), Y.data(), m, n, 0.0, xScale, yScale, S, T);
     double M[FIT_MAX_TERMS][FIT_MAX_TERMS];
     for (int r = 0; r < unknowns; ++r) {
       for (int c = 0; c < unknowns; ++c) M[r][c] = S[r + c + 2];
@@ -199,6 +337,85 @@ int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
 
 namespace {
 
+// Sort keys of doubles: unsigned integers in the order of the numbers
+// (negative numbers' bits reversed, positive ones' sign bit set).
+inline std::uint64_t OrderKey(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+inline double FromOrderKey(std::uint64_t key) {
+  return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+}
+
+// Stable least-significant-digit radix sort of keys with their payloads,
+// 11 bits a pass; passes where every key has the same digit are skipped
+// (the high digits of numbers of one sign and similar size). The order is
+// the comparison sort's, equal keys in their first order, in linear time:
+// at 40000 points the sorts were a third of the sine estimate.
+void RadixSort(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
+               std::vector<std::uint64_t>& keys2, std::vector<int>& payload2) {
+  const std::size_t n = keys.size();
+  keys2.resize(n);
+  payload2.resize(n);
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::size_t> count(kBuckets);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (std::uint64_t k : keys) ++count[(k >> shift) & (kBuckets - 1)];
+    if (count[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
+    std::size_t at = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t to = count[(keys[i] >> shift) & (kBuckets - 1)]++;
+      keys2[to] = keys[i];
+      payload2[to] = payload[i];
+    }
+    keys.swap(keys2);
+    payload.swap(payload2);
+  }
+}
+
+// Sorts the values ascending as std::sort would (equal values being equal,
+// their order does not show).
+void SortValues(std::vector<double>& values, Scratch& scratch) {
+  if (values.empty()) return;
+  for (double v : values) {
+    if (std::isnan(v)) {  // no order to speak of: leave it to std::sort
+      std::sort(values.begin(), values.end());
+      return;
+    }
+  }
+  scratch.keys.resize(values.size());
+  scratch.order.resize(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) scratch.keys[i] = OrderKey(values[i]);
+  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = FromOrderKey(scratch.keys[i]);
+}
+
+// Sorts (value, position) pairs of distinct positions, given in position
+// order, by value and then position, as std::sort would. Values are
+// finite; 0 and -0 are equal, as the comparison takes them.
+void SortCandidates(std::vector<std::pair<double, int>>& pairs, Scratch& scratch) {
+  const std::size_t n = pairs.size();
+  if (n == 0) return;
+  scratch.keys.resize(n);
+  scratch.order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = pairs[i].first == 0.0 ? 0.0 : pairs[i].first;
+    scratch.keys[i] = OrderKey(v);
+    scratch.order[i] = static_cast<int>(i);
+  }
+  RadixSort(scratch.keys, scratch.order, scratch.keys2, scratch.order2);
+  // Back through a copy: the pairs are read in their old order.
+  scratch.pairs2.assign(pairs.begin(), pairs.end());
+  for (std::size_t i = 0; i < n; ++i) pairs[i] = scratch.pairs2[scratch.order[i]];
+}
+
 // The candidate phi with the smallest sum of |phi - r| over a set of
 // references, the first in candidate order among equal sums. The plain
 // double loop is quadratic; here the references are sorted, the candidates
@@ -209,8 +426,8 @@ namespace {
 // rounding.
 double BestByDistanceSum(std::vector<double>& refs,
                          const std::vector<std::pair<double, int>>& ascending,
-                         long double& bestSum) {
-  std::sort(refs.begin(), refs.end());
+                         long double& bestSum, Scratch& scratch) {
+  SortValues(refs, scratch);
   long double total = 0.0L;
   for (double r : refs) total += r;
   std::size_t below = 0;
@@ -254,7 +471,9 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
 
   // Angles of the normalised values; rounding can put the extremes a hair
   // beyond +-1, where arcsin has no value.
-  std::vector<double> u(n);
+  Scratch& scratch = ThreadScratch();
+  std::vector<double>& u = scratch.angles;
+  u.resize(n);
   for (int k = 0; k < n; ++k) {
     u[k] = std::asin(std::clamp((Y[k] - mid) / amp, -1.0, 1.0));
   }
@@ -265,8 +484,8 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   // One buffer serves the frequency estimates and then the references of
   // the phase search (this fit's buffers are few and reused: fresh memory
   // is what costs most at 40000 points).
-  std::vector<double> work;
-  work.reserve(n);
+  std::vector<double>& work = scratch.values;
+  work.clear();
   std::vector<double>& h = work;
   for (int k = 0; k + 1 < n; ++k) {
     double y0 = Y[k], y1 = Y[k + 1];
@@ -304,8 +523,8 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   double omega = omegaSum / omegaCount;
 
   // Phase candidates, each with its position in candidate order, sorted.
-  std::vector<std::pair<double, int>> ascending;
-  ascending.reserve(n);
+  std::vector<std::pair<double, int>>& ascending = scratch.candidates;
+  ascending.clear();
   for (int k = 0; k < n; ++k) {
     double angle = omega * X[k];
     double c = std::cos(angle);
@@ -314,15 +533,15 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
     if (std::isfinite(phi)) ascending.push_back({phi, static_cast<int>(ascending.size())});
   }
   if (ascending.empty()) return FALSE;
-  std::sort(ascending.begin(), ascending.end());
+  SortCandidates(ascending, scratch);
 
   std::vector<double>& refs = work;
   refs.resize(n);
   long double bestE1 = 0.0L, bestE2 = 0.0L;
   for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
-  const double best1 = BestByDistanceSum(refs, ascending, bestE1);
+  const double best1 = BestByDistanceSum(refs, ascending, bestE1, scratch);
   for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
-  const double best2 = BestByDistanceSum(refs, ascending, bestE2);
+  const double best2 = BestByDistanceSum(refs, ascending, bestE2, scratch);
   double phase = best1;
   if (!(bestE1 <= bestE2)) {
     omega = -omega;
@@ -355,7 +574,8 @@ void SortByX(FitPoints& X, FitPoints& Y, int n) {
   // is the selection sort's.
   int size = 1;
   while (size < n) size *= 2;
-  std::vector<int> tree(2 * size, -1);  // winner position, -1 for none
+  std::vector<int>& tree = ThreadScratch().tree;  // winner position, -1 for none
+  tree.assign(2 * size, -1);
   auto better = [&](int a, int b) {
     if (a < 0) return b;
     if (b < 0) return a;
@@ -470,18 +690,51 @@ namespace {
 double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
                       std::vector<double>& factor) {
   if (n < 2) return 0.0;
-  factor.clear();
+  if (factor.size() < static_cast<std::size_t>(n)) factor.resize(n);
+  double* f = factor.data();
+  int count = 0;
   double D = 0.0;
+  double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) continue;
-    double d = std::log((Y[k + 1] - s) / (Y[k] - s));
-    factor.push_back(std::exp(d / (X[k + 1] - X[k])));
-    D += d;
+    const double gap1 = Y[k + 1] - s;
+    if (X[k] != X[k + 1]) {
+      const double d = std::log(gap1 / gap0);
+      f[count++] = std::exp(d / (X[k + 1] - X[k]));
+      D += d;
+    }
+    gap0 = gap1;
   }
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
-  for (double f : factor) spread += std::fabs(f - G);
+  for (int i = 0; i < count; ++i) spread += std::fabs(f[i] - G);
   return spread;
+}
+
+// Whether GrowthSpreadIn(s) < bound, with the same sums in the same order:
+// the spread adds non-negative terms, so once it reaches the bound it can
+// only stay there, and the rest of the pass (an exponential a point) is
+// skipped. Decides as the full spread would, to the last bit.
+bool GrowthSpreadBelow(const FitPoints& X, const FitPoints& Y, int n, double s,
+                       double bound, std::vector<double>& logs) {
+  if (n < 2) return 0.0 < bound;
+  if (logs.size() < static_cast<std::size_t>(n)) logs.resize(n);
+  double* d = logs.data();
+  double D = 0.0;
+  double gap0 = Y[0] - s;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double gap1 = Y[k + 1] - s;
+    d[k] = std::log(gap1 / gap0);  // unused where the x are equal
+    if (X[k] != X[k + 1]) D += d[k];
+    gap0 = gap1;
+  }
+  const double G = std::exp(D / (X[n - 1] - X[0]));
+  double spread = 0.0;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (X[k] == X[k + 1]) continue;
+    spread += std::fabs(std::exp(d[k] / (X[k + 1] - X[k])) - G);
+    if (spread >= bound) return false;
+  }
+  return spread < bound;
 }
 
 }  // namespace
@@ -522,8 +775,7 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     if (walked >= walkLimit) return FALSE;
     s += st;
   }
-  std::vector<double> factor;
-  factor.reserve(n);
+  std::vector<double>& factor = ThreadScratch().factors;
   const double best = GrowthSpreadIn(X, Y, n, s, factor);  // kept at its first value
   st = -st;
   for (int passes = 0; passes < 100;) {
@@ -531,23 +783,28 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpreadIn(X, Y, n, cand, factor) < best) s += st;
+    if (GrowthSpreadBelow(X, Y, n, cand, best, factor)) s += st;
     ++passes;
   }
 
-  FitPoints lx, ly;
-  lx.reserve(n);
-  ly.reserve(n);
+  FitPoints& lx = ThreadScratch().logX;
+  FitPoints& ly = ThreadScratch().logY;
+  if (lx.size() < static_cast<std::size_t>(n)) {
+    lx.resize(n);
+    ly.resize(n);
+  }
+  int logCount = 0;
   for (int k = 0; k < n; ++k) {
     double gap = side * (Y[k] - s);
     if (gap > 0.0) {
-      lx.push_back(-X[k]);
-      ly.push_back(std::log(gap));
+      lx[logCount] = -X[k];
+      ly[logCount] = std::log(gap);
+      ++logCount;
     }
   }
-  if (lx.empty()) return FALSE;
+  if (logCount == 0) return FALSE;
   double line[2];
-  if (PolyFit(lx, ly, 2, static_cast<int>(lx.size()), line) != 0) return FALSE;
+  if (PolyFit(lx, ly, 2, logCount, line) != 0) return FALSE;
   const double A = side * std::exp(line[0]);
   if (!std::isfinite(A)) return FALSE;
   coeffs[0] = A;
@@ -571,13 +828,61 @@ namespace {
 
 constexpr int kMaxRefineIterations = 100;
 
-// The fits work on u = (x - origin) / scale, of order one, computed as
-// needed rather than stored.
-struct Coordinates {
-  const FitPoints& X;
-  double origin;
-  double scale;
-  double operator()(int i) const { return (X[i] - origin) / scale; }
+// Sine and cosine together for the sine refinement's passes over the
+// points, to within about one unit in the last place of the library's with
+// a third fewer instructions than its sin and cos (those passes are half
+// the sine fit's time). Arguments beyond the plain range go to the
+// library. (The sine estimate keeps the library's functions: its results
+// decide the fit's failures.)
+
+// a rounded to the nearest integer (|a| below 2^51).
+inline double RoundToInteger(double a) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  return (a + kShifter) - kShifter;
+}
+
+inline void SinCos(double a, double& s, double& c) {
+  if (!(std::fabs(a) < 1e6)) {
+    s = std::sin(a);
+    c = std::cos(a);
+    return;
+  }
+  // r = a - k pi/2 with pi/2 in two parts (the first of 33 bits, so its
+  // product with these k is exact), |r| <= pi/4, and the Taylor series of
+  // sin r and cos r, whose next terms are below 1e-19 there.
+  const double k = RoundToInteger(a * 0.63661977236758134308);
+  const double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+  const double r2 = r * r;
+  const double sr =
+      r + r * r2 *
+              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
+              r2 * (1.0 / 355687428096000))))))));
+  const double cr =
+      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
+              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
+              r2 * (1.0 / 20922789888000))))))));
+  switch (static_cast<long long>(k) & 3) {
+    case 0: s = sr; c = cr; break;
+    case 1: s = cr; c = -sr; break;
+    case 2: s = -sr; c = -cr; break;
+    default: s = -cr; c = sr; break;
+  }
+}
+
+// The fits work on u = (x - origin) / scale, of order one, computed once
+// into the thread's array (the refinement passes over them many times).
+class Coordinates {
+ public:
+  Coordinates(const FitPoints& X, int n, double origin, double scale)
+      : m_u(ThreadScratch().coordinates) {
+    m_u.resize(n);
+    for (int i = 0; i < n; ++i) m_u[i] = (X[i] - origin) / scale;
+  }
+  double operator()(int i) const { return m_u[i]; }
+
+ private:
+  std::vector<double>& m_u;
 };
 
 // Sum of squared residuals of a model over the points (u, y), and the
@@ -585,23 +890,28 @@ struct Coordinates {
 template <int P, class Model>
 double ResidualPass(const Model& model, const Coordinates& u, const FitPoints& Y,
                     int n, const double* p, double (*JtJ)[P], double* Jtr) {
-  for (int r = 0; r < P; ++r) {
-    Jtr[r] = 0.0;
-    for (int c = 0; c < P; ++c) JtJ[r][c] = 0.0;
-  }
+  // The sums in locals, which stay in registers through the pass (the
+  // caller's arrays might alias the points as far as the compiler knows).
+  double A[P][P] = {}, b[P] = {};
+  double q[P];
+  std::copy(p, p + P, q);
+  const double* y = Y.data();
   double ssr = 0.0;
   double g[P];
   for (int i = 0; i < n; ++i) {
-    double f = model(p, u(i), g);
-    double res = Y[i] - f;
+    double f = model(q, u(i), g);
+    double res = y[i] - f;
     ssr += res * res;
+#pragma GCC unroll 4
     for (int r = 0; r < P; ++r) {
-      Jtr[r] += g[r] * res;
-      for (int c = 0; c <= r; ++c) JtJ[r][c] += g[r] * g[c];
+      b[r] += g[r] * res;
+#pragma GCC unroll 4
+      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
     }
   }
   for (int r = 0; r < P; ++r) {
-    for (int c = r + 1; c < P; ++c) JtJ[r][c] = JtJ[c][r];
+    Jtr[r] = b[r];
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = A[r][c];
   }
   return ssr;
 }
@@ -671,23 +981,11 @@ double RefineLeastSquares(const Model& model, const Coordinates& u, const FitPoi
   return ssr;
 }
 
-template <int P, class Model>
-double SumOfSquares(const Model& model, const Coordinates& u, const FitPoints& Y,
-                    int n, const double* p) {
-  double g[P];
-  double ssr = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double res = Y[i] - model(p, u(i), g);
-    ssr += res * res;
-  }
-  return ssr;
-}
-
 // A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D.
 struct SineModel {
   double operator()(const double* p, double u, double* g) const {
-    double s = std::sin(p[1] * u + p[2]);
-    double c = std::cos(p[1] * u + p[2]);
+    double s, c;
+    SinCos(p[1] * u + p[2], s, c);
     g[0] = s;
     g[1] = p[0] * u * c;
     g[2] = p[0] * c;
@@ -735,16 +1033,24 @@ double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double m
 // system is singular.
 BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, double* p,
                  double& ssr) {
-  double M[3][FIT_MAX_TERMS] = {};
+  double m[3][3] = {};
   double b[3] = {};
   double yy = 0.0;
+  const double* y = Y.data();
   for (int i = 0; i < n; ++i) {
-    const double basis[3] = {std::sin(w * u(i)), std::cos(w * u(i)), 1.0};
-    yy += Y[i] * Y[i];
+    double basis[3] = {0.0, 0.0, 1.0};
+    SinCos(w * u(i), basis[0], basis[1]);
+    yy += y[i] * y[i];
+#pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
-      b[r] += basis[r] * Y[i];
-      for (int c = 0; c <= r; ++c) M[r][c] += basis[r] * basis[c];
+      b[r] += basis[r] * y[i];
+#pragma GCC unroll 3
+      for (int c = 0; c <= r; ++c) m[r][c] += basis[r] * basis[c];
     }
+  }
+  double M[3][FIT_MAX_TERMS];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c <= r; ++c) M[r][c] = m[r][c];
   }
   double scale[3];
   for (int r = 0; r < 3; ++r) scale[r] = M[r][r] > 0.0 ? std::sqrt(M[r][r]) : 1.0;
@@ -774,7 +1080,8 @@ double WrapAngle(double a) {
 // For a fixed rate b (in u), the best A and C of A exp(-b u) + C.
 BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double b,
                          double* p) {
-  FitPoints e(n);
+  FitPoints& e = ThreadScratch().basis;
+  if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
   for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u(i));
   double line[2];
   if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
@@ -803,7 +1110,31 @@ double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
 
 }  // namespace
 
+namespace {
+
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+
+}  // namespace
+
 BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  CheckPoints(X, Y, n);
+  // The estimate takes its frequencies from neighbouring points, which only
+  // neighbour on the curve in x order: on points out of order it once
+  // reported a fit that had nothing to do with the data. It works on a copy
+  // in x order (the caller's order is left as it is).
+  if (n > 1 && AllPointsFinite(X, Y, n) && !std::is_sorted(X.begin(), X.begin() + n)) {
+    Scratch& scratch = ThreadScratch();
+    scratch.sortedX.assign(X.begin(), X.begin() + n);
+    scratch.sortedY.assign(Y.begin(), Y.begin() + n);
+    SortByX(scratch.sortedX, scratch.sortedY, n);
+    return SineFitInOrder(scratch.sortedX, scratch.sortedY, n, coeffs);
+  }
+  return SineFitInOrder(X, Y, n, coeffs);
+}
+
+namespace {
+
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   if (!SineEstimate(X, Y, n, coeffs)) return FALSE;
   if (coeffs[0] == 0.0 && coeffs[1] == 0.0) return TRUE;  // constant data
 
@@ -818,7 +1149,7 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double half = (xmax - xmin) * 0.5;
   if (!(half > 0.0) || !std::isfinite(half)) return TRUE;
-  const Coordinates u{X, centre, half};
+  const Coordinates u(X, n, centre, half);
 
   const SineModel model;
   // Start from the best amplitude and phase at the estimate's frequency
@@ -855,6 +1186,8 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
   return TRUE;
 }
 
+}  // namespace
+
 BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   double estimate[3];
   if (!ExponentialEstimate(X, Y, n, estimate)) return FALSE;
@@ -862,27 +1195,41 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // Work on u = (x - x0) / span, within [0, 1] (the points are sorted now).
   const double x0 = X[0];
   const double span = X[n - 1] - X[0];
-  const Coordinates u{X, x0, span};
+  const Coordinates u(X, n, x0, span);
 
   const ExponentialModel model;
   // Starts: the estimate, the best levels at its rate, and the best levels
   // at the rate the thirds of the range give.
-  double starts[3][3];
+  // Each start's sum of squares comes from the exponentials its rate's
+  // levels were fitted on (the estimate's rate is the first levels' rate).
+  double starts[3][3], ssrs[3];
   int count = 0;
+  const FitPoints& e = ThreadScratch().basis;
+  auto add = [&](const double* p) {
+    double ssr = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double res = Y[i] - (p[0] * e[i] + p[2]);
+      ssr += res * res;
+    }
+    std::copy(p, p + 3, starts[count]);
+    ssrs[count++] = ssr;
+  };
   const double rate = estimate[1] * span;
-  starts[count][0] = estimate[0] * std::exp(-estimate[1] * x0);
-  starts[count][1] = rate;
-  starts[count][2] = estimate[2];
-  if (std::isfinite(starts[count][0]) && std::isfinite(rate)) ++count;
-  if (std::isfinite(rate) && ExponentialLevelsAt(u, Y, n, rate, starts[count])) ++count;
+  const double fromEstimate[3] = {estimate[0] * std::exp(-estimate[1] * x0), rate, estimate[2]};
+  if (std::isfinite(rate)) {
+    double levels[3];
+    const BOOL solved = ExponentialLevelsAt(u, Y, n, rate, levels);
+    if (std::isfinite(fromEstimate[0])) add(fromEstimate);
+    if (solved) add(levels);
+  }
   double thirds = ThirdsRate(u, Y, n);
-  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, starts[count])) ++count;
+  double levels[3];
+  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) add(levels);
   int best = -1;
   double bestSsr = HUGE_VAL;
   for (int i = 0; i < count; ++i) {
-    double ssr = SumOfSquares<3>(model, u, Y, n, starts[i]);
-    if (ssr < bestSsr) {
-      bestSsr = ssr;
+    if (ssrs[i] < bestSsr) {
+      bestSsr = ssrs[i];
       best = i;
     }
   }

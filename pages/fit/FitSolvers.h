@@ -29,6 +29,9 @@ int SolveLinearSystem(double (*M)[FIT_MAX_TERMS], int n, double* b, int* work,
 // 1 to 100), 0 with c0 .. c(m-1) in coeffs. coeffs is written only on 0.
 int PolyFit(const FitPoints& X, const FitPoints& Y, int m, int n,
             double* coeffs);
+// PolyFit with two terms on plain arrays of n points: the line of the
+// derivative columns' two- and three-row windows, without a vector.
+int LineFit(const double* X, const double* Y, int n, double* coeffs);
 // The same polynomial with c0 fixed at 0 (coeffs[0] = 0).
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs);

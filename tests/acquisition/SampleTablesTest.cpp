@@ -347,7 +347,7 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
       {4, 0, 0, 2},
   };
   for (const Case& c : decimals) {
-    m.m_nMode = c.mode;
+    m.m_param.nMode = c.mode;
     m.m_timerSetting.nRateRow = c.timerRow;
     m.m_triggerSetting.nRateRow = c.triggerRow;
     EXPECT_EQ(m.GetTimeDecimals(), c.decimals) << c.mode << "/" << c.timerRow;
@@ -358,14 +358,14 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
   EXPECT_EQ(d.GetTimeSpan(), 20.0);
   d.m_timerSetting.bTimeLimited = FALSE;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 1;
+  d.m_param.nMode = 1;
   d.m_triggerSetting.nTimeRow = 33;
   EXPECT_EQ(d.GetTimeSpan(), 600.0);
   d.m_triggerSetting.bTimeLimited = FALSE;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 2;
+  d.m_param.nMode = 2;
   EXPECT_EQ(d.GetTimeSpan(), 30.0);
-  d.m_nMode = 4;
+  d.m_param.nMode = 4;
   EXPECT_EQ(d.GetTimeSpan(), 10.0);
 }
 
@@ -373,13 +373,13 @@ TEST(TimeColumnSettings, DecimalsAndSpanFollowTheMode) {
 // takes its current decimals and span.
 TEST(TimeColumnSettings, TheControllerProvidesTheTimeColumn) {
   ASSERT_EQ(GetTimeSettings(), &theCollectManager);
-  const int mode = theCollectManager.m_nMode;
-  theCollectManager.m_nMode = 3;  // photogate: 7 decimals, 30 s
+  const int mode = theCollectManager.m_param.nMode;
+  theCollectManager.m_param.nMode = 3;  // photogate: 7 decimals, 30 s
   CDataItem time;
   time.SetType(DT_TIME);
   EXPECT_EQ(time.GetDecimals(), 7);
   EXPECT_EQ(time.GetMax(), 30.0);
-  theCollectManager.m_nMode = mode;
+  theCollectManager.m_param.nMode = mode;
 }
 
 }  // namespace

@@ -119,10 +119,6 @@ TEST(StringIds, TheEnglishReaderListsADuplicate) {
   EXPECT_EQ(rows[2].second, "Now");
 }
 
-// Files whose own names for string numbers are still to move into
-// app/StringIds.h.
-const char* const kOwnNamesPending[] = {"data/ColumnAnalysis.cpp", "pages/fit/FitModel.cpp"};
-
 TEST(StringIds, TheCodeLoadsStringsByName) {
   static const std::regex kBare(
       R"(\b(LoadStr|HasStr|ShowMessage|TellUser|ProgramPath)\(\s*(\w+\s*,\s*)?\d)");
@@ -140,11 +136,7 @@ TEST(StringIds, TheCodeLoadsStringsByName) {
       for (int number = 1; std::getline(in, line); ++number) {
         const std::string code = line.substr(0, line.find("//"));
         EXPECT_FALSE(std::regex_search(code, kBare)) << rel << ":" << number << ": " << line;
-        bool pending = false;
-        for (const char* p : kOwnNamesPending) pending = pending || rel == p;
-        if (!pending) {
-          EXPECT_FALSE(std::regex_search(code, kOwnName)) << rel << ":" << number << ": " << line;
-        }
+        EXPECT_FALSE(std::regex_search(code, kOwnName)) << rel << ":" << number << ": " << line;
       }
     }
   }

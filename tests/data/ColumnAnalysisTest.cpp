@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
+#include "data/ExprParser.h"
 #include "pages/fit/FitModel.h"
+#include "pages/fit/FitSolvers.h"
 #include "pages/fit/FitTestData.h"
 
 namespace {
@@ -118,37 +121,7 @@ TEST_F(ColumnAnalysisTest, RangeStartsAtFirst) {
 
 // ---------------------------------------------------------------- fifteen kinds
 
-struct KindCase {
-  const char* name;
-  int kind;
-  double param;
-  std::vector<double> coeffs;
-  double from, to;
-};
-
-const KindCase kKinds[] = {
-    {"Proportional", 0, 0, {2.5}, 0.5, 5},
-    {"Line", 1, 0, {-1.25, 0.75}, -3, 7},
-    {"Quadratic", 2, 0, {4.9, -2, 0.5}, 0, 4},
-    {"Cubic", 3, 3, {1, -2, 0.5, 0.125}, -2, 3},
-    {"Quintic", 3, 5, {1, -2, 0.5, 0.125, -0.05, 0.01}, -2, 3},
-    {"Power", 4, 0, {1.5, -0.75}, 0.2, 5},
-    {"VariablePower", 5, 2.5, {0.8}, 0.1, 4},
-    {"Inverse", 6, 0, {3}, 0.5, 5},
-    {"InverseSquare", 7, 0, {-2}, 0.5, 5},
-    {"InverseNth", 8, 1.5, {2, -1}, 0.5, 5},
-    {"NaturalLog", 9, 0, {1.5, 2}, 0.5, 10},
-    {"Exp10", 10, 0, {0.5, 0.3}, -2, 3},
-    {"Log10", 11, 0, {-2, 0.5}, 1, 20},
-    {"ExpDecay", 12, 0, {3, 0.7, 1.5}, 0, 6},
-    {"ExpDecayFromBelow", 12, 0, {-2, 0.4, 10}, 0, 8},
-    {"Charging", 13, 0, {5, 1.2, 0.5}, 0, 5},
-    {"ChargingDown", 13, 0, {-4, 0.5, 3}, 0, 10},
-    {"Sine", 14, 0, {2, 3, 0.5, 1}, 0, 6},
-    {"SineNegative", 14, 0, {-0.5, 10, -2, 0.25}, -1, 2},
-};
-
-void PrintTo(const KindCase& k, std::ostream* os) { *os << k.name; }
+using KindCase = fittest::SampleCurve;
 
 class FitKinds : public ColumnAnalysisTest,
                  public ::testing::WithParamInterface<KindCase> {};
@@ -229,8 +202,109 @@ TEST_P(FitKinds, MissingRowsAreSkipped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, FitKinds, ::testing::ValuesIn(kKinds),
+// The order of the rows does not matter: exact data in x order, reversed,
+// taken with a stride through the range and shuffled fit alike. (The sine
+// fit once returned A = 14.2 with success for y = 2 sin(3x + 0.5) + 1 taken
+// with a stride.)
+TEST_P(FitKinds, AnyRowOrder) {
+  const KindCase& k = GetParam();
+  constexpr int kCount = 200;
+  const std::vector<double> grid = Grid(k.from, k.to, kCount);
+  std::vector<int> shuffled(kCount);
+  for (int i = 0; i < kCount; ++i) shuffled[i] = i;
+  Noise noise(1.0, 4242);
+  for (int i = kCount - 1; i > 0; --i) {
+    int j = static_cast<int>((noise.Next() + 1.0) * 0.5 * (i + 1));
+    std::swap(shuffled[i], shuffled[std::min(j, i)]);
+  }
+  struct Order { const char* name; std::function<int(int)> index; };
+  const Order orders[] = {
+      {"sorted", [](int i) { return i; }},
+      {"reversed", [](int i) { return kCount - 1 - i; }},
+      {"strided", [](int i) { return (i * 37) % kCount; }},
+      {"shuffled", [&](int i) { return shuffled[i]; }},
+  };
+  const int params = GetFitParamCount(k.kind, k.param);
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    std::vector<double> x, y;
+    for (int i = 0; i < kCount; ++i) {
+      x.push_back(grid[order.index(i)]);
+      y.push_back(Model(k.kind, k.param, k.coeffs, x.back()));
+    }
+    Fill(x, y);
+    std::vector<double> c = Fit(k.kind, k.param);
+    ASSERT_FALSE(c.empty());
+    c.resize(params);
+    if (k.kind == FIT_SINE) {
+      EXPECT_LT(fittest::CurveDistance(14, 0, k.coeffs, c, grid, 0),
+                1e-9 * std::fabs(k.coeffs[0]));
+      continue;
+    }
+    for (int i = 0; i < params; ++i) {
+      EXPECT_NEAR(c[i], k.coeffs[i], 1e-9 * std::max(1.0, std::fabs(k.coeffs[i])))
+          << "coefficient " << static_cast<char>('A' + i);
+    }
+    // The columns keep their order.
+    EXPECT_EQ(m_x->GetValue(1), x[1]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, FitKinds, ::testing::ValuesIn(fittest::SampleCurves()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Kinds 5 to 8 fit on x transformed as the formula engine evaluates
+// "power(x,%f)", "1.0/x", "1.0/(x*x)" and "1.0/power(x,%f)" (the exponent
+// with six decimals): the coefficients are exactly those of the engine's
+// values, rows it leaves without a value (1/0, a power of a negative x)
+// dropped.
+TEST_F(ColumnAnalysisTest, TransformedKindsMatchTheFormulaEngine) {
+  struct Case { int kind; double n; const char* expression; };
+  const Case cases[] = {
+      {5, 2.5, "power(x,2.500000)"},       {5, 1.0 / 3.0, "power(x,0.333333)"},
+      {5, -1.25, "power(x,-1.250000)"},    {5, 2.0, "power(x,2.000000)"},
+      {6, 0, "1.0/x"},                     {7, 0, "1.0/(x*x)"},
+      {8, 1.5, "1.0/power(x,1.500000)"},   {8, 0.1, "1.0/power(x,0.100000)"},
+      {8, 2.0000004, "1.0/power(x,2.000000)"},
+  };
+  std::vector<double> x = Grid(-3, 7, 97), y;
+  x.push_back(0.0);
+  Noise noise(0.5, 3);
+  for (double v : x) y.push_back(1.5 + 0.25 * v + noise.Next());
+  Fill(x, y);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    CExprParser parser;
+    double cell = 0.0;
+    ASSERT_TRUE(parser.DefineVariable("x", &cell));
+    ASSERT_TRUE(parser.ParseExpr(c.expression));
+    FitPoints X, Y;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      cell = x[i];
+      const double v = parser.Evaluate();
+      if (v < M && std::isfinite(v)) {
+        X.push_back(v);
+        Y.push_back(y[i]);
+      }
+    }
+    ASSERT_GT(X.size(), 10u);
+    double solved[2];
+    double expected[2];
+    if (c.kind == 8) {
+      ASSERT_EQ(PolyFit(X, Y, 2, static_cast<int>(X.size()), solved), 0);
+      expected[0] = solved[1];
+      expected[1] = solved[0];
+    } else {
+      ASSERT_EQ(ProportionalFit(X, Y, static_cast<int>(X.size()), solved), 0);
+      expected[0] = solved[1];
+      expected[1] = 0.0;
+    }
+    std::vector<double> got = Fit(c.kind, c.n);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], expected[0]);
+    EXPECT_EQ(got[1], expected[1]);
+  }
+}
 
 // ---------------------------------------------------------------- failures
 
@@ -309,6 +383,26 @@ TEST_F(ColumnAnalysisTest, DerivativeSlopesOnFineSpacing) {
       ASSERT_LT(slope, M) << "row " << row << " from " << start;
       // y near 5000 carries a rounding of 1e-12, over a step of 1e-5.
       EXPECT_NEAR(slope, 3 - at, 1e-6) << "row " << row << " from " << start;
+    }
+  }
+}
+
+// The derivative's direct line is CurveFit kind 1's slope to the last bit,
+// missing values included.
+TEST_F(ColumnAnalysisTest, LineSlopeIsTheStraightLineFit) {
+  Noise noise(1.0, 11);
+  std::vector<double> x, y;
+  for (int i = 0; i < 300; ++i) {
+    x.push_back(i % 37 == 5 ? M : 1000.0 + i * 0.01 + 0.003 * noise.Next());
+    y.push_back(i % 41 == 7 ? M : 50 * noise.Next());
+  }
+  Fill(x, y);
+  for (int first = -1; first < 300; ++first) {
+    for (int count : {2, 3}) {
+      double c[2];
+      const double expected =
+          CurveFit(m_x, m_y, first, count, c, FIT_LINE, 0, nullptr) ? c[1] : M;
+      EXPECT_EQ(LineSlope(m_x, m_y, first, count), expected) << first << " " << count;
     }
   }
 }

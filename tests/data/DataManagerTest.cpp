@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
+#include "app/MessageService.h"
+#include "app/StringTable.h"
 #include "data/DataID.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
@@ -19,19 +21,22 @@ using datatest::Hex;
 
 namespace {
 
-std::vector<UINT> g_notices;
-void RecordNotice(UINT id) { g_notices.push_back(id); }
-
 class DataManagerTest : public FormulaTest {
  protected:
   void SetUp() override {
     FormulaTest::SetUp();
-    g_notices.clear();
-    SetDataUserNotice(&RecordNotice);
+    m_scope = std::make_unique<CMessageServiceScope>(&m_messages);
   }
   void TearDown() override {
-    SetDataUserNotice(nullptr);
+    m_scope.reset();
     FormulaTest::TearDown();
+  }
+
+  // The texts the data manager showed the user.
+  std::vector<std::string> Notices() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : m_messages.GetShown()) texts.push_back(shown.text);
+    return texts;
   }
 
   static std::vector<std::string> GroupNames() {
@@ -51,6 +56,9 @@ class DataManagerTest : public FormulaTest {
     CArchive ar(bytes.data(), bytes.size());
     theDataManager.Serialize(ar);
   }
+
+  CScriptedMessages m_messages;
+  std::unique_ptr<CMessageServiceScope> m_scope;
 };
 
 TEST_F(DataManagerTest, LiveGroupIsElementZero) {
@@ -91,9 +99,10 @@ TEST_F(DataManagerTest, TwentyGroupsAtMost) {
   for (int i = 1; i < CDataManager::MAX_GROUPS; ++i) {
     ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
   }
-  EXPECT_TRUE(g_notices.empty());
+  EXPECT_TRUE(Notices().empty());
   EXPECT_FALSE(theDataManager.AddHistoryGroup(0));
-  EXPECT_EQ(g_notices, (std::vector<UINT>{416}));
+  EXPECT_EQ(Notices(), (std::vector<std::string>{LoadStr(416)}));
+  EXPECT_EQ(m_messages.GetShown()[0].type, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(theDataManager.GetGroupCount(), 20);
   EXPECT_EQ(theDataManager.GetGroup(19)->GetName(), "历史19");
 }

@@ -101,6 +101,24 @@ TEST(IncludeRules, PlatformIncludesNothingOfTheProgram) {
   }
 }
 
+// The drivers stand on the kit alone; the simulated collector on the kit
+// and the drivers' shared definitions, never on the program.
+TEST(IncludeRules, DriversAndSimulatorStandOnTheKit) {
+  for (const TInclude& inc : IncludesUnder("drivers")) {
+    if (inc.angled) continue;
+    EXPECT_TRUE(StartsWith(inc.target, "platform/kernel/") ||
+                StartsWith(inc.target, "platform/afx/") || StartsWith(inc.target, "drivers/"))
+        << Where(inc);
+  }
+  for (const TInclude& inc : IncludesUnder("sim")) {
+    if (inc.angled) continue;
+    EXPECT_TRUE(StartsWith(inc.target, "platform/kernel/") ||
+                StartsWith(inc.target, "platform/afx/") ||
+                StartsWith(inc.target, "drivers/common/") || StartsWith(inc.target, "sim/"))
+        << Where(inc);
+  }
+}
+
 // The chart's panel and renderer are its window part; the rest of the
 // chart is window-free.
 bool IsWindowFile(const std::string& rel) {

@@ -30,6 +30,7 @@
 
 #include "ScreenCase.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/ZubWxApp.h"
 
 std::vector<TScreenCase>& ScreenCases() {
   static std::vector<TScreenCase> cases;
@@ -37,11 +38,6 @@ std::vector<TScreenCase>& ScreenCases() {
 }
 
 namespace {
-
-class CScreensApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 void RunLoop(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -51,13 +47,24 @@ void RunLoop(int ms) {
   }
 }
 
-// Waits until the window is mapped and has been through a few paints.
+gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+  *static_cast<bool*>(drawn) = true;
+  return FALSE;
+}
+
+// Waits until the window is mapped and the toolkit has drawn it once (on a
+// loaded machine the first layout can take longer than any fixed pause),
+// then lets it go through a few more paints.
 void Settle(wxWindow* win) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!gtk_widget_get_mapped(win->GetHandle()) && std::chrono::steady_clock::now() < end) {
+  GtkWidget* widget = win->GetHandle();
+  bool drawn = false;
+  const gulong handler = g_signal_connect_after(widget, "draw", G_CALLBACK(NoteDrawn), &drawn);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!gtk_widget_get_mapped(widget) || !drawn) && std::chrono::steady_clock::now() < end) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
+  g_signal_handler_disconnect(widget, handler);
   RunLoop(250);
 }
 
@@ -141,6 +148,12 @@ bool Picture(const TScreenCase& c, const std::filesystem::path& file) {
     RunLoop(150);
   }
   wxImage image = DrawWidget(pictured);
+  // A layout still pending makes the toolkit refuse to draw (the picture
+  // comes back blank): give it time and draw again.
+  for (int attempt = 0; attempt < 4 && IsBlank(image); ++attempt) {
+    RunLoop(500);
+    image = DrawWidget(pictured);
+  }
   if (image.IsOk() && pictured != frame) {
     image = WithCaption(image, static_cast<wxTopLevelWindow*>(pictured)->GetTitle());
   }
@@ -188,7 +201,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel_screens: %s\n", why.c_str());
     return 1;
   }
-  wxApp::SetInstance(new CScreensApp);
+  auto* app = new CZubWxApp;
+  wxApp::SetInstance(app);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   if (!wxEntryStart(wxArgc, wxArgv)) {
@@ -197,8 +211,18 @@ int main(int argc, char** argv) {
                  "run it under xvfb-run -a -s \"-screen 0 1280x1024x24\"\n");
     return 1;
   }
-  wxTheApp->CallOnInit();
-  wxInitAllImageHandlers();
+  // The program's own start of the window side (locale, strings, message
+  // dialogs), without the main window.
+  app->StartWindowSide(lang == "en");
+  // A failed toolkit check is reported and fails the run; a dialog would
+  // wait for a person who is not there.
+  static int asserts = 0;
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    ++asserts;
+  });
 
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
@@ -232,6 +256,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  app->EndWindowSide();
   wxEntryCleanup();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && asserts == 0 ? 0 : 1;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pages/fit/FitTestData.h"
@@ -174,6 +177,42 @@ TEST(PolyFit, FinelySpacedSamples) {
   }
 }
 
+// The two-term fit of the derivative windows is PolyFit's to the last bit:
+// windows of two and three points at every spacing and offset, repeated x
+// and points in either order, and the failures.
+TEST(PolyFit, LineFitIsPolyFitExactly) {
+  Noise noise(1.0, 77);
+  int compared = 0;
+  for (double spacing : {1e-9, 1e-5, 1e-3, 0.5, 7.0, 1e6}) {
+    for (double start : {0.0, -3.0, 100.0, 3600.0, 1e9}) {
+      for (int n : {2, 3}) {
+        for (int rep = 0; rep < 20; ++rep) {
+          std::vector<double> x, y;
+          for (int i = 0; i < n; ++i) {
+            x.push_back(start + spacing * (i + 0.3 * noise.Next()));
+            y.push_back(std::pow(10.0, 4 * noise.Next()) * noise.Next());
+          }
+          if (rep % 5 == 0) x[1] = x[0];             // a repeated x
+          if (rep % 7 == 0) std::swap(x[0], x[n - 1]);  // out of order
+          double a[2] = {7, 7}, b[2] = {7, 7};
+          const int expected = PolyFit(x, y, 2, n, a);
+          ASSERT_EQ(LineFit(x.data(), y.data(), n, b), expected) << spacing << " " << start;
+          if (expected != 0) continue;
+          EXPECT_EQ(b[0], a[0]) << spacing << " " << start << " " << n;
+          EXPECT_EQ(b[1], a[1]) << spacing << " " << start << " " << n;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
+  double c[2];
+  const double one[1] = {1};
+  EXPECT_EQ(LineFit(one, one, 1, c), -2);
+  const double same[3] = {2, 2, 2}, ys[3] = {1, 2, 3};
+  EXPECT_EQ(LineFit(same, ys, 3, c), -1);
+}
+
 // ---------------------------------------------------------------- sine
 
 TEST(SineFit, EdgeCases) {
@@ -319,6 +358,55 @@ TEST(ExponentialFit, RefinementNeverWorseThanTheEstimate) {
           << count << " " << amplitude;
     }
   }
+}
+
+// The fits' work arrays are each thread's own: derivative columns fit on
+// the acquisition worker while a window fits on the GUI thread. Two
+// threads fitting different data at once get what each gets alone.
+TEST(Fits, ThreadsKeepTheirOwnWorkArrays) {
+  auto data = [](double phase, bool shuffled) {
+    std::vector<double> x = Grid(0, 6, 3001), y;
+    if (shuffled) {
+      for (std::size_t i = 0; i < x.size(); ++i) x[i] = 6.0 * ((i * 7919) % x.size()) / 3000;
+    }
+    Noise noise(0.01, 17);
+    for (double v : x) {
+      y.push_back(Model(14, 0, {2, 3, phase, 1}, v) + noise.Next());
+    }
+    return std::make_pair(x, y);
+  };
+  struct Job {
+    std::vector<double> x, y;
+    double sine[4], exponential[3];
+  };
+  auto run = [](Job& job) {
+    const int n = static_cast<int>(job.x.size());
+    if (!SineFit(job.x, job.y, n, job.sine)) return false;
+    std::vector<double> x = job.x, y = job.y;
+    for (double& v : y) v = std::exp(-0.5 * v) + 2;  // a decay over the same x
+    for (double& v : x) v = -v;
+    return ExponentialFit(x, y, n, job.exponential) == TRUE;
+  };
+  Job jobs[2];
+  for (int t = 0; t < 2; ++t) std::tie(jobs[t].x, jobs[t].y) = data(0.5 + t, t == 1);
+  Job alone[2] = {jobs[0], jobs[1]};
+  ASSERT_TRUE(run(alone[0]));
+  ASSERT_TRUE(run(alone[1]));
+  bool same[2] = {true, true};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      for (int rep = 0; rep < 20; ++rep) {
+        Job job = jobs[t];
+        same[t] = same[t] && run(job) &&
+                  std::equal(job.sine, job.sine + 4, alone[t].sine) &&
+                  std::equal(job.exponential, job.exponential + 3, alone[t].exponential);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 // ---------------------------------------------------------------- exponential

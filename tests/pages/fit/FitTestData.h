@@ -1,4 +1,5 @@
-// Synthetic data for fit tests: the fifteen models evaluated directly, a
+// Synthetic data for fit tests and the fit benchmark: the fifteen models
+// evaluated directly, sample curves of each, a
 // reproducible uniform noise, and the standard errors that noise gives
 // least-squares coefficients (so noisy-data tolerances follow from the
 // noise instead of being picked).
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,52 @@ inline double Model(int kind, double n, const std::vector<double>& c, double x) 
     case 14: return c[0] * std::sin(c[1] * x + c[2]) + c[3];
   }
   return 0.0;
+}
+
+// Curves of every model that the fit tests and the fit benchmark share:
+// coefficients and x range, with the one benchmarked per kind marked.
+struct SampleCurve {
+  const char* name;
+  int kind;
+  double param;
+  std::vector<double> coeffs;
+  double from, to;
+  bool benchmarked;
+};
+
+inline const std::vector<SampleCurve>& SampleCurves() {
+  static const std::vector<SampleCurve> curves = {
+      {"Proportional", 0, 0, {2.5}, 0.5, 5, true},
+      {"Line", 1, 0, {-1.25, 0.75}, -3, 7, true},
+      {"Quadratic", 2, 0, {4.9, -2, 0.5}, 0, 4, true},
+      {"Cubic", 3, 3, {1, -2, 0.5, 0.125}, -2, 3, false},
+      {"Quintic", 3, 5, {1, -2, 0.5, 0.125, -0.05, 0.01}, -2, 3, true},
+      {"Power", 4, 0, {1.5, -0.75}, 0.2, 5, true},
+      {"VariablePower", 5, 2.5, {0.8}, 0.1, 4, true},
+      {"Inverse", 6, 0, {3}, 0.5, 5, true},
+      {"InverseSquare", 7, 0, {-2}, 0.5, 5, true},
+      {"InverseNth", 8, 1.5, {2, -1}, 0.5, 5, true},
+      {"NaturalLog", 9, 0, {1.5, 2}, 0.5, 10, true},
+      {"Exp10", 10, 0, {0.5, 0.3}, -2, 3, true},
+      {"Log10", 11, 0, {-2, 0.5}, 1, 20, true},
+      {"ExpDecay", 12, 0, {3, 0.7, 1.5}, 0, 6, true},
+      {"ExpDecayFromBelow", 12, 0, {-2, 0.4, 10}, 0, 8, false},
+      {"Charging", 13, 0, {5, 1.2, 0.5}, 0, 5, true},
+      {"ChargingDown", 13, 0, {-4, 0.5, 3}, 0, 10, false},
+      {"Sine", 14, 0, {2, 3, 0.5, 1}, 0, 6, true},
+      {"SineNegative", 14, 0, {-0.5, 10, -2, 0.25}, -1, 2, false},
+  };
+  return curves;
+}
+
+inline void PrintTo(const SampleCurve& c, std::ostream* os) { *os << c.name; }
+
+// The benchmarked curve of a kind.
+inline const SampleCurve& BenchmarkCurve(int kind) {
+  for (const SampleCurve& c : SampleCurves()) {
+    if (c.kind == kind && c.benchmarked) return c;
+  }
+  return SampleCurves().front();
 }
 
 // Uniform noise in [-amplitude, amplitude], the same sequence on every run.

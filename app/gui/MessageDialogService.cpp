@@ -1,0 +1,64 @@
+#include "app/StringIds.h"
+#include "app/gui/MessageDialogService.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include "app/Syslog.h"
+#include "app/gui/GuiText.h"
+
+long MessageDialogStyle(UINT type) {
+  long style = wxCENTRE;
+  const bool second = (type & MB_DEFBUTTON2) != 0;
+  switch (type & 0x0F) {
+    case MB_OKCANCEL:
+      style |= wxOK | wxCANCEL | (second ? wxCANCEL_DEFAULT : wxOK_DEFAULT);
+      break;
+    case MB_YESNO:
+      style |= wxYES_NO | (second ? wxNO_DEFAULT : wxYES_DEFAULT);
+      break;
+    case MB_YESNOCANCEL:
+      style |= wxYES_NO | wxCANCEL | (second ? wxNO_DEFAULT : wxYES_DEFAULT);
+      break;
+    case MB_RETRYCANCEL:  // Retry takes the place of OK
+      style |= wxOK | wxCANCEL | (second ? wxCANCEL_DEFAULT : wxOK_DEFAULT);
+      break;
+    default:
+      style |= wxOK;
+      break;
+  }
+  switch (type & 0xF0) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: style |= wxICON_NONE; break;
+  }
+  return style;
+}
+
+int MessageDialogAnswer(int wxResult) {
+  switch (wxResult) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_CANCEL: return IDCANCEL;
+    default: return IDOK;
+  }
+}
+
+int CMessageDialogService::Show(const std::string& text, UINT type) {
+  if (!wxIsMainThread() || wxTheApp == nullptr) {
+    theSyslog.WriteLog(1, TRUE, "%s\n", text.c_str());
+    return DefaultAnswer(type);
+  }
+  wxWindow* parent = wxTheApp->GetTopWindow();
+  wxMessageDialog dialog(parent, ToWx(text), wxTheApp->GetAppDisplayName(), MessageDialogStyle(type));
+  if ((type & 0x0F) == MB_RETRYCANCEL) dialog.SetOKCancelLabels(WxStr(IDS_BUTTON_RETRY), wxID_CANCEL);
+  if (onShown) {
+    wxTheApp->CallAfter([this, &dialog] { onShown(dialog); });
+  }
+  int answer = MessageDialogAnswer(dialog.ShowModal());
+  if ((type & 0x0F) == MB_RETRYCANCEL && answer == IDOK) answer = IDRETRY;
+  return answer;
+}

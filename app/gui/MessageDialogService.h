@@ -1,0 +1,22 @@
+// The message service of the window program: message boxes and questions
+// as wxMessageDialog, with the buttons and icon the caller names.
+#pragma once
+#include <functional>
+
+#include "app/MessageService.h"
+
+class wxMessageDialog;
+
+// The dialog style for a message box type (buttons, icon, default button).
+long MessageDialogStyle(UINT type);
+// The Windows answer for a dialog's return code.
+int MessageDialogAnswer(int wxResult);
+
+class CMessageDialogService : public IMessageService {
+ public:
+  // Only on the GUI thread; elsewhere the text goes to the log and the
+  // default answer is given (a worker thread never opens a window).
+  int Show(const std::string& text, UINT type) override;
+  // Tests: called with the dialog once it is open (answer it from here).
+  std::function<void(wxMessageDialog&)> onShown;
+};

@@ -1,0 +1,33 @@
+#include "app/gui/ZubWxApp.h"
+
+#include <wx/image.h>
+
+#include "app/ZubApp.h"
+#include "app/gui/GuiText.h"
+
+void CZubWxApp::StartWindowSide(bool english) {
+  SetGuiLocale();
+  StartGuiText(english);
+  wxInitAllImageHandlers();
+  SetAppDisplayName("Vantrel");
+  SetMessageService(&m_messages);
+  m_started = true;
+}
+
+void CZubWxApp::EndWindowSide() {
+  if (!m_started) return;
+  if (GetMessageService() == &m_messages) SetMessageService(nullptr);
+  m_started = false;
+}
+
+bool CZubWxApp::OnInit() {
+  StartWindowSide(theApp.IsEnglish());
+  return theApp.InitInstance() != FALSE;
+}
+
+int CZubWxApp::OnExit() {
+  const int code = theApp.ExitInstance();
+  EndWindowSide();
+  wxApp::OnExit();
+  return code;
+}

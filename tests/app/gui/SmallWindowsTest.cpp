@@ -1,0 +1,209 @@
+// The shell's small windows in real frames: the unlock dialog staying open
+// on a wrong password with its text selected, the About box's copy reaching
+// the clipboard, the floating window's size after SetText, the number edit
+// filtering typed keys, and the message dialog answering.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/clipbrd.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+
+#include "WxTestSupport.h"
+#include "app/StringIds.h"
+#include "app/DocumentLock.h"
+#include "app/MessageService.h"
+#include "app/SmallWindowRules.h"
+#include "app/StringTable.h"
+#include "app/gui/AboutDlg.h"
+#include "app/gui/GuiFont.h"
+#include "app/gui/LoginDlg.h"
+#include "app/gui/MessageDialogService.h"
+#include "app/gui/MiniWnd.h"
+#include "app/gui/NumberEdit.h"
+
+namespace {
+
+class CTestLock : public IDocumentLock {
+ public:
+  BOOL MatchPassword(const std::string& password) override { return password == "open"; }
+  void SetUnlocked(BOOL unlocked) override { flag = unlocked; }
+  int flag = -1;
+};
+
+class SmallWindowsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
+    m_frame->SetClientSize(400, 300);
+    m_frame->Show();
+    wxtest::RunLoop(30);
+  }
+  void TearDown() override {
+    if (m_frame != nullptr) m_frame->Destroy();
+    wxtest::RunLoop(20);
+  }
+  static wxString ClipboardText() {
+    wxString text;
+    if (wxTheClipboard->Open()) {
+      wxTextDataObject data;
+      if (wxTheClipboard->GetData(data)) text = data.GetText();
+      wxTheClipboard->Close();
+    }
+    return text;
+  }
+  wxFrame* m_frame = nullptr;
+};
+
+TEST_F(SmallWindowsTest, UnlockStaysOpenOnWrongPasswordWithTextSelected) {
+  CScriptedMessages messages;
+  CMessageServiceScope scope(&messages);
+  CTestLock lock;
+  CLoginDlg dlg(m_frame, &lock);
+  bool stayed = false;
+  long from = -1, to = -1;
+  dlg.CallAfter([&] {
+    dlg.GetEdit()->SetValue("wrong");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dlg.OnOK(ok);
+    stayed = dlg.IsModal();
+    dlg.GetEdit()->GetSelection(&from, &to);
+    dlg.GetEdit()->SetValue("open");
+    dlg.OnOK(ok);  // closes the dialog
+  });
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 5);
+  ASSERT_EQ(messages.GetShown().size(), 1u);
+  EXPECT_EQ(messages.GetShown()[0].text, LoadStr(IDS_WRONG_PASSWORD));
+  EXPECT_EQ(lock.flag, TRUE);
+  EXPECT_EQ(dlg.GetPassword(), "open");
+}
+
+TEST_F(SmallWindowsTest, UnlockEmptyAnsweredNoStaysAndYesCloses) {
+  CScriptedMessages messages;
+  CMessageServiceScope scope(&messages);
+  messages.Answer(IDNO);
+  messages.Answer(IDYES);
+  CTestLock lock;
+  CLoginDlg dlg(m_frame, &lock);
+  bool stayed = false;
+  dlg.CallAfter([&] {
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dlg.OnOK(ok);
+    stayed = dlg.IsModal();
+    dlg.OnOK(ok);
+  });
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(messages.GetShown().size(), 2u);
+  EXPECT_EQ(lock.flag, FALSE);  // stays locked
+}
+
+TEST_F(SmallWindowsTest, AboutCopiesItsTextToTheClipboard) {
+  CAboutDlg dlg(m_frame, VANTREL_SOURCE_DIR "/resource/bitmaps/logo.bmp");
+  dlg.Show();
+  wxtest::RunLoop(50);
+  EXPECT_TRUE(dlg.GetLogo().IsOk());
+  EXPECT_EQ(dlg.GetLogoFrame()->GetSize(), DluToPixels(&dlg, 221, 49));
+  wxCommandEvent copy(wxEVT_BUTTON, CAboutDlg::IDC_COPY);
+  dlg.OnCopy(copy);
+  wxString text = ClipboardText();
+  text.Replace("\r\n", "\n");
+  wxString want = ToWx(BuildAboutText(__DATE__, __TIME__).substr(0, 14));  // "Compile Time: "
+  EXPECT_TRUE(text.StartsWith(want)) << text;
+  EXPECT_NE(text.Find("Supported Sensor Type:  80 and Extended.(ID Ver1.0)"), wxNOT_FOUND);
+  long from = 0, to = 0;
+  dlg.GetInfoEdit()->GetSelection(&from, &to);
+  EXPECT_EQ(from, to);  // the selection is removed again
+}
+
+TEST_F(SmallWindowsTest, AboutWithoutLogoLeavesTheFrameEmpty) {
+  CAboutDlg dlg(m_frame, "/nonexistent/logo.bmp");
+  EXPECT_FALSE(dlg.GetLogo().IsOk());
+}
+
+class CCountingMiniWnd : public CMiniWnd {
+ public:
+  using CMiniWnd::CMiniWnd;
+  void OnMiniWndDestroy() override { ++destroyed; }
+  int destroyed = 0;
+};
+
+TEST_F(SmallWindowsTest, MiniWndSizeFollowsItsWidestText) {
+  CCountingMiniWnd mini(m_frame);
+  mini.SetText("x");  // no window yet: only stored
+  EXPECT_EQ(mini.GetWindow(), nullptr);
+  EXPECT_EQ(mini.ShowAt(wxPoint(20, 20), nullptr), 0);
+  ASSERT_NE(mini.GetWindow(), nullptr);
+  EXPECT_EQ(mini.GetText(), "x");  // the earlier text
+  wxtest::RunLoop(30);
+  EXPECT_EQ(mini.GetWindow()->GetClientSize().x, 220);
+  const std::string wide(60, 'W');
+  mini.SetText(wide.c_str());
+  wxtest::RunLoop(30);
+  const int widest = mini.GetWidest();
+  EXPECT_GT(widest, 200);
+  EXPECT_EQ(mini.GetWindow()->GetClientSize().x, (widest + 49) / 50 * 50 + 20);
+  mini.SetText("a\nb\nc");
+  wxtest::RunLoop(30);
+  EXPECT_EQ(mini.GetWindow()->GetClientSize().x, (widest + 49) / 50 * 50 + 20);  // never narrower
+  mini.SetTitle("积分");
+  EXPECT_EQ(static_cast<wxTopLevelWindow*>(mini.GetWindow())->GetTitle(), wxString::FromUTF8("积分"));
+  mini.CopyText();
+  EXPECT_EQ(ClipboardText(), "a\nb\nc");
+  EXPECT_TRUE(mini.Close());
+  EXPECT_EQ(mini.destroyed, 1);
+  EXPECT_FALSE(mini.Close());
+  wxtest::RunLoop(30);
+  EXPECT_EQ(mini.destroyed, 1);
+}
+
+TEST_F(SmallWindowsTest, NumberEditTakesOnlyNumberKeys) {
+  auto* edit = new CNumberEdit(m_frame, wxID_ANY);
+  edit->SetSize(10, 10, 200, 30);
+  m_frame->Raise();
+  edit->SetFocus();
+  wxtest::RunLoop(100);
+  wxUIActionSimulator sim;
+  sim.Text("1e5");
+  ASSERT_TRUE(wxtest::WaitFor([&] { return edit->GetValue().length() >= 2; }, 2000))
+      << "typed keys did not arrive: " << edit->GetValue();
+  wxtest::RunLoop(50);
+  EXPECT_EQ(edit->GetValue(), "15");
+  edit->SetValue("");
+  edit->WriteText("1e5");  // text put in, as by pasting, is not filtered
+  EXPECT_EQ(edit->GetValue(), "1e5");
+}
+
+TEST(MessageDialogStyleTest, ButtonsIconsAndAnswers) {
+  EXPECT_EQ(MessageDialogStyle(MB_YESNO | MB_ICONQUESTION) & (wxYES_NO | wxICON_QUESTION),
+            wxYES_NO | wxICON_QUESTION);
+  EXPECT_TRUE(MessageDialogStyle(MB_YESNO | MB_DEFBUTTON2) & wxNO_DEFAULT);
+  EXPECT_TRUE(MessageDialogStyle(MB_OKCANCEL) & wxCANCEL);
+  EXPECT_TRUE(MessageDialogStyle(MB_OK | MB_ICONERROR) & wxICON_ERROR);
+  EXPECT_FALSE(MessageDialogStyle(MB_OK) & wxCANCEL);
+  EXPECT_EQ(MessageDialogAnswer(wxID_YES), IDYES);
+  EXPECT_EQ(MessageDialogAnswer(wxID_NO), IDNO);
+  EXPECT_EQ(MessageDialogAnswer(wxID_CANCEL), IDCANCEL);
+  EXPECT_EQ(MessageDialogAnswer(wxID_OK), IDOK);
+}
+
+TEST_F(SmallWindowsTest, MessageDialogServiceReturnsTheButtonPressed) {
+  CMessageDialogService service;
+  CMessageServiceScope scope(&service);
+  wxString shownText;
+  service.onShown = [&](wxMessageDialog& dialog) {
+    shownText = dialog.GetMessage();
+    gtk_dialog_response(GTK_DIALOG(dialog.GetHandle()), GTK_RESPONSE_NO);
+  };
+  EXPECT_EQ(ShowMessage(IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(shownText, ToWx(LoadStr(IDS_UNLOCK_WITHOUT_PASSWORD)));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/kernel/LibUsbBackend.h"
+
+namespace {
+
+std::string WriteSettings(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "usb-test.kcfg";
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(LibUsbMatch, ShippedSettingsAreEmptyAndMatchNothing) {
+  std::vector<UsbCollectorModel> models;
+  std::string error;
+  ASSERT_TRUE(LoadUsbCollectorModels(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/usb.kcfg",
+                                     models, &error))
+      << error;
+  EXPECT_TRUE(models.empty());
+  EXPECT_EQ(MatchUsbCollector(models, 0x1234, 0x5678), "");
+}
+
+TEST(LibUsbMatch, DevicesMatchTheirModel) {
+  std::vector<UsbCollectorModel> models;
+  ASSERT_TRUE(LoadUsbCollectorModels(WriteSettings("# comment\n[Kavo610]\nvendor = 1a2B\n"
+                                                   "product = 0x0c3d\n\n[Nubo330]\n"
+                                                   "vendor = 1a2b\nproduct = 0330\n"),
+                                     models));
+  ASSERT_EQ(models.size(), 2u);
+  struct Case {
+    USHORT vendor, product;
+    const char* service;
+  };
+  for (const Case& c : {Case{0x1A2B, 0x0C3D, "Kavo610"}, Case{0x1A2B, 0x0330, "Nubo330"},
+                        Case{0x1A2B, 0x0331, ""}, Case{0x0C3D, 0x1A2B, ""}})
+    EXPECT_EQ(MatchUsbCollector(models, c.vendor, c.product), c.service)
+        << std::hex << c.vendor << ":" << c.product;
+}
+
+TEST(LibUsbMatch, BadSettingsAreRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[Kavo610]\nvendor = 12345\nproduct = 1\n", "needs a vendor and a product"},
+      {"[Kavo610]\nvendor = 12g4\nproduct = 1\n", "needs a vendor and a product"},
+      {"[Kavo610]\nvendor = 1234\n", "needs a vendor and a product"},
+      {"[Kavo610]\nspeed = 12\n", ":2: unknown key \"speed\""},
+      {"vendor = 1\n", ":1: not a \"key = value\" line"},
+  };
+  for (const Case& c : cases) {
+    std::vector<UsbCollectorModel> models;
+    std::string error;
+    EXPECT_FALSE(LoadUsbCollectorModels(WriteSettings(c.text), models, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_TRUE(models.empty());
+  }
+  std::vector<UsbCollectorModel> models;
+  EXPECT_FALSE(LoadUsbCollectorModels("/nonexistent/usb.kcfg", models));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Draws the pictures the windows load by number into resource/bitmaps/:
+
+  logo.bmp                 the About box's logo (440 x 98, 24-bit)
+  bitmap315.bmp, 316.bmp   the selection marker of a display window, not
+                           selected and selected (11 x 9, 24-bit)
+  icon352.png .. 354.png   the view buttons' icons: details, list, large
+                           icons (32 x 32 with transparency)
+
+    python3 tools/make_ui_bitmaps.py
+"""
+import os
+import struct
+import zlib
+import math
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resource', 'bitmaps')
+
+# 5 x 7 capitals, row by row.
+GLYPHS = {
+    'V': ['10001', '10001', '10001', '10001', '01010', '01010', '00100'],
+    'A': ['01110', '10001', '10001', '11111', '10001', '10001', '10001'],
+    'N': ['10001', '11001', '10101', '10011', '10001', '10001', '10001'],
+    'T': ['11111', '00100', '00100', '00100', '00100', '00100', '00100'],
+    'R': ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+    'E': ['11111', '10000', '10000', '11110', '10000', '10000', '11111'],
+    'L': ['10000', '10000', '10000', '10000', '10000', '10000', '11111'],
+}
+
+
+def canvas(w, h, c):
+    return [[c] * w for _ in range(h)]
+
+
+def box(px, x0, y0, x1, y1, c):
+    for y in range(max(0, y0), min(len(px), y1)):
+        for x in range(max(0, x0), min(len(px[0]), x1)):
+            px[y][x] = c
+
+
+def write_bmp(path, px):
+    h, w = len(px), len(px[0])
+    pad = (4 - (w * 3) % 4) % 4
+    rows = []
+    for row in reversed(px):
+        rows.append(bytes(v for p in row for v in (p[2], p[1], p[0])) + b'\0' * pad)
+    data = b''.join(rows)
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(header + info + data)
+
+
+def write_png(path, px):  # px rows of (r, g, b, a)
+    h, w = len(px), len(px[0])
+    raw = b''.join(b'\0' + bytes(v for p in row for v in p) for row in px)
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
+def logo():
+    w, h = 440, 98
+    px = canvas(w, h, (255, 255, 255))
+    blue, light = (30, 90, 170), (200, 220, 240)
+    # a small plot: grid and a damped wave
+    box(px, 10, 10, 130, 88, (245, 248, 252))
+    for gx in range(10, 131, 20):
+        box(px, gx, 10, gx + 1, 88, light)
+    for gy in range(10, 89, 13):
+        box(px, 10, gy, 130, gy + 1, light)
+    last = None
+    for x in range(10, 130):
+        t = (x - 10) / 120.0
+        y = int(49 - 32 * math.exp(-2.2 * t) * math.sin(2 * math.pi * 2.5 * t))
+        lo, hi = (y, y) if last is None else (min(y, last), max(y, last))
+        box(px, x, lo - 1, x + 2, hi + 2, (220, 60, 40))
+        last = y
+    box(px, 10, 87, 130, 89, blue)
+    box(px, 10, 10, 12, 89, blue)
+    # the name
+    scale, x = 8, 150
+    for ch in 'VANTREL':
+        for gy, row in enumerate(GLYPHS[ch]):
+            for gx, bit in enumerate(row):
+                if bit == '1':
+                    box(px, x + gx * 5, 14 + gy * 8, x + gx * 5 + 5, 14 + gy * 8 + 8, blue)
+        x += 5 * 5 + 12
+    box(px, 150, 80, 150 + 7 * 37 - 12, 83, (220, 60, 40))
+    write_bmp(os.path.join(OUT, 'logo.bmp'), px)
+
+
+def flags():
+    off = canvas(11, 9, (255, 255, 255))
+    on = canvas(11, 9, (255, 255, 255))
+    for y in range(9):
+        for x in range(11):
+            edge = x in (0, 10) or y in (0, 8)
+            if edge:
+                off[y][x] = (128, 128, 128)
+                on[y][x] = (160, 0, 0)
+            else:
+                on[y][x] = (230, 40, 30)
+    write_bmp(os.path.join(OUT, 'bitmap315.bmp'), off)
+    write_bmp(os.path.join(OUT, 'bitmap316.bmp'), on)
+
+
+def icons():
+    clear, dark, fill = (0, 0, 0, 0), (40, 70, 120, 255), (120, 170, 230, 255)
+
+    def icon():
+        return canvas(32, 32, clear)
+
+    def frame(px, x0, y0, x1, y1):
+        box(px, x0, y0, x1, y1, dark)
+        box(px, x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill)
+    details = icon()  # header row and three rows of columns
+    box(details, 3, 4, 29, 9, dark)
+    for r in range(3):
+        y = 12 + r * 6
+        frame(details, 3, y, 8, y + 5)
+        box(details, 10, y + 2, 18, y + 3, dark)
+        box(details, 20, y + 2, 29, y + 3, dark)
+    write_png(os.path.join(OUT, 'icon352.png'), details)
+    lst = icon()  # small squares with names, two columns
+    for col in range(2):
+        for r in range(4):
+            x, y = 3 + col * 14, 4 + r * 7
+            frame(lst, x, y, x + 5, y + 5)
+            box(lst, x + 7, y + 2, x + 13, y + 3, dark)
+    write_png(os.path.join(OUT, 'icon353.png'), lst)
+    large = icon()  # four large squares
+    for col in range(2):
+        for r in range(2):
+            x, y = 3 + col * 14, 3 + r * 14
+            frame(large, x, y, x + 12, y + 12)
+    write_png(os.path.join(OUT, 'icon354.png'), large)
+
+
+if __name__ == '__main__':
+    logo()
+    flags()
+    icons()
