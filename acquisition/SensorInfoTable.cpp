@@ -68,6 +68,27 @@ namespace {
 // the range; "@min" and "@max" are replaced by the file's texts.
 const char kDefaultFormula[] = "@min+(@max-@min)*@var/4096.0";
 
+// "@min" and "@max" replaced by the range's texts in one pass over the
+// formula: an inserted text is never searched again, so a minimum text that
+// itself holds "@max" cannot multiply the formula.
+std::string SubstituteRangeTexts(const std::string& formula, const std::string& minText,
+                                 const std::string& maxText) {
+  std::string out;
+  out.reserve(formula.size());
+  for (std::size_t i = 0; i < formula.size();) {
+    if (formula.compare(i, 4, "@min") == 0) {
+      out += minText;
+      i += 4;
+    } else if (formula.compare(i, 4, "@max") == 0) {
+      out += maxText;
+      i += 4;
+    } else {
+      out += formula[i++];
+    }
+  }
+  return out;
+}
+
 // Types whose readings are never averaged.
 bool IsUnsmoothedType(int type) {
   switch (type) {
@@ -242,8 +263,7 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
     std::string f = TrimText(formula, " \t\"");
     if (f.empty()) f = kDefaultFormula;
     // The texts of the file, as written: a minimum of -10 gives "10--10".
-    ReplaceAll(f, "@min", minText);
-    ReplaceAll(f, "@max", maxText);
+    f = SubstituteRangeTexts(f, minText, maxText);
     range.strFormula = f;
     range.pFormula = std::make_shared<CRangeFormula>(f);
   }

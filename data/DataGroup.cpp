@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/StringIds.h"
 #include "app/StringTable.h"
@@ -25,11 +28,57 @@ const char kDefaultSymbol[] = "col";
 // The least a column takes in a file: its object tag and its identity.
 constexpr std::size_t kMinColumnBytes = 2 + 16;
 
+long long g_nNameProbes = 0;
+
+// The names of the columns of a group that a copy is filling. Every new
+// column of the copy first takes a free default name ("col_5"), which the
+// copied names then replace; without the cache each such name would gather
+// the group's names again and walk the suffixes from "_1". While the copy
+// runs names are only added, so a suffix found free for a name is where the
+// next walk for that name starts.
+struct TNameCache {
+  const CDataGroup* group = nullptr;
+  std::unordered_set<const CDataItem*> items;  // the columns it covers
+  std::unordered_multiset<std::string> names[2];          // descriptions, symbols
+  std::unordered_map<std::string, std::string> cursor[2];  // name -> last proposal
+
+  void Add(const CDataItem* item) {
+    items.insert(item);
+    names[0].insert(item->GetDescription());
+    names[1].insert(item->GetSymbol());
+    g_nNameProbes += 2;
+  }
+};
+
+TNameCache* g_pNameCache = nullptr;
+
+// Puts a cache over the group for the life of the object.
+class CNameCacheScope {
+ public:
+  explicit CNameCacheScope(const CDataGroup* group) {
+    if (g_pNameCache != nullptr) return;  // a copy within a copy keeps the outer one
+    m_cache.group = group;
+    for (int i = 0; i < group->GetItemCount(); ++i) m_cache.Add(group->GetItem(i));
+    g_pNameCache = &m_cache;
+  }
+  ~CNameCacheScope() {
+    if (g_pNameCache == &m_cache) g_pNameCache = nullptr;
+  }
+  CNameCacheScope(const CNameCacheScope&) = delete;
+  CNameCacheScope& operator=(const CNameCacheScope&) = delete;
+  void Add(const CDataItem* item) {
+    if (g_pNameCache == &m_cache) m_cache.Add(item);
+  }
+
+ private:
+  TNameCache m_cache;
+};
 
 }  // namespace
 
 void SetDataGroupOwner(IDataGroupOwner* owner) { g_pGroupOwner = owner; }
 IDataGroupOwner* GetDataGroupOwner() { return g_pGroupOwner; }
+long long GetNameProbeCount() { return g_nNameProbes; }
 
 int FindItemInArray(const std::vector<CDataItem*>& items, const CDataItem* item) {
   auto it = std::find(items.begin(), items.end(), item);
@@ -168,23 +217,55 @@ BOOL CDataGroup::IsLiveGroup() const { return IsKindOf(RUNTIME_CLASS(CDataGroupR
 
 BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
                                 std::string* proposal, bool bSymbol) const {
-  auto takenByOther = [&](const std::string& candidate) {
-    for (const auto& other : m_arrItems) {
-      if (other.get() == item) continue;
-      if ((bSymbol ? other->GetSymbol() : other->GetDescription()) == candidate) return true;
-    }
-    return false;
+  const auto nameOf = [bSymbol](const CDataItem* other) -> const std::string& {
+    return bSymbol ? other->GetSymbol() : other->GetDescription();
   };
   std::string trimmed = TrimText(name);
-  if (!trimmed.empty() && !takenByOther(trimmed)) return TRUE;
+  if (g_pNameCache != nullptr && g_pNameCache->group == this &&
+      g_pNameCache->items.count(item) == 0) {
+    // A column the copy is adding: the cache knows every name of the group.
+    const auto& names = g_pNameCache->names[bSymbol];
+    ++g_nNameProbes;
+    if (!trimmed.empty() && names.count(trimmed) == 0) return TRUE;
+    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
+    if (proposal != nullptr) {
+      auto& cursor = g_pNameCache->cursor[bSymbol];
+      auto at = cursor.find(trimmed);
+      std::string candidate = at != cursor.end() ? at->second : IncrementNameSuffix(trimmed);
+      for (++g_nNameProbes; names.count(candidate) != 0; ++g_nNameProbes) {
+        candidate = IncrementNameSuffix(candidate);
+      }
+      cursor[trimmed] = candidate;
+      *proposal = candidate;
+    }
+    return FALSE;
+  }
+  bool taken = false;
+  for (const auto& other : m_arrItems) {
+    ++g_nNameProbes;
+    if (other.get() != item && nameOf(other.get()) == trimmed) {
+      taken = true;
+      break;
+    }
+  }
+  if (!trimmed.empty() && !taken) return TRUE;
   if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
   if (proposal != nullptr) {
+    // The names taken, gathered once: walking the suffixes then costs one
+    // look-up per candidate, not one pass over the columns.
+    std::unordered_set<std::string_view> names;
+    names.reserve(m_arrItems.size());
+    for (const auto& other : m_arrItems) {
+      ++g_nNameProbes;
+      if (other.get() != item) names.insert(nameOf(other.get()));
+    }
     // The suffix goes on before the first test: a blank name never comes
     // back as the bare default.
     std::string candidate = trimmed;
     do {
       candidate = IncrementNameSuffix(candidate);
-    } while (takenByOther(candidate));
+      ++g_nNameProbes;
+    } while (names.count(candidate) != 0);
     *proposal = candidate;
   }
   return FALSE;
@@ -265,11 +346,14 @@ void CDataGroup::ClearSampledData() {
 void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
   // The source's value type may empty the source (time and sensor columns
   // move into the copy) but removes no column.
+  CNameCacheScope names(target);
   for (CDataItem* source : GetItems()) {
     const int type = source->GetType() == DT_SENSOR ? DT_NUMBER : source->GetType();
     auto copy = std::make_unique<CDataItem>(target, type);
-    source->GetDataType()->CopyValues(source, copy.get());
+    CDataItem* added = copy.get();
+    source->GetDataType()->CopyValues(source, added);
     target->AddItem(std::move(copy), reinterpret_cast<INT_PTR>(source));
+    names.Add(added);
   }
   for (CDataItem* item : target->GetItems()) {
     if (item->GetType() != DT_EXPR) continue;

@@ -31,6 +31,9 @@ class IDataGroupOwner {
 };
 void SetDataGroupOwner(IDataGroupOwner* owner);
 IDataGroupOwner* GetDataGroupOwner();
+// Names compared or looked up by MakeUniqueSymbol and MakeUniqueDescription
+// since the program started: the cost of finding free names, for tests.
+long long GetNameProbeCount();
 
 // The index of a column in an array of columns, -1 when absent.
 int FindItemInArray(const std::vector<CDataItem*>& items, const CDataItem* item);

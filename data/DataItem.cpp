@@ -235,6 +235,7 @@ double CDataItem::ReadCurrentValue() const {
 }
 
 void CDataItem::AppendValue(double value) {
+  MakeDense();
   const int index = GetCount();
   if (m_nType == DT_TEXT) {
     InsertSlot(index, MISSING_VALUE);
@@ -252,9 +253,8 @@ BOOL CDataItem::GetMinMax(double& min, double& max, int first, int last) const {
   if (first < 0) first = 0;
   BOOL found = FALSE;
   double lo = 0.0, hi = 0.0;
-  for (int i = first; i <= last; ++i) {
-    const double v = m_arrValues[i];
-    if (!(v < MISSING_VALUE)) continue;
+  const auto take = [&](double v) {
+    if (!(v < MISSING_VALUE)) return;
     if (!found) {
       lo = hi = v;
       found = TRUE;
@@ -262,6 +262,12 @@ BOOL CDataItem::GetMinMax(double& min, double& max, int first, int last) const {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
+  };
+  if (m_bReadCellsOnly) {
+    for (const TTextCell& cell : m_readCells)
+      if (cell.row >= first && cell.row <= last) take(cell.value);
+  } else {
+    for (int i = first; i <= last; ++i) take(m_arrValues[i]);
   }
   if (found) {
     min = lo;
@@ -272,6 +278,14 @@ BOOL CDataItem::GetMinMax(double& min, double& max, int first, int last) const {
 
 int CDataItem::GetValidCount() const {
   const int count = GetCount();
+  if (m_bReadCellsOnly) {
+    int row = 0;
+    for (const TTextCell& cell : m_readCells) {
+      if (cell.row != row || IsMissingValue(cell.value)) break;
+      ++row;
+    }
+    return std::min(row, count);
+  }
   for (int i = 0; i < count; ++i) {
     if (IsMissingValue(m_arrValues[i])) return i;
   }
@@ -279,6 +293,7 @@ int CDataItem::GetValidCount() const {
 }
 
 BOOL CDataItem::FillValues(int mode, double start, double endOrCount, double step) {
+  MakeDense();
   const int oldCount = GetCount();
   double wanted;
   if (mode == 1) {
@@ -322,17 +337,32 @@ void CDataItem::FormatValue(double value, std::string& text) const {
 // ---- raw storage --------------------------------------------------------
 
 void CDataItem::SetCount(int n) {
+  MakeDense();
   if (n < 0) n = 0;
   m_arrValues.resize(n, MISSING_VALUE);
   if (m_nType == DT_TEXT) m_arrTexts.resize(n);
 }
 
+const std::vector<double>& CDataItem::GetValues() const {
+  // Reading the whole array is one of the uses that need a slot per row;
+  // no column object is ever defined const.
+  const_cast<CDataItem*>(this)->MakeDense();
+  return m_arrValues;
+}
+
+const std::vector<std::string>& CDataItem::GetTexts() const {
+  const_cast<CDataItem*>(this)->MakeDense();
+  return m_arrTexts;
+}
+
 void CDataItem::AssignValues(std::vector<double> values) {
+  MakeDense();
   m_arrValues = std::move(values);
   if (m_nType == DT_TEXT) m_arrTexts.resize(m_arrValues.size());
 }
 
 void CDataItem::InsertSlot(int index, double value) {
+  MakeDense();
   if (index < 0 || index > GetCount()) throw CInvalidArgException("value index out of range");
   if (m_nType == DT_TEXT) {
     m_arrTexts.resize(m_arrValues.size());
@@ -342,6 +372,7 @@ void CDataItem::InsertSlot(int index, double value) {
 }
 
 void CDataItem::EraseSlots(int first, int count) {
+  MakeDense();
   const int size = GetCount();
   if (first < 0 || first > size || count < 0 || count > size - first)
     throw CInvalidArgException("value range out of range");
@@ -355,6 +386,42 @@ void CDataItem::EraseSlots(int first, int count) {
 void CDataItem::FreeStorage() {
   std::vector<double>().swap(m_arrValues);
   std::vector<std::string>().swap(m_arrTexts);
+  std::vector<TTextCell>().swap(m_readCells);
+  m_nReadCount = 0;
+  m_bReadCellsOnly = FALSE;
+}
+
+void CDataItem::SetReadCells(std::vector<TTextCell> cells, int count) {
+  FreeStorage();
+  m_readCells = std::move(cells);
+  m_nReadCount = std::max(count, 0);
+  m_bReadCellsOnly = TRUE;
+}
+
+const CDataItem::TTextCell* CDataItem::FindReadCell(int row) const {
+  if (!m_bReadCellsOnly) return nullptr;
+  auto it = std::lower_bound(m_readCells.begin(), m_readCells.end(), row,
+                             [](const TTextCell& cell, int r) { return cell.row < r; });
+  return it != m_readCells.end() && it->row == row ? &*it : nullptr;
+}
+
+void CDataItem::MakeDense() {
+  if (!m_bReadCellsOnly) return;
+  std::vector<TTextCell> cells;
+  cells.swap(m_readCells);
+  const int count = m_nReadCount;
+  m_bReadCellsOnly = FALSE;
+  m_nReadCount = 0;
+  m_arrValues.assign(count, MISSING_VALUE);
+  m_arrTexts.assign(count, std::string());
+  for (TTextCell& cell : cells) {
+    m_arrValues[cell.row] = cell.value;
+    m_arrTexts[cell.row] = std::move(cell.text);
+  }
+}
+
+std::size_t CDataItem::GetHeldSlotCount() const {
+  return m_bReadCellsOnly ? m_readCells.size() : m_arrValues.size();
 }
 
 // ---- type and sensor ------------------------------------------------------
@@ -369,6 +436,7 @@ void CDataItem::ApplyType(int type) {
   CDataType* newType = CDataType::GetTypeObject(type);
   if (newType == nullptr) throw CInvalidArgException("value type out of range");
   const int oldType = m_nType;
+  if (oldType == DT_TEXT && type != DT_TEXT) MakeDense();  // converted cell by cell
 
   if (m_pDataType != nullptr) m_pDataType->Detach(this);
   m_pDataType = newType;

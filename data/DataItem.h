@@ -166,24 +166,49 @@ class CDataItem : public CModifiedNotifier,
 
   // Raw storage, for the value types and formula columns. The text cells
   // are kept aligned with the value slots of a text column.
-  int GetCount() const { return static_cast<int>(m_arrValues.size()); }
+  int GetCount() const {
+    return m_bReadCellsOnly ? m_nReadCount : static_cast<int>(m_arrValues.size());
+  }
   // Exactly n slots; new ones missing (and empty text cells).
   void SetCount(int n);
   void InsertSlot(int index, double value);
   void EraseSlots(int first, int count);
   void FreeStorage();
+
+  // A text column read from a file holds only the cells it read: a cell at
+  // row 40000 must not make it hold 40001 slots. Its rows without a cell are
+  // empty texts and missing values. The first operation that needs a slot
+  // per row (an edit, an insertion, a type change) makes them (MakeDense).
+  struct TTextCell {
+    int row;
+    std::string text;
+    double value;  // ParseValue(text)
+  };
+  // Replaces the storage of an empty text column by these cells (in row
+  // order, rows 0 to count - 1, no empty text) and the count.
+  void SetReadCells(std::vector<TTextCell> cells, int count);
+  BOOL HoldsReadCellsOnly() const { return m_bReadCellsOnly; }
+  const std::vector<TTextCell>& GetReadCells() const { return m_readCells; }
+  // The read cell of a row; null when the row has none or the column holds
+  // a slot per row.
+  const TTextCell* FindReadCell(int row) const;
+  void MakeDense();
+  // Value slots (a text column's with their text cells) held in memory.
+  std::size_t GetHeldSlotCount() const;
+
   BOOL IsNotifyEnabled() const { return m_bNotify; }
   // Returns the previous state.
   BOOL EnableNotify(BOOL bEnable);
 
   // Raw storage read and written as a whole, without notification: the
   // values, a text column's text cells, a formula column's sources and
-  // parser.
-  const std::vector<double>& GetValues() const { return m_arrValues; }
+  // parser. A text column holding only the cells it read gets its slots
+  // when its values or texts are asked for as a whole.
+  const std::vector<double>& GetValues() const;
   // The values, in place of the present ones (a text column's cells follow
   // the count, empty).
   void AssignValues(std::vector<double> values);
-  const std::vector<std::string>& GetTexts() const { return m_arrTexts; }
+  const std::vector<std::string>& GetTexts() const;
   const std::vector<TExprSource>& GetSources() const { return m_arrSources; }
   CExprParser* GetParser() const { return m_pParser.get(); }
 
@@ -224,6 +249,11 @@ class CDataItem : public CModifiedNotifier,
   // empty cell); the value slot holds ParseValue of the cell. Empty for
   // every other type.
   std::vector<std::string> m_arrTexts;
+  // A text column read from a file, until it needs a slot per row: the
+  // cells read, in row order, and its count (see SetReadCells).
+  std::vector<TTextCell> m_readCells;
+  int m_nReadCount = 0;
+  BOOL m_bReadCellsOnly = FALSE;
   CDataID m_id{TRUE};
   CDataGroup* m_pGroup = nullptr;  // not owned
   double m_dMin = 0.0;

@@ -141,8 +141,8 @@ void CDataTypeExpr::ClearSources(CDataItem* item) {
 BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
                                   std::string* error) {
   const std::string trimmed = TrimText(text);
-  // The column's own name is not a variable of its formula (DefineItemVars
-  // leaves it out): say so plainly rather than with the engine's complaint
+  // The column's own name is not a variable of its formula (it is left
+  // out of the variables): say so plainly rather than with the engine's complaint
   // about a string.
   if (!trimmed.empty() &&
       trimmed.find("\"" + item->GetFullName() + "\"") != std::string::npos) {
@@ -151,7 +151,7 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
   }
 
   CExprParser parser;
-  parser.DefineItemVars(item);
+  parser.DefineNamedItemVars(text, item);
   // The parser is given the text as typed, so a text of blanks is told
   // apart from an empty one.
   if (!parser.SetItemExpr(text, error)) return FALSE;

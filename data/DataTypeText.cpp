@@ -1,5 +1,9 @@
 #include "data/DataTypeText.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "data/DataItem.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -21,6 +25,7 @@ class CNotifyOff {
 
 // Stores a text cell and keeps the value slot at its parsed value.
 void CDataTypeText::StoreCell(CDataItem* item, int index, const std::string& text) {
+  item->MakeDense();
   item->m_arrTexts.resize(item->m_arrValues.size());
   item->m_arrTexts[index] = text;
   item->m_arrValues[index] = ParseValue(text);
@@ -35,6 +40,12 @@ void CDataTypeText::CopyValues(CDataItem* from, CDataItem* to) {
   to->SetType(from->m_nType);
   to->m_bLocked = FALSE;
   if (from == to) return;
+  if (from->HoldsReadCellsOnly() && to->GetType() == DT_TEXT && to->GetCount() == 0) {
+    // A copy of what was read holds no more than it.
+    to->SetReadCells(from->GetReadCells(), from->GetCount());
+    to->Notify(nullptr, DC_VALUES, 0, to->GetCount());
+    return;
+  }
   CDataType* target = to->GetDataType();
   std::string text;
   for (int i = 0; i < from->GetCount(); ++i) {
@@ -44,6 +55,11 @@ void CDataTypeText::CopyValues(CDataItem* from, CDataItem* to) {
 }
 
 void CDataTypeText::GetText(CDataItem* item, int index, std::string& text) {
+  if (item->HoldsReadCellsOnly()) {
+    const CDataItem::TTextCell* cell = item->FindReadCell(index);
+    text = cell != nullptr ? cell->text : std::string();
+    return;
+  }
   if (index < 0 || index >= static_cast<int>(item->m_arrTexts.size()) ||
       index >= item->GetCount()) {
     text.clear();
@@ -77,6 +93,7 @@ void CDataTypeText::InsertValue(CDataItem* item, int index, double value) {
 
 void CDataTypeText::SetTextAt(CDataItem* item, int index, const std::string& text) {
   if (index < 0 || index > MAX_DATA_COUNT) return;
+  item->MakeDense();
   const int count = item->GetCount();
   if (index >= count) {
     item->SetCount(index + 1);
@@ -97,6 +114,12 @@ void CDataTypeText::SetValueAt(CDataItem* item, int index, double value) {
 void CDataTypeText::Serialize(CDataItem* item, CArchive& ar) {
   CNotifyOff quiet(item);
   if (ar.IsStoring()) {
+    if (item->HoldsReadCellsOnly()) {
+      for (const CDataItem::TTextCell& cell : item->GetReadCells())
+        ar << static_cast<std::int32_t>(cell.row) << cell.text;
+      ar << static_cast<std::int32_t>(-1);
+      return;
+    }
     for (int i = 0; i < item->GetCount() && i < static_cast<int>(item->m_arrTexts.size()); ++i) {
       if (item->m_arrTexts[i].empty()) continue;
       ar << static_cast<std::int32_t>(i) << item->m_arrTexts[i];
@@ -104,12 +127,42 @@ void CDataTypeText::Serialize(CDataItem* item, CArchive& ar) {
     ar << static_cast<std::int32_t>(-1);
     return;
   }
+  if (item->GetCount() > 0) {
+    // Cells read into a column that holds rows already go in row by row.
+    for (;;) {
+      std::int32_t index;
+      ar >> index;
+      if (index == -1) break;
+      std::string text;
+      ar >> text;
+      SetTextAt(item, index, text);
+    }
+    return;
+  }
+  // Only the cells read are kept (a later record for a row replaces an
+  // earlier one); the count reaches the highest row read, as writing the
+  // cells one by one would. Rows outside 0 to 40000 are skipped.
+  std::map<int, std::string> cells;
+  int count = 0;
   for (;;) {
     std::int32_t index;
     ar >> index;
     if (index == -1) break;
     std::string text;
     ar >> text;
-    SetTextAt(item, index, text);
+    if (index < 0 || index > MAX_DATA_COUNT) continue;
+    count = std::max(count, index + 1);
+    if (text.empty()) {
+      cells.erase(index);
+    } else {
+      cells[index] = std::move(text);
+    }
   }
+  std::vector<CDataItem::TTextCell> read;
+  read.reserve(cells.size());
+  for (auto& [row, text] : cells) {
+    const double value = ParseValue(text);
+    read.push_back({row, std::move(text), value});
+  }
+  item->SetReadCells(std::move(read), count);
 }

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "app/MemPool.h"
 #include "app/StringIds.h"
@@ -99,6 +100,46 @@ std::size_t TopLevelComma(const std::string& expr) {
   }
   return std::string::npos;
 }
+
+// Walks the quoted names of a formula text from the left: at each double
+// quote, the shortest stretch up to a later double quote that `match`
+// accepts is taken, and the walk goes on after its closing quote. This is
+// the leftmost-first, non-overlapping reading of "replace every quoted full
+// name", found in one pass over the text instead of one search per column.
+// The stretch up to the next quote is always tried; longer ones (names that
+// hold a quote themselves) only with a length some name has, as told by
+// lengths() (lengths()[n] set; asked for at most once).
+template <class Lengths, class Match>
+void ScanQuotedNames(const std::string& text, Lengths lengths, Match match) {
+  std::vector<std::size_t> quotes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quotes.push_back(i);
+  }
+  const std::vector<bool>* known = nullptr;
+  std::size_t copied = 0;
+  for (std::size_t a = 0; a + 1 < quotes.size(); ++a) {
+    const std::size_t open = quotes[a];
+    if (open < copied) continue;
+    const auto stretch = [&](std::size_t b) {
+      return std::string_view(text).substr(open + 1, quotes[b] - open - 1);
+    };
+    if (match(open, stretch(a + 1))) {
+      copied = quotes[a + 1] + 1;
+      continue;
+    }
+    if (known == nullptr) known = &lengths();
+    for (std::size_t b = a + 2; b < quotes.size(); ++b) {
+      const std::size_t length = quotes[b] - open - 1;
+      if (length >= known->size()) break;
+      if ((*known)[length] && match(open, stretch(b))) {
+        copied = quotes[b] + 1;
+        break;
+      }
+    }
+  }
+}
+
+long long g_nItemVarsDefined = 0;
 
 // The system's functions. Those the engine also knows compute the same
 // values as the engine's own callbacks; log, if and power are the system's.
@@ -370,7 +411,62 @@ CExprParser::TItemVar* CExprParser::DefineItemVar(
   entry->m_strFullName = fullName;
   entry->m_dValue = 0.0;
   DefineVar(name, &entry->m_dValue);
+  ++g_nItemVarsDefined;
   return entry;
+}
+
+long long CExprParser::GetItemVarDefineCount() { return g_nItemVarsDefined; }
+
+BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except) {
+  ClearItemVars();
+  const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
+  // The lengths of the full names, needed only for a stretch that is no
+  // name up to its next quote.
+  std::vector<bool> lengths;
+  auto nameLengths = [&]() -> const std::vector<bool>& {
+    for (const CDataGroup* group : groups) {
+      const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
+      for (int i = 0; i < group->GetItemCount(); ++i) {
+        const std::size_t length = prefix + group->GetItem(i)->GetSymbol().size();
+        if (lengths.size() <= length) lengths.resize(length + 1);
+        lengths[length] = true;
+      }
+    }
+    return lengths;
+  };
+  // The column with that full name (the first in group order), except the
+  // given one.
+  auto find = [&](std::string_view name) -> CDataItem* {
+    for (CDataGroup* group : groups) {
+      std::string_view symbol = name;
+      if (!group->IsLiveGroup()) {
+        const std::string& groupName = group->GetName();
+        if (name.size() <= groupName.size() || name.substr(0, groupName.size()) != groupName ||
+            name[groupName.size()] != ':') {
+          continue;
+        }
+        symbol = name.substr(groupName.size() + 1);
+      }
+      for (int i = 0; i < group->GetItemCount(); ++i) {
+        CDataItem* item = group->GetItem(i);
+        if (item != except && item->GetSymbol() == symbol) return item;
+      }
+    }
+    return nullptr;
+  };
+  // A text may quote one name many times: each is looked up once.
+  std::unordered_map<std::string, CDataItem*> seen;
+  ScanQuotedNames(TrimText(text), nameLengths, [&](std::size_t, std::string_view name) {
+    auto it = seen.find(std::string(name));
+    if (it == seen.end()) it = seen.emplace(std::string(name), find(name)).first;
+    CDataItem* item = it->second;
+    if (item == nullptr) return false;
+    if (m_itemVars.find(ItemVarName(item)) == m_itemVars.end()) {
+      DefineItemVar(item, item->GetFullName());
+    }
+    return true;
+  });
+  return TRUE;
 }
 
 BOOL CExprParser::DefineItemVars(CDataItem* except) {
@@ -428,23 +524,29 @@ BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
     std::size_t m_nLen;
     const TItemVar* m_pEntry;
   };
-  std::vector<TFound> found;
+  std::unordered_map<std::string_view, const TItemVar*> byFullName;
+  std::vector<bool> lengths;
   for (const auto& kv : m_itemVars) {
-    std::string quoted = "\"" + kv.second->m_strFullName + "\"";
-    std::size_t pos = 0;
-    while ((pos = trimmed.find(quoted, pos)) != std::string::npos) {
-      found.push_back({pos, quoted.size(), kv.second});
-      pos += quoted.size();
-    }
+    const std::string& name = kv.second->m_strFullName;
+    byFullName.emplace(name, kv.second);
+    if (lengths.size() <= name.size()) lengths.resize(name.size() + 1);
+    lengths[name.size()] = true;
   }
-  std::sort(found.begin(), found.end(),
-            [](const TFound& a, const TFound& b) { return a.m_nPos < b.m_nPos; });
+  std::vector<TFound> found;
+  if (!byFullName.empty()) {
+    auto nameLengths = [&]() -> const std::vector<bool>& { return lengths; };
+    ScanQuotedNames(trimmed, nameLengths, [&](std::size_t pos, std::string_view name) {
+      auto it = byFullName.find(name);
+      if (it == byFullName.end()) return false;
+      found.push_back({pos, name.size() + 2, it->second});
+      return true;
+    });
+  }
 
   std::string expr;
   std::vector<TReplacement> replacements;
   std::size_t copied = 0;
   for (const TFound& f : found) {
-    if (f.m_nPos < copied) continue;  // inside an earlier quoted name
     expr.append(trimmed, copied, f.m_nPos - copied);
     replacements.push_back(
         {f.m_nPos, f.m_nLen, expr.size(), f.m_pEntry->m_strName});

@@ -77,6 +77,13 @@ class CExprParser : public mu::Parser {
   // Defines one column as a variable under its "@" name, quoted in formulas
   // as fullName. Returns the entry (owned by the parser).
   TItemVar* DefineItemVar(CDataItem* item, const std::string& fullName);
+  // Defines, as DefineItemVars would, only the columns (except the given
+  // one) whose quoted full names the user's text holds, so that compiling
+  // costs what the text is long rather than what the document holds.
+  BOOL DefineNamedItemVars(const std::string& text, CDataItem* except);
+  // Column variables defined by all parsers since the program started: the
+  // cost of compiling formulas, for tests.
+  static long long GetItemVarDefineCount();
   const std::unordered_map<std::string, TItemVar*>& GetItemVars() const {
     return m_itemVars;
   }

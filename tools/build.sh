@@ -3,7 +3,8 @@
 #   tools/build.sh run    install what the program needs, build it, start it
 #   tools/build.sh test   install, build and run every test, plainly and
 #                         under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                         and the threaded ones under ThreadSanitizer
+#                         and the threaded ones under ThreadSanitizer; then
+#                         fuzz each file reader for a fixed number of runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -13,7 +14,8 @@ if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
 
 run_pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libmuparser-dev
           uuid-dev libssl-dev libusb-1.0-0-dev fonts-wqy-microhei xauth)
-test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb clang-14
+           libclang-rt-14-dev)
 
 install_pkgs() {
   local missing=()
@@ -62,6 +64,11 @@ case "${1:-}" in
     cmake --build build-tsan -j "$jobs" --target test_acquisition test_app test_pages test_drivers test_sim
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300)
+    echo "== libFuzzer: each file reader with a fixed seed and number of runs"
+    CC=clang-14 CXX=clang++-14 cmake -S "$top" -B build-fuzz \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j "$jobs"
+    (cd build-fuzz && ctest --output-on-failure -j "$jobs" --timeout 300)
     ;;
   *)
     echo "usage: tools/build.sh run|test" >&2

@@ -130,19 +130,58 @@ Converter& FromCp936() {
   return c;
 }
 
-// UTF-8 to CP936 with "?" for what CP936 cannot hold (and for invalid
-// UTF-8). Returns TRUE when something was replaced.
-bool ConvertToCp936(const std::string& utf8, std::string& out) {
+// TRUE when the CP936 bytes decode back to exactly `utf8`.
+bool ComesBack(const std::string& bytes, const std::string& utf8) {
+  std::string back;
+  back.reserve(utf8.size());
+  std::size_t pos = 0;
+  return FromCp936().Run(bytes, pos, back) && back == utf8;
+}
+
+// One character at a time: each becomes its CP936 bytes only when they
+// decode back to it, else "?". Returns TRUE when something was replaced.
+bool ConvertEachChar(const std::string& utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());
   bool lossy = false;
-  std::size_t pos = 0;
-  while (!ToCp936().Run(utf8, pos, out)) {
-    DecodeUtf8(utf8, pos);  // skip the character that did not convert
-    out += '?';
-    lossy = true;
+  std::string one, bytes;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    const long cp = DecodeUtf8(utf8, pos);
+    if (cp >= 0 && cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    bool kept = false;
+    if (cp >= 0) {
+      one.assign(utf8, start, pos - start);
+      bytes.clear();
+      std::size_t at = 0;
+      kept = ToCp936().Run(one, at, bytes) && !bytes.empty() && ComesBack(bytes, one);
+    }
+    if (kept) {
+      out += bytes;
+    } else {
+      out += '?';
+      lossy = true;
+    }
   }
   return lossy;
+}
+
+// UTF-8 to CP936 with "?" for what CP936 cannot hold (and for invalid
+// UTF-8). Returns TRUE when something was replaced.
+//
+// iconv drops some characters without an error (the tag characters
+// U+E0000 to U+E007F convert to nothing), so a text counts as converted
+// only when its bytes decode back to it; otherwise it is converted again
+// character by character and what does not come back becomes "?".
+bool ConvertToCp936(const std::string& utf8, std::string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  if (ToCp936().Run(utf8, pos, out) && ComesBack(out, utf8)) return false;
+  return ConvertEachChar(utf8, out);
 }
 
 struct LossHandler {

@@ -135,6 +135,25 @@ TEST(SensorFileReading, DefaultFormulaTakesTheRangeTextsLiterally) {
   EXPECT_DOUBLE_EQ(own.ranges[0].EvaluateFormula(6), 7.5);
 }
 
+// A minimum text that holds "@max" is inserted as it is: the formula grows
+// by the texts it names once, not by every text inserted into every text.
+TEST(SensorFileReading, RangeTextsAreSubstitutedOnce) {
+  std::string formula, minText;
+  for (int i = 0; i < 350; ++i) formula += "@min", minText += "@max";
+  const std::string maxText = "12345.678";
+  const TSensorInfo info = Parse(MakeLine(
+      "1", RowSpec{.ranges = {{"R(1)", "-1", minText, maxText, "2", "V", formula}}}));
+  ASSERT_EQ(info.nRangeCount, 1);
+  const std::string& f = info.ranges[0].strFormula;
+  EXPECT_EQ(f.size(), 350 * minText.size());
+  EXPECT_EQ(f.find(maxText), std::string::npos);
+
+  // The same one pass for "@max" before "@min" and texts side by side.
+  const TSensorInfo mixed = Parse(MakeLine(
+      "1", RowSpec{.ranges = {{"R(1)", "-1", "@max", "@min", "2", "V", "@max-@min@min"}}}));
+  EXPECT_EQ(mixed.ranges[0].strFormula, "@min-@max@max");
+}
+
 struct RangeCase {
   std::string nameLabel, calibration;
   int count;

@@ -359,6 +359,39 @@ TEST_F(DataGroupTest, CopyMovesSampledColumnsAndCopiesTheRest) {
   EXPECT_EQ(hSensor->GetGroup(), &history);
 }
 
+// Copying a group whose columns are named col, col_1, ... gives every new
+// column of the copy a name walk over the suffixes already taken. The names
+// tried must grow with the columns, not with their square or cube.
+TEST_F(DataGroupTest, HistoryCopyFindsFreeNamesInOnePassPerColumn) {
+  constexpr int kColumns = 300;
+  CDataGroupRT live;
+  live.RemoveAll(FALSE);
+  for (int i = 0; i < kColumns; ++i) {
+    live.AddItem(std::make_unique<CDataItem>(&live, DT_NUMBER));  // col, col_1, ...
+  }
+  ASSERT_EQ(live.GetItem(kColumns - 1)->GetSymbol(), "col_299");
+
+  CDataGroup history;
+  history.m_strName = "历史1";
+  const long long before = GetNameProbeCount();
+  live.CopyTo(&history, 0);
+  const long long probes = GetNameProbeCount() - before;
+
+  ASSERT_EQ(history.GetItemCount(), kColumns);
+  EXPECT_EQ(Symbols(history), Symbols(live));  // the names chosen stay
+  for (int i = 0; i < kColumns; ++i)
+    EXPECT_EQ(history.GetItem(i)->GetDescription(), live.GetItem(i)->GetDescription());
+  // The names of the copy are gathered once, and each new column's default
+  // name is found in a few look-ups. Walking the suffixes over every column
+  // made about kColumns^3 / 2; one pass per new column kColumns^2.
+  EXPECT_LE(probes, 10LL * kColumns);
+
+  // Outside a copy a new name is still found in the group as it is.
+  const CDataItem extra(&history, DT_NUMBER);
+  EXPECT_EQ(extra.GetSymbol(), "col_300");
+  EXPECT_EQ(extra.GetDescription(), "数据列_300");
+}
+
 // ---- serialisation ------------------------------------------------------------
 
 namespace {

@@ -185,6 +185,66 @@ TEST_F(DataItemSerialize, TextColumnWithTwoCellsLoadsFourSlots) {
   for (const TEvent& e : view.m_events) EXPECT_NE(e.code, DC_VALUES);
 }
 
+// A text column read from a file holds the cells it read, not a slot per
+// row up to the last one: a few bytes naming row 40000 must not cost
+// 40001 value slots and text cells.
+TEST_F(DataItemSerialize, TextColumnHoldsOnlyTheCellsItRead) {
+  CDataItem empty(&m_group, DT_TEXT);
+  std::vector<BYTE> bytes = Store(empty);
+  ASSERT_EQ(Hex("ffffffff"), std::vector<BYTE>(bytes.end() - 4, bytes.end()));
+  bytes.resize(bytes.size() - 4);  // the cells' end mark
+  const std::vector<BYTE> records = Hex(
+      "409c0000 04 6c617374"     // row 40000 "last"
+      "07000000 03 322e35"       // row 7 "2.5"
+      "419c0000 01 78"           // row 40001: beyond the rows, skipped
+      "03000000 01 71"           // row 3 "q", then emptied again
+      "03000000 00"
+      "07000000 01 38"           // row 7 again: "8" replaces "2.5"
+      "ffffffff");
+  bytes.insert(bytes.end(), records.begin(), records.end());
+
+  auto loaded = Load(bytes);
+  ASSERT_EQ(loaded->GetCount(), 40001);
+  EXPECT_EQ(loaded->GetHeldSlotCount(), 2u);
+  std::string text;
+  loaded->GetText(40000, text);
+  EXPECT_EQ(text, "last");
+  loaded->GetText(7, text);
+  EXPECT_EQ(text, "8");
+  loaded->GetText(3, text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(loaded->GetValue(7), 8.0);
+  EXPECT_EQ(loaded->GetValue(40000), M);  // "last" is no number
+  EXPECT_EQ(loaded->GetValue(39999), M);
+  double lo = 0, hi = 0;
+  EXPECT_TRUE(loaded->GetMinMax(lo, hi));
+  EXPECT_EQ(lo, 8.0);
+  EXPECT_EQ(hi, 8.0);
+  EXPECT_FALSE(loaded->GetMinMax(lo, hi, 8, 39999));
+  EXPECT_EQ(loaded->GetValidCount(), 0);
+
+  // Saved again it writes what a column holding every slot writes: the
+  // cells that are not empty, in row order.
+  std::vector<BYTE> expected(bytes.begin(), bytes.end() - static_cast<long>(records.size()));
+  const std::vector<BYTE> cells = Hex("07000000 01 38  409c0000 04 6c617374  ffffffff");
+  expected.insert(expected.end(), cells.begin(), cells.end());
+  const std::vector<BYTE> saved = Store(*loaded);
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(Load(saved)->GetHeldSlotCount(), 2u);
+
+  // An edit gives the column its slots and works as on any text column.
+  loaded->GetDataType()->SetTextAt(loaded.get(), 1, "1.5");
+  EXPECT_EQ(loaded->GetHeldSlotCount(), 40001u);
+  loaded->GetText(40000, text);
+  EXPECT_EQ(text, "last");
+  EXPECT_EQ(loaded->GetValue(1), 1.5);
+  EXPECT_EQ(loaded->GetValue(7), 8.0);
+  loaded->GetDataType()->DeleteValues(loaded.get(), 0, 1);
+  loaded->GetText(6, text);
+  EXPECT_EQ(text, "8");
+  EXPECT_EQ(loaded->GetCount(), 40000);
+}
+
 TEST_F(DataItemSerialize, OriginIsReadOnlyFromVersion4100) {
   std::vector<BYTE> bytes = Hex(kNumberGolden);
   // The same column as an older program wrote it: no origin field.

@@ -234,6 +234,75 @@ TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {
   EXPECT_TRUE(loaded->GetSources().empty());
 }
 
+// Loading compiles every formula again. Each one defines as variables only
+// the columns its text names, so a document of many formula columns costs
+// what its formulas are long, not their number times the columns.
+TEST_F(DataManagerTest, LoadingDefinesOnlyTheColumnsEachFormulaNames) {
+  constexpr int kFormulas = 300;
+  AddColumn(Live(), "A", {1, 2, 3});
+  AddColumn(Live(), "B", {4, 5, 6});
+  for (int i = 0; i < kFormulas; ++i) {
+    AddFormula(Live(), "F" + std::to_string(i), i % 2 ? "\"A\"*2" : "\"A\"+\"B\"+\"A\"");
+  }
+  const std::vector<BYTE> bytes = Store();
+
+  const long long before = CExprParser::GetItemVarDefineCount();
+  Load(bytes);
+  const long long defined = CExprParser::GetItemVarDefineCount() - before;
+
+  // One or two names per formula; every column for every formula made
+  // about kFormulas^2.
+  EXPECT_EQ(defined, kFormulas / 2 * 1 + kFormulas / 2 * 2);
+  ASSERT_EQ(Live()->GetItemCount(), kFormulas + 2);
+  EXPECT_EQ(Live()->FindItemBySymbol("F1")->GetValue(2), 6);
+  EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetValue(2), 12);
+  EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetSources().size(), 2u);
+}
+
+// A data part of text columns each with one cell at the last row: loading
+// it, and copying the live group into a history group, keeps one cell per
+// column, not 40001 slots each; saving it gives back the bytes read.
+TEST_F(DataManagerTest, TextCellsAtTheLastRowCostOneCellEach) {
+  constexpr int kColumns = 200;
+  const std::string marker = "cell@40000";
+  for (int i = 0; i < kColumns; ++i) {
+    auto item = std::make_unique<CDataItem>(Live(), DT_TEXT);
+    item->GetDataType()->SetTextAt(item.get(), 0, marker);
+    Live()->AddItem(std::move(item));
+  }
+  // Written at row 0, the rows are then set to 40000 in the bytes.
+  std::vector<BYTE> body = Store();
+  std::vector<BYTE> cell = Hex("00000000 0a");
+  cell.insert(cell.end(), marker.begin(), marker.end());
+  int patched = 0;
+  for (auto it = body.begin();
+       (it = std::search(it, body.end(), cell.begin(), cell.end())) != body.end(); ++patched) {
+    const std::vector<BYTE> row = Hex("409c0000");
+    it = std::copy(row.begin(), row.end(), it);
+  }
+  ASSERT_EQ(patched, kColumns);
+
+  Load(body);
+  ASSERT_EQ(Live()->GetItemCount(), kColumns);
+  std::size_t held = 0;
+  for (CDataItem* item : Live()->GetItems()) {
+    held += item->GetHeldSlotCount();
+    EXPECT_EQ(item->GetCount(), 40001);
+  }
+  EXPECT_EQ(held, static_cast<std::size_t>(kColumns));
+  EXPECT_EQ(Store(), body);
+
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  held = 0;
+  std::string text;
+  for (CDataItem* item : theDataManager.GetGroup(1)->GetItems()) {
+    held += item->GetHeldSlotCount();
+    item->GetText(40000, text);
+    EXPECT_EQ(text, marker);
+  }
+  EXPECT_EQ(held, static_cast<std::size_t>(kColumns));
+}
+
 struct TRefusal {
   const char* m_pszName;
   int m_nCount;

@@ -288,6 +288,44 @@ TEST_F(ExprParserColumns, QuotedFullNamesBecomeColumnVariables) {
   EXPECT_FALSE(parser.SetItemExpr("\"历史1:V \"*2", &error));
 }
 
+// Defining only the columns a text names converts every text as defining
+// them all did, with the same error for a name that is no column.
+TEST_F(ExprParserColumns, NamedColumnsOnlyConvertAsAllColumnsDo) {
+  AddColumn(Live(), "V", {1.0});
+  AddColumn(Live(), "W", {2.0});
+  AddColumn(Live(), "+", {4.0});  // a name that is also an operator
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));  // 历史1 with V, W and +
+
+  struct Case { const char* text; std::size_t defined; };
+  const Case cases[] = {
+      {"\"V\"*2", 1},
+      {"\"历史1:V\"-\"V\"+\"V\"", 2},
+      {"\"V\"\"W\"", 2},            // two names sharing no quote
+      {"\"V\"+\"W\"", 2},           // "+" between them is no name here
+      {"\"V\"W\"", 1},               // W" is left over
+      {"\"+\"*\"W\"", 2},
+      {"\"Z\"*2", 0},                 // no such column
+      {"\"历史1:V \"*2", 0},
+      {"\"历史1:\"", 0},
+      {" \"W\" ", 1},
+      {"\"", 0},
+      {"1+2", 0},
+  };
+  for (const Case& c : cases) {
+    CExprParser all, named;
+    ASSERT_TRUE(all.DefineItemVars(nullptr));
+    ASSERT_TRUE(named.DefineNamedItemVars(c.text, nullptr));
+    EXPECT_EQ(named.GetItemVars().size(), c.defined) << c.text;
+    std::string errorAll, errorNamed;
+    const BOOL okAll = all.SetItemExpr(c.text, &errorAll);
+    EXPECT_EQ(named.SetItemExpr(c.text, &errorNamed), okAll) << c.text;
+    EXPECT_EQ(errorNamed, errorAll) << c.text;
+    if (okAll) {
+      EXPECT_EQ(named.GetExpr(), all.GetExpr()) << c.text;
+    }
+  }
+}
+
 TEST_F(ExprParserColumns, UsedItemsNameTheColumnsAndOnlyHeldOnes) {
   CDataItem* a = AddColumn(Live(), "A", {1.0});
   CDataItem* b = AddColumn(Live(), "B", {2.0});

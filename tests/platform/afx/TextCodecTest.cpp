@@ -67,6 +67,33 @@ TEST(TextCodec, CharactersOutsideCp936BecomeQuestionMarks) {
   SetTextLossHandler(nullptr);
 }
 
+// iconv converts the 128 tag characters to nothing without an error: each
+// must still count as one character the code page cannot hold.
+TEST(TextCodec, TagCharactersAreReportedNotDropped) {
+  std::vector<std::string> reported;
+  SetTextLossHandler([&](const std::string& text) { reported.push_back(text); });
+  std::string all;
+  for (unsigned cp = 0xE0000; cp <= 0xE007F; ++cp) {
+    const std::string one = {static_cast<char>(0xF0 | cp >> 18),
+                             static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                             static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                             static_cast<char>(0x80 | (cp & 0x3F))};
+    EXPECT_FALSE(IsCp936Representable(one)) << std::hex << cp;
+    EXPECT_EQ(Cp936Length(one), 1u) << std::hex << cp;
+    all += one;
+  }
+  EXPECT_TRUE(reported.empty());
+
+  // Mixed into text the code page holds: one "?" per tag character, the
+  // rest as before, and the loss reported once with the original text.
+  const std::string text = "数" + all + "据 a";
+  bool lossy = false;
+  EXPECT_EQ(Utf8ToCp936(text, &lossy), "\xCA\xFD" + std::string(128, '?') + "\xBE\xDD a");
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ(reported, std::vector<std::string>{text});
+  SetTextLossHandler(nullptr);
+}
+
 TEST(TextCodec, LossHandlerIsNotReentered) {
   int calls = 0;
   SetTextLossHandler([&](const std::string&) {

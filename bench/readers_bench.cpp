@@ -1,0 +1,252 @@
+// The five hostile but well-formed inputs of the file readers, each built
+// here: a data part of 1000 text columns with one cell at row 40000; data
+// parts of 1000, 2000 and 5000 formula columns; a history copy of 2000
+// number columns named col, col_1, ...; a sensor-type line whose range
+// texts name each other 350 times; and a text of tag characters written in
+// the code page. Each benchmark prints its time and "peak_MB", the most
+// C++ heap it held beyond what it started with, from the counting
+// allocator below. Goal: each under 1 s and 64 MB.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/SensorInfoTable.h"
+#include "app/GlobalObjects.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/DataType.h"
+#include "data/StyleSlots.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/TextCodec.h"
+
+// ---- counting allocator -----------------------------------------------------
+
+namespace {
+
+std::atomic<long long> g_current{0};
+std::atomic<long long> g_peak{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* CountedAlloc(std::size_t size) {
+  auto* block = static_cast<char*>(std::malloc(size + kHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(block) = size;
+  const long long now = g_current += static_cast<long long>(size);
+  long long peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+  return block + kHeader;
+}
+
+void CountedFree(void* p) {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kHeader;
+  g_current -= static_cast<long long>(*reinterpret_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+// Measures the peak heap of one timed step against the heap before it.
+class CPeakMeter {
+ public:
+  CPeakMeter() : m_base(g_current.load()) { g_peak = m_base; }
+  double Megabytes() const { return static_cast<double>(g_peak.load() - m_base) / (1 << 20); }
+
+ private:
+  long long m_base;
+};
+
+class CQuietDocument : public IDocumentState {
+ public:
+  void SetModifiedFlag(BOOL) override {}
+  BOOL IsModified() override { return FALSE; }
+  void OnColumnAdded(CDataItem*, INT_PTR) override {}
+};
+
+CQuietDocument g_document;
+
+void SetUpApp() {
+  RegisterSerialClasses();
+  ResetStyleSlots();
+  theApp.SetActiveDocument(&g_document);
+  theApp.SetDocVersion(0x02000104);
+}
+
+std::vector<BYTE> StoreData() {
+  CArchive ar;
+  theDataManager.Serialize(ar);
+  return ar.GetBuffer();
+}
+
+void LoadData(const std::vector<BYTE>& bytes) {
+  CArchive ar(bytes.data(), bytes.size());
+  theDataManager.Serialize(ar);
+}
+
+void FreshLiveGroup() {
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  theDataManager.GetLiveGroup()->RemoveAll(FALSE);
+}
+
+// Text columns each holding one cell at the last row. Written with the cell
+// at row 0 and the row patched in the bytes, so that building the input
+// costs nothing whatever the column does with row 40000.
+std::vector<BYTE> TextColumnsBody(int columns) {
+  SetUpApp();
+  FreshLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const std::string marker = "cell@40000";
+  for (int i = 0; i < columns; ++i) {
+    auto item = std::make_unique<CDataItem>(live, DT_TEXT);
+    item->GetDataType()->SetTextAt(item.get(), 0, marker);
+    live->AddItem(std::move(item));
+  }
+  std::vector<BYTE> bytes = StoreData();
+  theDataManager.RemoveAll();
+  std::string cell(4, '\0');
+  cell += static_cast<char>(marker.size());
+  cell += marker;
+  const std::string patched = std::string("\x40\x9C\x00\x00", 4) + cell.substr(4);
+  for (auto it = bytes.begin();
+       (it = std::search(it, bytes.end(), cell.begin(), cell.end())) != bytes.end();
+       it += static_cast<long>(cell.size())) {
+    std::copy(patched.begin(), patched.end(), it);
+  }
+  return bytes;
+}
+
+// Formula columns over two number columns.
+std::vector<BYTE> FormulaBody(int formulas) {
+  SetUpApp();
+  FreshLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  for (const char* symbol : {"A", "B"}) {
+    auto item = std::make_unique<CDataItem>(live, DT_NUMBER);
+    item->SetSymbol(symbol, FALSE);
+    for (int row = 0; row < 10; ++row) item->SetValue(row, row);
+    live->AddItem(std::move(item));
+  }
+  for (int i = 0; i < formulas; ++i) {
+    auto owned = std::make_unique<CDataItem>(live, DT_EXPR);
+    CDataItem* item = owned.get();
+    live->AddItem(std::move(owned));
+    std::string error;
+    item->GetDataType()->SetExpression(item, "\"A\"*2+\"B\"", &error);
+  }
+  std::vector<BYTE> bytes = StoreData();
+  theDataManager.RemoveAll();
+  return bytes;
+}
+
+void BM_LoadTextColumnsAtLastRow(benchmark::State& state) {
+  const std::vector<BYTE> body = TextColumnsBody(static_cast<int>(state.range(0)));
+  double peak = 0;
+  for (auto _ : state) {
+    CPeakMeter meter;
+    LoadData(body);
+    peak = std::max(peak, meter.Megabytes());
+    state.PauseTiming();
+    theDataManager.RemoveAll();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+  state.counters["body_KB"] = body.size() / 1024.0;
+}
+BENCHMARK(BM_LoadTextColumnsAtLastRow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadFormulaColumns(benchmark::State& state) {
+  const std::vector<BYTE> body = FormulaBody(static_cast<int>(state.range(0)));
+  double peak = 0;
+  for (auto _ : state) {
+    CPeakMeter meter;
+    LoadData(body);
+    peak = std::max(peak, meter.Megabytes());
+    state.PauseTiming();
+    theDataManager.RemoveAll();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_LoadFormulaColumns)->Arg(1000)->Arg(2000)->Arg(5000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HistoryCopy(benchmark::State& state) {
+  SetUpApp();
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshLiveGroup();
+    CDataGroup* live = theDataManager.GetLiveGroup();
+    for (int i = 0; i < state.range(0); ++i) {  // col, col_1, ...
+      live->AddItem(std::make_unique<CDataItem>(live, DT_NUMBER));
+    }
+    state.ResumeTiming();
+    CPeakMeter meter;
+    theDataManager.AddHistoryGroup(0);
+    peak = std::max(peak, meter.Megabytes());
+  }
+  theDataManager.RemoveAll();
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_HistoryCopy)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SensorLineRangeTexts(benchmark::State& state) {
+  std::string formula, minText;
+  for (int i = 0; i < 350; ++i) formula += "@min", minText += "@max";
+  std::string line = "1\t1\tX\t1\ttext\tX\tdesc\t*\t\t\tR(1)\t-1\t" + minText + "\t" + minText +
+                     "\t2\tV\t" + formula;
+  for (int i = 0; i < 22; ++i) line += "\t";  // ranges 2 to 4 unused
+  line = "\xEF\xBB\xBF" + line + "20\t0.001\t12500\t10\t\n";
+  double peak = 0;
+  for (auto _ : state) {
+    CPeakMeter meter;
+    std::istringstream in(line);
+    CSensorInfoTable table;
+    table.LoadStream(in);
+    benchmark::DoNotOptimize(table.GetSize());
+    peak = std::max(peak, meter.Megabytes());
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_SensorLineRangeTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 100000 characters, every tenth one a tag character: the writer's check
+// goes character by character for such a text.
+void BM_TagCharactersToCodePage(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "数据列abcdef\xF3\xA0\x80\x81";
+  double peak = 0;
+  for (auto _ : state) {
+    CPeakMeter meter;
+    bool lossy = false;
+    benchmark::DoNotOptimize(Utf8ToCp936(text, &lossy));
+    if (!lossy) state.SkipWithError("tag characters reported representable");
+    peak = std::max(peak, meter.Megabytes());
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_TagCharactersToCodePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

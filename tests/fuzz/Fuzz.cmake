@@ -1,0 +1,40 @@
+# The fuzz build (-DVANTREL_FUZZ=ON, compiled with clang): one libFuzzer
+# program per reader over the window-free libraries, the seed writer, and a
+# CTest run of each program with a fixed seed and a fixed number of runs.
+# The seed writer runs first (a fixture) and empties every corpus folder, so
+# each run starts from the same seeds and is repeatable.
+set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
+set(FUZZ_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus)
+
+add_library(vantrel_fuzz_targets STATIC ${FUZZ_DIR}/FuzzTargets.cpp ${FUZZ_DIR}/FuzzSeeds.cpp)
+target_include_directories(vantrel_fuzz_targets PUBLIC ${FUZZ_DIR})
+target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core vantrel_chart_model)
+
+add_executable(fuzz_seeds ${FUZZ_DIR}/libfuzzer/MakeSeeds.cpp)
+target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)
+add_test(NAME fuzz_seeds COMMAND fuzz_seeds ${FUZZ_CORPUS})
+set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuzz)
+
+# Runs and longest input per target: 14 to 22 s of one core each on the
+# development machine (ctest -j2: about 70 s for all). Texts stay short;
+# documents and columns get room.
+set(FUZZ_RUNS
+    document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
+    chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096)
+foreach(entry ${FUZZ_RUNS})
+  string(REPLACE "=" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 runs)
+  list(GET parts 2 maxlen)
+  add_executable(fuzz_${name} ${FUZZ_DIR}/libfuzzer/Entry.cpp)
+  target_compile_definitions(fuzz_${name} PRIVATE VANTREL_FUZZ_TARGET="${name}")
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE vantrel_fuzz_targets)
+  # A hang (10 s for one input) or a single allocation above 256 MB counts
+  # as a failure like a crash.
+  add_test(NAME fuzz_${name}
+           COMMAND fuzz_${name} -seed=1 -runs=${runs} -max_len=${maxlen} -timeout=10
+                   -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1
+                   -artifact_prefix=${FUZZ_CORPUS}/${name}- ${FUZZ_CORPUS}/${name})
+  set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_corpus LABELS fuzz)
+endforeach()

@@ -1,0 +1,50 @@
+// Every fuzz target over its seeds and over every reproducer saved under
+// tests/fuzz/regressions/<target>/, in the ordinary builds (and so under
+// the sanitizers of the sanitizer build).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "FuzzTargets.h"
+
+namespace fuzz {
+void PrintTo(const TTarget& target, std::ostream* os) { *os << target.name; }
+}  // namespace fuzz
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FuzzReplay : public ::testing::TestWithParam<fuzz::TTarget> {
+ protected:
+  void SetUp() override { fuzz::SetUp(); }
+  static void Run(const fuzz::TTarget& target, const std::string& input) {
+    target.run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  }
+};
+
+TEST_P(FuzzReplay, SeedsPass) {
+  const std::vector<std::string> seeds = fuzz::Seeds(GetParam().name);
+  EXPECT_FALSE(seeds.empty());
+  for (const std::string& seed : seeds) Run(GetParam(), seed);
+}
+
+TEST_P(FuzzReplay, SavedReproducersPass) {
+  const fs::path dir = fs::path(VANTREL_SOURCE_DIR) / "tests/fuzz/regressions" / GetParam().name;
+  if (!fs::is_directory(dir)) return;  // none saved for this reader
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    Run(GetParam(), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay, ::testing::ValuesIn(fuzz::Targets()),
+                         [](const ::testing::TestParamInfo<fuzz::TTarget>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
