@@ -388,8 +388,10 @@ TEST_F(AppServicesTest, RemovingOneOfTwoSensorsAndTheTransmittance) {
 
 TEST_F(AppServicesTest, SensorKeptWhenTheUserAsksToKeepDataThatCannotBeKept) {
   ASSERT_EQ(M().AddSensor(4), 0);
-  Fill("F", {1, 2});
+  // Saving a group takes the sampled values out of the live group: fill
+  // the history first.
   FillHistory();
+  Fill("F", {1, 2});
   m_messages.Clear();
   m_messages.Answer(IDYES);
   EXPECT_FALSE(M().RemoveSensorAt(0));
@@ -648,7 +650,8 @@ TEST_F(AppServicesTest, OfflineToggleAndTheInstanceLock) {
   theApp.OnOffline();
   EXPECT_FALSE(theApp.IsOffline());
   EXPECT_TRUE(theApp.GetInstanceLock().IsHeld());
-  EXPECT_EQ(m_frame.calls, (Calls{"open", "title"}));
+  // The current sampling mode is applied again (the view hears of it).
+  EXPECT_EQ(m_frame.calls, (Calls{"open", "mode 0->0", "title"}));
   EXPECT_FALSE(other.TryClaim());
 }
 
