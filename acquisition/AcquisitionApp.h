@@ -30,17 +30,20 @@ class IAcquisitionApp {
  public:
   virtual ~IAcquisitionApp() = default;
 
-  // The live group; null when the data manager holds none.
+  // The live group. The application raises CInvalidArgException when the
+  // data manager holds none; the stand-in without application answers null.
   virtual CDataGroup* GetLiveGroup() = 0;
   // Before the handler starts; the recording's data is cleared. TRUE.
   virtual BOOL OnCollectStarted() = 0;
   // 0 user or finished, 1 collector lost, 2 sensor plugged or unplugged.
   virtual void OnCollectStopped(int reason) = 0;
   // The sensor at list position `index` was appended: its columns are
-  // built. FALSE refuses it (the controller deletes it again).
+  // built. FALSE refuses it (the controller deletes it again): the live
+  // data could not be kept as a history group, and nothing was changed.
   virtual BOOL OnSensorAdded(int index) = 0;
-  // The sensor at `index` is about to go; FALSE keeps it (the user
-  // cancelled).
+  // The sensor at `index` is about to go; FALSE keeps it, its column and
+  // the live data (the user cancelled, or asked to keep the data and it
+  // could not be kept).
   virtual BOOL OnSensorRemoved(int index) = 0;
   virtual void OnModeChanged(int oldMode, int newMode) = 0;
   // A manual or triggered row (CN_RECORD_ROW); the caller frees the record.

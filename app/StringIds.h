@@ -7,6 +7,16 @@
 
 // Application.
 constexpr UINT IDS_SENSOR_FILE_MISSING = 167;    // the sensor-type file cannot be found
+constexpr UINT IDS_TIME = 168;                   // "时间": the time column's description
+constexpr UINT IDS_ABSORBANCE = 169;             // "%s吸光度": the absorbance column's description
+constexpr UINT IDS_REMOVE_SENSOR_SAVE = 170;     // question before a sensor goes: save the data first?
+constexpr UINT IDS_COLLECTOR_LOST = 171;         // recording stopped: the collector was lost
+constexpr UINT IDS_SENSOR_PLUGGED = 172;         // recording stopped: a sensor was plugged or unplugged
+constexpr UINT IDS_WORK_WITH_HARDWARE = 173;     // offline command's text while offline
+constexpr UINT IDS_WORK_WITHOUT_HARDWARE = 428;  // offline command's text while online
+constexpr UINT IDS_HARDWARE_IN_USE = 429;        // another instance works with the hardware
+constexpr UINT IDS_SENSOR_NOT_ADDED = 9050;      // after a refused history group: sensor %s not added
+constexpr UINT IDS_SENSOR_NOT_REMOVED = 9051;    // after a refused history group: sensor %s not removed
 
 // Unlock dialog, About box, small windows and widgets.
 constexpr UINT IDS_UNLOCK_WITHOUT_PASSWORD = 606;  // question: enter without authentication

@@ -1,16 +1,26 @@
 // The application object: the program's run state and the services every
-// subsystem reaches through `theApp`. The window-free part lives here; the
-// operations that open windows are defined with the window code.
+// subsystem reaches through `theApp`, and the commands it handles itself.
+// The window-free part lives here; the operations that open windows are
+// defined with the window code (gui/AppCommands.cpp). What the services call
+// of the document, the main frame with its views and pages, the hand-entry
+// dialog and replay goes through IDocumentState, IMainFrameLink and
+// ILabPageLink, which those windows implement.
 #pragma once
 #include <string>
 
+#include "acquisition/AcquisitionApp.h"
 #include "platform/afx/WinTypes.h"
+#include "platform/win/InstanceLock.h"
 
+class CDataGroup;
 class CDataItem;
 class CLabWnd;
+class ILabPageLink;
+class IMainFrameLink;
 
 // The active experiment document as the window-free code sees it. The
-// document implements it; tests stand in their own.
+// document implements it; tests stand in their own. Until the document
+// exists the defaults do nothing.
 class IDocumentState {
  public:
   virtual ~IDocumentState() = default;
@@ -18,26 +28,82 @@ class IDocumentState {
   virtual BOOL IsModified() = 0;
   // A column was added to a data group: every page adds it to its windows.
   virtual void OnColumnAdded(CDataItem* item, INT_PTR hint) {}
+  // The unlocked flag (page and configuration edits).
+  virtual BOOL IsUnlocked() { return FALSE; }
+  // Recording starts: the sampled data is cleared (asking first in manual
+  // mode) and every page is told.
+  virtual void OnStartCollect() {}
+  // Every page drops its windows that show nothing any more.
+  virtual void RemoveEmptyWindows() {}
+  // The new-file step: offers to save a modified document, empties it and
+  // starts a new one. FALSE when the user cancelled or it failed.
+  virtual BOOL NewDocument() { return TRUE; }
+  // An experiment from the template file.
+  virtual void OpenTemplate(const std::string& path) {}
 };
 
-class CZubApp {
+// The commands the application object handles, and the class library's
+// file commands whose enabling is the application's.
+enum : UINT {
+  ID_NEW_EMPTY = 33143,
+  ID_FILE_TEMPLATE = 33127,
+  ID_OFFLINE = 33168,
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_SAVE = 57603,
+  ID_FILE_SAVE_AS = 57604,
+  ID_FILE_PRINT_SETUP = 57606,
+  ID_APP_ABOUT = 57664,
+};
+
+// What a command's update request sets: enabled, and a menu text when the
+// handler gives one.
+struct TCommandState {
+  BOOL bEnabled = TRUE;
+  BOOL bHasText = FALSE;
+  std::string strText;
+};
+
+class CZubApp : public IAcquisitionApp {
  public:
   enum { LANG_CHINESE = 0, LANG_ENGLISH = 1 };
+  // The file version assumed without a document (4.1.0.2).
+  static constexpr DWORD kCurrentDocVersion = 0x02000104;
 
-  CZubApp() = default;
+  CZubApp();
+  ~CZubApp() override = default;
   CZubApp(const CZubApp&) = delete;
   CZubApp& operator=(const CZubApp&) = delete;
 
   // Start and end of the program, handed over by the toolkit's application
   // object. FALSE from InitInstance ends the program; ExitInstance gives
-  // the exit code.
+  // the exit code. The object is the acquisition controller's application
+  // from InitInstance to ExitInstance.
   BOOL InitInstance();
   int ExitInstance();
 
-  // Interface language: 0 Chinese, 1 English.
+  // ---- queries
+  // The program folder without a trailing separator, computed once.
+  const std::string& GetModuleDir();
+  // Element 0 of theDataManager; CInvalidArgException when it holds none.
+  CDataGroup* GetLiveGroup() override;
+  BOOL IsCollecting() const;
+  BOOL IsReplaying() const { return m_nRunState == 2; }
+  // Not collecting and the sampling mode is not 4: the common enable test.
+  BOOL IsIdle() const;
+  // The active document's unlocked flag; FALSE without main window or
+  // document.
+  BOOL IsDocUnlocked() const;
+
+  // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
+  // language setting (SaveLanguage) also writes the profile value "UI" /
+  // "Language", which takes effect at the next start.
   int GetLanguage() const { return m_nLanguage; }
   void SetLanguage(int language) { m_nLanguage = language; }
   BOOL IsEnglish() const { return m_nLanguage == LANG_ENGLISH; }
+  void SaveLanguage(int index);
+  // The profile value of a language index ("Chinese", "English").
+  static const char* LanguageProfileValue(int index);
 
   // File version of the active document; 0x02000104 when there is none.
   // The document reader sets it before reading the parts that gate on it.
@@ -50,21 +116,70 @@ class CZubApp {
   // The main window's active document; null while there is none.
   IDocumentState* GetActiveDocument() const { return m_pActiveDocument; }
   void SetActiveDocument(IDocumentState* doc) { m_pActiveDocument = doc; }
-  // A data group added a column; nothing without a document.
-  void OnColumnAdded(CDataItem* item, INT_PTR hint) {
-    if (m_pActiveDocument != nullptr) m_pActiveDocument->OnColumnAdded(item, hint);
-  }
+  // The main window; null while there is none.
+  IMainFrameLink* GetMainFrame() const { return m_pMainFrame; }
+  void SetMainFrame(IMainFrameLink* frame) { m_pMainFrame = frame; }
 
-  // The current record row (manual and triggered recording).
+  // ---- notices
+  BOOL OnCollectStarted() override;
+  void OnCollectStopped(int reason) override;
+  void OnModeChanged(int oldMode, int newMode) override;
+  // A data group added a column; nothing without a main window or document.
+  void OnColumnAdded(CDataItem* item, INT_PTR hint);
+  // The sensor at list position `index` was appended; FALSE refuses it.
+  BOOL OnSensorAdded(int index) override;
+  // The sensor at `index` is about to go; FALSE keeps it.
+  BOOL OnSensorRemoved(int index) override;
+  void OnRecordData(WPARAM wParam, TManualRecordData* record) override;
+  void OnSetupChanged() override;
+
+  // The current record row (manual and triggered recording). A change is
+  // passed to the active page.
   int GetCurRecord() const { return m_nCurRecord; }
-  void SetCurRecord(int row, CLabWnd* sender = nullptr) { m_nCurRecord = row; }
+  void SetCurRecord(int row, CLabWnd* sender = nullptr);
+
+  // ---- columns
+  CDataItem* CreateColumn(const TColumnDesc& desc) override;
+  void RemoveColumn(CDataItem* item) override;
+
+  BOOL HasMainWindow() override { return m_pMainFrame != nullptr; }
+  BOOL IsOffline() override { return m_bOffline; }
+  void SetOffline(BOOL offline) { m_bOffline = offline; }
+  CInstanceLock& GetInstanceLock() { return m_instanceLock; }
+
+  // ---- commands
+  // Runs a command of the application object; FALSE when it is not one
+  // (window code: the About box opens a window).
+  BOOL OnCommand(UINT id);
+  // Its update request; FALSE when the command is not the application's.
+  BOOL OnUpdateCommand(UINT id, TCommandState* state) const;
+  void OnFileNew();
+  void OnNewEmpty() { OnFileNew(); }
+  void OnFileTemplate();
+  void OnOffline();
+  // The About box (window code).
+  void OnAppAbout();
 
   // Run state: 0 idle, 1 recording, 2 replaying.
   int m_nRunState = 0;
   int m_nCurRecord = 0;
   IDocumentState* m_pActiveDocument = nullptr;
+  IMainFrameLink* m_pMainFrame = nullptr;
   int m_nLanguage = LANG_CHINESE;
-  DWORD m_dwDocVersion = 0x02000104;
+  DWORD m_dwDocVersion = kCurrentDocVersion;
+  BOOL m_bOffline = FALSE;
+  std::string m_strModuleDir;
+
+ private:
+  ILabPageLink* GetActivePage() const;
+  // The first sensor's columns replace the default ones; FALSE when the
+  // live data could not be kept as a history group.
+  BOOL BuildFirstSensorColumns(CDataGroup* live);
+  // Saves the live data as a history group when it holds any; FALSE when
+  // the data manager refused (its message has been shown).
+  BOOL KeepLiveData();
+
+  CInstanceLock m_instanceLock{"VANTREL_INSTANCE"};
 };
 
 extern CZubApp theApp;

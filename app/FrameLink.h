@@ -1,0 +1,50 @@
+// The main frame and the windows it owns, as the window-free application
+// services see them: its timers, enabled state and title, the active view
+// with its page, and the modal dialogs and the replay window the services
+// open or close. The main frame implements it; until it exists there is no
+// main window, and tests stand in their own.
+#pragma once
+#include <string>
+
+#include "platform/afx/WinTypes.h"
+
+class ILabPageLink;
+
+class IMainFrameLink {
+ public:
+  virtual ~IMainFrameLink() = default;
+
+  // FALSE while a modal dialog is open over the main window.
+  virtual BOOL IsEnabled() { return TRUE; }
+  // The 100 ms page refresh timer (107).
+  virtual void EnableRefreshTimer(BOOL on) {}
+  // The one-shot timer (113, 250 ms) that ends the refresh timer after
+  // recording stopped.
+  virtual void StartStopTimer() {}
+  // Rebuilds the title (it shows working without hardware).
+  virtual void UpdateFrameTitle() {}
+
+  // There is an active view.
+  virtual BOOL HasActiveView() { return FALSE; }
+  // The active view's page when its window exists, else null.
+  virtual ILabPageLink* GetActivePage() { return nullptr; }
+  // The active view's page, its window created over the view's client area
+  // when it does not exist yet; null without an active view.
+  virtual ILabPageLink* CreateActivePage() { return nullptr; }
+  // The active view follows a sampling-mode change (its page window exists).
+  virtual void SetSpecialMode(int oldMode, int newMode) {}
+
+  // The hand-entry dialog for the record row, modal; it returns at once
+  // when no column asks for input.
+  virtual void RunInputDialog(int row) {}
+  // The new-experiment dialog, modal: TRUE (and the chosen template's path)
+  // on OK.
+  virtual BOOL RunNewExperimentDialog(std::string* templatePath) { return FALSE; }
+  // Destroys the replay dialog's window when it exists.
+  virtual void DestroyReplayWindow() {}
+
+  // The collector connection as the offline command switches it: opens the
+  // first collector found, and closes it.
+  virtual BOOL OpenFirstCollector() { return FALSE; }
+  virtual void CloseCollector() {}
+};
