@@ -86,4 +86,4 @@ constexpr UINT IDS_BMP_FILTER = 491;              // the save-picture dialog's f
 constexpr UINT IDS_UNTITLED_EXPERIMENT = 561;     // picture name of an untitled experiment
 constexpr UINT IDS_PICTURE_SUFFIX = 562;          // appended to the picture name
 constexpr UINT IDS_REPORT_PLACEHOLDER = 605;      // where the report takes the chart
-constexpr UINT IDS_PICTURE_SAVE_FAILED = 9100;    // the picture file could not be written
+constexpr UINT IDS_PICTURE_SAVE_FAILED = 9110;    // the picture file could not be written

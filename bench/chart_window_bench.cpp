@@ -69,7 +69,7 @@ TBench& TheBench() {
     }
     RegisterSerialClasses();
     ResetStyleSlots();
-    if (theDataManager.GetLiveGroup() == nullptr) theDataManager.CreateLiveGroup();
+    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
     CDataGroup* group = theDataManager.GetLiveGroup();
     auto add = [group](int type, const char* symbol) {
       CDataItem* item = new CDataItem(group, type);

@@ -269,8 +269,8 @@ void CLabChart::RemoveAllItems() {
 }
 
 void CLabChart::AssignDefaultItems() {
+  if (theDataManager.GetGroupCount() == 0) return;  // no live group yet
   CDataGroup* live = theDataManager.GetLiveGroup();
-  if (live == nullptr) return;
   CDataItem* x = nullptr;
   CDataItem* y = nullptr;
   if (!live->GetDefaultXYItems(x, y)) return;

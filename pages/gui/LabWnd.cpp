@@ -24,7 +24,7 @@ void AppendItems(wxMenu* menu, const std::vector<TLabMenuItem>& items) {
       const bool checkable = item.id == ID_CHART_POINTS || item.id == ID_CHART_LINES ||
                              item.id == ID_CHART_LINESPOINTS || item.id == ID_CHART_COORDHINT ||
                              item.id == ID_CHART_AUTOSCROLL || item.id == ID_CHART_AUTOGROW;
-      wxMenuItem* mi = menu->Append(static_cast<int>(item.id), ToWx(item.text), wxString(),
+      wxMenuItem* mi = menu->Append(CLabWnd::ToMenuItemId(item.id), ToWx(item.text), wxString(),
                                     checkable ? wxITEM_CHECK : wxITEM_NORMAL);
       if (checkable) mi->Check(item.bChecked != FALSE);
       mi->Enable(item.bEnabled != FALSE);
@@ -161,5 +161,5 @@ void CLabWnd::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void CLabWnd::OnMenuCommand(wxCommandEvent& event) {
-  if (!ExecuteCommand(static_cast<UINT>(event.GetId()))) event.Skip();
+  if (!ExecuteCommand(FromMenuItemId(event.GetId()))) event.Skip();
 }

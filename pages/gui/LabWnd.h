@@ -72,6 +72,11 @@ class CLabWnd : public wxWindow, public CDataObserver, public CModifiedNotifier 
   BOOL ExecuteCommand(UINT nCommand);
   // The process-wide window-class name, empty until the first window.
   static const std::string& GetWndClassName();
+  // The toolkit's menu item ids stay below 0x7FFF: a command number lives
+  // in a menu as command - kMenuIdBase.
+  static constexpr int kMenuIdBase = 0x7000;
+  static int ToMenuItemId(UINT nCommand) { return static_cast<int>(nCommand) - kMenuIdBase; }
+  static UINT FromMenuItemId(int id) { return static_cast<UINT>(id + kMenuIdBase); }
 
  protected:
   // The chart state the chart menu's check marks show; FALSE for windows

@@ -85,7 +85,7 @@ class LabChartTest : public testing::Test {
     SetProfilePath(m_profile);
     SetMessageService(&m_messages);
     theApp.m_nRunState = 0;
-    if (theDataManager.GetLiveGroup() == nullptr) theDataManager.CreateLiveGroup();
+    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
     m_group = theDataManager.GetLiveGroup();
     m_time = Add(DT_TIME, "t", "s");
     m_time->SetValueRange(0, 4);
@@ -263,23 +263,23 @@ TEST_F(LabChartTest, ContextMenuGreysDeleteWhileRecordingAndChecksTheState) {
   CLabChart* chart = MakeChart();
   std::unique_ptr<wxMenu> idle(chart->MakeContextMenu());
   ASSERT_TRUE(idle);
-  EXPECT_TRUE(idle->FindItem(ID_LAB_DELETE)->IsEnabled());
-  EXPECT_TRUE(idle->FindItem(ID_CHART_LINES)->IsChecked());
-  EXPECT_TRUE(idle->FindItem(ID_CHART_AUTOSCROLL)->IsChecked());
-  EXPECT_FALSE(idle->FindItem(ID_CHART_POINTS)->IsChecked());
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_LAB_DELETE))->IsEnabled());
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_LINES))->IsChecked());
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_AUTOSCROLL))->IsChecked());
+  EXPECT_FALSE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_POINTS))->IsChecked());
 
   theApp.m_nRunState = 1;  // fixed frequency, running
   std::unique_ptr<wxMenu> running(chart->MakeContextMenu());
-  EXPECT_FALSE(running->FindItem(ID_LAB_DELETE)->IsEnabled());
-  EXPECT_TRUE(running->FindItem(ID_LAB_PROPERTIES)->IsEnabled());
-  EXPECT_TRUE(running->FindItem(ID_LAB_SAVEPICTURE)->IsEnabled());
+  EXPECT_FALSE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_DELETE))->IsEnabled());
+  EXPECT_TRUE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_PROPERTIES))->IsEnabled());
+  EXPECT_TRUE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_SAVEPICTURE))->IsEnabled());
 
   EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_POINTS));
   EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_AUTOSCROLL));
   std::unique_ptr<wxMenu> after(chart->MakeContextMenu());
-  EXPECT_TRUE(after->FindItem(ID_CHART_POINTS)->IsChecked());
-  EXPECT_FALSE(after->FindItem(ID_CHART_LINES)->IsChecked());
-  EXPECT_FALSE(after->FindItem(ID_CHART_AUTOSCROLL)->IsChecked());
+  EXPECT_TRUE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_POINTS))->IsChecked());
+  EXPECT_FALSE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_LINES))->IsChecked());
+  EXPECT_FALSE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_AUTOSCROLL))->IsChecked());
   EXPECT_EQ(Data(chart).Series(1)->Line().GetStyle(), CHART_LINE_NONE);
 
   EXPECT_TRUE(chart->ExecuteCommand(ID_LAB_PRINTCHART));
