@@ -20,6 +20,7 @@
 #include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
+#include "data/DataType.h"
 #include "pages/gui/LabChart.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
@@ -420,6 +421,27 @@ TEST_F(LabChartTest, ReplayShowsStepsAndTheEndRestoresEveryRow) {
   CDataGroup other;
   chart->OnReplayGroup(&other);
   EXPECT_FALSE(chart->IsReplaying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabChartTest, ColumnEventsReloadValuesAndDeletingAllXLeavesOneMissingPoint) {
+  CLabChart* chart = MakeChart();
+  for (int i = 0; i < 20; ++i) {
+    m_time->SetValue(i, i * 0.5);
+    m_sensors[0]->SetValue(i, i * 1.0);
+  }
+  EXPECT_EQ(Data(chart).GetPointCount(1), 20);
+  EXPECT_DOUBLE_EQ(Data(chart).GetXValue(1, 20), 9.5);
+  EXPECT_DOUBLE_EQ(Data(chart).GetYValue(1, 20), 19.0);
+  m_sensors[0]->SetColor(RGB(1, 2, 3));
+  EXPECT_EQ(Data(chart).Series(1)->Line().GetColor(), RGB(1, 2, 3));
+
+  m_time->GetDataType()->DeleteValues(m_time, 0, -1);
+  EXPECT_EQ(Data(chart).GetCapacity(1), 1);
+  EXPECT_GE(Data(chart).GetYValue(1, 1), MISSING_VALUE);
 }
 
 }  // namespace
