@@ -89,3 +89,11 @@ constexpr UINT IDS_CANNOT_COEXIST = 631;
 constexpr UINT IDS_NO_CHANNEL = 632;
 constexpr UINT IDS_UNKNOWN_SENSOR_TYPE = 9300;
 constexpr UINT IDS_BUFFER_TOO_LONG = 9310;       // a high-speed recording the collector's buffer cannot hold
+
+// Display windows and the chart window.
+constexpr UINT IDS_CHART_SETTINGS_FILE = 148;     // "\\resource\\settings\\chart.kcfg" after the program folder
+constexpr UINT IDS_BMP_FILTER = 491;              // the save-picture dialog's filter
+constexpr UINT IDS_UNTITLED_EXPERIMENT = 561;     // picture name of an untitled experiment
+constexpr UINT IDS_PICTURE_SUFFIX = 562;          // appended to the picture name
+constexpr UINT IDS_REPORT_PLACEHOLDER = 605;      // where the report takes the chart
+constexpr UINT IDS_PICTURE_SAVE_FAILED = 9110;    // the picture file could not be written

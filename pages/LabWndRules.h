@@ -1,0 +1,188 @@
+// The window-free parts of the display windows (CLabWnd and CLabChart in
+// gui/): the owner page and report as the windows see them, the fast
+// acquisition test, the right-button menus 172 to 174 with their enabling,
+// the base and chart records, and the chart's title, range, auto-mode and
+// file-name rules.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/afx/WinTypes.h"
+
+class CArchive;
+class CDataID;
+class CLabWnd;
+
+// The page that owns display windows. The page implements it; tests and the
+// screens program stand in their own.
+class ILabPage {
+ public:
+  virtual ~ILabPage() = default;
+  // Clears the selected flag of every other window of the page.
+  virtual void SelectWindow(CLabWnd* pWnd) = 0;
+  // Destroys and deletes the window.
+  virtual void RemoveWindow(CLabWnd* pWnd) = 0;
+  virtual void RecalcLayout() = 0;
+  // Sends a command synchronously to the frame that owns the page (the
+  // print and preview commands 32790, 32791, 32793, 32794).
+  virtual void SendFrameCommand(UINT nCommand) = 0;
+  // The title of the page's document (the picture's proposed file name).
+  virtual std::string GetDocumentTitle() = 0;
+};
+
+// The experiment report the chart's picture is pasted into.
+class ILabReport {
+ public:
+  virtual ~ILabReport() = default;
+  virtual BOOL PasteAtPlaceholder(const std::string& placeholder) = 0;
+};
+// The active document's report, opened when needed; null when none could be
+// opened. Until the report exists no source is installed and there is none.
+class ILabReportSource {
+ public:
+  virtual ~ILabReportSource() = default;
+  virtual ILabReport* GetReport() = 0;
+};
+void SetLabReportSource(ILabReportSource* source);
+ILabReport* GetLabReport();
+
+// Fast acquisition: the program is not idle and samples in mode 0 (fixed
+// frequency), 1 (trigger), or 3 (photogate) with sub-mode 1.
+BOOL IsFastAcquisition(BOOL bIdle, int nMode, int nGateSubMode);
+// The same from the application's run state and theCollectManager.
+BOOL IsFastAcquisitionNow();
+
+// Menu resources and commands of the display windows.
+enum {
+  IDR_MENU_CHART = 172,
+  IDR_MENU_GRID = 173,
+  IDR_MENU_METER = 174,
+
+  ID_LAB_PROPERTIES = 32967,
+  ID_LAB_DELETE = 32968,
+  ID_LAB_ZOOMALL = 32848,
+  ID_LAB_ZOOMIN = 32845,
+  ID_LAB_ZOOMOUT = 32846,
+  ID_LAB_SAVEPICTURE = 33105,
+  ID_LAB_COPY = 32956,
+  ID_LAB_EXPORTEXCEL = 33028,
+  ID_LAB_PASTE = 32960,
+  ID_LAB_PREVIEWCHART = 33112,
+  ID_LAB_PRINTCHART = 33113,
+  ID_LAB_PREVIEWGRID = 33108,
+  ID_LAB_PRINTGRID = 33109,
+  ID_CHART_POINTS = 33129,
+  ID_CHART_LINES = 33133,
+  ID_CHART_LINESPOINTS = 33132,
+  ID_CHART_COORDHINT = 33135,
+  ID_CHART_AUTOSCROLL = 33171,
+  ID_CHART_AUTOGROW = 33173,
+  ID_CHART_REPORT = 33139,
+  ID_GRID_MOVELEFT = 33141,
+  ID_GRID_MOVERIGHT = 33142,
+  ID_GRID_ADDCOLUMN = 33145,
+  ID_GRID_GENERATE = 33140,
+  ID_GRID_CLEARCELLS = 33102,
+  ID_GRID_DELETECELLS = 33103,
+  ID_GRID_INSERTROW = 33104,
+  ID_GRID_SUM = 33156,
+  ID_GRID_AVERAGE = 33157,
+  ID_GRID_MAX = 33158,
+  ID_GRID_MIN = 33159,
+
+  // Commands the windows send to their frame.
+  ID_FRAME_PREVIEWCHART = 32790,
+  ID_FRAME_PREVIEWGRID = 32791,
+  ID_FRAME_PRINTCHART = 32793,
+  ID_FRAME_PRINTGRID = 32794,
+};
+
+// The frame command a print or preview command of a window stands for; 0
+// for any other command.
+UINT LabFrameCommand(UINT nCommand);
+
+// One entry of a menu's first popup: a separator (id 0, no text, no
+// children), a command, or a sub-menu (id 0, text, children).
+struct TLabMenuItem {
+  UINT id = 0;
+  std::string text;
+  BOOL bEnabled = TRUE;
+  BOOL bChecked = FALSE;
+  std::vector<TLabMenuItem> children;
+  BOOL IsSeparator() const { return id == 0 && children.empty(); }
+};
+
+// The chart state the chart menu shows with check marks.
+struct TChartMenuState {
+  BOOL bLines = TRUE;
+  BOOL bPoints = FALSE;
+  BOOL bCoordHint = FALSE;
+  int nAutoMode = 1;
+};
+
+// The first popup of menu resource `menuId` (172, 173, 174) in the language
+// (0 Chinese, 1 English), all enabled and unchecked; empty for any other
+// number.
+std::vector<TLabMenuItem> LoadLabMenu(int menuId, int language);
+// Greys and checks the items as the right-button handler does: in fast
+// acquisition "删除" (and for the table menu its copy, paste, export and
+// cell items); for the chart menu the check marks of `chart`.
+void ApplyLabMenuState(int menuId, std::vector<TLabMenuItem>& items, BOOL bFast,
+                       const TChartMenuState* chart);
+// The item with command `id` (searching sub-menus), null when absent.
+TLabMenuItem* FindLabMenuItem(std::vector<TLabMenuItem>& items, UINT id);
+
+// The base record of every display window: creation attribute, extra-data
+// length and bytes. Reading fails with the archive error when the length is
+// negative or larger than the bytes left.
+struct TLabWndRecord {
+  int nAttr = 0;
+  std::vector<BYTE> extra;
+  void Serialize(CArchive& ar);
+};
+
+// The chart's record after the base record. The column identities are kept
+// as read; the chart resolves them.
+struct TChartRecord {
+  std::string strYTitle;
+  int bLines = 1;
+  int bPoints = 0;
+  double dXMin = 0, dXMax = 0, dYMin = 0, dYMax = 0;
+  int nAutoMode = 1;
+  BOOL bHasX = FALSE;
+  std::vector<BYTE> xId;                 // 16 bytes when bHasX
+  std::vector<std::vector<BYTE>> yIds;   // 16 bytes each, in curve order
+  // The auto mode is read only from documents of version 0x02000104 or
+  // later (theApp's document version); otherwise it stays as it was. A
+  // negative Y count or identities beyond the bytes left fail with the
+  // archive error.
+  void Serialize(CArchive& ar);
+};
+
+// The Y-axis title: the stored title when not empty, else the captions in
+// curve order joined with nothing between them.
+std::string ChartYTitle(const std::string& stored, const std::vector<std::string>& captions);
+// The X range for a column's minimum and maximum: for a time column a span
+// above 10 is cut to min + 10.
+void ChartXRange(BOOL bTime, double min, double max, double& outMin, double& outMax);
+// The union of the Y columns' ranges (smallest minimum, largest maximum);
+// 0 to 100 with none.
+struct TChartRange {
+  double min;
+  double max;
+};
+TChartRange ChartUnionYRange(const std::vector<TChartRange>& ranges);
+// The proposed picture name: the document title without the part from its
+// last "." (when that "." exists and is not the first character), or string
+// 561 for an empty title; then string 562 and ".bmp".
+std::string ChartPictureFileName(const std::string& title);
+
+// One tick's auto-mode decision with the X axis at xmin..xmax and the new
+// points' first and last X values.
+struct TAutoModeResult {
+  BOOL bMoveAxis = FALSE;   // set the X axis to newMin..newMax
+  double newMin = 0, newMax = 0;
+  BOOL bDraw = TRUE;        // draw the new points (else they are off screen)
+};
+TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, double first,
+                              double last);

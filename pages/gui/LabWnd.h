@@ -1,0 +1,105 @@
+// CLabWnd: the common base of the display windows of an experiment page
+// (tables, charts, meters). The page reaches every window through the
+// virtual operations below; the base carries the owner page, the selected
+// state with its border and the shared selection marker, the right-button
+// menu of the window kind with its commands, the data-change observer, the
+// modified notifier and the base record written before each window's body.
+#pragma once
+#include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataSubject.h"
+#include "data/ModifiedNotifier.h"
+#include "pages/LabWndRules.h"
+
+class CArchive;
+class CDataGroup;
+class wxMenu;
+
+class CLabWnd : public wxWindow, public CDataObserver, public CModifiedNotifier {
+ public:
+  // nAttr: 1 when the page added the window by itself, 0 when the user did.
+  explicit CLabWnd(int nAttr = 0);
+  ~CLabWnd() override;
+
+  // Creates the window as a hidden child with an empty title; makes the
+  // shared selection marker when it has no window yet.
+  virtual BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID);
+  // Clears the owner page and asks it to remove (destroy and delete) the
+  // window, then to lay the page out again. Nothing without an owner page.
+  // The object is gone afterwards.
+  virtual void Remove();
+  virtual void ShowProperties() {}
+  virtual void ZoomAll() {}
+  virtual void ZoomIn() {}
+  virtual void ZoomOut() {}
+  virtual void SavePicture() {}
+  virtual void Copy() {}
+  virtual void ExportToExcel() {}
+  virtual void Paste() {}
+  // Also the index of the page's window list: 0 meters, 1 tables, 2 charts;
+  // 4 a plain base window.
+  virtual int GetKind() { return 4; }
+  virtual void OnReplayGroup(CDataGroup* pGroup) {}
+  virtual void OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLastPoint) {}
+  virtual void OnStartSampling() { m_nShownCount = 0; }
+  virtual void OnAppendData(long lNewCount, BOOL bSlowMode) {}
+  virtual void UpdateSelectionBorder();
+  virtual void ShowSelectionFlag(BOOL bShow);
+
+  // The base ignores every column event.
+  void OnDataChanged(CDataSubject* source, int code, INT_PTR param1, int param2) override {}
+
+  BOOL IsSelected() const { return m_bSelected; }
+  void SetSelected(BOOL bSelected);
+  ILabPage* GetOwnerPage() const { return m_pOwnerPage; }
+  void SetOwnerPage(ILabPage* page) { m_pOwnerPage = page; }
+  int GetAttr() const { return m_nAttr; }
+  int GetMenuId() const { return m_nMenuId; }
+  const std::vector<BYTE>& GetExtraData() const { return m_extra; }
+
+  // The base record: creation attribute, extra-data length (always 0 when
+  // written) and bytes.
+  virtual void Serialize(CArchive& ar);
+
+  // The right-button menu as it would pop up now (greyed by the run state,
+  // checked by the window's state); the caller owns it.
+  wxMenu* MakeContextMenu();
+  // Runs one command of the window's message map; FALSE when it is not one.
+  BOOL ExecuteCommand(UINT nCommand);
+  // The process-wide window-class name, empty until the first window.
+  static const std::string& GetWndClassName();
+  // The toolkit's menu item ids stay below 0x7FFF: a command number lives
+  // in a menu as command - kMenuIdBase.
+  static constexpr int kMenuIdBase = 0x7000;
+  static int ToMenuItemId(UINT nCommand) { return static_cast<int>(nCommand) - kMenuIdBase; }
+  static UINT FromMenuItemId(int id) { return static_cast<UINT>(id + kMenuIdBase); }
+
+ protected:
+  // The chart state the chart menu's check marks show; FALSE for windows
+  // without one.
+  virtual BOOL GetChartMenuState(TChartMenuState& state) { return FALSE; }
+  // The chart-only commands (display style, hint, auto modes, report).
+  virtual BOOL OnChartCommand(UINT nCommand) { return FALSE; }
+  // Mouse activation: selects an unselected window.
+  void ActivateByMouse();
+  // Binds the activation and the context menu to a child that covers the
+  // window (the chart control).
+  void BindMouseOf(wxWindow* child);
+
+  int m_bReplaying = 0;
+  int m_nMenuId = 0;
+  ILabPage* m_pOwnerPage = nullptr;
+  int m_nShownCount = 0;
+  int m_nAttr = 0;
+  BOOL m_bSelected = FALSE;
+  std::vector<BYTE> m_extra;
+
+ private:
+  void OnMouseDown(wxMouseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnMenuCommand(wxCommandEvent& event);
+};

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "WxTestSupport.h"
+#include "app/MessageService.h"
+#include "app/StringIds.h"
+#include "app/StringTable.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataLock.h"
+#include "data/DataManager.h"
+#include "data/DataTestSupport.h"
+#include "data/DataType.h"
+#include "pages/gui/LabChart.h"
+#include "platform/afx/Archive.h"
+#include "platform/win/Profile.h"
+
+namespace {
+
+// Stands in for the experiment page.
+class CStubPage : public ILabPage {
+ public:
+  void SelectWindow(CLabWnd* pWnd) override {
+    for (CLabWnd* w : m_windows)
+      if (w != pWnd && w->IsSelected()) w->SetSelected(FALSE);
+    m_selected.push_back(pWnd);
+  }
+  void RemoveWindow(CLabWnd* pWnd) override {
+    m_removed.push_back(pWnd);
+    std::erase(m_windows, pWnd);
+    pWnd->Destroy();
+  }
+  void RecalcLayout() override { ++m_nLayouts; }
+  void SendFrameCommand(UINT nCommand) override { m_commands.push_back(nCommand); }
+  std::string GetDocumentTitle() override { return m_title; }
+
+  std::vector<CLabWnd*> m_windows;
+  std::vector<CLabWnd*> m_selected;
+  std::vector<CLabWnd*> m_removed;
+  std::vector<UINT> m_commands;
+  int m_nLayouts = 0;
+  std::string m_title;
+};
+
+class CRecordingMessages : public IMessageService {
+ public:
+  int Show(const std::string& text, UINT type) override {
+    m_texts.push_back(text);
+    return IDOK;
+  }
+  std::vector<std::string> m_texts;
+};
+
+class CStubReport : public ILabReport, public ILabReportSource {
+ public:
+  BOOL PasteAtPlaceholder(const std::string& placeholder) override {
+    m_pasted.push_back(placeholder);
+    return TRUE;
+  }
+  ILabReport* GetReport() override { return m_bOpen ? this : nullptr; }
+  BOOL m_bOpen = FALSE;
+  std::vector<std::string> m_pasted;
+};
+
+constexpr double kRate = 50.0;  // rows per second
+constexpr int kRowsPerTick = 5;  // one 100 ms refresh tick
+
+class LabChartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    RegisterSerialClasses();
+    ResetStyleSlots();
+    m_profile = testing::TempDir() + "lab_chart_profile.ini";
+    std::remove(m_profile.c_str());
+    SetProfilePath(m_profile);
+    SetMessageService(&m_messages);
+    theApp.m_nRunState = 0;
+    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
+    m_group = theDataManager.GetLiveGroup();
+    m_time = Add(DT_TIME, "t", "s");
+    m_time->SetValueRange(0, 4);
+    const char* names[] = {"F", "v", "p", "T"};
+    for (int i = 0; i < 4; ++i) {
+      m_sensors.push_back(Add(DT_SENSOR, names[i], i == 0 ? "N" : ""));
+      m_sensors.back()->SetValueRange(-2.0 - i, 2.0 + i);
+    }
+    m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
+    m_frame->SetClientSize(800, 600);
+    m_frame->Show();
+    wxtest::RunLoop(30);
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    if (m_frame != nullptr) m_frame->Destroy();
+    wxtest::RunLoop(20);
+    for (CDataItem* item : m_added)
+      if (FindItemInArray(m_group->GetItems(), item) >= 0) m_group->RemoveItem(item, FALSE);
+    SetMessageService(nullptr);
+    SetLabReportSource(nullptr);
+    SetProfilePath(std::string());
+    theApp.m_nRunState = 0;
+  }
+
+  CDataItem* Add(int type, const char* symbol, const char* unit) {
+    CDataItem* item = new CDataItem(m_group, type);
+    m_group->AddItem(std::unique_ptr<CDataItem>(item));
+    item->SetSymbol(symbol, TRUE);
+    if (*unit) item->SetUnit(unit);
+    m_added.push_back(item);
+    return item;
+  }
+
+  CLabChart* MakeChart(BOOL withColumns = TRUE) {
+    CLabChart* chart = new CLabChart(0);
+    chart->SetOwnerPage(&m_page);
+    m_page.m_windows.push_back(chart);
+    EXPECT_TRUE(chart->Create(wxRect(0, 0, 800, 600), m_frame, 1000));
+    chart->Show();
+    if (withColumns) {
+      chart->RemoveAllItems();
+      chart->SetXItem(m_time);
+      for (CDataItem* s : m_sensors) chart->ShowYItem(s, TRUE);
+    }
+    wxtest::RunLoop(30);
+    return chart;
+  }
+
+  // One refresh tick as the handler runs it: rows appended under the data
+  // lock, then the page's OnAppendData with the handler's row count.
+  void RecordTick(CLabChart* chart) {
+    theDataLock.Lock();
+    for (int k = 0; k < kRowsPerTick; ++k) {
+      const double t = m_rows / kRate;
+      m_time->AppendValue(t);
+      for (std::size_t i = 0; i < m_sensors.size(); ++i) m_sensors[i]->AppendValue(std::sin(t + i) * (i + 1));
+      ++m_rows;
+    }
+    theDataLock.Unlock();
+    chart->OnAppendData(m_rows, FALSE);
+  }
+
+  CChartData& Data(CLabChart* chart) { return chart->GetChart().GetSeriesGroup(1)->Data(); }
+
+  wxFrame* m_frame = nullptr;
+  CStubPage m_page;
+  CRecordingMessages m_messages;
+  CDataGroup* m_group = nullptr;
+  CDataItem* m_time = nullptr;
+  std::vector<CDataItem*> m_sensors;
+  std::vector<CDataItem*> m_added;
+  int m_rows = 0;
+  std::string m_profile;
+  datatest::CStubTimeSettings m_timeSettings;
+  CTimeSettingsScope m_timeScope{&m_timeSettings};
+};
+
+TEST_F(LabChartTest, FollowsARecordingOfFourSensorsThroughTheAppendedPointsPath) {
+  CLabChart* chart = MakeChart();
+  CChartPanel* control = chart->GetChart().GetControl();
+  EXPECT_DOUBLE_EQ(chart->GetXMin(), 0);
+  EXPECT_DOUBLE_EQ(chart->GetXMax(), 4);
+  EXPECT_EQ(chart->GetAutoMode(), CLabChart::AUTO_SCROLL);
+
+  theApp.m_nRunState = 1;
+  chart->OnStartSampling();
+  EXPECT_TRUE(chart->IsFollowing());
+  EXPECT_TRUE(chart->IsXLive());
+  chart->OnAppendData(0, FALSE);  // nothing recorded yet: the first-append flag stays armed
+
+  int scrolls = 0, fullDrawTicks = 0;
+  for (int tick = 1; tick <= 100; ++tick) {
+    if (tick == 60) {
+      // The second sensor's column goes mid-run: later curves move down one.
+      CDataItem* gone = m_sensors[1];
+      m_sensors.erase(m_sensors.begin() + 1);
+      m_group->RemoveItem(gone, TRUE);
+      std::erase(m_added, gone);
+      ASSERT_EQ(chart->GetYItems().size(), 3u);
+      EXPECT_EQ(chart->GetYItems()[1], m_sensors[1]);
+      EXPECT_EQ(Data(chart).GetSeriesCount(), 3);
+      for (int r : {0, 100, m_rows - 1})
+        EXPECT_DOUBLE_EQ(Data(chart).GetYValue(2, r + 1), m_sensors[1]->GetValue(r));
+      EXPECT_EQ(Data(chart).Series(2)->Line().GetColor(), m_sensors[1]->GetColor());
+      control->Update();
+    }
+    const double xmin = chart->GetXMin();
+    const unsigned long full = control->GetFullDrawCount();
+    const unsigned long appended = control->GetAppendDrawCount();
+    RecordTick(chart);
+    control->Update();
+    const bool moved = chart->GetXMin() != xmin;
+    scrolls += moved;
+    const double first = (m_rows - kRowsPerTick) / kRate;
+    if (moved) {
+      // Re-centred on the tick's first new point, the width kept.
+      EXPECT_NEAR(chart->GetXMin(), first - 2.0, 1e-9) << tick;
+      EXPECT_NEAR(chart->GetXMax(), first + 2.0, 1e-9) << tick;
+    } else if (tick > 1) {
+      EXPECT_EQ(control->GetFullDrawCount(), full) << "full redraw on tick " << tick;
+      EXPECT_GT(control->GetAppendDrawCount(), appended) << tick;
+    }
+    if (control->GetFullDrawCount() != full) ++fullDrawTicks;
+    EXPECT_EQ(Data(chart).GetPointCount(1), m_rows) << tick;
+  }
+  EXPECT_EQ(m_rows, 500);
+  EXPECT_EQ(Data(chart).GetPointCount(1), 500);
+  EXPECT_DOUBLE_EQ(Data(chart).GetXValue(1, 500), m_time->GetValue(499));
+  EXPECT_DOUBLE_EQ(Data(chart).GetYValue(3, 500), m_sensors[2]->GetValue(499));
+  // 10 s through a 4 s window: the axis moved on the ticks that left it.
+  EXPECT_EQ(scrolls, 3);
+  EXPECT_LE(fullDrawTicks, scrolls + 2);
+  EXPECT_NEAR(chart->GetXMin(), 6.3, 1e-9);
+}
+
+TEST_F(LabChartTest, AutoGrowWidensATimeAxisAndModeNoneKeepsIt) {
+  CLabChart* grow = MakeChart();
+  grow->SetAutoMode(CLabChart::AUTO_GROW);
+  theApp.m_nRunState = 1;
+  grow->OnStartSampling();
+  std::vector<double> maxima;
+  for (int tick = 1; tick <= 45; ++tick) {
+    RecordTick(grow);
+    maxima.push_back(grow->GetXMax());
+  }
+  EXPECT_DOUBLE_EQ(maxima[39], 4.0);   // rows up to 3.98 s
+  EXPECT_DOUBLE_EQ(maxima[40], 4.5);   // last row 4.08 s: pushed by at least 0.5
+  EXPECT_DOUBLE_EQ(maxima[44], 4.5);   // 4.48 s still inside
+  EXPECT_DOUBLE_EQ(grow->GetXMin(), 0.0);
+  EXPECT_EQ(Data(grow).GetPointCount(1), m_rows);
+
+  grow->SetAutoMode(CLabChart::AUTO_NONE);
+  for (int tick = 0; tick < 20; ++tick) RecordTick(grow);
+  EXPECT_DOUBLE_EQ(grow->GetXMax(), 4.5);  // stored, not scrolled to
+  EXPECT_EQ(Data(grow).GetPointCount(1), m_rows);
+}
+
+TEST_F(LabChartTest, AChartOfUnsampledColumnsDoesNotFollowTheTicks) {
+  CLabChart* chart = MakeChart();
+  theApp.m_nRunState = 1;
+  chart->SetHosted(FALSE);
+  // A chart with only a number Y column does not follow the ticks.
+  CDataItem* number = Add(DT_NUMBER, "n", "");
+  chart->RemoveAllYItems();
+  chart->ShowYItem(number, TRUE);
+  chart->SetXItem(number);
+  chart->OnStartSampling();
+  EXPECT_FALSE(chart->IsFollowing());
+  RecordTick(chart);
+  EXPECT_LE(Data(chart).GetPointCount(1), 1);
+}
+
+TEST_F(LabChartTest, ContextMenuGreysDeleteWhileRecordingAndChecksTheState) {
+  CLabChart* chart = MakeChart();
+  std::unique_ptr<wxMenu> idle(chart->MakeContextMenu());
+  ASSERT_TRUE(idle);
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_LAB_DELETE))->IsEnabled());
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_LINES))->IsChecked());
+  EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_AUTOSCROLL))->IsChecked());
+  EXPECT_FALSE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_POINTS))->IsChecked());
+
+  theApp.m_nRunState = 1;  // fixed frequency, running
+  std::unique_ptr<wxMenu> running(chart->MakeContextMenu());
+  EXPECT_FALSE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_DELETE))->IsEnabled());
+  EXPECT_TRUE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_PROPERTIES))->IsEnabled());
+  EXPECT_TRUE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_SAVEPICTURE))->IsEnabled());
+
+  EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_POINTS));
+  EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_AUTOSCROLL));
+  std::unique_ptr<wxMenu> after(chart->MakeContextMenu());
+  EXPECT_TRUE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_POINTS))->IsChecked());
+  EXPECT_FALSE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_LINES))->IsChecked());
+  EXPECT_FALSE(after->FindItem(CLabWnd::ToMenuItemId(ID_CHART_AUTOSCROLL))->IsChecked());
+  EXPECT_EQ(Data(chart).Series(1)->Line().GetStyle(), CHART_LINE_NONE);
+
+  EXPECT_TRUE(chart->ExecuteCommand(ID_LAB_PRINTCHART));
+  EXPECT_TRUE(chart->ExecuteCommand(ID_LAB_PREVIEWCHART));
+  EXPECT_EQ(m_page.m_commands, (std::vector<UINT>{32793, 32790}));
+  EXPECT_FALSE(chart->ExecuteCommand(12345));
+}
+
+TEST_F(LabChartTest, SelectionTakesFocusBorderAndClearsTheOtherWindow) {
+  CLabChart* a = MakeChart(FALSE);
+  CLabChart* b = MakeChart(FALSE);
+  a->SetSelected(TRUE);
+  EXPECT_TRUE(a->GetWindowStyleFlag() & wxBORDER_SIMPLE);
+  b->SetSelected(TRUE);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_FALSE(a->GetWindowStyleFlag() & wxBORDER_SIMPLE);
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(m_page.m_selected, (std::vector<CLabWnd*>{a, b}));
+  b->SetHosted(TRUE);
+  b->SetSelected(FALSE);
+  EXPECT_TRUE(b->GetWindowStyleFlag() & wxBORDER_SIMPLE);  // a hosted chart keeps its look
+}
+
+TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
+  CLabChart* chart = MakeChart();
+  theApp.m_nRunState = 1;
+  chart->OnStartSampling();
+  for (int i = 0; i < 30; ++i) RecordTick(chart);
+  wxtest::RunLoop(30);
+  const std::string path = testing::TempDir() + "lab_chart_picture.bmp";
+  std::remove(path.c_str());
+  ASSERT_TRUE(chart->SavePictureTo(path));
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_BMP));
+  EXPECT_EQ(image.GetWidth(), 800);
+  EXPECT_EQ(image.GetHeight(), 600);
+  const COLORREF c = m_sensors[0]->GetColor();
+  int curvePixels = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      curvePixels += image.GetRed(x, y) == GetRValue(c) && image.GetGreen(x, y) == GetGValue(c) &&
+                     image.GetBlue(x, y) == GetBValue(c);
+  EXPECT_GT(curvePixels, 50);
+  EXPECT_TRUE(m_messages.m_texts.empty());
+
+  EXPECT_FALSE(chart->SavePictureTo("/nonexistent-folder/x/picture.bmp"));
+  ASSERT_EQ(m_messages.m_texts.size(), 1u);
+  EXPECT_NE(m_messages.m_texts[0].find("/nonexistent-folder/x/picture.bmp"), std::string::npos);
+
+  CStubReport report;
+  SetLabReportSource(&report);
+  EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_REPORT));  // no report: copied only
+  EXPECT_TRUE(report.m_pasted.empty());
+  report.m_bOpen = TRUE;
+  EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_REPORT));
+  EXPECT_EQ(report.m_pasted, (std::vector<std::string>{LoadStr(IDS_REPORT_PLACEHOLDER)}));
+}
+
+TEST_F(LabChartTest, ColumnBothXAndYStaysObservedUntilItHoldsNoRole) {
+  CLabChart* chart = MakeChart(FALSE);
+  chart->RemoveAllItems();
+  CDataItem* both = m_sensors[0];
+  const int observers = both->GetObserverCount();
+  chart->SetXItem(both);
+  chart->ShowYItem(both, TRUE);
+  chart->ShowYItem(m_sensors[1], TRUE);
+  EXPECT_EQ(both->GetObserverCount(), observers + 1);
+  chart->ShowYItem(both, FALSE);  // still the X column
+  EXPECT_EQ(both->GetObserverCount(), observers + 1);
+  // Its removal still reaches the chart, which removes itself.
+  m_group->RemoveItem(both, TRUE);
+  std::erase(m_added, both);
+  m_sensors.erase(m_sensors.begin());
+  EXPECT_EQ(m_page.m_removed, (std::vector<CLabWnd*>{chart}));
+  EXPECT_EQ(m_page.m_nLayouts, 1);
+}
+
+TEST_F(LabChartTest, TitlesRecordAndDestructionProfile) {
+  CLabChart* chart = MakeChart(FALSE);
+  chart->RemoveAllItems();
+  chart->SetXItem(m_time);
+  chart->ShowYItem(m_sensors[0], TRUE);
+  chart->ShowYItem(m_sensors[1], TRUE);
+  CChartPlot& plot = chart->GetChart().GetPlot();
+  EXPECT_EQ(plot.AxisY().GetTitle(), "F(N) v");
+  EXPECT_EQ(plot.AxisX().GetTitle(), "t(s) ");
+  EXPECT_DOUBLE_EQ(chart->GetYMin(), -3);  // union of -2..2 and -3..3
+  EXPECT_DOUBLE_EQ(chart->GetYMax(), 3);
+  chart->SetXRange(1, 3);
+  chart->SetAutoMode(CLabChart::AUTO_GROW);
+
+  CArchive store;
+  chart->Serialize(store);
+  const std::vector<BYTE> bytes = store.GetBuffer();
+  CLabChart* copy = new CLabChart(1);
+  {
+    CArchive load(bytes.data(), bytes.size());
+    copy->Serialize(load);
+    EXPECT_EQ(load.Remaining(), 0u);
+  }
+  copy->SetOwnerPage(&m_page);
+  m_page.m_windows.push_back(copy);
+  ASSERT_TRUE(copy->Create(wxRect(0, 0, 400, 300), m_frame, 1001));
+  EXPECT_EQ(copy->GetXItem(), m_time);
+  EXPECT_EQ(copy->GetYItems(), (std::vector<CDataItem*>{m_sensors[0], m_sensors[1]}));
+  EXPECT_DOUBLE_EQ(copy->GetXMin(), 1);  // the remembered view
+  EXPECT_DOUBLE_EQ(copy->GetXMax(), 3);
+  EXPECT_EQ(copy->GetAutoMode(), CLabChart::AUTO_GROW);
+
+  WriteProfileInt("Chart", "DefXTitle", 7);
+  copy->Remove();
+  wxtest::RunLoop(10);
+  EXPECT_EQ(GetProfileInt("Chart", "DefYProportion", 0), 1);
+  EXPECT_EQ(GetProfileInt("Chart", "DefXProportion", 0), 1);
+  EXPECT_EQ(GetProfileInt("Chart", "DefXTitle", 7), 0);
+}
+
+TEST_F(LabChartTest, ReplayShowsStepsAndTheEndRestoresEveryRow) {
+  for (int i = 0; i < 100; ++i) {
+    const double t = i / kRate;
+    m_time->AppendValue(t);
+    for (CDataItem* s : m_sensors) s->AppendValue(t * 2);
+  }
+  CLabChart* chart = MakeChart();
+  EXPECT_EQ(Data(chart).GetPointCount(1), 100);
+  chart->OnReplayGroup(m_group);
+  EXPECT_TRUE(chart->IsReplaying());
+  EXPECT_EQ(Data(chart).GetPointCount(1), 0);
+  for (long last : {10L, 25L, 60L}) {
+    chart->OnReplayStep(m_group, 0, last);
+    EXPECT_EQ(Data(chart).GetPointCount(1), last);
+  }
+  chart->OnReplayGroup(nullptr);
+  EXPECT_EQ(Data(chart).GetPointCount(1), 100);
+  EXPECT_DOUBLE_EQ(Data(chart).GetYValue(4, 100), m_sensors[3]->GetValue(99));
+
+  // A group that holds none of the chart's columns leaves it alone.
+  CDataGroup other;
+  chart->OnReplayGroup(&other);
+  EXPECT_FALSE(chart->IsReplaying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabChartTest, ColumnEventsReloadValuesAndDeletingAllXLeavesOneMissingPoint) {
+  CLabChart* chart = MakeChart();
+  for (int i = 0; i < 20; ++i) {
+    m_time->SetValue(i, i * 0.5);
+    m_sensors[0]->SetValue(i, i * 1.0);
+  }
+  EXPECT_EQ(Data(chart).GetPointCount(1), 20);
+  EXPECT_DOUBLE_EQ(Data(chart).GetXValue(1, 20), 9.5);
+  EXPECT_DOUBLE_EQ(Data(chart).GetYValue(1, 20), 19.0);
+  m_sensors[0]->SetColor(RGB(1, 2, 3));
+  EXPECT_EQ(Data(chart).Series(1)->Line().GetColor(), RGB(1, 2, 3));
+
+  m_time->GetDataType()->DeleteValues(m_time, 0, -1);
+  EXPECT_EQ(Data(chart).GetCapacity(1), 1);
+  EXPECT_GE(Data(chart).GetYValue(1, 1), MISSING_VALUE);
+}
+
+}  // namespace
