@@ -26,7 +26,7 @@ std::atomic<HandlerFactory> g_factory{nullptr};
 std::atomic<double> g_dCurrentTime{0.0};
 
 // Echo timing: the speed of sound in mm/s, and the longest echo awaited.
-constexpr double kSoundSpeed = 342000.0;
+constexpr std::int64_t kSoundSpeed = 342000;
 constexpr std::int64_t kMaxEcho = 58500;
 // Counting photogates add a million per blocking (the conversion's 1e-6
 // makes it the number of events).
@@ -180,7 +180,8 @@ void CHandler::ProcessEcho(BYTE channel, std::int64_t time, int state) {
   }
   const std::int64_t d = time - s.echoStart;
   if (d < 0 || d > kMaxEcho) return;
-  const auto raw = static_cast<WORD>(static_cast<unsigned>(static_cast<double>(d) * 1e-6 * kSoundSpeed));
+  // In integers: 5848 µs is 2000 mm exactly, not 1999.99.
+  const auto raw = static_cast<WORD>(static_cast<unsigned>(d * kSoundSpeed / 1000000));
   OnAnalog(channel, time, raw, FALSE);
 }
 

@@ -13,6 +13,10 @@ class CHandlerGDMControl : public CHandlerNormalSpeed {
   BOOL Start() override;
   BOOL Stop() override;
   void OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL mayAverage) override;
+  // All timer events, as the base (not only counting photogates).
+  void OnDigital(BYTE channel, std::int64_t time, int state) override {
+    CHandler::OnDigital(channel, time, state);
+  }
   int GetRowCount() override { return m_nRows; }
 
  protected:
