@@ -70,6 +70,14 @@ std::int32_t ReadInt(CArchive& ar) {
 
 TCollectParam& TCollectParam::operator=(const TCollectParam& other) {
   if (this == &other) return *this;
+  AssignSettings(other);
+  bRunning = other.bRunning.load();
+  bRecordRequest = other.bRecordRequest.load();
+  return *this;
+}
+
+void TCollectParam::AssignSettings(const TCollectParam& other) {
+  if (this == &other) return;
   nMode = other.nMode;
   nGDMTimingMode = other.nGDMTimingMode;
   dRate = other.dRate;
@@ -79,14 +87,11 @@ TCollectParam& TCollectParam::operator=(const TCollectParam& other) {
   bAverage = other.bAverage;
   dTimeSpan = other.dTimeSpan;
   pPrimarySensor = other.pPrimarySensor.load();
-  bRunning = other.bRunning.load();
-  bRecordRequest = other.bRecordRequest.load();
   nTriggerKind = other.nTriggerKind;
   nTriggerCondition = other.nTriggerCondition;
   dThreshold = other.dThreshold;
   nGDMSubMode = other.nGDMSubMode;
   pLiveTimeItem = other.pLiveTimeItem;
-  return *this;
 }
 
 CCollectManager::CCollectManager() = default;
@@ -180,20 +185,68 @@ BOOL CCollectManager::StartCollect() {
   CDataGroup* live = app.GetLiveGroup();
   m_param.pLiveTimeItem = live != nullptr ? live->GetTimeItem() : nullptr;
   app.OnCollectStarted();
-  if (m_pHandler != nullptr) m_pHandler->Start();
-  m_param.bRunning = 1;
+  m_bCollecting = TRUE;
+  // A new serial per recording: a done notice of an earlier one is stale.
+  m_nRecordSerial = (m_nRecordSerial + 1) & 0xFFFF;
+  TStartContext context = MakeStartContext();
+  context.nSerial = m_nRecordSerial;
+  // The handler's start and the running flag reach the worker together,
+  // before it next reads the flag; without a worker they apply at once.
+  CHandler* handler = m_pHandler;
+  TCollectParam* shared = &m_param;
+  const TCollectParam settings = m_param;
+  m_collector.GetHandOver().Apply([handler, shared, settings, context] {
+    if (handler != nullptr) {
+      handler->UseParam(shared, settings);
+      handler->SetStartContext(context);
+      handler->Start();
+    }
+    shared->bRunning = 1;
+  });
   return TRUE;
 }
 
+TStartContext CCollectManager::MakeStartContext() const {
+  TStartContext c;
+  c.bTimeDiff = m_bTimeDiff;
+  c.pTimeDiffItem = GetLink(LINK_TIME_DIFF);
+  c.pTimer2Item = GetLink(LINK_TIMER2);
+  CSensor* gates[16] = {};
+  const int n = CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE) <= 16
+                    ? CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE, gates)
+                    : 0;
+  CSensor* primary = m_param.pPrimarySensor;
+  if (primary != nullptr && primary->GetRange() == 0 && n >= 2)
+    c.pSecondGate = primary == gates[0] ? gates[1] : gates[0];
+  CSensor* recorded = nullptr;
+  if (PickPrimarySensor(GetSensors(), &recorded, nullptr, TRUE, FALSE)) c.pRecorded = recorded;
+  return c;
+}
+
 void CCollectManager::StopRunning(int reason) {
-  m_param.bRunning = 0;
-  if (m_pHandler != nullptr) m_pHandler->Stop();
+  m_bCollecting = FALSE;
+  CHandler* handler = m_pHandler;
+  TCollectParam* shared = &m_param;
+  m_collector.GetHandOver().Apply([handler, shared] {
+    shared->bRunning = 0;
+    if (handler != nullptr) handler->Stop();
+  });
   GetAcquisitionApp().OnCollectStopped(reason);
 }
 
 BOOL CCollectManager::StopCollect(int reason) {
+  // Stopping twice (the worker's end and the user at the same moment)
+  // stops once.
+  if (!m_bCollecting) return TRUE;
   StopRunning(reason);
   return TRUE;
+}
+
+BOOL CCollectManager::OnCollectDone(WORD serial, int reason) {
+  // A notice of an earlier recording, or one that arrives twice, must not
+  // stop the current one.
+  if (!m_bCollecting || serial != static_cast<WORD>(m_nRecordSerial)) return FALSE;
+  return StopCollect(reason);
 }
 
 BOOL CCollectManager::RequestRecord() {
@@ -499,12 +552,12 @@ void CCollectManager::ApplyCurrentMode() {
 void CCollectManager::SetCollectParam(const TCollectParam* param) {
   // The timing mode, the running flag and the live time column are the
   // controller's own and keep their values.
+  // The running flag and the record request are not copied: the worker
+  // may write them meanwhile.
   const int timing = m_param.nGDMTimingMode;
-  const int running = m_param.bRunning;
   CDataItem* liveTime = m_param.pLiveTimeItem;
-  m_param = *param;
+  m_param.AssignSettings(*param);
   m_param.nGDMTimingMode = timing;
-  m_param.bRunning = running;
   m_param.pLiveTimeItem = liveTime;
 
   TCollectConfig config;
@@ -512,7 +565,11 @@ void CCollectManager::SetCollectParam(const TCollectParam* param) {
   config.dRate = m_param.dRate;
   m_collector.SetConfig(&config);
   SelectHandler();
-  if (m_pHandler != nullptr) m_pHandler->SetParam(&m_param);
+  if (CHandler* handler = m_pHandler) {
+    TCollectParam* shared = &m_param;
+    const TCollectParam settings = m_param;
+    m_collector.GetHandOver().Apply([handler, shared, settings] { handler->UseParam(shared, settings); });
+  }
 }
 
 BOOL CCollectManager::AutoSetup(std::string* message) {
@@ -767,16 +824,28 @@ int CCollectManager::SetHandlerMode(int kind) {
   m_collector.SetHandler(nullptr);
   if (CHandler* old = m_pHandler) {
     m_pHandler = nullptr;
-    m_collector.GetHandOver().Apply([old] { delete old; });
+    // A link to it still pending ran on the worker before this: unlinked
+    // there too.
+    CCollectKavo* link = &m_collector;
+    m_collector.GetHandOver().Apply([old, link] {
+      if (link->GetHandler() == old) link->SetHandler(nullptr);
+      delete old;
+    });
   }
   m_pHandler = CreateHandler(kind);
   const int now = GetHandlerKind();
   theSyslog.WriteLog(1, FALSE, "切换处理器为: %s(%02x).\n", GetHandlerModeName(now), now);
-  if (m_pHandler != nullptr) {
-    m_pHandler->SetDeviceState(&m_collector.GetState());
-    m_pHandler->SetParam(&m_param);
-  }
-  m_collector.SetHandler(m_pHandler);
+  // Set up and linked by the worker (the rings it re-sizes are the
+  // worker's), or at once without one.
+  CHandler* handler = m_pHandler;
+  if (handler != nullptr) handler->SetDeviceState(&m_collector.GetState());
+  TCollectParam* shared = &m_param;
+  const TCollectParam settings = m_param;
+  CCollectKavo* collector = &m_collector;
+  m_collector.GetHandOver().Apply([handler, shared, settings, collector] {
+    if (handler != nullptr) handler->UseParam(shared, settings);
+    collector->SetHandler(handler);
+  });
   return previous;
 }
 

@@ -23,6 +23,7 @@ class CArchive;
 class CDataItem;
 class CHandler;
 class CSensor;
+struct TStartContext;
 
 // Settings records, one per sampling mode. They are written to documents
 // byte for byte (32-bit little-endian integers, the threshold a 64-bit
@@ -89,6 +90,8 @@ struct TCollectParam {
   TCollectParam() = default;
   TCollectParam(const TCollectParam& other) { *this = other; }
   TCollectParam& operator=(const TCollectParam& other);
+  // Everything but the running flag and the record request.
+  void AssignSettings(const TCollectParam& other);
 };
 
 // The controller also provides the time column its decimals and span.
@@ -116,7 +119,9 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // Sampling mode: 0 fixed frequency, 1 trigger, 2 manual, 3 photogate,
   // 4 special experiment.
   int GetMode() const { return m_param.nMode; }
-  BOOL IsRunning() const { return m_param.bRunning; }
+  // The GUI's own recording state: set by StartCollect, cleared by
+  // StopCollect (the worker's running flag follows through the hand-over).
+  BOOL IsRunning() const { return m_bCollecting; }
   const TCollectParam& GetCollectParam() const { return m_param; }
   BOOL GetAutoIdentify() const { return m_bAutoIdentify; }
   BOOL GetTimeDiff() const { return m_bTimeDiff; }
@@ -142,6 +147,12 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL StartCollect();
   // 0 user or finished, 1 collector lost, 2 sensor plugged or unplugged.
   BOOL StopCollect(int reason);
+  // CN_COLLECT_DONE (GUI thread): stops the recording whose serial the
+  // notice carries in its sub-code; FALSE, nothing done, for a stale or
+  // repeated notice.
+  BOOL OnCollectDone(WORD serial, int reason);
+  // The serial of the current (or latest) recording.
+  int GetRecordSerial() const { return m_nRecordSerial; }
   BOOL RequestRecord();
   BOOL ZeroChannel(int channel);
 
@@ -242,12 +253,15 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // Makes `param` current and tells the application as the mode requires.
   void MakeModeCurrent(TCollectParam& param, BOOL tellApp);
   void StopRunning(int reason);
+  TStartContext MakeStartContext() const;
   void ReadPart(CArchive& ar);
   void WritePart(CArchive& ar);
 
   // While a document is read, a sensor's range change does not re-run the
   // automatic setup, which would replace the settings being read.
   BOOL m_bReading = FALSE;
+  BOOL m_bCollecting = FALSE;
+  int m_nRecordSerial = 0;
 };
 
 extern CCollectManager theCollectManager;

@@ -154,12 +154,14 @@ TEST_F(HandOverThreadTest, ReplacingTheHandlerUnlinksItFirst) {
   kavo.GetHandOver().Attach();
   const int alive = CountingHandler::s_alive;
   EXPECT_EQ(theCollectManager.SetHandlerMode(HANDLER_MODE_HIGHSPEED), HANDLER_MODE_NORMALSPEED);
-  // Unlinked and replaced at once; deleted only at the worker's next frame.
-  EXPECT_NE(kavo.GetHandler(), first);
-  EXPECT_EQ(kavo.GetHandler()->GetKind(), HANDLER_MODE_HIGHSPEED);
+  // Unlinked at once; the old one deleted and the new one set up and
+  // linked only at the worker's next frame.
+  EXPECT_EQ(kavo.GetHandler(), nullptr);
+  EXPECT_EQ(theCollectManager.GetHandler()->GetKind(), HANDLER_MODE_HIGHSPEED);
   EXPECT_EQ(CountingHandler::s_alive.load(), alive + 1);
-  EXPECT_EQ(kavo.GetHandOver().RunPending(), 1);
+  EXPECT_EQ(kavo.GetHandOver().RunPending(), 2);
   EXPECT_EQ(CountingHandler::s_alive.load(), alive);
+  EXPECT_EQ(kavo.GetHandler(), theCollectManager.GetHandler());
   kavo.GetHandOver().Detach();
   EXPECT_EQ(theCollectManager.SetHandlerMode(HANDLER_MODE_NONE), HANDLER_MODE_HIGHSPEED);
   EXPECT_EQ(kavo.GetHandler(), nullptr);
