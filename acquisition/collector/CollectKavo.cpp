@@ -248,6 +248,11 @@ TCollectConfig CCollectKavo::SnapshotConfig() const {
   return m_config;
 }
 
+BOOL CCollectKavo::IsWorkerRunning() const {
+  std::lock_guard<std::mutex> guard(m_workersLock);
+  return m_pWorker && !m_pWorker->ended;
+}
+
 BOOL CCollectKavo::SetConfig(const TCollectConfig* config) {
   std::lock_guard<std::mutex> configGuard(m_configLock);
   for (int i = 0; i < 4; ++i) {
@@ -664,7 +669,7 @@ class CHandlerSink : public IFrameSink {
       if (TChannelSlot::TRing* ring = m_state.slots[channel].pRing.get())
         value = static_cast<unsigned>(ring->Push(std::abs(static_cast<int>(raw) - 2048)));
     }
-    m_pHandler->OnAnalog(channel, time, value, TRUE);
+    m_pHandler->OnAnalog(channel, m_bBuffered ? 0 : time, value, TRUE);
   }
   void OnTimerEvent(BYTE channel, std::int64_t time, int state) override {
     if (m_pHandler != nullptr && !m_bBuffered) m_pHandler->OnDigital(channel, time, state);

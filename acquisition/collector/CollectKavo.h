@@ -130,6 +130,8 @@ class CCollectKavo {
   void JoinStoppedWorkers(BOOL wait = FALSE);
   // Workers that exist now, running or stopped but not yet joined (tests).
   int GetWorkerCount() const;
+  // A current worker exists and has not ended.
+  BOOL IsWorkerRunning() const;
 
   // The configuration record: types (mask 1), ranges (2) and the rate (4)
   // are copied from `config` and its mask is added to the pending mask; a
