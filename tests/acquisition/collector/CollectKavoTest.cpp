@@ -240,7 +240,7 @@ TEST_F(CollectKavoTest, SecondModelIsFoundByItsFixedPathOpensAndMovesNothing) {
   EXPECT_TRUE(opened);
   EXPECT_TRUE(K().IsOpen());
   // The start command gets no reply: the worker ends, the device stays open.
-  ClockAdvanceUs(2'000'000);
+  ASSERT_TRUE(WaitFor([] { return !K().IsWorkerRunning(); }));
   EXPECT_EQ(K().GetState().bStartupDone, 0);
   // Held open, the exclusive probe fails.
   paths.clear();
