@@ -161,17 +161,23 @@ class CollectKavoTest : public sensortest::SensorTableTest {
 
   void Gui(const std::function<void()>& fn) { m_pump->RunOnThread(fn); }
 
-  // Waits in real time (the stepped clock runs on) until `pred` holds.
-  static bool WaitFor(const std::function<bool()>& pred, int seconds = 20) {
+  // Waits in real time (the stepped clock runs on) until `pred` holds; it is
+  // evaluated on the GUI thread, which owns the controller.
+  bool WaitFor(const std::function<bool()>& pred, int seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto holds = [&] {
+      bool r = false;
+      Gui([&] { r = pred(); });
+      return r;
+    };
     while (std::chrono::steady_clock::now() < end) {
-      if (pred()) return true;
+      if (holds()) return true;
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
-    return pred();
+    return holds();
   }
   // Waits until the clock has moved `ms` on.
-  static void RunFor(ULONGLONG ms) {
+  void RunFor(ULONGLONG ms) {
     const ULONGLONG end = ClockNowUs() + ms * 1000;
     ASSERT_TRUE(WaitFor([&] { return ClockNowUs() >= end; }));
   }
@@ -193,7 +199,7 @@ class CollectKavoTest : public sensortest::SensorTableTest {
   }
   static RecordingHandler* H() { return RecordingHandler::s_current; }
   // Times stay on one grid, apart from the gaps of dropped frames.
-  static void CheckGrid() {
+  void CheckGrid() {
     const std::vector<Sample> s = H()->Samples();
     const std::int64_t step = 4LL * K().GetState().nPeriod;
     for (std::size_t i = 1; i < s.size(); ++i) {
