@@ -414,7 +414,9 @@ TEST_F(CollectKavoTest, CommandFaultsRestartTheConfigurationUntilItIsApplied) {
     })) << fault;
     // The failed pass restarted with everything pending.
     for (auto& n : m_receiver.Take())
-      if (n.code == CN_PARAM_APPLIED) EXPECT_EQ(n.value, 255) << fault;
+      if (n.code == CN_PARAM_APPLIED) {
+        EXPECT_EQ(n.value, 255) << fault;
+      }
   }
   EXPECT_TRUE(m_rig.collector->Violations().empty());
 }
