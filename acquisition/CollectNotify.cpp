@@ -85,6 +85,7 @@ BOOL CCollectNotifyBridge::Post(int code, WORD sub, LPARAM lParam) {
 BOOL CCollectNotifyBridge::Send(int code, WORD sub, LPARAM lParam, LRESULT* result) {
   const WPARAM wParam = MakeCollectNotifyWParam(code, sub);
   Waiter waiter;
+  waiter.sender = std::this_thread::get_id();
   std::function<void()> wake;
   {
     std::unique_lock<std::mutex> lk(m_lock);
@@ -128,7 +129,10 @@ int CCollectNotifyBridge::DispatchPending() {
   while (budget-- > 0 && !m_queue.empty() && m_pReceiver != nullptr) {
     const Entry e = m_queue.front();
     m_queue.pop_front();
-    if (e.waiter) e.waiter->state = kRunning;
+    if (e.waiter) {
+      e.waiter->state = kRunning;
+      m_runningSenders.push_back(e.waiter->sender);
+    }
     CCollectNotifyReceiver* receiver = m_pReceiver;
     ++m_nRunning;
     lk.unlock();
@@ -139,13 +143,17 @@ int CCollectNotifyBridge::DispatchPending() {
       // The sender must not wait for ever on a receiver that failed.
       lk.lock();
       --m_nRunning;
-      if (e.waiter) e.waiter->state = kDone;
+      if (e.waiter) {
+        EraseRunningSenderLocked(e.waiter->sender);
+        e.waiter->state = kDone;
+      }
       m_changed.notify_all();
       throw;
     }
     lk.lock();
     --m_nRunning;
     if (e.waiter) {
+      EraseRunningSenderLocked(e.waiter->sender);
       e.waiter->result = r;
       e.waiter->state = kDone;
     }
@@ -153,6 +161,22 @@ int CCollectNotifyBridge::DispatchPending() {
     ++ran;
   }
   return ran;
+}
+
+void CCollectNotifyBridge::EraseRunningSenderLocked(std::thread::id sender) {
+  for (auto it = m_runningSenders.begin(); it != m_runningSenders.end(); ++it) {
+    if (*it == sender) {
+      m_runningSenders.erase(it);
+      return;
+    }
+  }
+}
+
+BOOL CCollectNotifyBridge::IsReceiverRunningFor(std::thread::id sender) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (std::thread::id id : m_runningSenders)
+    if (id == sender) return TRUE;
+  return FALSE;
 }
 
 std::size_t CCollectNotifyBridge::GetPendingCount() const {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/afx/WinTypes.h"
 
@@ -114,6 +115,9 @@ class CCollectNotifyBridge {
   // its sender returns when the receiver has finished.
   void RevokeWaiting();
   void AllowWaiting();
+  // TRUE while the receiver of a waiting notice that `sender` sent from
+  // another thread is running (the sender cannot return before it ends).
+  BOOL IsReceiverRunningFor(std::thread::id sender) const;
 
   // Revocation for a scope: closing the collector holds one while it stops
   // and joins the worker.
@@ -135,6 +139,7 @@ class CCollectNotifyBridge {
   struct Waiter {
     State state = kQueued;
     LRESULT result = 0;
+    std::thread::id sender;
   };
   struct Entry {
     WPARAM wParam;
@@ -143,6 +148,7 @@ class CCollectNotifyBridge {
   };
 
   void RevokeQueuedLocked();
+  void EraseRunningSenderLocked(std::thread::id sender);
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
@@ -152,6 +158,7 @@ class CCollectNotifyBridge {
   std::deque<Entry> m_queue;
   int m_nRevokeDepth = 0;
   int m_nRunning = 0;  // receivers running now
+  std::vector<std::thread::id> m_runningSenders;  // of the waiting notices running now
 };
 
 // The program's one bridge to the GUI thread.

@@ -2,15 +2,33 @@
 // controller: the device, the collector's live state record that the
 // handlers read (channel slots with the detected types and matched sensors,
 // the transfer phase, the scan), the pending configuration, the handler link
-// and the hand-over to the worker thread. So far the part the controller
-// needs: the slots, the configuration record, the handler link and the
-// hand-over; opening the device, the worker and frame decoding come with the
-// connection, and until then the collector is never open. Window-free.
+// and the hand-over to the worker thread; opening and closing the device, the
+// worker thread that configures the collector and reads its frames, and the
+// decoding of each frame to the handler. Every delay and time-out runs on the
+// settable clock (platform/afx/Clock.h), so tests run in stepped time.
+// Window-free.
+//
+// Each worker has its own stop token, frame buffer and worker state; Close
+// stops it, cancels the read in flight and joins it. Waiting notices of the
+// worker are revoked while it is stopped. A worker whose notice is being
+// handled right now (Close reached from inside that receiver, for example
+// from a nested loop) cannot be joined there: it is stopped, touches nothing
+// of the connection once its notice returns, and is joined later
+// (JoinStoppedWorkers, called by Open, Close, the notice dispatcher and the
+// destructor).
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "acquisition/collector/CollectorProtocol.h"
 #include "acquisition/collector/WorkerHandOver.h"
+#include "platform/afx/Guid.h"
 #include "platform/afx/WinTypes.h"
 
 class CHandler;
@@ -37,6 +55,19 @@ struct TChannelSlot {
   std::atomic<BYTE> nType{0};              // detected type code, 0 none
   BYTE nAppliedRange = 1;                  // worker only
   std::atomic<CSensor*> pSensor{nullptr};  // matched sensor, not owned
+  // Averaging ring of types 9, 30 and 31 (worker only): the last 128
+  // |reading - 2048|.
+  struct TRing {
+    static constexpr int kSize = 128;
+    int values[kSize] = {};
+    int nCount = 0;
+    int nNext = 0;
+    long long nSum = 0;
+    void Clear() { *this = TRing{}; }
+    // Pushes v and returns the integer mean of what the ring holds.
+    int Push(int v);
+  };
+  std::unique_ptr<TRing> pRing;
 };
 
 // The collector's live state record handed to the handlers.
@@ -67,29 +98,58 @@ struct TCollectorState {
 
 class CCollectKavo {
  public:
+  // Worker states.
+  enum { WS_RESTART = 0, WS_SETPARAM = 1, WS_BUFFER = 2, WS_REALTIME = 3, WS_FINDZERO = 4,
+         WS_COLLECTING = 5 };
+  // Read errors handed to the handler.
+  enum { ERR_SYNC_HEADER = 10001, ERR_SYNC_DATA = 10002, ERR_STREAM = 10003 };
+
   CCollectKavo();
+  // Closes an open device and joins every worker.
   ~CCollectKavo();
   CCollectKavo(const CCollectKavo&) = delete;
   CCollectKavo& operator=(const CCollectKavo&) = delete;
 
   // The write handle being open is the test for "open" everywhere.
-  BOOL IsOpen() const { return m_hWrite != -1; }
-  // Tests: stands in an open device (no file behind it) until the
-  // connection opens real ones.
-  void SetOpenForTest(BOOL open) { m_hDevice = m_hRead = m_hWrite = open ? 0 : -1; }
+  BOOL IsOpen() const { return m_hWrite != kClosed || m_bTestOpen; }
+  // Tests: stands in an open device with no file and no worker behind it.
+  void SetOpenForTest(BOOL open) { m_bTestOpen = open; }
+  const std::string& GetPath() const { return m_strPath; }
+
+  // GUI thread. Open closes an open device first; FALSE when the path does
+  // not open (the device is then reported closed) or the worker cannot be
+  // started (the device stays open).
+  BOOL Open(const char* path);
+  void Close();
+  // Opens the first listed collector that opens; FALSE when none.
+  BOOL FindAndOpen();
+  void OnCollectorArrived(const char* path);
+  void OnCollectorRemoved();
+  // Joins the workers that were stopped while their notice was being
+  // handled and have ended since; with `wait` waits for them to end.
+  void JoinStoppedWorkers(BOOL wait = FALSE);
+  // Workers that exist now, running or stopped but not yet joined (tests).
+  int GetWorkerCount() const;
+  // A current worker exists and has not ended.
+  BOOL IsWorkerRunning() const;
 
   // The configuration record: types (mask 1), ranges (2) and the rate (4)
-  // are copied from `config` and its mask is added to the pending mask.
-  // Sending it to the collector comes with the worker. TRUE.
+  // are copied from `config` and its mask is added to the pending mask; a
+  // running worker configures the collector again. TRUE.
   BOOL SetConfig(const TCollectConfig* config);
-  const TCollectConfig& GetConfig() const { return m_config; }
-  DWORD GetPendingMask() const { return m_config.dwMask; }
-  void ClearPendingMask() { m_config.dwMask = 0; }
+  TCollectConfig GetConfig() const { return SnapshotConfig(); }
+  DWORD GetPendingMask() const { return SnapshotConfig().dwMask; }
+  void ClearPendingMask() {
+    std::lock_guard<std::mutex> guard(m_configLock);
+    m_config.dwMask = 0;
+  }
 
   // Fixed-length buffered collection of `samples` per channel, and back to
   // real-time transfer (the pending mask becomes the rate). TRUE.
   BOOL StartBufferCollect(WORD samples);
   void StopBufferCollect();
+  int GetWorkerState() const;
+  int GetReadCount() const { return m_nReadCount; }
 
   TCollectorState& GetState() { return m_state; }
   BYTE GetDetectedType(int channel) const { return m_state.slots[channel].nType; }
@@ -110,13 +170,63 @@ class CCollectKavo {
   collector::CCollectorClock& GetClock() { return m_clock; }
   collector::TFrameFormat GetFrameFormat() const;
 
+  // Decodes one frame by the transfer phase and hands it to the handler
+  // (the worker's; public for the tests and the benchmark). Returns FALSE
+  // when the frame's notice found the worker stopped.
+  BOOL ProcessFrame(const BYTE* frame);
+
  private:
-  int m_hDevice = -1;
-  int m_hRead = -1;
-  int m_hWrite = -1;
+  struct TWorker;
+  BOOL ProcessFrame(const BYTE* frame, TWorker* w);
+  // The configuration as one pass of the worker reads it.
+  TCollectConfig SnapshotConfig() const;
+  static constexpr std::intptr_t kClosedValue = -1;
+  static inline void* const kClosed = reinterpret_cast<void*>(kClosedValue);
+
+  void Reset();
+  void ProcThread(TWorker* w);
+  // One step of the worker state machine; returns the delay in ms.
+  int Step(TWorker* w);
+  int StepSetParam(TWorker* w);
+  int StepBuffer(TWorker* w);
+  int StepFindZero(TWorker* w);
+  int StepCollecting(TWorker* w);
+  BOOL DoWriteCmd(TWorker* w, BYTE command, BYTE p1, BYTE p2, BYTE p3, BYTE p4, BYTE p5,
+                  BOOL awaitReply);
+  // Waits `ms` on the worker's stop token; TRUE when stopped.
+  BOOL WaitStop(TWorker* w, int ms);
+  // A waiting notice from the worker; FALSE when the worker was stopped
+  // meanwhile (it then touches nothing more).
+  BOOL WorkerSend(TWorker* w, int code, WORD sub, LPARAM lParam);
+  void OnReadError(TWorker* w, int code);
+  BOOL StopAndJoin();
+
+  std::string m_strPath;
+  void* m_hDevice = kClosed;
+  void* m_hRead = kClosed;
+  void* m_hWrite = kClosed;
+  BOOL m_bTestOpen = FALSE;
+  std::atomic<int> m_nReadCount{0};
+  // Written by the GUI thread, read by the worker at each configuration.
+  mutable std::mutex m_configLock;
   TCollectConfig m_config;
   TCollectorState m_state;
   std::atomic<CHandler*> m_pHandler{nullptr};
   CWorkerHandOver m_handOver;
   collector::CCollectorClock m_clock;
+  std::atomic<int> m_bReconfigure{0};
+  int m_nPollInterval = 25;
+  // The current worker (null when none) and those stopped but not joined.
+  mutable std::mutex m_workersLock;
+  std::shared_ptr<TWorker> m_pWorker;
+  std::vector<std::shared_ptr<TWorker>> m_stopped;
 };
+
+// The paths of the collectors present, in the order found. With a null
+// class the whole discovery: the collector interfaces, else the fixed path
+// of the second model when it opens exclusively (then closed at once); with
+// a class only that class's interfaces. TRUE when a path was appended;
+// FALSE when memory runs out.
+BOOL EnumCollectorPaths(std::vector<std::string>* paths, const GUID* interfaceClass);
+// The second model's fixed device path.
+extern const char* const kNubo330Path;

@@ -1,0 +1,105 @@
+// Samples per second through the whole acquisition road in stepped time: the
+// simulated collector with four sensors, the simulated bus, the Kavo610
+// driver, the device file, the connection's worker and a handler on the
+// handlers' base, with the notices dispatched on a pump thread. The counter
+// x_top_rate is the throughput over the highest sampling rate the program
+// offers, 100000 points per second.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/NotifyPumpThread.h"
+#include "acquisition/SensorInfoTable.h"
+#include "acquisition/handlers/Handler.h"
+#include "app/GlobalObjects.h"
+#include "app/Syslog.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "platform/afx/Clock.h"
+#include "sim/collector/SimCollector.h"
+
+namespace {
+
+std::atomic<long long> g_samples{0};
+
+class CountingHandler : public CHandler {
+ public:
+  explicit CountingHandler(int kind) : CHandler(kind) {}
+  void OnAnalog(BYTE, std::int64_t, unsigned raw, BOOL) override {
+    g_samples.fetch_add(1, std::memory_order_relaxed);
+    m_nSum += raw;
+  }
+  unsigned long long m_nSum = 0;
+};
+
+CHandler* MakeCounting(int kind) {
+  return kind == HANDLER_MODE_NONE ? nullptr : new CountingHandler(kind);
+}
+
+bool WaitFor(const std::function<bool()>& pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return pred();
+}
+
+void BM_RoadRealTime(benchmark::State& state) {
+  ClockUseStepped(1'000'000);
+  RegisterSerialClasses();
+  if (theSensorInfoTable.GetSize() == 0) theSensorInfoTable.Load();
+  RegisterCollectorDrivers();
+  HandlerFactory previous = SetHandlerFactory(&MakeCounting);
+  CCollectNotifyDispatcher dispatcher;
+  {
+    CNotifyPumpThread gui(GetCollectNotifyBridge(), &dispatcher);
+    CSimCollectorRig rig = CSimCollectorRig::Plug();
+    const BYTE types[4] = {1, 1, 1, 1};
+    for (int ch = 0; ch < 4; ++ch) {
+      rig.collector->PlugSensor(ch, types[ch]);
+      rig.collector->SetSignal(ch, CSimSignal::MakeSine(2048, 1000, 5.0));
+    }
+    CCollectKavo& kavo = theCollectManager.GetCollector();
+    theCollectManager.m_bAutoIdentify = TRUE;
+    gui.RunOnThread([&] { kavo.FindAndOpen(); });
+    WaitFor([&] {
+      return theCollectManager.GetSensorCount() == 4 &&
+             kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
+    });
+    // The fastest real-time scan: every frame full.
+    TCollectConfig config;
+    theCollectManager.FillSensorConfig(&config);
+    config.dRate = 1000.0;
+    config.dwMask = TCollectConfig::MASK_RATE;
+    gui.RunOnThread([&] { kavo.SetConfig(&config); });
+    WaitFor([&] {
+      return kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
+    });
+    kavo.GetState().nPhase = 3;  // recording pace: a frame every 25 ms
+    long long total = 0;
+    for (auto _ : state) {
+      const long long before = g_samples.load();
+      const ULONGLONG end = ClockNowUs() + 1'000'000;  // one collector second
+      while (ClockNowUs() < end) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      total += g_samples.load() - before;
+    }
+    state.counters["samples_per_s"] =
+        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+    state.counters["x_top_rate"] =
+        benchmark::Counter(static_cast<double>(total) / 100000.0, benchmark::Counter::kIsRate);
+    gui.RunOnThread([&] { kavo.Close(); });
+    kavo.JoinStoppedWorkers(TRUE);
+    rig.Unplug();
+  }
+  SetHandlerFactory(previous);
+  ClockUseWall();
+}
+BENCHMARK(BM_RoadRealTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

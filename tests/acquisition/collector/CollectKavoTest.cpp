@@ -1,0 +1,517 @@
+// The acquisition road end to end in stepped time: the simulated collector on
+// the simulated bus, the Kavo610 driver, the device file, the connection's
+// worker, a recording handler and the notice dispatcher on a pump thread
+// standing in for the GUI thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "acquisition/FakeAcquisitionApp.h"
+#include "acquisition/SensorTableSupport.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/NotifyPumpThread.h"
+#include "acquisition/collector/CollectKavo.h"
+#include "acquisition/handlers/Handler.h"
+#include "app/GlobalObjects.h"
+#include "app/MessageService.h"
+#include "data/DataManager.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "drivers/common/CollectorGuid.h"
+#include "platform/afx/Clock.h"
+#include "platform/kernel/SimUsbBus.h"
+#include "platform/win/DeviceFile.h"
+#include "sim/collector/SimCollector.h"
+
+namespace {
+
+CCollectManager& M() { return theCollectManager; }
+CCollectKavo& K() { return theCollectManager.GetCollector(); }
+
+struct Sample {
+  BYTE channel;
+  std::int64_t time;
+  unsigned raw;
+};
+
+// What the handlers' base lets the worker hand over, recorded.
+class RecordingHandler : public CHandler {
+ public:
+  explicit RecordingHandler(int kind) : CHandler(kind) { s_current = this; }
+  ~RecordingHandler() override {
+    if (s_current == this) s_current = nullptr;
+  }
+  BOOL Start() override {
+    if (m_pState) m_pState->nPhase = 3;
+    std::lock_guard<std::mutex> l(lock);
+    running = true;
+    return TRUE;
+  }
+  BOOL Stop() override {
+    if (m_pState) m_pState->nPhase = 2;
+    std::lock_guard<std::mutex> l(lock);
+    running = false;
+    return TRUE;
+  }
+  void OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL) override {
+    std::lock_guard<std::mutex> l(lock);
+    if (running || (buffered && m_pState->nPhase == 4)) samples.push_back({channel, time, raw});
+  }
+  void OnError(int code) override {
+    std::lock_guard<std::mutex> l(lock);
+    errors.push_back(code);
+  }
+  std::vector<Sample> Samples() {
+    std::lock_guard<std::mutex> l(lock);
+    return samples;
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> l(lock);
+    return samples.size();
+  }
+  std::vector<int> Errors() {
+    std::lock_guard<std::mutex> l(lock);
+    return errors;
+  }
+
+  std::mutex lock;
+  bool running = false;
+  bool buffered = false;
+  std::vector<Sample> samples;
+  std::vector<int> errors;
+  static inline RecordingHandler* s_current = nullptr;
+};
+
+CHandler* MakeRecording(int kind) {
+  return kind == HANDLER_MODE_NONE ? nullptr : new RecordingHandler(kind);
+}
+
+// The dispatcher, with the notices recorded and a hook before each.
+class TestReceiver : public CCollectNotifyReceiver {
+ public:
+  LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {
+    int code = 0;
+    WORD sub = 0;
+    DecodeCollectNotify(wParam, &code, &sub);
+    {
+      std::lock_guard<std::mutex> l(lock);
+      notices.push_back({code, sub, code == CN_PARAM_APPLIED
+                                        ? static_cast<long>(*reinterpret_cast<DWORD*>(lParam))
+                                        : static_cast<long>(lParam)});
+    }
+    if (hook) hook(code, sub);
+    return DispatchCollectNotify(wParam, lParam);
+  }
+  struct Notice {
+    int code;
+    int sub;
+    long value;
+  };
+  std::vector<Notice> Take() {
+    std::lock_guard<std::mutex> l(lock);
+    std::vector<Notice> out;
+    out.swap(notices);
+    return out;
+  }
+  std::vector<Notice> Peek() {
+    std::lock_guard<std::mutex> l(lock);
+    return notices;
+  }
+  std::function<void(int, int)> hook;
+  std::mutex lock;
+  std::vector<Notice> notices;
+};
+
+class CollectKavoTest : public sensortest::SensorTableTest {
+ protected:
+  void SetUp() override {
+    SensorTableTest::SetUp();
+    ClockUseStepped(1'000'000);
+    RegisterSerialClasses();
+    RegisterCollectorDrivers();
+    m_previousFactory = SetHandlerFactory(&MakeRecording);
+    theDataManager.CreateLiveGroup();
+    M().Reset();
+    M().m_bAutoIdentify = TRUE;
+    M().Initialize();
+    m_pump = std::make_unique<CNotifyPumpThread>(GetCollectNotifyBridge(), &m_receiver);
+  }
+  void TearDown() override {
+    Gui([] {
+      if (K().IsOpen()) K().Close();
+      M().Reset();
+    });
+    K().JoinStoppedWorkers(TRUE);
+    EXPECT_EQ(K().GetWorkerCount(), 0);
+    m_pump.reset();
+    if (m_rig.pdo) m_rig.Unplug();
+    m_rig = {};
+    theDataManager.RemoveAll();
+    SetHandlerFactory(m_previousFactory);
+    ClockUseWall();
+    SensorTableTest::TearDown();
+  }
+
+  void Gui(const std::function<void()>& fn) { m_pump->RunOnThread(fn); }
+
+  // Waits in real time (the stepped clock runs on) until `pred` holds; it is
+  // evaluated on the GUI thread, which owns the controller.
+  bool WaitFor(const std::function<bool()>& pred, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto holds = [&] {
+      bool r = false;
+      Gui([&] { r = pred(); });
+      return r;
+    };
+    while (std::chrono::steady_clock::now() < end) {
+      if (holds()) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return holds();
+  }
+  // Waits until the clock has moved `ms` on.
+  void RunFor(ULONGLONG ms) {
+    const ULONGLONG end = ClockNowUs() + ms * 1000;
+    ASSERT_TRUE(WaitFor([&] { return ClockNowUs() >= end; }));
+  }
+
+  void PlugCollector(std::vector<BYTE> types) {
+    m_rig = CSimCollectorRig::Plug();
+    for (int ch = 0; ch < 4; ++ch) m_rig.collector->PlugSensor(ch, types[ch]);
+  }
+  // Opens the collector and waits until the sensors are identified and the
+  // worker streams.
+  void OpenAndIdentify(int sensors) {
+    BOOL opened = FALSE;
+    Gui([&] { opened = K().FindAndOpen(); });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(WaitFor([&] {
+      return M().GetSensorCount() == sensors && K().GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+             K().GetPendingMask() == 0;
+    })) << "sensors " << M().GetSensorCount() << " state " << K().GetWorkerState();
+  }
+  static RecordingHandler* H() { return RecordingHandler::s_current; }
+  // Times stay on one grid, apart from the gaps of dropped frames.
+  void CheckGrid() {
+    const std::vector<Sample> s = H()->Samples();
+    const std::int64_t step = 4LL * K().GetState().nPeriod;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+      ASSERT_GT(s[i].time, s[i - 1].time) << i;
+      ASSERT_EQ((s[i].time - s[0].time) % step, 0) << i;
+    }
+  }
+
+  FakeAcquisitionApp m_app;
+  CScriptedMessages m_messages;
+  CMessageServiceScope m_messageScope{&m_messages};
+  TestReceiver m_receiver;
+  std::unique_ptr<CNotifyPumpThread> m_pump;
+  CSimCollectorRig m_rig;
+  HandlerFactory m_previousFactory = nullptr;
+};
+
+// ---------------------------------------------------------------- discovery
+
+TEST_F(CollectKavoTest, DiscoveryListsCollectorsAndProbesTheSecondModelOnlyWhenNoneIsPresent) {
+  std::vector<std::string> paths;
+  EXPECT_FALSE(EnumCollectorPaths(&paths, nullptr));
+  EXPECT_TRUE(paths.empty());
+  PlugCollector({0, 0, 0, 0});
+  CSimCollectorRig second = CSimCollectorRig::Plug("sim-collector-2");
+  EXPECT_TRUE(EnumCollectorPaths(&paths, nullptr));
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[0], paths[1]);
+  std::vector<std::string> byClass;
+  EXPECT_TRUE(EnumCollectorPaths(&byClass, &GUID_DEVINTERFACE_COLLECTOR));
+  EXPECT_EQ(byClass, paths);
+  second.Unplug();
+}
+
+TEST_F(CollectKavoTest, SecondModelIsFoundByItsFixedPathOpensAndMovesNothing) {
+  auto device = std::make_shared<CSimUsbDevice>("nubo-1", 0x1234, 0x5678,
+                                                CSimUsbDevice::Configuration({0x04}));
+  auto pdo = SimUsbPlug(device, "Nubo330");
+  std::vector<std::string> paths;
+  ASSERT_TRUE(EnumCollectorPaths(&paths, nullptr));
+  ASSERT_EQ(paths, std::vector<std::string>{kNubo330Path});
+  BOOL opened = FALSE;
+  Gui([&] { opened = K().Open(paths[0].c_str()); });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(K().IsOpen());
+  // The start command gets no reply: the worker ends, the device stays open.
+  ASSERT_TRUE(WaitFor([] { return !K().IsWorkerRunning(); }));
+  EXPECT_EQ(K().GetState().bStartupDone, 0);
+  // Held open, the exclusive probe fails.
+  paths.clear();
+  EXPECT_FALSE(EnumCollectorPaths(&paths, nullptr));
+  Gui([] { K().Close(); });
+  EXPECT_FALSE(K().IsOpen());
+  SimUsbUnplug(pdo);
+}
+
+TEST_F(CollectKavoTest, FailedOpenReportsTheDeviceClosed) {
+  BOOL opened = TRUE;
+  Gui([&] { opened = K().Open("\\\\?\\no-such-collector"); });
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(K().IsOpen());
+  // The linked handler hears the four channels go, then the device closes.
+  std::vector<int> codes;
+  for (auto& n : m_receiver.Take()) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<int>{CN_SENSOR_REMOVED, CN_SENSOR_REMOVED, CN_SENSOR_REMOVED,
+                                     CN_SENSOR_REMOVED, CN_DEVICE_CLOSED}));
+}
+
+// ---------------------------------------------------------------- configuration
+
+TEST_F(CollectKavoTest, OneSensorAtTheDefaultRateIsConfiguredWithTheExactCommands) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  // Start-up and the first pass with no sensor; the sensor's notice makes
+  // the controller match it (a change while streaming: the pass runs twice
+  // with the accumulated mask), each pass with the channel's range, then the
+  // stream.
+  const std::vector<int> expected = {0, 5, 6, 7, 4, 13, 1, 5, 6,  7,
+                                     4, 13, 14, 1, 5, 6, 7, 4, 13, 14, 1};
+  EXPECT_EQ(m_rig.collector->Commands(), expected);
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+  // 10 points per second: four-channel scan with the table's divider, 14
+  // packets, all analog.
+  EXPECT_EQ(m_rig.collector->ScanMode(), collector::SCAN_FOUR);
+  EXPECT_EQ(m_rig.collector->AnalogPackets(), 14);
+  EXPECT_EQ(m_rig.collector->DataPackets(), 14);
+  EXPECT_EQ(m_rig.collector->Divider(), K().GetState().nDivider);
+  EXPECT_EQ(K().GetState().nPeriod, (K().GetState().nDivider + 1) * 10);
+  std::vector<int> codes;
+  for (auto& n : m_receiver.Take()) codes.push_back(n.code);
+  // Opened, applied (all), plugged, the automatic setup, applied once.
+  EXPECT_EQ(codes, (std::vector<int>{CN_DEVICE_OPENED, CN_PARAM_APPLIED, CN_SENSOR_PLUGGED,
+                                     CN_SETUP_CHANGED, CN_PARAM_APPLIED}));
+}
+
+// ---------------------------------------------------------------- streaming
+
+// Readings 97 apart (mod 4096), so a lost or repeated sample shows.
+std::vector<int> Script() {
+  std::vector<int> v;
+  for (int i = 0; i < 65536; ++i) v.push_back(i * 97 % 4096);
+  return v;
+}
+
+struct RecordCase {
+  const char* name;
+  DWORD clockStart;  // the collector's clock when plugged
+};
+
+class CollectKavoRecordTest : public CollectKavoTest,
+                              public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(CollectKavoRecordTest, TwoSecondsGiveEverySampleWithItsTimeAndValue) {
+  PlugCollector({1, 0, 0, 0});
+  m_rig.collector->SetClockUs(GetParam().clockStart);
+  m_rig.collector->SetSignal(0, CSimSignal::MakeScript(Script()));
+  OpenAndIdentify(1);
+  BOOL started = FALSE;
+  Gui([&] { started = M().StartCollect(); });
+  ASSERT_TRUE(started);
+  RunFor(2000);
+  Gui([] { M().StopCollect(0); });
+  const std::vector<Sample> s = H()->Samples();
+  // Every sample of CH1 at the configured rate, none missing.
+  const double rate = M().GetCollectParam().dRate;
+  ASSERT_GT(rate, 0.0);
+  ASSERT_GE(s.size(), static_cast<std::size_t>(2'000'000 / (4 * K().GetState().nPeriod)) - 2);
+  const std::int64_t step = 4LL * K().GetState().nPeriod;
+  // The collector samples CH1 every four words; the handler decimates.
+  EXPECT_EQ(step, 4LL * (K().GetState().nDivider + 1) * 10);
+  EXPECT_EQ(K().GetState().nScanMode, collector::SCAN_FOUR);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    EXPECT_EQ(s[i].channel, 0);
+    if (i > 0) {
+      EXPECT_EQ(s[i].time - s[i - 1].time, step) << i;
+      // The script's readings in order, one per sample of the channel.
+      EXPECT_EQ((s[i].raw + 4096 - s[i - 1].raw) % 4096, 97u) << i;
+    }
+  }
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, CollectKavoRecordTest,
+                         ::testing::Values(RecordCase{"Early", 1000},
+                                           RecordCase{"BeforeWrap", 0xFFFFFFFFu - 2'000'000u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CollectKavoTest, SensorsPluggedAndRemovedWhileStreamingAreReportedInSuccessiveFrames) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  m_receiver.Take();
+  const int framesBefore = m_rig.collector->FramesSent();
+  m_rig.collector->PlugSensor(1, 19);
+  m_rig.collector->PlugSensor(2, 1);
+  ASSERT_TRUE(WaitFor([&] { return M().GetSensorCount() == 3; }));
+  m_rig.collector->UnplugSensor(0);
+  ASSERT_TRUE(WaitFor([&] { return M().GetSensorCount() == 2; }));
+  std::vector<std::pair<int, int>> changes;
+  for (auto& n : m_receiver.Take())
+    if (n.code == CN_SENSOR_PLUGGED || n.code == CN_SENSOR_REMOVED)
+      changes.push_back({n.code * 10 + n.sub, static_cast<int>(n.value)});
+  EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{
+                         {CN_SENSOR_PLUGGED * 10 + 1, 19},
+                         {CN_SENSOR_PLUGGED * 10 + 2, 1},
+                         {CN_SENSOR_REMOVED * 10 + 0, 1}}));
+  EXPECT_GT(m_rig.collector->FramesSent(), framesBefore + 2);
+}
+
+TEST_F(CollectKavoTest, InjectedFaultsFallBackAndStreamingResumes) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  Gui([] { M().StartCollect(); });
+  struct Case {
+    CSimCollector::Fault fault;
+    bool error;  // reported to the handler as 10003
+  };
+  // The overflow last: its words are stamped from the announced count, so
+  // the times after it are not on the same grid.
+  for (const Case c : {Case{CSimCollector::FaultShortRead, true},
+                       Case{CSimCollector::FaultBadMagic, true},
+                       Case{CSimCollector::FaultOverflow, false}}) {
+    if (c.fault == CSimCollector::FaultOverflow) CheckGrid();
+    const std::size_t errorsBefore = H()->Errors().size();
+    m_rig.collector->InjectFault(c.fault);
+    RunFor(300);
+    const std::size_t before = H()->Count();
+    ASSERT_TRUE(WaitFor([&] {
+      return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && H()->Count() > before + 3;
+    })) << c.fault;
+    if (c.error) {
+      auto errors = H()->Errors();
+      ASSERT_GT(errors.size(), errorsBefore) << c.fault;
+      EXPECT_EQ(errors.back(), CCollectKavo::ERR_STREAM);
+    }
+  }
+}
+
+TEST_F(CollectKavoTest, CommandFaultsRestartTheConfigurationUntilItIsApplied) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  for (CSimCollector::Fault fault : {CSimCollector::FaultBadReply, CSimCollector::FaultNoReply}) {
+    m_receiver.Take();
+    m_rig.collector->InjectFault(fault);
+    TCollectConfig config;
+    M().FillSensorConfig(&config);
+    config.dwMask = TCollectConfig::MASK_RANGES;
+    Gui([&] { K().SetConfig(&config); });
+    ASSERT_TRUE(WaitFor([&] {
+      for (auto& n : m_receiver.Peek())
+        if (n.code == CN_PARAM_APPLIED) return K().GetWorkerState() == CCollectKavo::WS_COLLECTING;
+      return false;
+    })) << fault;
+    // The failed pass restarted with everything pending.
+    for (auto& n : m_receiver.Take())
+      if (n.code == CN_PARAM_APPLIED) {
+        EXPECT_EQ(n.value, 255) << fault;
+      }
+  }
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+TEST_F(CollectKavoTest, BufferedCollectionHandsOverEveryWordWithoutTime) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  {
+    std::lock_guard<std::mutex> l(H()->lock);
+    H()->buffered = true;  // records what arrives in the buffered phase
+  }
+  Gui([] { K().StartBufferCollect(1000); });
+  // At least the 4 x 1000 words asked for, in frames of 448.
+  ASSERT_TRUE(WaitFor([] { return H()->Count() >= 4000u; })) << H()->Count();
+  for (const Sample& s : H()->Samples()) EXPECT_EQ(s.time, 0);
+  Gui([] { K().StopBufferCollect(); });
+  ASSERT_TRUE(WaitFor([] { return K().GetWorkerState() == CCollectKavo::WS_COLLECTING; }));
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  CCollectorRescan rescan;
+  rescan.Listen();
+  Gui([] { M().StartCollect(); });
+  RunFor(500);
+  m_app.Take();
+  m_rig.collector->InjectFault(CSimCollector::FaultUnplug);
+  ASSERT_TRUE(WaitFor([&] { return rescan.IsPending(); }));
+  // The worker ended: nothing waits on the clock any more.
+  ASSERT_TRUE(WaitFor([] { return !K().IsWorkerRunning(); }));
+  ClockAdvanceUs(kRescanDelayMs * 1000);
+  const std::size_t rows = H()->Count();
+  EXPECT_GT(rows, 0u);
+  BOOL ran = FALSE;
+  Gui([&] { ran = rescan.Poll(); });
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(K().IsOpen());
+  EXPECT_FALSE(M().IsRunning());
+  EXPECT_EQ(K().GetWorkerCount(), 0);
+  const std::vector<std::string> calls = m_app.Take();
+  // Closing reports the channels gone first, which stops the recording.
+  EXPECT_EQ(calls, std::vector<std::string>{"stopped 2"});
+  bool closed = false;
+  for (auto& n : m_receiver.Take()) closed = closed || n.code == CN_DEVICE_CLOSED;
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(H(), nullptr);  // the handler went with the device (its rows with it here)
+  m_rig.pdo.reset();
+  rescan.StopListening();
+}
+
+TEST_F(CollectKavoTest, CloseAndReopenLeaveOneWorker) {
+  PlugCollector({1, 0, 0, 0});
+  for (int round = 0; round < 3; ++round) {
+    OpenAndIdentify(1);
+    EXPECT_EQ(K().GetWorkerCount(), 1);
+    Gui([] { K().Close(); });
+    EXPECT_EQ(K().GetWorkerCount(), 0);
+    EXPECT_FALSE(K().IsOpen());
+  }
+  // Reopening an open collector closes it first.
+  OpenAndIdentify(1);
+  const std::string path = K().GetPath();
+  Gui([&] { EXPECT_TRUE(K().Open(path.c_str())); });
+  EXPECT_EQ(K().GetWorkerCount(), 1);
+  // The stop command went out each time.
+  int stops = 0;
+  for (int c : m_rig.collector->Commands()) stops += c == collector::CMD_STOP_CAPTURE;
+  EXPECT_EQ(stops, 4);
+}
+
+TEST_F(CollectKavoTest, CloseFromInsideTheWorkersNoticeHandsTheJoinOn) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  std::atomic<int> workersInside{-1};
+  m_receiver.hook = [&](int code, int) {
+    if (code != CN_SENSOR_PLUGGED) return;
+    // As a rescan timer firing in a message box's loop would.
+    K().OnCollectorRemoved();
+    K().Close();
+    workersInside = K().GetWorkerCount();
+  };
+  m_rig.collector->PlugSensor(1, 19);
+  ASSERT_TRUE(WaitFor([&] { return workersInside >= 0; }));
+  m_receiver.hook = nullptr;
+  EXPECT_EQ(workersInside, 1);  // stopped, not yet joined
+  EXPECT_FALSE(K().IsOpen());
+  ASSERT_TRUE(WaitFor([] {
+    K().JoinStoppedWorkers();
+    return K().GetWorkerCount() == 0;
+  }));
+  // And the connection opens again as new.
+  OpenAndIdentify(2);
+}
+
+}  // namespace
