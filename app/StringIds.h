@@ -111,3 +111,6 @@ constexpr UINT IDS_SYMBOL_FONT = 9216;
 constexpr UINT IDS_SYMBOL_CODE = 9217;
 constexpr UINT IDS_SYMBOL_INSERT = 9218;
 constexpr UINT IDS_CALC_EXAMPLE_CAPTION = 9219;
+constexpr UINT IDS_NAME_BLANK = 386;             // column property sheet: the symbol checks
+constexpr UINT IDS_NAME_TAKEN = 387;
+constexpr UINT IDS_NAME_EMPTY = 388;

@@ -10,9 +10,11 @@
 #include "app/ZubApp.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/GuiText.h"
+#include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "data/gui/DataEntryDialogs.h"
+#include "data/gui/FormulaDialogs.h"
 
 namespace {
 
@@ -101,5 +103,23 @@ const CScreenCaseRegistrar g_inputItem("input-item", wxDefaultSize, [](wxFrame* 
   dlg->Prepare();
   return dlg;
 });
+
+}  // namespace
+
+namespace {
+
+const CScreenCaseRegistrar g_formulaPanel("formula-panel", wxSize(460, 260), [](wxFrame* frame) -> wxWindow* {
+  CDataItem* x = LiveNumberColumn();
+  (void)x;
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  auto* f = new CDataItem(live, DT_EXPR);
+  live->AddItem(std::unique_ptr<CDataItem>(f));
+  std::string error;
+  f->GetDataType()->SetExpression(f, "power(\"" + x->GetSymbol() + "\",2)", &error);
+  return new CDlgDICalc(frame, f);
+});
+
+const CScreenCaseRegistrar g_insertSymbol("insert-symbol", wxDefaultSize,
+                                          [](wxFrame* frame) -> wxWindow* { return new CDlgInsertSymbol(frame); });
 
 }  // namespace
