@@ -94,7 +94,6 @@ CDlgCreateData::CDlgCreateData(CDataItem* target, wxWindow* parent)
   m_edits[1]->ChangeValue(ToWx(last.item2));
   m_edits[2]->ChangeValue(ToWx(last.item3));
   OnRuleChanged();
-  Fit();
   Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnRuleChanged(); }, IDC_RULE);
   Bind(wxEVT_BUTTON, &CDlgCreateData::OnOK, this, wxID_OK);
 }
@@ -111,6 +110,8 @@ void CDlgCreateData::OnRuleChanged() {
   m_edits[0]->SetDecimals(d);
   m_edits[1]->SetDecimals(mode == CREATE_CONSTANT ? 0 : d);
   m_edits[2]->SetDecimals(d);
+  // The dialog grows and shrinks with the step line, so nothing is clipped.
+  if (GetSizer() != nullptr) GetSizer()->SetSizeHints(this);
   Layout();
 }
 
