@@ -1,0 +1,183 @@
+#include "data/gui/FormulaDialogs.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "app/MessageService.h"
+#include "app/StringIds.h"
+#include "app/ZubApp.h"
+#include "app/gui/DataWidgets.h"
+#include "app/gui/GuiFont.h"
+#include "app/gui/GuiResources.h"
+#include "app/gui/GuiText.h"
+#include "app/gui/WindowMessage.h"
+#include "data/DataItem.h"
+
+// ---- CDlgDICalc ----
+
+CDlgDICalc::CDlgDICalc(wxWindow* parent, CDataItem* item) : wxPanel(parent, IDD), m_item(item) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* line = new wxBoxSizer(wxHORIZONTAL);
+  line->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_DECIMALS)), 0,
+            wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  m_decimals = new wxChoice(this, IDC_DECIMALS);
+  for (int i = 0; i <= 6; ++i) m_decimals->Append(wxString::Format("%d", i));
+  m_decimals->Append(WxStr(IDS_DECIMALS_AUTO));
+  line->Add(m_decimals, 0);
+  top->Add(line, 0, wxALL, 8);
+  top->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_EXPRESSION)), 0, wxLEFT | wxRIGHT, 8);
+  m_edit = new wxTextCtrl(this, IDC_FORMULA, wxEmptyString, wxDefaultPosition,
+                          wxSize(DluToPixels(this, 200, 0).x, DluToPixels(this, 0, 40).y), wxTE_MULTILINE);
+  top->Add(m_edit, 1, wxEXPAND | wxALL, 8);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(new wxButton(this, IDC_INSERT_FUNCTION, WxStr(IDS_CALC_INSERT_FUNCTION)), 0, wxRIGHT, 8);
+  buttons->Add(new wxButton(this, IDC_INSERT_COLUMN, WxStr(IDS_CALC_INSERT_COLUMN)), 0, wxRIGHT, 8);
+  buttons->Add(new wxButton(this, IDC_EXAMPLE, WxStr(IDS_CALC_EXAMPLE)), 0);
+  top->Add(buttons, 0, wxLEFT | wxRIGHT, 8);
+  auto* text = new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_EXPLAIN));
+  text->Wrap(DluToPixels(this, 200, 0).x);
+  top->Add(text, 0, wxALL, 8);
+  SetSizerAndFit(top);
+  if (m_item != nullptr) {
+    m_edit->ChangeValue(ToWx(m_item->GetExpression()));
+    const int d = m_item->GetDecimals();
+    m_decimals->SetSelection(d >= 0 && d <= 6 ? d : 7);
+  }
+  m_parser.DefineItemVars(m_item);
+  // The selection is remembered when the edit loses the focus: the menus
+  // take it away before their entry is inserted.
+  m_edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    m_edit->GetSelection(&m_selStart, &m_selEnd);
+    e.Skip();
+  });
+  Bind(wxEVT_BUTTON, &CDlgDICalc::OnFunctionButton, this, IDC_INSERT_FUNCTION);
+  Bind(wxEVT_BUTTON, &CDlgDICalc::OnColumnButton, this, IDC_INSERT_COLUMN);
+  Bind(wxEVT_BUTTON, &CDlgDICalc::OnExample, this, IDC_EXAMPLE);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
+}
+
+CDlgDICalc::~CDlgDICalc() { m_parser.ForgetVariables(); }
+
+BOOL CDlgDICalc::CheckExpression() {
+  std::string error;
+  if (CheckFormulaText(m_parser, FromWx(m_edit->GetValue()), &error)) return TRUE;
+  ShowMessageText(error, MB_OK | MB_ICONERROR);
+  m_edit->SetFocus();
+  m_edit->SelectAll();
+  return FALSE;
+}
+
+void CDlgDICalc::InsertText(const std::string& text) {
+  m_edit->SetFocus();
+  m_edit->SetSelection(m_selStart, m_selEnd);
+  m_edit->WriteText(ToWx(text));
+  long start = 0, length = 0;
+  if (FindFormulaPlaceholder(FromWx(m_edit->GetValue()), start, length)) {
+    m_edit->SetSelection(start, start + length);
+    m_edit->ShowPosition(start);
+  }
+  m_edit->GetSelection(&m_selStart, &m_selEnd);
+}
+
+wxMenu* CDlgDICalc::GetFunctionMenu() {
+  if (!m_functionMenu) {
+    m_functionMenu = std::make_unique<wxMenu>();
+    m_functions = m_parser.GetFunctionMenuTexts();
+    for (std::size_t i = 0; i < m_functions.size(); ++i)
+      m_functionMenu->Append(FORMULA_FUNCTION_ID_FIRST + static_cast<int>(i), ToWx(m_functions[i].second));
+  }
+  return m_functionMenu.get();
+}
+
+const std::vector<TFormulaColumnEntry>& CDlgDICalc::BuildColumnMenu(wxMenu& menu) {
+  m_columns = BuildFormulaColumnMenu(m_item);
+  for (const TFormulaColumnEntry& e : m_columns) menu.Append(e.id, ToWx(e.text));
+  return m_columns;
+}
+
+void CDlgDICalc::OnMenuCommand(int id) {
+  if (id >= FORMULA_COLUMN_ID_FIRST && id < FORMULA_COLUMN_ID_FIRST + FORMULA_COLUMN_ID_COUNT) {
+    const std::size_t n = static_cast<std::size_t>(id - FORMULA_COLUMN_ID_FIRST);
+    if (n < m_columns.size()) InsertText(FormulaColumnInsertText(m_columns[n].column));
+    return;
+  }
+  const int n = id - FORMULA_FUNCTION_ID_FIRST;
+  if (n >= 0 && n < static_cast<int>(m_functions.size()))
+    InsertText(FormulaFunctionInsertText(m_functions[n].second));
+}
+
+void CDlgDICalc::OnFunctionButton(wxCommandEvent&) {
+  wxWindow* button = FindWindow(IDC_INSERT_FUNCTION);
+  const wxRect r = button->GetRect();
+  PopupMenu(GetFunctionMenu(), wxPoint(r.GetRight(), r.GetTop()));
+}
+
+void CDlgDICalc::OnColumnButton(wxCommandEvent&) {
+  wxMenu menu;
+  BuildColumnMenu(menu);
+  wxWindow* button = FindWindow(IDC_INSERT_COLUMN);
+  const wxRect r = button->GetRect();
+  PopupMenu(&menu, wxPoint(r.GetRight(), r.GetTop()));
+}
+
+void CDlgDICalc::OnExample(wxCommandEvent&) {
+  wxDialog dlg(this, 368, WxStr(IDS_CALC_EXAMPLE_CAPTION));
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  const wxBitmap bitmap = LoadResourceBitmap(372);
+  if (bitmap.IsOk()) top->Add(new wxStaticBitmap(&dlg, wxID_ANY, bitmap), 0, wxALL, 8);
+  top->Add(new wxButton(&dlg, wxID_OK, WxStr(IDS_BUTTON_OK)), 0, wxALIGN_RIGHT | wxALL, 8);
+  dlg.SetSizerAndFit(top);
+  dlg.ShowModal();
+}
+
+// ---- CDlgInsertSymbol ----
+
+CDlgInsertSymbol::CDlgInsertSymbol(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_SYMBOL_CAPTION)) {
+  SetFont(DialogFont());
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* head = new wxBoxSizer(wxHORIZONTAL);
+  head->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_SYMBOL_FONT)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 24);
+  m_subset = new wxChoice(this, IDC_SUBSET);
+  head->Add(m_subset, 1);
+  top->Add(head, 0, wxEXPAND | wxALL, 8);
+  m_grid = new CSymbolGrid(-1, -1, this);
+  m_grid->SetCharFont(MakeFont(24, 400, CjkSansFace()));
+  m_grid->Create(0, 0, this, IDC_GRID);
+  top->Add(m_grid, 0, wxLEFT | wxRIGHT, 8);
+  auto* foot = new wxBoxSizer(wxHORIZONTAL);
+  foot->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_SYMBOL_CODE)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  m_code = new wxTextCtrl(this, IDC_CODE, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+  foot->Add(m_code, 0, wxRIGHT, 16);
+  foot->AddStretchSpacer();
+  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_SYMBOL_INSERT));
+  ok->SetDefault();
+  foot->Add(ok, 0, wxRIGHT, 8);
+  foot->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
+  top->Add(foot, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(top);
+  m_grid->FillRangeCombo(*m_subset);
+  if (m_subset->GetCount() > 0) {
+    m_subset->SetSelection(0);
+    m_grid->SelectRange(FromWx(m_subset->GetString(0)));
+  }
+  m_subset->Bind(wxEVT_CHOICE,
+                 [this](wxCommandEvent&) { m_grid->SelectRange(FromWx(m_subset->GetStringSelection())); });
+  Bind(EVT_WINDOW_MESSAGE, &CDlgInsertSymbol::OnGridMessage, this);
+}
+
+void CDlgInsertSymbol::OnGridMessage(CWindowMessageEvent& event) {
+  if (event.GetMessage() != WM_SYMBOL_CHOSEN) return;
+  const int row = static_cast<int>(event.GetLParam() & 0xFFFF);
+  const int column = static_cast<int>((event.GetLParam() >> 16) & 0xFFFF);
+  std::string text;
+  std::uint16_t code = 0;
+  if (m_grid->GetCharAt(row, column, text) && !text.empty() && m_grid->GetCodeAt(row, column, code)) {
+    m_strChosen = text;
+    m_code->ChangeValue(wxString::Format("%04X", code));
+  } else {
+    m_strChosen.clear();
+    m_code->ChangeValue(wxEmptyString);
+  }
+}
