@@ -122,6 +122,12 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // The GUI's own recording state: set by StartCollect, cleared by
   // StopCollect (the worker's running flag follows through the hand-over).
   BOOL IsRunning() const { return m_bCollecting; }
+  // Tests of the application's run state: the GUI's recording state and the
+  // worker's running flag together, without a collector.
+  void SetCollectingForTest(BOOL collecting) {
+    m_bCollecting = collecting;
+    m_param.bRunning = collecting;
+  }
   const TCollectParam& GetCollectParam() const { return m_param; }
   BOOL GetAutoIdentify() const { return m_bAutoIdentify; }
   BOOL GetTimeDiff() const { return m_bTimeDiff; }

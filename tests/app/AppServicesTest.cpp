@@ -203,10 +203,10 @@ TEST_F(AppServicesTest, DocVersionComparedFromTheLowByteEachByteSigned) {
 
 TEST_F(AppServicesTest, RunStateQueries) {
   EXPECT_TRUE(theApp.IsIdle());
-  M().m_param.bRunning = 1;
+  M().SetCollectingForTest(TRUE);
   EXPECT_TRUE(theApp.IsCollecting());
   EXPECT_FALSE(theApp.IsIdle());
-  M().m_param.bRunning = 0;
+  M().SetCollectingForTest(FALSE);
   M().m_param.nMode = 4;
   EXPECT_FALSE(theApp.IsIdle());
   M().m_param.nMode = 0;
@@ -605,7 +605,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
     BOOL idle;
   } cases[] = {{0, 0, TRUE}, {1, 0, FALSE}, {0, 4, FALSE}, {0, 2, TRUE}};
   for (const Case& c : cases) {
-    M().m_param.bRunning = c.running;
+    M().SetCollectingForTest(c.running);
     M().m_param.nMode = c.mode;
     for (UINT id : idleCommands) {
       TCommandState s;
@@ -616,7 +616,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
     ASSERT_TRUE(theApp.OnUpdateCommand(ID_APP_ABOUT, &about));
     EXPECT_TRUE(about.bEnabled);
   }
-  M().m_param.bRunning = 0;
+  M().SetCollectingForTest(FALSE);
   M().m_param.nMode = 0;
   TCommandState other;
   EXPECT_FALSE(theApp.OnUpdateCommand(57602, &other));
