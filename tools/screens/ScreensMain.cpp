@@ -31,6 +31,7 @@
 #include "ScreenCase.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/ZubWxApp.h"
+#include "data/DataManager.h"
 
 std::vector<TScreenCase>& ScreenCases() {
   static std::vector<TScreenCase> cases;
@@ -258,5 +259,9 @@ int main(int argc, char** argv) {
   }
   app->EndWindowSide();
   wxEntryCleanup();
+  // As the program's shut-down does: the data go before the global objects,
+  // since a formula column frees its pool blocks and the pool's lock is
+  // destroyed before the data manager.
+  theDataManager.RemoveAll();
   return failed == 0 && asserts == 0 ? 0 : 1;
 }
