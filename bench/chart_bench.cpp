@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/TickClock.h"
 #include "platform/chart/ChartPanel.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr LONG kCurves = 4;
 constexpr LONG kTickPoints = 100;
 constexpr LONG kMaxPoints = kPoints + 50 * kTickPoints;  // then back to 40000
 constexpr double kDt = 0.01;                              // 100 samples per second
-constexpr double kTickMs = 100.0;                         // the refresh timer
 
 struct Chart {
   wxFrame* frame = nullptr;
@@ -95,32 +95,12 @@ Chart& TheChart() {
   return chart;
 }
 
-// Wall time of the measured part of each iteration.
-class CTickClock {
- public:
-  void Start() { m_start = std::chrono::steady_clock::now(); }
-  void Stop() {
-    m_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start)
-                   .count();
-  }
-  void Report(benchmark::State& state) const {
-    state.counters["tick_ms"] = benchmark::Counter(m_total, benchmark::Counter::kAvgIterations);
-    // Per cent of the 100 ms refresh tick.
-    state.counters["tick_share_pct"] =
-        benchmark::Counter(m_total / kTickMs * 100.0, benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  std::chrono::steady_clock::time_point m_start;
-  double m_total = 0;
-};
-
 void BM_ChartFullRedraw(benchmark::State& state) {
   Chart& c = TheChart();
   CChartData& d = c.panel->Model().SeriesGroup(1)->Data();
   d.SetPointCount(1, kPoints);
   Pump(c.panel);
-  CTickClock clock;
+  bench::CTickClock clock;
   for (auto _ : state) {
     clock.Start();
     c.panel->Model().Invalidate();
@@ -145,7 +125,7 @@ void BM_ChartAppendTick(benchmark::State& state) {
   Pump(c.panel);
   const unsigned long fullBefore = c.panel->GetFullDrawCount();
   unsigned long resets = 0;
-  CTickClock clock;
+  bench::CTickClock clock;
   for (auto _ : state) {
     clock.Start();
     const LONG start = d.GetPointCount(1);

@@ -18,6 +18,7 @@
 
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
+#include "bench/TickClock.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
@@ -32,7 +33,6 @@ constexpr int kFirstRows = 39000;
 constexpr int kLastRows = 40000;
 constexpr int kTickRows = 100;
 constexpr double kDt = 0.01;
-constexpr double kTickMs = 100.0;
 
 class CBenchTimeSettings : public ITimeSettings {
  public:
@@ -111,24 +111,6 @@ TBench& TheBench() {
   return bench;
 }
 
-class CTickClock {
- public:
-  void Start() { m_start = std::chrono::steady_clock::now(); }
-  void Stop() {
-    m_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start)
-                   .count();
-  }
-  void Report(benchmark::State& state, const char* name) const {
-    state.counters["tick_ms"] = benchmark::Counter(m_total, benchmark::Counter::kAvgIterations);
-    state.counters[name] =
-        benchmark::Counter(m_total / kTickMs * 100.0, benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  std::chrono::steady_clock::time_point m_start;
-  double m_total = 0;
-};
-
 CChartData& Data(TBench& b) { return b.chart->GetChart().GetSeriesGroup(1)->Data(); }
 
 void Rewind(TBench& b, double xmin, double xmax) {
@@ -143,7 +125,7 @@ void BM_ChartWindowTick(benchmark::State& state) {
   Rewind(b, 0, kLastRows * kDt);
   const unsigned long fullBefore = b.control->GetFullDrawCount();
   unsigned long rewinds = 0;
-  CTickClock clock;
+  bench::CTickClock clock;
   for (auto _ : state) {
     const long rows = Data(b).GetPointCount(1) + kTickRows;
     clock.Start();
@@ -168,7 +150,7 @@ void BM_ChartWindowScrollTick(benchmark::State& state) {
   TBench& b = TheBench();
   b.chart->SetAutoMode(CLabChart::AUTO_SCROLL);
   Rewind(b, 0, 10);
-  CTickClock clock;
+  bench::CTickClock clock;
   for (auto _ : state) {
     const long rows = Data(b).GetPointCount(1) + kTickRows;
     // The view lies before the new rows, so every tick scrolls.

@@ -23,6 +23,7 @@
 #include "acquisition/collector/CollectorProtocol.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
+#include "bench/RealTimeFrames.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -33,28 +34,6 @@ using namespace collector;
 namespace {
 
 constexpr double kCeilingFramesPerSecond = 1250.0;
-
-std::vector<BYTE> MakeFrames(int count, DWORD period) {
-  std::vector<BYTE> frames(kFrameSize * count, 0);
-  DWORD time = 0xFFFFFFFFu - 1000000;  // runs across the collector's wrap
-  for (int i = 0; i < count; ++i) {
-    BYTE* f = frames.data() + kFrameSize * i;
-    std::memcpy(f, "KAVO", 4);
-    std::memcpy(f + 60, "kavo", 4);
-    f[4] = FRAME_REALTIME;
-    f[6] = f[8] = f[10] = f[12] = 1;
-    const DWORD words = kWordsPerFrame;
-    for (int b = 0; b < 4; ++b) f[17 + b] = static_cast<BYTE>(words >> (8 * b));
-    time += kWordsPerFrame * period;
-    for (int b = 0; b < 4; ++b) f[23 + b] = static_cast<BYTE>(time >> (8 * b));
-    for (int k = 0; k < kWordsPerFrame; ++k) {
-      const WORD w = static_cast<WORD>(((k * 37 + i) & 0xFFF) << 4 | (k & 3) << 2);
-      f[64 + 2 * k] = static_cast<BYTE>(w);
-      f[65 + 2 * k] = static_cast<BYTE>(w >> 8);
-    }
-  }
-  return frames;
-}
 
 // The worker's path: each decoded word to the current handler.
 struct HandlerSink final : IFrameSink {
@@ -157,7 +136,7 @@ void RunFrames(benchmark::State& st, double rate, DWORD period) {
   TSetup s;
   Setup(s, rate);
   constexpr int kFrames = 64;
-  const std::vector<BYTE> frames = MakeFrames(kFrames, period);
+  const std::vector<BYTE> frames = bench::MakeRealTimeFrames(kFrames, period);
   TFrameFormat format;
   format.nAnalogPackets = 14;
   format.nDataPackets = 14;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acquisition/collector/CollectorProtocol.h"
+#include "bench/RealTimeFrames.h"
 
 using namespace collector;
 
@@ -30,31 +31,9 @@ struct SumSink final : IFrameSink {
   void OnExtPacket(BYTE, std::int64_t, int, const BYTE*) override {}
 };
 
-std::vector<BYTE> MakeFrames(int count) {
-  std::vector<BYTE> frames(kFrameSize * count, 0);
-  DWORD time = 0xFFFFFFFFu - 1000000;  // runs across the collector's wrap
-  for (int i = 0; i < count; ++i) {
-    BYTE* f = frames.data() + kFrameSize * i;
-    std::memcpy(f, "KAVO", 4);
-    std::memcpy(f + 60, "kavo", 4);
-    f[4] = FRAME_REALTIME;
-    f[6] = f[8] = f[10] = f[12] = 1;
-    const DWORD words = kWordsPerFrame;
-    for (int b = 0; b < 4; ++b) f[17 + b] = static_cast<BYTE>(words >> (8 * b));
-    time += 448 * 100;
-    for (int b = 0; b < 4; ++b) f[23 + b] = static_cast<BYTE>(time >> (8 * b));
-    for (int k = 0; k < kWordsPerFrame; ++k) {
-      const WORD w = static_cast<WORD>(((k * 37 + i) & 0xFFF) << 4 | (k & 3) << 2);
-      f[64 + 2 * k] = static_cast<BYTE>(w);
-      f[65 + 2 * k] = static_cast<BYTE>(w >> 8);
-    }
-  }
-  return frames;
-}
-
 void BM_DecodeRealTimeFrame(benchmark::State& state) {
   constexpr int kFrames = 64;
-  const std::vector<BYTE> frames = MakeFrames(kFrames);
+  const std::vector<BYTE> frames = bench::MakeRealTimeFrames(kFrames, 100);
   TFrameFormat format;
   format.nAnalogPackets = 14;
   format.nDataPackets = 14;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TickClock.h"
 #include "platform/sheet/SheetGrid.h"
 
 namespace {
@@ -23,7 +24,6 @@ namespace {
 constexpr LONG kRows = 40000;
 constexpr LONG kCols = 4;
 constexpr LONG kTickRows = 100;
-constexpr double kTickMs = 100.0;
 
 struct Sheet {
   wxFrame* frame = nullptr;
@@ -109,21 +109,19 @@ void BM_SheetLiveTick(benchmark::State& state) {
   s.grid->ScrollCellIntoView(1, kRows, SS_SHOW_BOTTOM | SS_SHOW_LEFT);
   Pump(s.grid);
   Pump(s.grid);
-  double totalMs = 0;
+  bench::CTickClock clock;
   int set = 0;
   for (auto _ : state) {
     set ^= 1;
     const std::vector<std::string>& texts = s.texts[set];
-    const auto start = std::chrono::steady_clock::now();
+    clock.Start();
     for (LONG r = kRows - kTickRows + 1; r <= kRows; ++r)
       for (LONG c = 1; c <= kCols; ++c)
         m.SetText(c, r, texts[static_cast<size_t>((r - 1) * kCols + (c - 1))]);
     Pump(s.grid);
-    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    clock.Stop();
   }
-  state.counters["tick_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
-  state.counters["tick_share_pct"] =
-      benchmark::Counter(totalMs / kTickMs * 100.0, benchmark::Counter::kAvgIterations);
+  clock.Report(state);
   TSheetBlock v;
   if (s.grid->GetVisibleCells(v)) state.counters["visible_rows"] = v.row2 - v.row1 + 1;
 }
