@@ -376,10 +376,9 @@ void CCurveFitDlg::OnAutoCoefficients() {
 
 void CCurveFitDlg::StepCoefficient(int row, bool up) {
   if (row < 0 || row >= kRows) return;
+  // Only the direction of the up-down control counts; its own position is
+  // not used (putting it back would be reported as a click of its own).
   m_edits[row]->ChangeValue(ToWx(StepFitCoefficientText(FromWx(m_edits[row]->GetValue()), up)));
-  // The up-down control only reports the direction; kept in the middle of
-  // its range, it never stops at an end.
-  m_spins[row]->SetValue(0);
 }
 
 void CCurveFitDlg::OnOK() {
