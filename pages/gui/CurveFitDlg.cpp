@@ -53,7 +53,6 @@ CFitSelectDlg::CFitSelectDlg(wxWindow* parent)
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(top);
   Bind(wxEVT_BUTTON, &CFitSelectDlg::OnOK, this, wxID_OK);
-  Bind(wxEVT_LISTBOX_DCLICK, &CFitSelectDlg::OnOK, this, IDC_LIST);
 }
 
 void CFitSelectDlg::Prepare() {
