@@ -132,3 +132,14 @@ constexpr UINT IDS_CALC_EXAMPLE_CAPTION = 9219;
 constexpr UINT IDS_NAME_BLANK = 386;             // column property sheet: the symbol checks
 constexpr UINT IDS_NAME_TAKEN = 387;
 constexpr UINT IDS_NAME_EMPTY = 388;
+
+// ---- Curve-fit dialogs (resources/strings/zh_fitdlg.inc, en_fitdlg.txt) ----
+constexpr UINT IDS_FIT_COLUMN_FUNCTION = 394;   // the model list's first column; the second is IDS_TYPE_EXPR
+constexpr UINT IDS_FIT_CHOOSE_MODEL = 396;      // OK without a model
+constexpr UINT IDS_FIT_DEGREE_RANGE = 397;      // polynomial degree outside 3 to 5
+constexpr UINT IDS_FIT_DEGREE_LABEL = 398;      // captions of the degree and exponent inputs
+constexpr UINT IDS_FIT_EXPONENT_LABEL = 399;
+constexpr UINT IDS_FIT_CAPTION = 9420;          // "拟合"
+constexpr UINT IDS_FIT_CUSTOM = 9421;           // "自定义系数<<"
+constexpr UINT IDS_FIT_AUTO = 9422;             // "自动系数"
+constexpr UINT IDS_FIT_SELECT_CAPTION = 9423;   // "选择栏"
