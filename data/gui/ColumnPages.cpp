@@ -187,6 +187,10 @@ CDataItemPage::CDataItemPage(wxWindow* parent, CDataItem* item, BOOL allowGroupC
   m_calc = new CDlgDICalc(boxWindow, item);
   area->Add(m_calc, 1, wxEXPAND);
   typeBox->Add(area, 1, wxEXPAND);
+  // The area keeps the size of the larger panel, so that switching the type
+  // neither clips a panel nor resizes the sheet.
+  area->SetMinSize(m_calc->GetBestSize());
+  m_nExplainWidth = m_calc->GetBestSize().x - 16;
 
   auto* checks = new wxBoxSizer(wxHORIZONTAL);
   m_lock = new wxCheckBox(this, IDC_LOCKED, WxStr(IDS_PAGE_LOCKED));
@@ -255,8 +259,7 @@ void CDataItemPage::OnTypeChanged() {
   const TTypeView view = TypeSwitch(*m_item, selection, m_nLastType, typeName, channel);
   if (view.selection != selection) m_types->SetSelection(view.selection);
   m_nLastType = view.selection;
-  m_explain->SetLabel(ToWx(view.explanationText));
-  m_explain->Wrap(DluToPixels(this, 200, 0).x);
+  SetWrappedLabel(m_explain, ToWx(view.explanationText), m_nExplainWidth);
   m_explain->Show(view.explanation);
   m_number->Show(view.numberPanel);
   m_calc->Show(view.formulaPanel);
