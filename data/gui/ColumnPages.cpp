@@ -231,7 +231,6 @@ CDataItemPage::CDataItemPage(wxWindow* parent, CDataItem* item, BOOL allowGroupC
   for (int i = 0; i < TYPE_ENTRY_COUNT; ++i) m_types->SetEntryDisabled(i, (disabled & (1u << i)) != 0);
   m_number->SetDecimalsValue(item->GetDecimals());
   m_calc->GetDecimals()->SetSelection(DecimalsEntry(item->GetDecimals()));
-  m_calc->GetFormula()->ChangeValue(ToWx(item->GetExpression()));
   m_nLastType = item->GetType() >= 0 && item->GetType() < TYPE_ENTRY_COUNT ? item->GetType() : 0;
   m_types->SetSelection(m_nLastType);
   OnTypeChanged();
@@ -264,6 +263,10 @@ void CDataItemPage::OnTypeChanged() {
   m_number->Show(view.numberPanel);
   m_calc->Show(view.formulaPanel);
   if (view.numberPanel) m_number->SetDecimalsValue(m_item->GetDecimals());
+  if (view.formulaPanel) {
+    m_calc->GetDecimals()->SetSelection(DecimalsEntry(m_item->GetDecimals()));
+    m_calc->GetFormula()->ChangeValue(ToWx(m_item->GetExpression()));
+  }
   if (view.lockForced) m_lock->SetValue(true);
   m_lock->Enable(view.lockEnabled);
   if (!view.typeListEnabled) m_types->Enable(false);

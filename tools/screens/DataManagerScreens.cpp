@@ -103,6 +103,15 @@ const CScreenCaseRegistrar g_sheetFormula("column-sheet-formula", wxDefaultSize,
                                           [](wxFrame* frame) { return Sheet(frame, 2); });
 const CScreenCaseRegistrar g_sheetText("column-sheet-text", wxDefaultSize,
                                        [](wxFrame* frame) { return Sheet(frame, 3); });
+const CScreenCaseRegistrar g_sheetTime("column-sheet-time", wxDefaultSize, [](wxFrame* frame) -> wxWindow* {
+  CDataGroup* live = Experiment();
+  auto* t = new CDataItem(live, DT_TIME);
+  live->AddItem(std::unique_ptr<CDataItem>(t));
+  return Editable([frame, t] {
+    return new CColumnPropertySheet(
+        frame, ToWx(FormatString(LoadStr(IDS_COLUMN_SHEET_TITLE).c_str(), t->GetSymbol().c_str())), t, FALSE);
+  });
+});
 const CScreenCaseRegistrar g_sheetNew("column-sheet-new", wxDefaultSize,
                                       [](wxFrame* frame) { return Sheet(frame, 1, true); });
 const CScreenCaseRegistrar g_sheetDisplay(

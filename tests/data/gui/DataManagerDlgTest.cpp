@@ -265,4 +265,30 @@ TEST_F(DataManagerDlgTest, GroupPropertiesRenameAndRefuse) {
   EXPECT_FALSE(recording.FindWindow(wxID_OK)->IsEnabled());
 }
 
+// The context command "数据组属性(&P)..." on a group node opens the group
+// dialog; the node shows the name accepted there.
+TEST_F(DataManagerDlgTest, PropertiesCommandRenamesTheNode) {
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataManagerTreeCtrl* tree = MakeTree();
+  tree->SelectItem(tree->GetGroupNodes()[1]);
+  bool seen = false;
+  wxTheApp->CallAfter([&seen] {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<CDataGroupAttributeDlg*>(w);
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      seen = true;
+      dialog->GetNameEdit()->SetValue("自由落体");
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      dialog->GetEventHandler()->ProcessEvent(ok);
+    }
+  });
+  tree->OnContextCommand(ID_DATAGROUP_PROPERTIES);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(theDataManager.GetGroup(1)->GetName(), "自由落体");
+  EXPECT_EQ(FromWx(tree->GetItemText(tree->GetGroupNodes()[1])), "自由落体");
+  // The save command from the menu adds a history group and its node.
+  tree->OnContextCommand(ID_DATAGROUP_SAVE);
+  EXPECT_EQ(tree->GetGroupNodes().size(), 3u);
+}
+
 }  // namespace
