@@ -37,6 +37,31 @@ wxSizer* OkCancel(wxWindow* parent) {
 
 }  // namespace
 
+void SetWrappedLabel(wxStaticText* label, const wxString& text, int width) {
+  wxString out, line;
+  for (wxUniChar ch : text) {
+    if (ch == '\n') {
+      out += line + "\n";
+      line.clear();
+      continue;
+    }
+    line += ch;
+    // Closing punctuation stays at the end of the line it closes.
+    static const wxString kClosing = wxString::FromUTF8("，。；：！？、）”,.;:!?)");
+    if (line.length() < 2 || kClosing.Find(ch) != wxNOT_FOUND || label->GetTextExtent(line).x <= width)
+      continue;
+    const int blank = line.Find(' ', true);
+    if (blank > 0) {
+      out += line.Left(static_cast<size_t>(blank)) + "\n";
+      line = line.Mid(static_cast<size_t>(blank) + 1);
+    } else {
+      out += line.Left(line.length() - 1) + "\n";
+      line = line.Right(1);
+    }
+  }
+  label->SetLabel(out + line);
+}
+
 // ---- CDecimalEdit ----
 
 CDecimalEdit::CDecimalEdit(wxWindow* parent, wxWindowID id, int decimals, const wxSize& size, long style)
@@ -155,8 +180,8 @@ CDlgDINumber::CDlgDINumber(wxWindow* parent) : wxPanel(parent, IDD) {
   m_decimals->Append(WxStr(IDS_DECIMALS_AUTO));
   line->Add(m_decimals, 0);
   top->Add(line, 0, wxALL, 8);
-  auto* text = new wxStaticText(this, wxID_STATIC, WxStr(IDS_NUMBER_EXPLAIN));
-  text->Wrap(DluToPixels(this, 180, 0).x);
+  auto* text = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+  SetWrappedLabel(text, WxStr(IDS_NUMBER_EXPLAIN), DluToPixels(this, 180, 0).x);
   top->Add(text, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizerAndFit(top);
 }

@@ -13,6 +13,11 @@
 
 class CDataItem;
 
+// Sets the label broken into lines no wider than `width` pixels: at blanks
+// where a line has one, otherwise between characters (Chinese text has no
+// blanks to break at).
+void SetWrappedLabel(wxStaticText* label, const wxString& text, int width);
+
 // An edit for numbers that accepts a set number of decimals as typed.
 class CDecimalEdit : public wxTextCtrl {
  public:

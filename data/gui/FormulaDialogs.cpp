@@ -14,6 +14,7 @@
 #include "app/gui/GuiText.h"
 #include "app/gui/WindowMessage.h"
 #include "data/DataItem.h"
+#include "data/gui/DataEntryDialogs.h"
 
 // ---- CDlgDICalc ----
 
@@ -36,8 +37,8 @@ CDlgDICalc::CDlgDICalc(wxWindow* parent, CDataItem* item) : wxPanel(parent, IDD)
   buttons->Add(new wxButton(this, IDC_INSERT_COLUMN, WxStr(IDS_CALC_INSERT_COLUMN)), 0, wxRIGHT, 8);
   buttons->Add(new wxButton(this, IDC_EXAMPLE, WxStr(IDS_CALC_EXAMPLE)), 0);
   top->Add(buttons, 0, wxLEFT | wxRIGHT, 8);
-  auto* text = new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_EXPLAIN));
-  text->Wrap(DluToPixels(this, 200, 0).x);
+  auto* text = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+  SetWrappedLabel(text, WxStr(IDS_CALC_EXPLAIN), DluToPixels(this, 200, 0).x);
   top->Add(text, 0, wxALL, 8);
   SetSizerAndFit(top);
   if (m_item != nullptr) {

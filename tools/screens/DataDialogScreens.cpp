@@ -108,7 +108,7 @@ const CScreenCaseRegistrar g_inputItem("input-item", wxDefaultSize, [](wxFrame* 
 
 namespace {
 
-const CScreenCaseRegistrar g_formulaPanel("formula-panel", wxSize(460, 260), [](wxFrame* frame) -> wxWindow* {
+const CScreenCaseRegistrar g_formulaPanel("formula-panel", wxSize(460, 290), [](wxFrame* frame) -> wxWindow* {
   CDataItem* x = LiveNumberColumn();
   (void)x;
   CDataGroup* live = theDataManager.GetLiveGroup();
