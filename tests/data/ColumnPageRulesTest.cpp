@@ -46,7 +46,9 @@ TEST_F(ColumnPageRulesTest, SymbolChecksAgainstTheGroupTheColumnEndsUpIn) {
   for (const Row& r : rows) {
     const TSymbolCheck c = CheckColumnSymbol(t, r.symbol, r.target);
     EXPECT_EQ(c.stringId, r.id) << "'" << r.symbol << "'";
-    if (r.id == 0 || r.id == IDS_NAME_TAKEN) EXPECT_EQ(c.symbol, r.trimmed);
+    if (r.id == 0 || r.id == IDS_NAME_TAKEN) {
+      EXPECT_EQ(c.symbol, r.trimmed);
+    }
   }
   // The same unchanged name clashing in another group is caught too.
   Add(second, "t");
