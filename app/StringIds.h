@@ -171,3 +171,14 @@ constexpr UINT IDS_FIT_FREQ_EXP = 586;
 constexpr UINT IDS_FIT_FREQ = 587;
 constexpr UINT IDS_FIT_PERIOD_EXP = 646;
 constexpr UINT IDS_FIT_PERIOD = 647;
+
+// ---- Curve-fit dialogs (resources/strings/zh_fitdlg.inc, en_fitdlg.txt) ----
+constexpr UINT IDS_FIT_COLUMN_FUNCTION = 394;   // the model list's first column; the second is IDS_TYPE_EXPR
+constexpr UINT IDS_FIT_CHOOSE_MODEL = 396;      // OK without a model
+constexpr UINT IDS_FIT_DEGREE_RANGE = 397;      // polynomial degree outside 3 to 5
+constexpr UINT IDS_FIT_DEGREE_LABEL = 398;      // captions of the degree and exponent inputs
+constexpr UINT IDS_FIT_EXPONENT_LABEL = 399;
+constexpr UINT IDS_FIT_CAPTION = 9420;          // "拟合"
+constexpr UINT IDS_FIT_CUSTOM = 9421;           // "自定义系数<<"
+constexpr UINT IDS_FIT_AUTO = 9422;             // "自动系数"
+constexpr UINT IDS_FIT_SELECT_CAPTION = 9423;   // "选择栏"

@@ -23,6 +23,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_pages.inc"
 #include "resources/strings/zh_chart.inc"
 #include "resources/strings/zh_analysis.inc"
+#include "resources/strings/zh_fitdlg.inc"
     {0, ""},
 };
 

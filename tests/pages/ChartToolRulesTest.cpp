@@ -91,7 +91,9 @@ TEST_F(ChartToolRulesTest, StretchKeepsTheMinimumAndMovesTheStartValueUnderThePo
   for (const Case& c : xs) {
     double m = -1;
     EXPECT_EQ(ChartStretchXMax(kPlot, {0, 100, 0, 10}, c.start, c.to, m), c.ok) << c.start << "->" << c.to;
-    if (c.ok) EXPECT_DOUBLE_EQ(m, c.max) << c.start << "->" << c.to;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(m, c.max) << c.start << "->" << c.to;
+    }
   }
   // Y 0..10 over 450 (bottom) .. 50 (top).
   const Case ys[] = {
@@ -104,7 +106,9 @@ TEST_F(ChartToolRulesTest, StretchKeepsTheMinimumAndMovesTheStartValueUnderThePo
   for (const Case& c : ys) {
     double m = -1;
     EXPECT_EQ(ChartStretchYMax(kPlot, {0, 100, 0, 10}, c.start, c.to, m), c.ok) << c.start << "->" << c.to;
-    if (c.ok) EXPECT_DOUBLE_EQ(m, c.max) << c.start << "->" << c.to;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(m, c.max) << c.start << "->" << c.to;
+    }
   }
   // Stretches in a row never leave the axis shorter than its minimum span.
   TChartLimits lim{5, 6, 0, 1};
