@@ -213,6 +213,8 @@ class CLabChart : public CLabWnd {
   void OnSizeEvent(wxSizeEvent& event);
   void OnDestroyWindow();
   void ShowResultWindow(UINT nTitle, const std::string& text);
+  // CCurveFitDlg for the curve and rows; FALSE when cancelled.
+  BOOL RunFitDialog(int index, int first, int last, TFitChoice& choice);
   void FreeClosed();
   void RedrawControl();
   void SetToolCursor(int kind);  // 0 default, 1 hand, 2 cross

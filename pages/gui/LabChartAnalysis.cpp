@@ -11,6 +11,7 @@
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
 #include "pages/fit/FitModel.h"
+#include "pages/gui/CurveFitDlg.h"
 #include "pages/gui/FitCurve.h"
 #include "pages/gui/LabChart.h"
 
@@ -68,8 +69,7 @@ void CLabChart::DeleteAnalysisWindows() {
 
 int CLabChart::ChooseCurve() {
   if (m_arrYItems.size() < 2) return 0;
-  if (!Chooser()) return -1;
-  const int c = Chooser()(this);
+  const int c = Chooser() ? Chooser()(this) : CFitSelectDlg::ChooseCurveIndex(m_arrYItems, this);
   return c >= 0 && c < static_cast<int>(m_arrYItems.size()) ? c : -1;
 }
 
@@ -244,7 +244,8 @@ void CLabChart::Fit(int nModel, double dN) {
   bool custom = false;
   if (nModel < 0) {
     TFitChoice choice;
-    if (!FitDlg() || !FitDlg()(this, c, first, last, choice)) return;
+    if (!(FitDlg() ? FitDlg()(this, c, first, last, choice) : RunFitDialog(c, first, last, choice)))
+      return;
     nModel = choice.nModel;
     dN = choice.dN;
     if (choice.bCustom) {
@@ -256,6 +257,19 @@ void CLabChart::Fit(int nModel, double dN) {
   auto fit = std::make_unique<CFitCurve>(this);
   fit->Setup(c, first, last, nModel, dN, coeffs);
   m_fitCurves.push_back(std::move(fit));
+}
+
+BOOL CLabChart::RunFitDialog(int index, int first, int last, TFitChoice& choice) {
+  CCurveFitDlg dlg(this);
+  dlg.SetCalcFit([this, index, first, last](int model, double dN, double* coeffs) {
+    return CalcFit(index, first, last, model, dN, coeffs);
+  });
+  if (dlg.ShowModal() != wxID_OK) return FALSE;
+  choice.nModel = dlg.GetModel();
+  choice.dN = dlg.GetN();
+  choice.bCustom = dlg.IsCustomShown();
+  std::copy(dlg.GetCustomCoeffs(), dlg.GetCustomCoeffs() + 10, choice.coeffs);
+  return TRUE;
 }
 
 void CLabChart::RemoveFitCurve(CFitCurve* fit) {
