@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WxTestSupport.h"
+#include "acquisition/CollectManager.h"
 #include "app/MessageService.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
@@ -505,6 +506,17 @@ TEST_F(ChartAnalysisTest, TheMenuReachesTheChartThroughTheRoutingFunction) {
   EXPECT_TRUE(chart->IsTangentMode());
   EXPECT_EQ(chart->GetInfoWindows().size(), 1u);
   EXPECT_FALSE(RouteChartCommand(chart, 12345));
+
+  // While an acquisition runs the tangent command is refused.
+  theCollectManager.SetCollectingForTest(TRUE);
+  BOOL enable = TRUE, check = FALSE;
+  UpdateChartCommand(chart, ID_ANALYSIS_TANGENT, enable, check);
+  EXPECT_FALSE(enable);
+  EXPECT_TRUE(RouteChartCommand(chart, ID_ANALYSIS_TANGENT));
+  EXPECT_TRUE(chart->IsTangentMode());
+  theCollectManager.SetCollectingForTest(FALSE);
+  RouteChartCommand(chart, ID_ANALYSIS_TANGENT);
+  EXPECT_FALSE(chart->IsTangentMode());
 }
 
 }  // namespace
