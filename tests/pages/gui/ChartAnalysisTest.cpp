@@ -507,6 +507,23 @@ TEST_F(ChartAnalysisTest, TheMenuReachesTheChartThroughTheRoutingFunction) {
   EXPECT_EQ(chart->GetInfoWindows().size(), 1u);
   EXPECT_FALSE(RouteChartCommand(chart, 12345));
 
+  // The coordinate tip: the pointer's data with the spans' decimals inside
+  // the plot, none outside.
+  chart->SetXRange(0, 1000);
+  chart->SetYRange(0, 1);
+  chart->ExecuteCommand(ID_CHART_COORDHINT);
+  ASSERT_TRUE(chart->IsCoordHint());
+  const TChartRect p = Plot(chart);
+  Mouse(chart, wxEVT_MOTION, (p.left + p.right) / 2, (p.top + p.bottom) / 2, false);
+  double dx = 0, dy = 0;
+  chart->GetChart().GetSeriesGroup(1)->PixelToData((p.left + p.right) / 2, (p.top + p.bottom) / 2, dx, dy);
+  CChartPanel* control = chart->GetChart().GetControl();
+  EXPECT_EQ(control->GetToolTipText().utf8_string(), CoordHintText(dx, dy, 1000, 1));
+  EXPECT_EQ(control->GetToolTipText().utf8_string().find(','), control->GetToolTipText().utf8_string().size() - 6)
+      << "no X decimals, two Y decimals";
+  Mouse(chart, wxEVT_MOTION, p.left - 20, p.top - 5, false);
+  EXPECT_TRUE(control->GetToolTipText().empty());
+
   // While an acquisition runs the tangent command is refused.
   theCollectManager.SetCollectingForTest(TRUE);
   BOOL enable = TRUE, check = FALSE;
