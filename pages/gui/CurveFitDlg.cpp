@@ -53,7 +53,6 @@ CFitSelectDlg::CFitSelectDlg(wxWindow* parent)
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(top);
   Bind(wxEVT_BUTTON, &CFitSelectDlg::OnOK, this, wxID_OK);
-  Bind(wxEVT_LISTBOX_DCLICK, &CFitSelectDlg::OnOK, this, IDC_LIST);
 }
 
 void CFitSelectDlg::Prepare() {
@@ -111,15 +110,23 @@ CCurveFitDlg::CCurveFitDlg(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_F
     names.push_back(ToWx(GetFitModelName(i)));
     formulas.push_back(ToWx(GetFitModelFormula(i)));
   }
-  const int pad = 24;  // cell margins and the sort-free header's padding
+  const int pad = 40;  // the toolkit's cell margins, so no text ends in an ellipsis
   const int col0 = std::max(ScaleWindowsPixels(this, 100), WidestText(this, names) + pad);
   const int col1 = std::max(ScaleWindowsPixels(this, 175), WidestText(this, formulas) + pad);
-  const int rowHeight = GetCharHeight() + 10;
-  m_models = new wxListCtrl(this, IDC_MODELS, wxDefaultPosition,
-                            wxSize(col0 + col1 + 6, rowHeight * (GetFitModelCount() + 1) + 12),
+  m_models = new wxListCtrl(this, IDC_MODELS, wxDefaultPosition, wxSize(col0 + col1 + 6, -1),
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
   m_models->InsertColumn(0, WxStr(IDS_FIT_COLUMN_FUNCTION), wxLIST_FORMAT_LEFT, col0);
   m_models->InsertColumn(1, WxStr(IDS_TYPE_EXPR), wxLIST_FORMAT_LEFT, col1);
+  // The list is as tall as its fifteen rows and the header, measured on a
+  // row the toolkit has laid out.
+  for (int i = 0; i < GetFitModelCount(); ++i) {
+    const long row = m_models->InsertItem(i, names[i]);
+    m_models->SetItem(row, 1, formulas[i]);
+  }
+  wxRect rowRect;
+  const int rowHeight = m_models->GetItemRect(0, rowRect) && rowRect.height > 0 ? rowRect.height
+                                                                                : GetCharHeight() + 6;
+  m_models->SetMinSize(wxSize(col0 + col1 + 6, rowHeight * (GetFitModelCount() + 1) + 16));
 
   m_nLabel = new wxStaticText(this, IDC_N_LABEL, wxEmptyString);
   // The label takes the longer of its two captions, so neither is cut.
@@ -247,10 +254,6 @@ void CCurveFitDlg::SetCalcFit(TCalcFit calc) { m_calc = std::move(calc); }
 void CCurveFitDlg::Prepare() {
   if (m_bPrepared) return;
   m_bPrepared = true;
-  for (int i = 0; i < GetFitModelCount(); ++i) {
-    const long row = m_models->InsertItem(i, ToWx(GetFitModelName(i)));
-    m_models->SetItem(row, 1, ToWx(GetFitModelFormula(i)));
-  }
   m_nLabel->Hide();
   m_degree->Hide();
   const int model = m_nModel >= 0 && m_nModel < GetFitModelCount() ? m_nModel : 0;
@@ -372,10 +375,9 @@ void CCurveFitDlg::OnAutoCoefficients() {
 
 void CCurveFitDlg::StepCoefficient(int row, bool up) {
   if (row < 0 || row >= kRows) return;
+  // Only the direction of the up-down control counts; its own position is
+  // not used (putting it back would be reported as a click of its own).
   m_edits[row]->ChangeValue(ToWx(StepFitCoefficientText(FromWx(m_edits[row]->GetValue()), up)));
-  // The up-down control only reports the direction; kept in the middle of
-  // its range, it never stops at an end.
-  m_spins[row]->SetValue(0);
 }
 
 void CCurveFitDlg::OnOK() {

@@ -4,6 +4,7 @@
 // coefficients, the checks at OK and the modal runs.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -227,8 +228,6 @@ TEST_F(CurveFitDlgTest, UpDownStepsAndTypedCoefficientsAtOK) {
   EXPECT_EQ(Text(dlg.GetCoefficientEdit(1)), "260.00000");
   EXPECT_EQ(Text(dlg.GetCoefficientEdit(2)), "-4.90000");
   EXPECT_EQ(Text(dlg.GetCoefficientEdit(3)), "0.90000");
-  // The control is kept in the middle of its range, so clicks never stop.
-  EXPECT_EQ(dlg.GetCoefficientSpin(0)->GetValue(), 0);
   EXPECT_EQ(dlg.GetCoefficientSpin(0)->GetMin(), -32767);
   EXPECT_EQ(dlg.GetCoefficientSpin(0)->GetMax(), 32767);
 
@@ -238,6 +237,44 @@ TEST_F(CurveFitDlgTest, UpDownStepsAndTypedCoefficientsAtOK) {
   EXPECT_EQ(dlg.GetModel(), FIT_SINE);
   const double expected[10] = {0.0051, 260, -4.9, 0.9, 1, 1, 0, 0, 0, 0};  // hidden rows keep 1
   for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(dlg.GetCustomCoeffs()[i], expected[i]) << i;
+}
+
+// Real clicks on the up-down control: the toolkit's own report reaches the
+// step, exactly one step per click in either direction.
+TEST_F(CurveFitDlgTest, MouseClicksOnTheUpDownControlStep) {
+  CCurveFitDlg dlg(m_frame);
+  Open(dlg);
+  Click(dlg, CCurveFitDlg::IDC_PANEL_TOGGLE);
+  dlg.Raise();
+  wxtest::RunLoop(100);
+  wxSpinButton* spin = dlg.GetCoefficientSpin(0);
+  const wxRect r(spin->GetScreenPosition(), spin->GetSize());
+  // The toolkit draws the two arrows side by side or one above the other.
+  const bool sideBySide = r.width > r.height;
+  const wxPoint upAt = sideBySide ? wxPoint(r.x + r.width * 3 / 4, r.y + r.height / 2)
+                                  : wxPoint(r.x + r.width / 2, r.y + r.height / 4);
+  const wxPoint downAt = sideBySide ? wxPoint(r.x + r.width / 4, r.y + r.height / 2)
+                                    : wxPoint(r.x + r.width / 2, r.y + r.height * 3 / 4);
+  wxUIActionSimulator sim;
+  sim.MouseMove(upAt);
+  wxtest::RunLoop(30);
+  sim.MouseClick();
+  ASSERT_TRUE(wxtest::WaitFor([&] { return Text(dlg.GetCoefficientEdit(0)) != "1"; }, 2000))
+      << "the click did not reach the up-down control";
+  wxtest::RunLoop(50);
+  EXPECT_EQ(Text(dlg.GetCoefficientEdit(0)), "1.10000");
+  sim.MouseClick();
+  ASSERT_TRUE(wxtest::WaitFor([&] { return Text(dlg.GetCoefficientEdit(0)) == "1.20000"; }, 2000))
+      << Text(dlg.GetCoefficientEdit(0));
+  sim.MouseMove(downAt);
+  wxtest::RunLoop(30);
+  for (int i = 0; i < 3; ++i) {
+    sim.MouseClick();
+    wxtest::RunLoop(60);
+  }
+  EXPECT_TRUE(wxtest::WaitFor([&] { return Text(dlg.GetCoefficientEdit(0)) == "0.90000"; }, 2000))
+      << Text(dlg.GetCoefficientEdit(0));
+  EXPECT_EQ(Text(dlg.GetCoefficientEdit(1)), "1");
 }
 
 TEST_F(CurveFitDlgTest, AutoCoefficientsFromTheRowsAndTheFailureText) {
