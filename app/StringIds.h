@@ -133,6 +133,45 @@ constexpr UINT IDS_NAME_BLANK = 386;             // column property sheet: the s
 constexpr UINT IDS_NAME_TAKEN = 387;
 constexpr UINT IDS_NAME_EMPTY = 388;
 
+// Chart analysis: the examine and tangent readout, the integral and
+// statistics windows, the fitted curves and the fit command's messages.
+constexpr UINT IDS_FIT_NO_CURVE = 552;           // "当前图上没有任何曲线，所以不能进行拟合。"
+constexpr UINT IDS_FIT_NO_DATA = 553;
+constexpr UINT IDS_FIT_NO_RANGE = 554;
+constexpr UINT IDS_EXAMINE_TITLE = 555;          // "查看"
+constexpr UINT IDS_EXAMINE_AND_TANGENT = 556;    // " & 切线"
+constexpr UINT IDS_TANGENT_TITLE = 557;          // "切线"
+constexpr UINT IDS_EXAMINE_ROW_HEADER = 558;     // "序号："
+constexpr UINT IDS_TANGENT_SLOPE = 559;          // "斜率"
+constexpr UINT IDS_EXAMINE_ROW = 560;            // "序号：%d"
+constexpr UINT IDS_INTEGRAL_NO_CURVE = 563;
+constexpr UINT IDS_INTEGRAL_NO_DATA = 564;
+constexpr UINT IDS_INTEGRAL_NO_RANGE = 565;
+constexpr UINT IDS_INTEGRAL_RANGE = 566;         // "区域：从第%d个点到第%d个点"
+constexpr UINT IDS_INTEGRAL_CURVE = 567;
+constexpr UINT IDS_INTEGRAL_VALUE = 568;
+constexpr UINT IDS_INTEGRAL_TITLE = 569;         // "积分"
+constexpr UINT IDS_STATS_NO_CURVE = 570;
+constexpr UINT IDS_STATS_NO_DATA = 571;
+constexpr UINT IDS_STATS_NO_RANGE = 572;
+constexpr UINT IDS_STATS_RANGE = 573;
+constexpr UINT IDS_STATS_CURVE = 574;
+constexpr UINT IDS_STATS_MIN = 575;
+constexpr UINT IDS_STATS_MIN_ROW = 576;
+constexpr UINT IDS_STATS_MAX = 577;
+constexpr UINT IDS_STATS_MAX_ROW = 578;
+constexpr UINT IDS_STATS_MEAN = 579;
+constexpr UINT IDS_STATS_TITLE = 580;            // "统计"
+constexpr UINT IDS_FIT_RANGE = 581;
+constexpr UINT IDS_FIT_CURVE = 582;
+constexpr UINT IDS_FIT_FUNCTION = 583;
+constexpr UINT IDS_FIT_PARAMS = 584;
+constexpr UINT IDS_FIT_TITLE = 585;              // "曲线拟合"
+constexpr UINT IDS_FIT_FREQ_EXP = 586;
+constexpr UINT IDS_FIT_FREQ = 587;
+constexpr UINT IDS_FIT_PERIOD_EXP = 646;
+constexpr UINT IDS_FIT_PERIOD = 647;
+
 // ---- Curve-fit dialogs (resources/strings/zh_fitdlg.inc, en_fitdlg.txt) ----
 constexpr UINT IDS_FIT_COLUMN_FUNCTION = 394;   // the model list's first column; the second is IDS_TYPE_EXPR
 constexpr UINT IDS_FIT_CHOOSE_MODEL = 396;      // OK without a model

@@ -22,6 +22,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_acquisition.inc"
 #include "resources/strings/zh_pages.inc"
 #include "resources/strings/zh_chart.inc"
+#include "resources/strings/zh_analysis.inc"
 #include "resources/strings/zh_fitdlg.inc"
     {0, ""},
 };
@@ -51,7 +52,7 @@ std::string Unescape(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       char c = s[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
     } else {
       out += s[i];
     }

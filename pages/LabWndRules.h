@@ -28,6 +28,9 @@ class ILabPage {
   virtual void SendFrameCommand(UINT nCommand) = 0;
   // The title of the page's document (the picture's proposed file name).
   virtual std::string GetDocumentTitle() = 0;
+  // Highlights a row in the page's tables (the chart's examine mode); −1
+  // clears the highlight.
+  virtual void HighlightGridRow(int row) {}
 };
 
 // The experiment report the chart's picture is pasted into.

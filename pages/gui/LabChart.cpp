@@ -20,6 +20,7 @@
 #include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
+#include "pages/gui/FitCurve.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
@@ -70,7 +71,10 @@ void CLabChartControl::OnControlAxesChanged(const TChartAxesChange& change) {
   m_pOwner->OnControlRangeChanged(change.xMin, change.xMax);
 }
 
-CLabChart::CLabChart(int nAttr) : CLabWnd(nAttr) { m_nMenuId = IDR_MENU_CHART; }
+CLabChart::CLabChart(int nAttr) : CLabWnd(nAttr) {
+  m_nMenuId = IDR_MENU_CHART;
+  m_readout.SetCloseCallback(&CLabChart::ExamineCloseHandler);
+}
 
 CLabChart::~CLabChart() { OnDestroyWindow(); }
 
@@ -131,6 +135,9 @@ void CLabChart::OnDestroyWindow() {
   if (x != nullptr) x->RemoveObserver(this);
   for (CDataItem* y : ys) y->RemoveObserver(this);
   DeleteAnalysisWindows();
+  FreeClosed();
+  m_readout.SetOwnerChart(nullptr);  // closing it now changes no mode
+  m_readout.Close();
   m_chart.ReleaseObjects();
   if (GetHandle() != nullptr) {
     WriteProfileInt("Chart", "DefYProportion", 1);
@@ -159,10 +166,6 @@ void CLabChart::OnControlLayout(LONG width, LONG height) {
   if (!m_chart.IsCreated()) return;
   CChartArea* area = m_chart.GetArea();
   area->SetHeight(height - area->GetLeft() - area->GetTop());
-}
-
-void CLabChart::DeleteAnalysisWindows() {
-  // No fitted curves and no integral or statistics windows exist yet.
 }
 
 // ---- columns ---------------------------------------------------------------
@@ -574,7 +577,7 @@ BOOL CLabChart::OnChartCommand(UINT nCommand) {
     case ID_CHART_POINTS: SetDisplayStyle(FALSE, TRUE); return TRUE;
     case ID_CHART_LINES: SetDisplayStyle(TRUE, FALSE); return TRUE;
     case ID_CHART_LINESPOINTS: SetDisplayStyle(TRUE, TRUE); return TRUE;
-    case ID_CHART_COORDHINT: m_bCoordHint = !m_bCoordHint; return TRUE;
+    case ID_CHART_COORDHINT: SetCoordHint(!m_bCoordHint); return TRUE;
     case ID_CHART_AUTOSCROLL: m_nAutoMode = m_nAutoMode == AUTO_SCROLL ? AUTO_NONE : AUTO_SCROLL; return TRUE;
     case ID_CHART_AUTOGROW: m_nAutoMode = m_nAutoMode == AUTO_GROW ? AUTO_NONE : AUTO_GROW; return TRUE;
     case ID_CHART_REPORT: ExportToReport(); return TRUE;
@@ -590,6 +593,8 @@ void CLabChart::UpdateSelectionBorder() {
 }
 
 void CLabChart::ShowSelectionFlag(BOOL bShow) {
+  for (auto& fit : m_fitCurves)
+    if (wxWindow* w = fit->GetWnd().GetWindow()) w->Show(bShow ? true : false);
   if (bShow && m_bSelected && m_chart.IsCreated()) theSelectedFlag.ShowIn(m_chart.GetControl(), FALSE);
 }
 

@@ -6,14 +6,20 @@
 // refresh tick (only the new rows, drawn through the control's added-points
 // path); during a replay it shows a recorded group step by step.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pages/ChartToolRules.h"
 #include "pages/gui/Chart2D.h"
+#include "pages/gui/ChartInfoWnd.h"
 #include "pages/gui/LabWnd.h"
 
 class CDataItem;
+class CFitCurve;
 class CLabChart;
+class wxToolTip;
 
 // The hosted control, handing its layout and axis events to the chart.
 class CLabChartControl : public CChart2DEx {
@@ -21,7 +27,11 @@ class CLabChartControl : public CChart2DEx {
   explicit CLabChartControl(CLabChart* owner) : m_pOwner(owner) {}
 
  protected:
+  void OnControlMouseDown(short button, short shift, LONG x, LONG y) override;
+  void OnControlMouseMove(short button, short shift, LONG x, LONG y) override;
+  void OnControlMouseUp(short button, short shift, LONG x, LONG y) override;
   void OnControlLayout(LONG width, LONG height) override;
+  void OnControlAfterDraw(wxDC& dc, const TChartRect& rect) override;
   void OnControlAxesChanged(const TChartAxesChange& change) override;
 
  private:
@@ -40,9 +50,9 @@ class CLabChart : public CLabWnd {
   BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
   void Remove() override;
   void ShowProperties() override {}
-  void ZoomAll() override {}
-  void ZoomIn() override {}
-  void ZoomOut() override {}
+  void ZoomAll() override { ZoomToData(3); }
+  void ZoomIn() override;
+  void ZoomOut() override;
   void SavePicture() override;
   int GetKind() override { return 2; }
   void OnReplayGroup(CDataGroup* pGroup) override;
@@ -89,10 +99,81 @@ class CLabChart : public CLabWnd {
   void ApplySeriesStyle(int index, UINT mask);
   void SaveRestoreView(BOOL bSave);
   void ReloadAllPoints();
-  // The fitted curves and the integral and statistics windows (none exist
-  // yet in this build: the lists stay empty).
+  // Deletes every fitted curve and every integral or statistics window.
   void DeleteAnalysisWindows();
-  void RecalcFitCurves(double min, double max) {}
+
+  // ---- analysis tools (LabChartTools.cpp) ----
+  void SetDragMode(BOOL bDrag);
+  BOOL IsDragMode() const { return m_bDragMode; }
+  BOOL IsRegionMode() const { return m_bRegionMode; }
+  void SetRegionMode(BOOL bRegion) { m_bRegionMode = bRegion; }
+  // The view's enabling pass of command 32850: the check mark, and in drag
+  // mode the selection cleared.
+  BOOL UpdateRegionCommand();
+  void ZoomToData(UINT nAxes);
+  // The rows of the selected region, or of the visible X range without one.
+  BOOL GetSelectionRange(int& first, int& last);
+  const TChartSelection& GetSelection() const { return m_selection; }
+  void ToggleExamine();
+  void SetTangentMode(BOOL bOn);
+  BOOL IsExamineMode() const { return m_bExamine; }
+  BOOL IsTangentMode() const { return m_bTangent; }
+  void UpdateExamineWindow();
+  void ExaminePoint(int row);
+  double GetTangentSlope(int index, int row);
+  BOOL GetTangentSegment(int index, int row, double slope, double width, double& x1, double& y1,
+                         double& x2, double& y2);
+  const std::vector<int>& GetTangentSeries() const { return m_arrTangent; }
+  CChartInfoWnd& GetReadout() { return m_readout; }
+  void SetCoordHint(BOOL bOn);
+  void OnControlMouseDown(LONG x, LONG y);
+  void OnControlMouseMove(LONG x, LONG y);
+  void OnControlMouseUp(LONG x, LONG y);
+  void OnControlAfterDraw(wxDC& dc);
+  void PanTo(LONG x, LONG y);
+  void StretchXAxis(LONG x, LONG y);
+  void StretchYAxis(LONG x, LONG y);
+  void TrackSelection(LONG x, LONG y);
+  void UpdateCoordHint(LONG x, LONG y);
+  // Window message 0x541 (no control sends it; kept for one that does).
+  LRESULT OnScrollKey(WPARAM wParam);
+  TChartLimits GetLimits() const;
+  void SetLimits(const TChartLimits& lim);
+
+  // ---- integral, statistics, fitted curves (LabChartAnalysis.cpp) ----
+  void ShowIntegral();
+  void ShowStatistics();
+  // The Y column to analyse: 0 with one; −1 when the user cancelled.
+  int ChooseCurve();
+  wxPoint GetNextInfoWindowPos();
+  const std::vector<std::unique_ptr<CChartInfoWnd>>& GetInfoWindows() const { return m_infoWnds; }
+  void Fit(int nModel, double dN);
+  void FitCurve() { Fit(-1, 0.0); }
+  void FitLine() { Fit(1, 0.0); }
+  BOOL CalcFit(int index, int first, int last, int nModel, double dN, double* coeffs);
+  int AllocSeriesPair(BOOL bShowFirst, int capacity);
+  void FreeSeriesPair(int firstSeries);
+  int GetSeriesPairCount() const { return m_slots.SlotCount(); }
+  void RemoveFitCurve(CFitCurve* fit);
+  // The fit's window went away: the fit is removed now and freed after the
+  // window's own call returned.
+  void OnFitWindowClosed(CFitCurve* fit);
+  void RecalcFitCurves(double min, double max);
+  const std::vector<std::unique_ptr<CFitCurve>>& GetFitCurves() const { return m_fitCurves; }
+  CChartData* FitData();  // series group 2's data, null without a control
+
+  // The dialogs the analysis commands ask (the curve choice and the fit
+  // dialog); tests and the screens program put their own.
+  struct TFitChoice {
+    int nModel = 0;
+    double dN = 0;
+    BOOL bCustom = FALSE;
+    double coeffs[10] = {};
+  };
+  using CurveChooser = std::function<int(CLabChart* chart)>;
+  using FitDialog = std::function<BOOL(CLabChart* chart, int index, int first, int last, TFitChoice& choice)>;
+  static void SetCurveChooser(CurveChooser chooser);
+  static void SetFitDialog(FitDialog dialog);
 
   // Saves the picture to `path` (BMP); a failed write is reported with a
   // message and gives FALSE.
@@ -109,6 +190,9 @@ class CLabChart : public CLabWnd {
   // Control events.
   void OnControlLayout(LONG width, LONG height);
   void OnControlRangeChanged(double xmin, double xmax) { RecalcFitCurves(xmin, xmax); }
+
+  static void InfoCloseHandler(CChartInfoWnd* wnd);
+  static void ExamineCloseHandler(CChartInfoWnd* wnd);
 
  protected:
   BOOL GetChartMenuState(TChartMenuState& state) override;
@@ -128,12 +212,40 @@ class CLabChart : public CLabWnd {
   void CopyRows(CChartData* data, int start, int end);
   void OnSizeEvent(wxSizeEvent& event);
   void OnDestroyWindow();
+  void ShowResultWindow(UINT nTitle, const std::string& text);
+  // CCurveFitDlg for the curve and rows; FALSE when cancelled.
+  BOOL RunFitDialog(int index, int first, int last, TFitChoice& choice);
+  void FreeClosed();
+  void RedrawControl();
+  void SetToolCursor(int kind);  // 0 default, 1 hand, 2 cross
+  void DrawBand(wxDC& dc, LONG x1, LONG y1, LONG x2, LONG y2);
 
   double m_dFitRange[2] = {0, 0};
   CLabChartControl m_chart{this};
+  LONG m_ptDrag[2] = {0, 0};
+  LONG m_ptAxisDrag[2] = {0, 0};
+  TChartRect m_rcXZone, m_rcYZone;
   BOOL m_bFollows = FALSE;
   BOOL m_bXLive = FALSE;
+  std::vector<std::unique_ptr<CFitCurve>> m_fitCurves;
+  CSeriesPairSlots m_slots;
+  std::vector<int> m_arrTangent;
   BOOL m_bXReplayed = FALSE;
+  LONG m_selPixels[4] = {0, 0, 0, 0};
+  TChartSelection m_selection;
+  BOOL m_bExamine = FALSE;
+  BOOL m_bTangent = FALSE;
+  CChartInfoWnd m_readout{this};
+  std::vector<std::unique_ptr<CChartInfoWnd>> m_infoWnds;
+  // Windows closed by the user, freed once their own calls have returned.
+  std::vector<std::unique_ptr<CChartInfoWnd>> m_closedInfo;
+  std::vector<std::unique_ptr<CFitCurve>> m_closedFits;
+  BOOL m_bDragMode = TRUE;
+  BOOL m_bDragging = FALSE, m_bOverX = FALSE, m_bOverY = FALSE, m_bStretchX = FALSE,
+       m_bStretchY = FALSE;
+  BOOL m_bRegionMode = FALSE;
+  BOOL m_bSelecting = FALSE;
+  std::string m_strTip;  // the coordinate tip shown, empty when hidden
   CDataItem* m_pXItem = nullptr;
   std::vector<CDataItem*> m_arrYItems;
   BOOL m_bLines = TRUE;
