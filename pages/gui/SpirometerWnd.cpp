@@ -36,7 +36,7 @@ BOOL CDlgSpecFHLJ::Create(wxWindow* parent) {
     delete m_pChart;
     m_pChart = nullptr;
   }
-  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataGroup* live = theDataManager.GetGroupCount() > 0 ? theDataManager.GetLiveGroup() : nullptr;
   if (m_pChart != nullptr && live != nullptr) {
     m_pChart->SetXItem(live->GetTimeItem());
     m_pPressure = FindSpirometerColumn(live);
