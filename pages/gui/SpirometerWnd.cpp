@@ -78,7 +78,9 @@ void CDlgSpecFHLJ::SetHint(int hint) {
 }
 
 void CDlgSpecFHLJ::OnStartTest() {
-  theCollectManager.StartCollect();
+  // A start that fails (no collector) leaves the window ready for another
+  // try instead of a disabled button and a hint that waits for nothing.
+  if (!theCollectManager.StartCollect()) return;
   theCollectManager.SetAutoIdentify(TRUE);
   m_pStart->Disable();
   m_pCapacityText->SetLabel("  ");

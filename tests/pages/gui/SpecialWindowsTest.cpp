@@ -491,6 +491,10 @@ TEST_F(SpecialWindowsTest, SpirometerFollowsItsColumnAndForgetsItWhenRemoved) {
   wxtest::RunLoop(250);  // the window's own timer runs too
   EXPECT_EQ(spiro->GetHint(), SPIRO_HINT_START);
   EXPECT_TRUE(spiro->IsStartEnabled());
+  // No collector: the start fails and the window stays ready.
+  spiro->OnStartTest();
+  EXPECT_TRUE(spiro->IsStartEnabled());
+  EXPECT_EQ(spiro->GetHint(), SPIRO_HINT_START);
   const wxImage picture = spiro->DrawPicture().ConvertToImage();
   EXPECT_EQ(picture.GetSize(), spiro->GetClientSize());
   m_frame->Destroy();
