@@ -5,6 +5,7 @@
 // (collector, driver, worker, special-view handler, notice, window); their
 // pictures are saved and read back.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -362,6 +363,9 @@ TEST_F(SpecialWindowsTest, DoubleSlitThroughTheWholeRoad) {
   EXPECT_EQ(slit->GetRefreshText(), ToWx("暂停接受"));
   EXPECT_EQ(slit->GetWavelengthText(), ToWx("波长: (请选择条纹)"));
   EXPECT_EQ(slit->GetZoomRadio(), 0);
+  auto* select = dynamic_cast<wxCheckBox*>(slit->FindWindow(CDlgSpecLss::IDC_SELECT));
+  ASSERT_NE(select, nullptr);
+  EXPECT_TRUE(select->GetValue());
   EXPECT_DOUBLE_EQ(slit->GetGraph().GetAxisX()->GetMin(), -3.5);
   EXPECT_EQ(slit->GetGraph().GetAxisX()->GetTitle(), "距离(mm)");
 
