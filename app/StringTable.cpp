@@ -24,6 +24,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_chart.inc"
 #include "resources/strings/zh_analysis.inc"
 #include "resources/strings/zh_fitdlg.inc"
+#include "resources/strings/zh_special.inc"
     {0, ""},
 };
 
