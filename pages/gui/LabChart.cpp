@@ -20,6 +20,7 @@
 #include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
+#include "pages/gui/ChartPropertiesDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
@@ -137,6 +138,11 @@ void CLabChart::OnDestroyWindow() {
     WriteProfileInt("Chart", "DefXProportion", 1);
     WriteProfileInt("Chart", "DefXTitle", 0);
   }
+}
+
+void CLabChart::ShowProperties() {
+  CLabChartDlg dlg(this, wxGetTopLevelParent(this));
+  if (dlg.ShowModal() == wxID_OK) SetModifiedFlag(TRUE);
 }
 
 void CLabChart::Remove() {
