@@ -1,7 +1,5 @@
 #include "pages/ChartDialogRules.h"
 
-#include <cmath>
-
 #include "app/StringIds.h"
 #include "app/Utilities.h"
 #include "data/DataItem.h"
@@ -77,15 +75,4 @@ int FindColumnEntry(const std::vector<TColumnEntry>& entries, const CDataItem* i
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].item == item) return static_cast<int>(i);
   return -1;
-}
-
-int CoordHintDecimals(double span) {
-  if (!std::isfinite(span) || span <= 0) return 0;
-  double v = span * 0.01;
-  int decimals = 0;
-  while (v < 1 && decimals < 15) {
-    v *= 10;
-    ++decimals;
-  }
-  return decimals;
 }

@@ -80,9 +80,3 @@ std::vector<TColumnEntry> ListAllColumns();
 // a null item. A column whose full name begins another's ("v" and "v1")
 // is found by itself, not by the earlier entry whose name it begins.
 int FindColumnEntry(const std::vector<TColumnEntry>& entries, const CDataItem* item);
-
-// Decimals of the chart's coordinate readout for an axis span: how often
-// span x 0.01 must be multiplied by 10 to reach 1 (0 when it already does).
-// A span of 0 or below, or not finite, has no such count and gives 0; very
-// small spans stop at 15 decimals.
-int CoordHintDecimals(double span);

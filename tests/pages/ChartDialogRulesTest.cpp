@@ -135,17 +135,4 @@ TEST_F(ColumnListTest, TheEntryOfAColumnIsFoundByTheColumn) {
   for (CDataItem* item : added) live->RemoveItem(item, FALSE);
 }
 
-TEST(ChartDialogRulesTest, CoordinateReadoutDecimalsBySpan) {
-  struct {
-    double span;
-    int decimals;
-  } cases[] = {
-      {1000, 0}, {100, 0}, {99, 1}, {10, 1}, {1, 2}, {0.5, 3}, {1e6, 0},
-      // No count exists for these; bounded.
-      {0, 0}, {-5, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
-      {std::numeric_limits<double>::infinity(), 0}, {1e-30, 15},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CoordHintDecimals(c.span), c.decimals) << c.span;
-}
-
 }  // namespace

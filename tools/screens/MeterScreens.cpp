@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ScreenCase.h"
+#include "app/ColorNames.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -73,6 +74,7 @@ const CScreenCaseRegistrar g_dial("meter-dial", wxSize(420, 320), [](wxFrame* fr
 });
 
 const CScreenCaseRegistrar g_meterDialog("meter-dialog", wxDefaultSize, [](wxFrame* frame) -> wxWindow* {
+  TranslateColorNames();  // as the program's start does for English
   CLabMeter* meter = MakeMeter(frame, CLabMeter::STYLE_TEXT);
   return new CLabMeterDlg(meter, frame);
 });
