@@ -53,7 +53,8 @@ class CSensor : public CModifiedNotifier, public CObject, public IBoundSensor {
   double GetRangeMin() const override;
   double GetRangeMax() const override;
   std::string GetUnit() const override;
-  std::string GetTypeName() const;
+  std::string GetTypeName() const override;
+  int GetChannelIndex() const override { return m_nChannel; }
   // The bound column's symbol or description when a column is bound, else
   // the type's default column symbol or description.
   std::string GetSymbol() const override;
