@@ -10,6 +10,7 @@
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/DataItem.h"
+#include "data/gui/DataManagerTree.h"
 #include "pages/gui/LabChart.h"
 
 namespace {
@@ -74,8 +75,9 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
   m_xColumn = new wxChoice(this, IDC_CHART_XCOLUMN, wxDefaultPosition, wxSize(listWidth, -1));
   columns->Add(m_xColumn, 0, wxEXPAND);
   columns->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CHARTDLG_YCOLUMNS)), 0, wxALIGN_TOP | wxTOP, 2);
-  m_yColumns = new wxCheckListBox(this, IDC_CHART_YCOLUMNS, wxDefaultPosition,
-                                  wxSize(listWidth, DluToPixels(this, 0, 70).y));
+  m_yColumns = new CDataManagerTreeCtrl(this, IDC_CHART_YCOLUMNS, wxDefaultPosition,
+                                        wxSize(listWidth, DluToPixels(this, 0, 80).y),
+                                        TREE_CHECK_COLUMNS_CLICKED);
   columns->Add(m_yColumns, 1, wxEXPAND);
 
   auto* style = new wxStaticBoxSizer(wxHORIZONTAL, this, WxStr(IDS_CHARTDLG_STYLE));
@@ -100,11 +102,7 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
 
   // Opening: the lists, the remembered scale choices, the chart's state.
   const std::vector<TColumnEntry> entries = ListAllColumns();
-  for (const TColumnEntry& e : entries) {
-    m_xColumn->Append(ToWx(e.name), e.item);
-    m_yColumns->Append(ToWx(e.name));
-    m_yItems.push_back(e.item);
-  }
+  for (const TColumnEntry& e : entries) m_xColumn->Append(ToWx(e.name), e.item);
   const TChartDlgProfile profile = ReadChartDlgProfile();
   m_yScale->SetSelection(ChartScaleSelection(profile.nYScale));
   m_xScale->SetSelection(ChartScaleSelection(profile.nXScale));
@@ -118,10 +116,7 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
   // the full name picked an earlier column whose name the X column's
   // begins ("v" in "v1"), and OK then made that one the X column.
   m_xColumn->SetSelection(FindColumnEntry(entries, m_pChart->GetXItem()));
-  for (CDataItem* y : m_pChart->GetYItems()) {
-    const int n = FindColumnEntry(entries, y);
-    if (n >= 0) m_yColumns->Check(static_cast<unsigned>(n), true);
-  }
+  for (CDataItem* y : m_pChart->GetYItems()) m_yColumns->CheckItem(y);
   OnXScaleChanged();
   OnYScaleChanged();
 
@@ -133,11 +128,6 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
 CDataItem* CLabChartDlg::GetXColumnAt(int n) const {
   if (n < 0 || n >= static_cast<int>(m_xColumn->GetCount())) return nullptr;
   return static_cast<CDataItem*>(m_xColumn->GetClientData(static_cast<unsigned>(n)));
-}
-
-CDataItem* CLabChartDlg::GetYColumnAt(int n) const {
-  return n >= 0 && n < static_cast<int>(m_yItems.size()) ? m_yItems[static_cast<std::size_t>(n)]
-                                                          : nullptr;
 }
 
 wxTextCtrl* CLabChartDlg::GetEdit(int id) const {
@@ -197,9 +187,14 @@ void CLabChartDlg::OnOK(wxCommandEvent&) {
     zoom(m_pChart, 2);
   CDataItem* x = GetXColumnAt(m_xColumn->GetSelection());
   if (x == nullptr || x != m_pChart->GetXItem()) m_pChart->SetXItem(x);
-  for (std::size_t i = 0; i < m_yItems.size(); ++i)
-    m_pChart->ShowYItem(m_yItems[i], m_yColumns->IsChecked(static_cast<unsigned>(i)) ? TRUE : FALSE);
-  // Without a marked column there are no curves: the style is only stored.
+  for (const wxTreeItemId& group : m_yColumns->GetGroupNodes()) {
+    for (const wxTreeItemId& node : m_yColumns->GetColumnNodes(group)) {
+      if (CDataItem* item = m_yColumns->GetNodeItem(node))
+        m_pChart->ShowYItem(item, m_yColumns->IsNodeChecked(node) ? TRUE : FALSE);
+    }
+  }
+  // Without a marked column there are no curves: the style is only stored
+  // (the chart styles only the curves it has).
   m_pChart->SetDisplayStyle(m_lines->GetValue() ? TRUE : FALSE, m_points->GetValue() ? TRUE : FALSE);
   if (IsModal())
     EndModal(wxID_OK);

@@ -5,7 +5,6 @@
 // Cancel changes neither the chart nor the profile.
 #pragma once
 #include <wx/checkbox.h>
-#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
@@ -17,6 +16,7 @@
 #include "pages/ChartDialogRules.h"
 
 class CDataItem;
+class CDataManagerTreeCtrl;
 class CLabChart;
 
 class CLabChartDlg : public wxDialog {
@@ -45,12 +45,11 @@ class CLabChartDlg : public wxDialog {
   wxTextCtrl* GetTop() const { return m_top; }
   wxTextCtrl* GetBottom() const { return m_bottom; }
   wxChoice* GetXColumn() const { return m_xColumn; }
-  wxCheckListBox* GetYColumns() const { return m_yColumns; }
+  CDataManagerTreeCtrl* GetYColumns() const { return m_yColumns; }
   wxCheckBox* GetPoints() const { return m_points; }
   wxCheckBox* GetLines() const { return m_lines; }
-  // The column of X list entry n and of Y list entry n (null outside).
+  // The column of X list entry n (null outside).
   CDataItem* GetXColumnAt(int n) const;
-  CDataItem* GetYColumnAt(int n) const;
   // The edit with control number id (1075, 1047, 1048, 1052), else null.
   wxTextCtrl* GetEdit(int id) const;
   int GetXScaleMode() const { return m_nXScale; }
@@ -65,9 +64,8 @@ class CLabChartDlg : public wxDialog {
   wxTextCtrl* m_top;
   wxTextCtrl* m_bottom;
   wxChoice* m_xColumn;
-  // The Y columns, one check box a column in group order.
-  wxCheckListBox* m_yColumns;
-  std::vector<CDataItem*> m_yItems;
+  // The Y columns: the data manager's tree with boxes on the column nodes.
+  CDataManagerTreeCtrl* m_yColumns;
   wxCheckBox* m_points;
   wxCheckBox* m_lines;
   int m_nXScale = CHART_SCALE_MANUAL;

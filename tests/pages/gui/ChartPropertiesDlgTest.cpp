@@ -15,6 +15,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
+#include "data/gui/DataManagerTree.h"
 #include "pages/gui/ChartPropertiesDlg.h"
 #include "pages/gui/LabChart.h"
 #include "platform/win/Profile.h"
@@ -98,7 +99,12 @@ class ChartPropertiesDlgTest : public testing::Test {
     dlg.GetEventHandler()->ProcessEvent(e);
   }
   static int Entry(wxChoice* list, const char* name) { return list->FindString(name, true); }
-  static int Entry(wxCheckListBox* list, const char* name) { return list->FindString(name, true); }
+  // Ticks or clears a column's box in the Y tree.
+  static void Tick(CLabChartDlg& dlg, CDataItem* item, bool checked) {
+    const wxTreeItemId node = dlg.GetYColumns()->FindItemNode(item);
+    ASSERT_TRUE(node.IsOk());
+    dlg.GetYColumns()->SetNodeChecked(node, checked);
+  }
 
   struct TChartState {
     double xmin, xmax, ymin, ymax;
@@ -155,8 +161,8 @@ TEST_F(ChartPropertiesDlgTest, OpensWithTheChartAndTheRememberedScales) {
   // The X list shows the X column itself, not "v1" listed earlier.
   EXPECT_EQ(dlg.GetXColumnAt(dlg.GetXColumn()->GetSelection()), m_v);
   EXPECT_LT(Entry(dlg.GetXColumn(), "v1"), dlg.GetXColumn()->GetSelection());
-  EXPECT_TRUE(dlg.GetYColumns()->IsChecked(Entry(dlg.GetYColumns(), "a")));
-  EXPECT_FALSE(dlg.GetYColumns()->IsChecked(Entry(dlg.GetYColumns(), "v1")));
+  EXPECT_EQ(dlg.GetYColumns()->GetCheckMode(), TREE_CHECK_COLUMNS_CLICKED);
+  EXPECT_EQ(dlg.GetYColumns()->GetCheckedItems(), std::vector<CDataItem*>{m_a});
   EXPECT_TRUE(dlg.GetLines()->GetValue());
   EXPECT_FALSE(dlg.GetPoints()->GetValue());
   // "自动比例" for X greys its edits.
@@ -180,9 +186,9 @@ TEST_F(ChartPropertiesDlgTest, OkChangesAxesColumnsAndStyle) {
     dlg.GetRight()->ChangeValue("3.5");
     dlg.GetTop()->ChangeValue("20");
     dlg.GetBottom()->ChangeValue("-20");
-    dlg.GetYColumns()->Check(Entry(dlg.GetYColumns(), "a"), false);
-    dlg.GetYColumns()->Check(Entry(dlg.GetYColumns(), "v1"), true);
-    dlg.GetYColumns()->Check(Entry(dlg.GetYColumns(), "t"), true);
+    Tick(dlg, m_a, false);
+    Tick(dlg, m_v1, true);
+    Tick(dlg, m_time, true);
     dlg.GetPoints()->SetValue(true);
     dlg.GetLines()->SetValue(false);
     Press(dlg, wxID_OK);
@@ -218,7 +224,7 @@ TEST_F(ChartPropertiesDlgTest, OkChangesAxesColumnsAndStyle) {
     // Every check mark removed: no curves, the style only stored.
     CLabChartDlg dlg(m_chart, m_frame);
     dlg.Show();
-    for (unsigned i = 0; i < dlg.GetYColumns()->GetCount(); ++i) dlg.GetYColumns()->Check(i, false);
+    for (CDataItem* y : dlg.GetYColumns()->GetCheckedItems()) Tick(dlg, y, false);
     dlg.GetLines()->SetValue(true);
     Press(dlg, wxID_OK);
   }
@@ -260,7 +266,7 @@ TEST_F(ChartPropertiesDlgTest, ValidationRefusesAndCancelChangesNothing) {
   dlg.GetLeft()->ChangeValue("10");
   dlg.GetRight()->ChangeValue("5");
   dlg.GetXColumn()->SetSelection(Entry(dlg.GetXColumn(), "t"));
-  dlg.GetYColumns()->Check(Entry(dlg.GetYColumns(), "v1"), true);
+  Tick(dlg, m_v1, true);
   Press(dlg, wxID_OK);
   ASSERT_EQ(m_messages.GetShown().size(), 1u);
   EXPECT_EQ(m_messages.GetShown()[0].text, "左边的数值不能大于等于右边！");
