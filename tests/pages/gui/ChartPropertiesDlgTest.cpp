@@ -174,6 +174,19 @@ TEST_F(ChartPropertiesDlgTest, OpensWithTheChartAndTheRememberedScales) {
   Press(dlg, wxID_CANCEL);
 }
 
+TEST_F(ChartPropertiesDlgTest, AfterAChartWindowWasDestroyedBothScalesAreManual) {
+  auto* other = new CLabChart(0);
+  ASSERT_TRUE(other->Create(wxRect(0, 0, 200, 150), m_frame, 1001));
+  other->Destroy();
+  wxtest::RunLoop(10);
+  CLabChartDlg dlg(m_chart, m_frame);
+  dlg.Show();
+  EXPECT_EQ(dlg.GetYScale()->GetSelection(), CHART_SCALE_MANUAL);
+  EXPECT_EQ(dlg.GetXScale()->GetSelection(), CHART_SCALE_MANUAL);
+  EXPECT_TRUE(dlg.GetTop()->IsEnabled());
+  Press(dlg, wxID_CANCEL);
+}
+
 TEST_F(ChartPropertiesDlgTest, OkChangesAxesColumnsAndStyle) {
   {
     // OK with the X column unchanged: the manual ranges, the Y columns and
