@@ -253,3 +253,27 @@ constexpr UINT IDS_SLIT_SPACING = 9548;
 constexpr UINT IDS_SLIT_DISTANCE = 9549;
 constexpr UINT IDS_SLIT_SELECT = 9550;
 constexpr UINT IDS_SLIT_FRINGE_LABEL = 9551;
+
+// Meter window and its dialog; chart properties dialog.
+constexpr UINT IDS_VALUE_EMPTY = 588;              // "数值为空，名字最少要包含一个数！"
+constexpr UINT IDS_LEFT_NOT_BELOW_RIGHT = 589;     // "左边的数值不能大于等于右边！"
+constexpr UINT IDS_METER_CAPTION = 9520;           // "实时显示属性"
+constexpr UINT IDS_METER_COLUMN = 9521;            // "数据列:"
+constexpr UINT IDS_METER_TEXT_STYLE = 9522;
+constexpr UINT IDS_METER_DIAL_STYLE = 9523;
+constexpr UINT IDS_METER_BACK_COLOR = 9524;
+constexpr UINT IDS_METER_FONT = 9525;
+constexpr UINT IDS_METER_ITALIC = 9526;
+constexpr UINT IDS_METER_BOLD = 9527;
+constexpr UINT IDS_CHARTDLG_CAPTION = 9528;        // "图表设定"
+constexpr UINT IDS_CHARTDLG_XSCALE = 9529;         // group boxes
+constexpr UINT IDS_CHARTDLG_YSCALE = 9530;
+constexpr UINT IDS_CHARTDLG_SCALE = 9531;          // "比例:"
+constexpr UINT IDS_CHARTDLG_SCALE_ITEMS = 9532;    // the scale lists' two items, one a line
+constexpr UINT IDS_CHARTDLG_LEFT_RIGHT = 9533;     // the X edits' labels, one a line
+constexpr UINT IDS_CHARTDLG_TOP_BOTTOM = 9534;     // the Y edits' labels, one a line
+constexpr UINT IDS_CHARTDLG_XCOLUMN = 9535;
+constexpr UINT IDS_CHARTDLG_YCOLUMNS = 9536;
+constexpr UINT IDS_CHARTDLG_STYLE = 9537;          // "绘制风格"
+constexpr UINT IDS_CHARTDLG_POINTS = 9538;
+constexpr UINT IDS_CHARTDLG_LINES = 9539;

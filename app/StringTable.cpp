@@ -25,6 +25,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_analysis.inc"
 #include "resources/strings/zh_fitdlg.inc"
 #include "resources/strings/zh_special.inc"
+#include "resources/strings/zh_meter.inc"
     {0, ""},
 };
 

@@ -21,6 +21,7 @@
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "pages/gui/FitCurve.h"
+#include "pages/gui/ChartPropertiesDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
@@ -144,6 +145,11 @@ void CLabChart::OnDestroyWindow() {
     WriteProfileInt("Chart", "DefXProportion", 1);
     WriteProfileInt("Chart", "DefXTitle", 0);
   }
+}
+
+void CLabChart::ShowProperties() {
+  CLabChartDlg dlg(this, wxGetTopLevelParent(this));
+  if (dlg.ShowModal() == wxID_OK) SetModifiedFlag(TRUE);
 }
 
 void CLabChart::Remove() {

@@ -49,7 +49,8 @@ class CLabChart : public CLabWnd {
   // CLabWnd.
   BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
   void Remove() override;
-  void ShowProperties() override {}
+  // The properties dialog; OK marks the document modified.
+  void ShowProperties() override;
   void ZoomAll() override { ZoomToData(3); }
   void ZoomIn() override;
   void ZoomOut() override;
