@@ -40,6 +40,8 @@ class CScreenSpirometer : public IBoundSensor {
   std::string GetDescription() const override { return "P"; }
   std::string GetDefaultSymbol() const override { return "P"; }
   std::string GetDefaultDescription() const override { return "P"; }
+  std::string GetTypeName() const override { return "P"; }
+  int GetChannelIndex() const override { return 0; }
 };
 
 CDlgSpecBase* Host(wxFrame* frame, int type) {
