@@ -35,6 +35,7 @@ class CSensor : public CModifiedNotifier, public CObject, public IBoundSensor {
   int GetRange() const override { return m_nRange; }
   // Collector channel 0 to 3, NO_CHANNEL when not matched.
   BYTE GetChannel() const { return m_nChannel; }
+  int GetBoundChannel() const override { return m_nChannel == NO_CHANNEL ? -1 : m_nChannel; }
   // The conversion's factor (the conductivity cell constant).
   double GetScale() const { return m_dScale; }
   void SetScale(double scale) { m_dScale = scale; }

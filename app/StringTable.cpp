@@ -22,6 +22,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_acquisition.inc"
 #include "resources/strings/zh_pages.inc"
 #include "resources/strings/zh_chart.inc"
+#include "resources/strings/zh_table.inc"
     {0, ""},
 };
 

@@ -22,6 +22,9 @@ class IBoundSensor {
   // The type's default column symbol and description.
   virtual std::string GetDefaultSymbol() const = 0;
   virtual std::string GetDefaultDescription() const = 0;
+  // The collector channel 0 to 3 (4 for the collector's internal sensor);
+  // -1 when the sensor is on no channel.
+  virtual int GetBoundChannel() const { return -1; }
 
  protected:
   ~IBoundSensor() = default;
