@@ -2,6 +2,7 @@
 // reaching the columns, the context menu's commands, the export read back,
 // printing into a bitmap, the preview's pages and the table's record.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -98,6 +99,7 @@ class LabGridTest : public testing::Test {
     CDataItem* item = new CDataItem(m_group, type);
     m_group->AddItem(std::unique_ptr<CDataItem>(item));
     item->SetSymbol(symbol, FALSE);
+    item->SetDescription("");
     if (!values.empty()) item->AssignValues(values);
     return item;
   }
@@ -143,8 +145,8 @@ TEST_F(LabGridTest, ShowsAllColumnsWithMergedGroupNamesAndCaptions) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(last, 2);
   EXPECT_EQ(Cell(grid, 1, SS_HEADER2), "X(m) \n位移");
-  EXPECT_EQ(Cell(grid, 3, 1), "1.00");  // the history copy holds the values now
-  EXPECT_EQ(Cell(grid, 1, 1), "");
+  EXPECT_EQ(Cell(grid, 3, 1), "1");  // the history copy, in its automatic decimals
+  EXPECT_EQ(Cell(grid, 1, 1), "1");
 }
 
 TEST_F(LabGridTest, FollowsARecordingOfFourSensorsWritingOnlyTheVisibleRows) {
@@ -206,7 +208,7 @@ TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcqui
   Model(grid).SetText(1, 2, "7.5");
   EXPECT_EQ(grid->CommitCellText(1, 2), 0);
   EXPECT_DOUBLE_EQ(x->GetValue(1), 7.5);
-  EXPECT_EQ(Cell(grid, 1, 2), "7.50");
+  EXPECT_EQ(Cell(grid, 1, 2), "7.5");
   EXPECT_TRUE(m_doc.m_bModified);
 
   ASSERT_TRUE(wxTheClipboard->Open());
@@ -250,7 +252,7 @@ TEST_F(LabGridTest, CellCommandsChangeTheColumns) {
   EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_DELETECELLS));
   EXPECT_EQ(a->GetValues(), (std::vector<double>{1, 5}));
   EXPECT_EQ(b->GetValues(), (std::vector<double>{6}));
-  EXPECT_EQ(Cell(grid, 1, 2), "5.00");
+  EXPECT_EQ(Cell(grid, 1, 2), "5");
   EXPECT_EQ(Cell(grid, 1, 3), "");
   // Insert and clear.
   m.SetSelection(TSheetBlock{1, 1, 2, 1});
@@ -320,7 +322,7 @@ TEST_F(LabGridTest, MovingColumnsAndTheMenusGreying) {
   TSheetBlock sel;
   ASSERT_TRUE(m.GetSelection(sel));
   EXPECT_EQ(sel.col1, 2);
-  EXPECT_EQ(Cell(grid, 3, 1), "2.00");
+  EXPECT_EQ(Cell(grid, 3, 1), "2");
   EXPECT_EQ(Cell(grid, 2, SS_HEADER2), "C");
   m.SetSelection(TSheetBlock{1, 1, 1, 1});
   grid->ExecuteCommand(ID_GRID_MOVELEFT);
@@ -365,12 +367,12 @@ TEST_F(LabGridTest, ShowItemPutsATextColumnBeforeTheNumbersAndFollowsRemoval) {
   EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{x, y}));
   grid->ShowItem(note, TRUE);
   EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{note, x, y}));
-  EXPECT_EQ(Cell(grid, 2, 1), "1.00");
+  EXPECT_EQ(Cell(grid, 2, 1), "1");
   EXPECT_EQ(Cell(grid, 1, SS_HEADER2), "N");
   m_group->RemoveItem(x, TRUE);
   EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{note, y}));
   EXPECT_EQ(Model(grid).GetMaxCols(), 2);
-  EXPECT_EQ(Cell(grid, 2, 1), "2.00");
+  EXPECT_EQ(Cell(grid, 2, 1), "2");
 }
 
 TEST_F(LabGridTest, ExportReadsBack) {
@@ -383,7 +385,7 @@ TEST_F(LabGridTest, ExportReadsBack) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, TableExportBytes(grid->GetItems()));
-  EXPECT_NE(bytes.find("\r\n5\t5.00\t\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n5\t5\t\r\n"), std::string::npos);
   std::remove(path.c_str());
   (void)x;
 }
@@ -395,7 +397,7 @@ TEST_F(LabGridTest, PrintsIntoABitmapAndPreviewsItsPages) {
   Add(DT_NUMBER, "Y", values);
   CLabGrid* grid = MakeGrid();
   grid->FillAllCells();
-  EXPECT_EQ(Cell(grid, 1, 200), "298.50");
+  EXPECT_EQ(Cell(grid, 1, 200), "298.5");
 
   wxBitmap bitmap(400, 560);
   {
@@ -474,7 +476,7 @@ TEST_F(LabGridTest, RecordRestoresColumnsAndWidths) {
   EXPECT_EQ(Model(back).GetMaxCols(), 3);
   EXPECT_DOUBLE_EQ(Model(back).GetColWidth(1), 91);
   EXPECT_DOUBLE_EQ(Model(back).GetColWidth(3), 133);
-  EXPECT_EQ(Cell(back, 3, 1), "4.00");
+  EXPECT_EQ(Cell(back, 3, 1), "4");
 }
 
 }  // namespace
