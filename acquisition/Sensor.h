@@ -35,7 +35,6 @@ class CSensor : public CModifiedNotifier, public CObject, public IBoundSensor {
   int GetRange() const override { return m_nRange; }
   // Collector channel 0 to 3, NO_CHANNEL when not matched.
   BYTE GetChannel() const { return m_nChannel; }
-  int GetBoundChannel() const override { return m_nChannel == NO_CHANNEL ? -1 : m_nChannel; }
   // The conversion's factor (the conductivity cell constant).
   double GetScale() const { return m_dScale; }
   void SetScale(double scale) { m_dScale = scale; }
@@ -54,7 +53,8 @@ class CSensor : public CModifiedNotifier, public CObject, public IBoundSensor {
   double GetRangeMin() const override;
   double GetRangeMax() const override;
   std::string GetUnit() const override;
-  std::string GetTypeName() const;
+  std::string GetTypeName() const override;
+  int GetChannelIndex() const override { return m_nChannel; }
   // The bound column's symbol or description when a column is bound, else
   // the type's default column symbol or description.
   std::string GetSymbol() const override;

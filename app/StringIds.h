@@ -133,6 +133,44 @@ constexpr UINT IDS_NAME_BLANK = 386;             // column property sheet: the s
 constexpr UINT IDS_NAME_TAKEN = 387;
 constexpr UINT IDS_NAME_EMPTY = 388;
 
+// Data manager dialog, its tree and the group properties; the column
+// property sheet and its pages.
+constexpr UINT IDS_POINT_STYLE_FIRST = 130;      // 130 to 145: the point styles 1 to 16
+constexpr UINT IDS_GROUP_NAME_TAKEN = 400;
+constexpr UINT IDS_TYPE_AUTO = 410;              // "自动"
+constexpr UINT IDS_TYPE_TEXT_EXPLAIN = 411;
+constexpr UINT IDS_TYPE_TIME_EXPLAIN = 412;
+constexpr UINT IDS_TYPE_SENSOR_KIND = 413;       // "采集器类型: "
+constexpr UINT IDS_TYPE_SENSOR_CHANNEL = 414;
+constexpr UINT IDS_TYPE_SENSOR_EXPLAIN = 415;
+constexpr UINT IDS_NEW_COLUMN = 417;             // "新增数据列": the sheet's title and the button
+constexpr UINT IDS_DELETE_SENSOR_COLUMN = 419;
+constexpr UINT IDS_DELETE_TIME_COLUMN = 420;
+constexpr UINT IDS_DELETE_COLUMN_ASK = 421;      // group name, column symbol
+constexpr UINT IDS_DELETE_GROUP_ASK = 422;       // group name
+constexpr UINT IDS_DELETE_LIVE_GROUP = 423;
+constexpr UINT IDS_COLUMN_SHEET_TITLE = 633;     // "数据列属性——%s"
+constexpr UINT IDS_DATA_MANAGER_CAPTION = 9220;
+constexpr UINT IDS_DATA_MANAGER_SAVE = 9221;
+constexpr UINT IDS_DATA_MANAGER_DELETE = 9222;
+constexpr UINT IDS_GROUP_DLG_CAPTION = 9223;
+constexpr UINT IDS_GROUP_DLG_NAME = 9224;
+constexpr UINT IDS_GROUP_DLG_CREATED = 9225;
+constexpr UINT IDS_PAGE_GENERAL = 9226;
+constexpr UINT IDS_PAGE_DISPLAY = 9227;
+constexpr UINT IDS_PAGE_GROUP = 9228;
+constexpr UINT IDS_PAGE_SYMBOL = 9229;
+constexpr UINT IDS_PAGE_SPECIAL_CHAR = 9230;
+constexpr UINT IDS_PAGE_UNIT = 9231;
+constexpr UINT IDS_PAGE_DESCRIPTION = 9232;
+constexpr UINT IDS_PAGE_TYPE = 9233;
+constexpr UINT IDS_PAGE_LOCKED = 9234;
+constexpr UINT IDS_PAGE_PROMPT = 9235;
+constexpr UINT IDS_PAGE_FOREGROUND = 9236;
+constexpr UINT IDS_PAGE_BACKGROUND = 9237;
+constexpr UINT IDS_PAGE_POINT_STYLE = 9238;
+constexpr UINT IDS_PAGE_POINT_SIZE = 9239;
+
 // The table window, its commands, statistics, export and print preview.
 constexpr UINT IDS_TABLE_SETTINGS_FILE = 147;      // "\\resource\\settings\\table.kcfg" after the program folder
 constexpr UINT IDS_TABLE_EXPORT_FAILED = 174;      // the export file cannot be created

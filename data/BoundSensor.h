@@ -22,9 +22,10 @@ class IBoundSensor {
   // The type's default column symbol and description.
   virtual std::string GetDefaultSymbol() const = 0;
   virtual std::string GetDefaultDescription() const = 0;
-  // The collector channel 0 to 3 (4 for the collector's internal sensor);
-  // -1 when the sensor is on no channel.
-  virtual int GetBoundChannel() const { return -1; }
+  // The type's name, and the collector channel 0 to 3 (another value when
+  // the sensor is not matched to one), for the column's property page.
+  virtual std::string GetTypeName() const = 0;
+  virtual int GetChannelIndex() const = 0;
 
  protected:
   ~IBoundSensor() = default;

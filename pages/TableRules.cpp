@@ -67,7 +67,7 @@ std::string TableHeaderText(const std::string& caption, const std::string& descr
 std::string TableHeaderText(CDataItem* item) {
   const IBoundSensor* sensor = item->GetSensor();
   return TableHeaderText(item->GetCaption(), item->GetDescription(),
-                         sensor != nullptr ? sensor->GetBoundChannel() : -1);
+                         sensor != nullptr ? sensor->GetChannelIndex() : -1);
 }
 
 std::size_t TableInsertPosition(const std::vector<CDataItem*>& shown, CDataItem* item) {

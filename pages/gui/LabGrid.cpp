@@ -19,8 +19,10 @@
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "data/gui/DataEntryDialogs.h"
+#include "data/gui/DataSheets.h"
 #include "acquisition/CollectManager.h"
 #include "pages/TableExport.h"
+#include "pages/gui/LabGridDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/ProgramDir.h"
 
@@ -450,7 +452,9 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       }
       return 0;
     case SSM_DBLCLK:
-      // The column's property sheet comes with the data dialogs' sheet.
+      if (cell != nullptr && cell->row < 1 && cell->col >= 1 &&
+          cell->col <= static_cast<LONG>(m_arrItems.size()))
+        ShowItemProperties(m_arrItems[static_cast<std::size_t>(cell->col - 1)], this);
       return 0;
     case SSM_KEYDOWN: {
       const LONG key = static_cast<LONG>(lParam);
@@ -737,7 +741,10 @@ BOOL CLabGrid::PrintTable(wxDC* printerDC) {
   return m_pSheet->Print("Print Grid");
 }
 
-void CLabGrid::ShowProperties() {}
+void CLabGrid::ShowProperties() {
+  CLabGridDlg dialog(this, this);
+  dialog.ShowModal();
+}
 
 // ---- the document record ------------------------------------------------------------
 

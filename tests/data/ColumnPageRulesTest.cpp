@@ -9,6 +9,9 @@
 #include "data/ColumnPageRules.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/DataType.h"
+#include "app/StringTable.h"
 
 namespace {
 
@@ -48,6 +51,142 @@ TEST_F(ColumnPageRulesTest, SymbolChecksAgainstTheGroupTheColumnEndsUpIn) {
   // The same unchanged name clashing in another group is caught too.
   Add(second, "t");
   EXPECT_EQ(CheckColumnSymbol(t, "t", &second).stringId, IDS_NAME_TAKEN);
+}
+
+TEST_F(ColumnPageRulesTest, TypeListOffersOnlyWhatTheColumnMayBecome) {
+  EXPECT_EQ(DisabledTypeEntries(DT_NUMBER), 0x18u);
+  EXPECT_EQ(DisabledTypeEntries(DT_TEXT), 0x18u);
+  EXPECT_EQ(DisabledTypeEntries(DT_EXPR), 0x18u);
+  EXPECT_EQ(DisabledTypeEntries(DT_TIME), 0x1Fu);
+  EXPECT_EQ(DisabledTypeEntries(DT_SENSOR), 0x1Fu);
+}
+
+TEST_F(ColumnPageRulesTest, TypeSwitchShowsPanelsAndLock) {
+  CDataGroup group;
+  struct Row {
+    int type, selection, last;
+    int shown;                 // the selection in force
+    bool number, formula, explanation, lockEnabled, lockForced, listEnabled;
+    UINT text;                 // explanation string, 0 none
+  };
+  const Row rows[] = {
+      {DT_NUMBER, 0, 0, 0, true, false, false, true, false, true, 0},
+      {DT_NUMBER, 1, 0, 1, false, false, true, true, false, true, IDS_TYPE_TEXT_EXPLAIN},
+      {DT_NUMBER, 2, 1, 2, false, true, false, false, true, true, 0},
+      {DT_NUMBER, 3, 1, 1, false, false, true, true, false, true, IDS_TYPE_TEXT_EXPLAIN},  // undone
+      {DT_NUMBER, 4, 2, 2, false, true, false, false, true, true, 0},                     // undone
+      {DT_NUMBER, -1, 2, 0, true, false, false, true, false, true, 0},                    // none: entry 0
+      {DT_TEXT, 4, 1, 1, false, false, true, true, false, true, IDS_TYPE_TEXT_EXPLAIN},
+      {DT_TIME, 3, 3, 3, false, false, true, false, true, true, IDS_TYPE_TIME_EXPLAIN},
+      {DT_TIME, 0, 3, 3, false, false, true, false, true, true, IDS_TYPE_TIME_EXPLAIN},   // keeps its type
+  };
+  for (const Row& r : rows) {
+    CDataItem item(&group, r.type);
+    const TTypeView v = TypeSwitch(item, r.selection, r.last, "", -1);
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " selection " << r.selection);
+    EXPECT_EQ(v.selection, r.shown);
+    EXPECT_EQ(v.numberPanel, r.number);
+    EXPECT_EQ(v.formulaPanel, r.formula);
+    EXPECT_EQ(v.explanation, r.explanation);
+    EXPECT_EQ(v.lockEnabled, r.lockEnabled);
+    EXPECT_EQ(v.lockForced, r.lockForced);
+    EXPECT_EQ(v.typeListEnabled, r.listEnabled);
+    if (r.text != 0) {
+      EXPECT_EQ(v.explanationText, LoadStr(r.text));
+    }
+  }
+  // A formula the application made for a sensor cannot be edited.
+  CDataItem made(&group, DT_EXPR);
+  made.SetOrigin(3);
+  const TTypeView v = TypeSwitch(made, 2, 2, "", -1);
+  EXPECT_FALSE(v.formulaEnabled);
+  EXPECT_FALSE(v.typeListEnabled);
+}
+
+TEST_F(ColumnPageRulesTest, SensorExplanationNamesTypeAndChannel) {
+  CDataGroup group;
+  CDataItem item(&group, DT_SENSOR);
+  const TTypeView v = TypeSwitch(item, 4, 4, "电压传感器", 2);
+  EXPECT_EQ(v.explanationText, "采集器类型: 电压传感器\n通道      :3" + LoadStr(IDS_TYPE_SENSOR_EXPLAIN));
+  EXPECT_FALSE(v.typeListEnabled);
+  EXPECT_TRUE(v.lockEnabled);
+  EXPECT_TRUE(v.lockForced);
+  // Unmatched: no channel line.
+  EXPECT_EQ(SensorExplanation("温度", 0xFF), "采集器类型: 温度" + LoadStr(IDS_TYPE_SENSOR_EXPLAIN));
+  EXPECT_EQ(SensorExplanation("温度", 0), "采集器类型: 温度\n通道      :1" + LoadStr(IDS_TYPE_SENSOR_EXPLAIN));
+}
+
+TEST_F(ColumnPageRulesTest, DecimalsEntriesAndEnabling) {
+  const int decimals[] = {-1, 0, 3, 6, 7, 15};
+  const int entries[] = {7, 0, 3, 6, 7, 7};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(DecimalsEntry(decimals[i]), entries[i]) << decimals[i];
+  EXPECT_EQ(DecimalsFromEntry(7), -1);
+  EXPECT_EQ(DecimalsFromEntry(-1), -1);
+  EXPECT_EQ(DecimalsFromEntry(4), 4);
+
+  CDataGroup group;
+  CDataItem number(&group, DT_NUMBER), expr(&group, DT_EXPR), time(&group, DT_TIME);
+  TGeneralPageEnabling e = GeneralPageEnabling(number, true, false);
+  EXPECT_FALSE(e.group);
+  EXPECT_TRUE(e.names && e.typeList && e.lock && e.prompt);
+  e = GeneralPageEnabling(number, false, true);  // locked document or recording
+  EXPECT_FALSE(e.group || e.names || e.typeList || e.lock);
+  EXPECT_TRUE(GeneralPageEnabling(number, true, true).group);
+  EXPECT_FALSE(GeneralPageEnabling(expr, true, false).prompt);
+  EXPECT_FALSE(GeneralPageEnabling(time, true, false).prompt);
+}
+
+TEST_F(ColumnPageRulesTest, ApplyReachesTheColumnAndARefusedFormulaKeepsTheOld) {
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* x = live->GetItem(0);
+  x->FillValues(0, 1, 3, 1);
+  CDataItem* f = Add(*live, "f");
+  TGeneralPageValues values;
+  values.symbol = "g";
+  values.description = "两倍";
+  values.unit = "m";
+  values.type = DT_EXPR;
+  values.decimals = 2;
+  values.locked = false;
+  values.expression = "\"X\"*2";
+  std::string error;
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error)) << error;
+  EXPECT_EQ(f->GetSymbol(), "g");
+  EXPECT_EQ(f->GetDescription(), "两倍");
+  EXPECT_EQ(f->GetUnit(), "m");
+  EXPECT_EQ(f->GetType(), DT_EXPR);
+  EXPECT_EQ(f->GetDecimals(), 2);
+  EXPECT_DOUBLE_EQ(f->GetDataType()->GetValue(f, 2), 6);
+
+  values.expression = "\"nobody\"+1";
+  EXPECT_FALSE(ApplyGeneralPage(*f, values, false, &error));
+  EXPECT_NE(error.find("表达式不正确"), std::string::npos);
+  EXPECT_EQ(f->GetExpression(), "\"X\"*2");
+
+  // Back to a number column with automatic decimals; a text column keeps them.
+  values.type = DT_NUMBER;
+  values.decimals = -1;
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error));
+  EXPECT_EQ(f->GetDecimals(), -1);
+  values.type = DT_TEXT;
+  values.decimals = 4;
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error));
+  EXPECT_EQ(f->GetDecimals(), -1);
+  theDataManager.RemoveAll();
+}
+
+TEST_F(ColumnPageRulesTest, PointStylesInListOrder) {
+  const auto& styles = PointStyles();
+  ASSERT_EQ(styles.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(styles[i].style, i + 1);
+    EXPECT_EQ(styles[i].textId, static_cast<UINT>(130 + i));
+  }
+  EXPECT_EQ(styles[2].iconId, 343);
+  EXPECT_EQ(LoadStr(styles[15].textId), "下三角圈");
+  EXPECT_EQ(PointSizeEntries(), (std::vector<int>{2, 3, 5, 7, 9}));
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ class CStubSensor : public IBoundSensor {
   std::string GetDescription() const override { return m_strDescription; }
   std::string GetDefaultSymbol() const override { return m_strSymbol; }
   std::string GetDefaultDescription() const override { return m_strDescription; }
+  std::string GetTypeName() const override { return m_strTypeName; }
+  int GetChannelIndex() const override { return m_nChannel; }
 
   INT_PTR AsBindParam() { return reinterpret_cast<INT_PTR>(static_cast<IBoundSensor*>(this)); }
 
@@ -91,6 +93,8 @@ class CStubSensor : public IBoundSensor {
   std::string m_strUnit = "V";
   std::string m_strSymbol = "U";
   std::string m_strDescription = "电压";
+  std::string m_strTypeName = "电压传感器";
+  int m_nChannel = 0xFF;
 };
 
 // Time settings the test sets directly.

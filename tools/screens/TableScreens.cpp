@@ -12,7 +12,9 @@
 #include "data/DataItem.h"
 #include "data/StyleSlots.h"
 #include "data/TimeSettings.h"
+#include "data/DataManager.h"
 #include "pages/gui/LabGrid.h"
+#include "pages/gui/LabGridDlg.h"
 #include "pages/gui/SpreadPreview.h"
 
 namespace {
@@ -83,5 +85,28 @@ const CScreenCaseRegistrar g_preview("table-preview", wxSize(720, 560),
                                      [](wxFrame* frame) { return MakePreview(frame, false); });
 const CScreenCaseRegistrar g_previewTwo("table-preview-two", wxSize(900, 560),
                                         [](wxFrame* frame) { return MakePreview(frame, true); });
+
+// The options dialog over the data manager's live group and one history
+// group; the table shows all but the live group's second column.
+const CScreenCaseRegistrar g_options("table-options", wxSize(400, 300), [](wxFrame* frame) -> wxWindow* {
+  RegisterSerialClasses();
+  ResetStyleSlots();
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  live->GetItem(0)->SetSymbol("t", FALSE);
+  live->GetItem(0)->SetUnit("s");
+  live->GetItem(1)->SetSymbol("x", FALSE);
+  live->GetItem(1)->SetUnit("cm");
+  for (int i = 0; i < 5; ++i) {
+    live->GetItem(0)->GetDataType()->SetValueAt(live->GetItem(0), i, i * 0.5);
+    live->GetItem(1)->GetDataType()->SetValueAt(live->GetItem(1), i, i * i * 1.5);
+  }
+  theDataManager.AddHistoryGroup(0);
+  CLabGrid* grid = new CLabGrid(0);
+  grid->Create(wxRect(0, 0, 400, 300), frame, 1000);
+  grid->ShowItem(live->GetItem(1), FALSE);
+  return new CLabGridDlg(grid, frame);
+});
 
 }  // namespace

@@ -29,7 +29,9 @@
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
 #include "pages/TableExport.h"
+#include "data/gui/DataManagerTree.h"
 #include "pages/gui/LabGrid.h"
+#include "pages/gui/LabGridDlg.h"
 #include "pages/gui/SpreadPreview.h"
 #include "platform/afx/Archive.h"
 #include "platform/sheet/SheetPreview.h"
@@ -477,6 +479,38 @@ TEST_F(LabGridTest, RecordRestoresColumnsAndWidths) {
   EXPECT_DOUBLE_EQ(Model(back).GetColWidth(1), 91);
   EXPECT_DOUBLE_EQ(Model(back).GetColWidth(3), 133);
   EXPECT_EQ(Cell(back, 3, 1), "4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabGridTest, OptionsDialogShowsAndHidesTheTickedColumns) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1});
+  CDataItem* y = Add(DT_NUMBER, "Y", {2});
+  CDataItem* z = Add(DT_NUMBER, "Z", {3});
+  CLabGrid* grid = MakeGrid();
+  grid->ShowItem(y, FALSE);
+  {
+    CLabGridDlg dialog(grid, m_frame);
+    CDataManagerTreeCtrl* tree = dialog.GetTree();
+    EXPECT_TRUE(tree->IsItemChecked(x));
+    EXPECT_FALSE(tree->IsItemChecked(y));
+    EXPECT_TRUE(tree->IsItemChecked(z));
+    // Cancel: nothing changes.
+  }
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{x, z}));
+  CLabGridDlg dialog(grid, m_frame);
+  CDataManagerTreeCtrl* tree = dialog.GetTree();
+  tree->SetNodeChecked(tree->FindItemNode(x), false);
+  tree->SetNodeChecked(tree->FindItemNode(y), true);
+  dialog.Show();
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  dialog.OnOK(ok);
+  // Y comes back at its place among the shown columns.
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{y, z}));
+  EXPECT_EQ(Model(grid).GetText(1, 1), "2");
+  EXPECT_TRUE(m_doc.m_bModified);
 }
 
 }  // namespace
