@@ -104,17 +104,21 @@ TBench& TheBench() {
 void BM_TableTick(benchmark::State& state) {
   TBench& b = TheBench();
   long rows = 0;
-  double total = 0;
+  double total = 0, append = 0;
   const unsigned long writesBefore = b.grid->GetCellWrites();
   for (auto _ : state) {
     rows += kTickRows;
     const auto start = std::chrono::steady_clock::now();
     b.grid->OnAppendData(rows, FALSE);
+    append += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Pump(b);
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (rows >= kLastRows) {
       state.PauseTiming();
+      // A new recording: the sheet shrinks back, so every tick grows it.
+      b.grid->GetSheet()->Model().SetMaxRows(kTableMinRows);
       b.grid->OnStartSampling();
+      Pump(b);
       rows = 0;
       state.ResumeTiming();
     }
@@ -122,6 +126,7 @@ void BM_TableTick(benchmark::State& state) {
   state.counters["tick_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
   state.counters["tick_share_pct"] =
       benchmark::Counter(total / kTickMs * 100.0, benchmark::Counter::kAvgIterations);
+  state.counters["append_ms"] = benchmark::Counter(append, benchmark::Counter::kAvgIterations);
   state.counters["cells_per_tick"] = benchmark::Counter(
       static_cast<double>(b.grid->GetCellWrites() - writesBefore), benchmark::Counter::kAvgIterations);
 }

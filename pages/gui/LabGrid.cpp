@@ -1,5 +1,6 @@
 #include "pages/gui/LabGrid.h"
 
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
@@ -24,6 +25,7 @@
 #include "pages/TableExport.h"
 #include "pages/gui/LabGridDlg.h"
 #include "platform/afx/Archive.h"
+#include "platform/sheet/SheetPainter.h"
 #include "platform/win/ProgramDir.h"
 
 int CLabGrid::s_nRememberedCol = 0;
@@ -102,7 +104,10 @@ BOOL CLabGrid::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   m.SetMaxRows(kTableMinRows);
   if (m_arrItems.empty()) AddAllColumns();
   m.SetMaxCols(static_cast<LONG>(m_arrItems.size()));
-  for (std::size_t i = 0; i < m_arrItems.size(); ++i) ApplyColumnAttributes(static_cast<int>(i), DA_ALL);
+  for (std::size_t i = 0; i < m_arrItems.size(); ++i) {
+    ApplyColumnAttributes(static_cast<int>(i), DA_ALL);
+    if (i >= m_arrWidths.size()) FitHeaderWidth(static_cast<int>(i));
+  }
   SyncColumnWidths(FALSE);
   ResetAllRows();
   UpdateSelectionBorder();
@@ -176,6 +181,7 @@ void CLabGrid::ShowItem(CDataItem* item, BOOL bShow) {
   m.InsertColumns(static_cast<LONG>(at) + 1);
   if (m.GetMaxCols() != static_cast<LONG>(m_arrItems.size())) m.SetMaxCols(static_cast<LONG>(m_arrItems.size()));
   ApplyColumnAttributes(static_cast<int>(at), DA_ALL);
+  FitHeaderWidth(static_cast<int>(at));
   ResetAllRows();
 }
 
@@ -208,6 +214,23 @@ void CLabGrid::ApplyColumnAttributes(int index, UINT mask) {
     font.family = SS_FF_SWISS;
     m.SetFont(c, SS_ALL, font);
   }
+}
+
+void CLabGrid::FitHeaderWidth(int index) {
+  if (m_pSheet == nullptr) return;
+  CSheetModel& m = m_pSheet->Model();
+  const LONG c = index + 1;
+  if (c < 1 || c > m.GetMaxCols()) return;
+  // Header lines are not broken to fit: a new column is made wide enough
+  // for its longest caption or description line.
+  const wxFont font = MakeSheetFont(m.GetFont(c, SS_HEADER2));
+  int widest = 0;
+  for (const wxString& line : wxSplit(ToWx(m.GetText(c, SS_HEADER2)), '\n', '\0')) {
+    int w = 0, h = 0;
+    m_pSheet->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+    widest = std::max(widest, w);
+  }
+  if (widest + 12 > m.GetColWidth(c)) m.SetColWidth(c, widest + 12);
 }
 
 void CLabGrid::SyncColumnWidths(BOOL bTake) {

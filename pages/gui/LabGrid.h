@@ -111,6 +111,7 @@ class CLabGrid : public TSpread, private ISheetOwner {
   void OnSheetCommand(WORD code) override;
 
   void SetupSheet();
+  void FitHeaderWidth(int index);
   void WriteCell(int index, int row, BOOL bLock);
   int LongestCount() const;
   BOOL IsFastCollecting() const;

@@ -13,6 +13,7 @@
 #include "data/StyleSlots.h"
 #include "data/TimeSettings.h"
 #include "data/DataManager.h"
+#include "data/DataType.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabGridDlg.h"
 #include "pages/gui/SpreadPreview.h"
@@ -54,6 +55,8 @@ CLabGrid* MakeTable(wxWindow* parent, wxSize size, int rows) {
     v->AppendValue(1.8 * std::cos(t * 0.9));
     p->AppendValue(101.3 + 0.2 * t);
   }
+  for (CDataItem* item : {f, v}) item->SetDecimals(3);
+  p->SetDecimals(2);
   note->GetDataType()->SetTextAt(note, 2, "起点");
   CLabGrid* grid = new CLabGrid(0);
   grid->Create(wxRect(0, 0, size.x, size.y), parent, 1000);
