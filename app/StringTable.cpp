@@ -26,6 +26,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_fitdlg.inc"
 #include "resources/strings/zh_special.inc"
 #include "resources/strings/zh_meter.inc"
+#include "resources/strings/zh_table.inc"
     {0, ""},
 };
 

@@ -40,6 +40,8 @@ class IDocumentState {
   virtual BOOL NewDocument() { return TRUE; }
   // An experiment from the template file.
   virtual void OpenTemplate(const std::string& path) {}
+  // The document's add-column command (a table's "增加数据列").
+  virtual void AddColumnCommand() {}
 };
 
 // The commands the application object handles, and the class library's

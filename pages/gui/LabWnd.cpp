@@ -123,6 +123,7 @@ wxMenu* CLabWnd::MakeContextMenu() {
   TChartMenuState chart;
   const BOOL hasChart = GetChartMenuState(chart);
   ApplyLabMenuState(m_nMenuId, items, IsFastAcquisitionNow(), hasChart ? &chart : nullptr);
+  AdjustContextMenu(items);
   wxMenu* menu = new wxMenu;
   AppendItems(menu, items);
   return menu;
@@ -143,7 +144,7 @@ BOOL CLabWnd::ExecuteCommand(UINT nCommand) {
     case ID_LAB_COPY: Copy(); return TRUE;
     case ID_LAB_EXPORTEXCEL: ExportToExcel(); return TRUE;
     case ID_LAB_PASTE: Paste(); return TRUE;
-    default: return OnChartCommand(nCommand);
+    default: return OnWindowCommand(nCommand) || OnChartCommand(nCommand);
   }
 }
 

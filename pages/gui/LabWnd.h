@@ -84,6 +84,10 @@ class CLabWnd : public wxWindow, public CDataObserver, public CModifiedNotifier 
   virtual BOOL GetChartMenuState(TChartMenuState& state) { return FALSE; }
   // The chart-only commands (display style, hint, auto modes, report).
   virtual BOOL OnChartCommand(UINT nCommand) { return FALSE; }
+  // A window's own further greying of its menu, after the base rules.
+  virtual void AdjustContextMenu(std::vector<TLabMenuItem>& items) {}
+  // A window's own commands, asked before the chart commands.
+  virtual BOOL OnWindowCommand(UINT nCommand) { return FALSE; }
   // Mouse activation: selects an unselected window.
   void ActivateByMouse();
   // Binds the activation and the context menu to a child that covers the

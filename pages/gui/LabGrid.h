@@ -1,0 +1,133 @@
+// The table among the display windows of a page: data columns side by side
+// in the spreadsheet control (platform/sheet), one sheet column per shown
+// column, one row per value index, the group name and the caption in two
+// header rows. The table owns no data: it observes its columns and pushes
+// cell texts into the sheet a window of rows around the visible top at a
+// time, marking written rows in their user word. Edits go back into the
+// columns through their value types. During acquisition it follows the
+// announced rows; during a replay it shows a recorded group step by step.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "pages/TableRules.h"
+#include "pages/gui/LabWnd.h"
+#include "platform/sheet/SheetGrid.h"
+
+class CDataItem;
+
+// A display window whose body is a spreadsheet control filling it.
+class TSpread : public CLabWnd {
+ public:
+  enum { IDC_SHEET = 100 };
+  explicit TSpread(int nAttr = 0) : CLabWnd(nAttr) {}
+
+  BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
+  CSheetGrid* GetSheet() const { return m_pSheet; }
+
+ protected:
+  CSheetGrid* m_pSheet = nullptr;  // a child window, owned by the toolkit
+
+ private:
+  void OnSizeEvent(wxSizeEvent& event);
+};
+
+class CLabGrid : public TSpread, private ISheetOwner {
+ public:
+  explicit CLabGrid(int nAttr = 0);
+  ~CLabGrid() override;
+
+  // CLabWnd.
+  BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
+  void Remove() override;
+  void ShowProperties() override;
+  void Copy() override;
+  void Paste() override;
+  void ExportToExcel() override;
+  int GetKind() override { return 1; }
+  void OnReplayGroup(CDataGroup* pGroup) override;
+  void OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLastPoint) override;
+  void OnStartSampling() override;
+  void OnAppendData(long lNewCount, BOOL bSlowMode) override;
+  void OnDataChanged(CDataSubject* source, int code, INT_PTR param1, int param2) override;
+  void Serialize(CArchive& ar) override;
+
+  // Columns.
+  const std::vector<CDataItem*>& GetItems() const { return m_arrItems; }
+  int IndexOf(const CDataItem* item) const;
+  void ShowItem(CDataItem* item, BOOL bShow);
+  void AddAllColumns();
+
+  // Rows.
+  void FillAllCells();
+  void FillVisibleRows();
+  void ResetAllRows();
+  void InvalidateRows(int index, int first, int count);
+  void OnValuesRemoved(int index, int first, int newCount);
+  void HighlightRow(int row);
+  int GetHighlightRow() const { return m_nHighlightRow; }
+  void GoToRow(int row);
+  void ApplyColumnAttributes(int index, UINT mask);
+  void SyncColumnWidths(BOOL bTake);
+  const std::vector<double>& GetWidths() const { return m_arrWidths; }
+  // Stores the text of sheet cell (col, row) as the column's value; refused
+  // (non-zero) with message 590 during fast acquisition.
+  LRESULT CommitCellText(LONG col, LONG row);
+
+  // Commands of the table's menu (Part of the message map; see ExecuteCommand).
+  BOOL GetBlock(TTableBlock& block) const;
+  void ClearCells();
+  void DeleteCells();
+  void InsertRow();
+  void GenerateData();
+  void MoveColumnsLeft();
+  void MoveColumnsRight();
+  void AddColumn();
+  // Statistics of kind TABLE_STAT_*; FALSE (and message 597) when no cell
+  // of the block holds a value.
+  BOOL GetSelectionStats(int kind, int& count, double& value, TTableBlock& block);
+  void ShowSelectionStats(int kind);
+  void ShowPendulumPeriod();
+
+  // The export file; FALSE (message 174 shown) when it could not be written.
+  BOOL ExportToFile(const char* path);
+
+  // Printing: every row filled, then the sheet prints under "Print Grid"
+  // through the printer context (null: the default printer).
+  BOOL PrintTable(wxDC* printerDC);
+
+  static int GetRememberedColumn() { return s_nRememberedCol; }
+  static void SetRememberedColumn(int col) { s_nRememberedCol = col; }
+  BOOL IsReplayingGroup() const { return m_bReplaying; }
+  unsigned long GetCellWrites() const { return m_nCellWrites; }
+
+ protected:
+  void AdjustContextMenu(std::vector<TLabMenuItem>& items) override;
+  BOOL OnWindowCommand(UINT nCommand) override;
+
+ private:
+  // ISheetOwner.
+  LRESULT OnSheetNotify(UINT message, LPARAM lParam) override;
+  void OnSheetCommand(WORD code) override;
+
+  void SetupSheet();
+  void FitHeaderWidth(int index);
+  void WriteCell(int index, int row, BOOL bLock);
+  int LongestCount() const;
+  BOOL IsFastCollecting() const;
+  void MarkModified() { SetModifiedFlag(TRUE); }
+  void Redraw();
+  void OnDestroyWindow();
+
+  std::vector<CDataItem*> m_arrItems;
+  std::vector<double> m_arrWidths;
+  int m_nHighlightRow = -1;
+  CDataGroup* m_pReplayGroup = nullptr;
+  int m_nReplayPos = 0;
+  BOOL m_bSettingRecord = FALSE;
+  BOOL m_bDestroyed = FALSE;
+  unsigned long m_nCellWrites = 0;
+  std::string m_text;  // one cell's text, kept to spare allocations
+
+  static int s_nRememberedCol;
+};

@@ -1,0 +1,516 @@
+// The table window in a real frame: following a recording, edits and paste
+// reaching the columns, the context menu's commands, the export read back,
+// printing into a bitmap, the preview's pages and the table's record.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WxTestSupport.h"
+#include "acquisition/CollectManager.h"
+#include "app/MessageService.h"
+#include "app/StringIds.h"
+#include "app/StringTable.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataLock.h"
+#include "data/DataManager.h"
+#include "data/DataTestSupport.h"
+#include "data/DataType.h"
+#include "pages/TableExport.h"
+#include "data/gui/DataManagerTree.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabGridDlg.h"
+#include "pages/gui/SpreadPreview.h"
+#include "platform/afx/Archive.h"
+#include "platform/sheet/SheetPreview.h"
+#include "platform/win/Profile.h"
+
+namespace {
+
+class CStubPage : public ILabPage {
+ public:
+  void SelectWindow(CLabWnd* pWnd) override {}
+  void RemoveWindow(CLabWnd* pWnd) override {
+    m_removed.push_back(pWnd);
+    pWnd->Destroy();
+  }
+  void RecalcLayout() override {}
+  void SendFrameCommand(UINT nCommand) override { m_commands.push_back(nCommand); }
+  std::string GetDocumentTitle() override { return "doc"; }
+  std::vector<CLabWnd*> m_removed;
+  std::vector<UINT> m_commands;
+};
+
+class CDocument : public datatest::CFakeDocument {
+ public:
+  void AddColumnCommand() override { ++m_nAddColumn; }
+  int m_nAddColumn = 0;
+};
+
+class LabGridTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    RegisterSerialClasses();
+    ResetStyleSlots();
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    m_scope = std::make_unique<CMessageServiceScope>(&m_messages);
+    theApp.SetActiveDocument(&m_doc);
+    theApp.m_nRunState = 0;
+    SetMode(0);
+    theDataManager.RemoveAll();
+    theDataManager.CreateLiveGroup();
+    m_group = theDataManager.GetLiveGroup();
+    m_group->RemoveAll(FALSE);
+    m_frame = new wxFrame(nullptr, wxID_ANY, "table");
+    m_frame->SetClientSize(800, 600);
+    m_frame->Show();
+    wxtest::RunLoop(20);
+    CLabGrid::SetRememberedColumn(0);
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    theCollectManager.SetCollectingForTest(FALSE);
+    theApp.m_nRunState = 0;
+    SetMode(0);
+    if (m_frame != nullptr) m_frame->Destroy();
+    wxtest::RunLoop(20);
+    theDataManager.RemoveAll();
+    theApp.SetActiveDocument(nullptr);
+    m_scope.reset();
+  }
+
+  static void SetMode(int mode) {
+    TCollectParam param = theCollectManager.GetCollectParam();
+    param.nMode = mode;
+    theCollectManager.SetCollectParam(&param);
+  }
+  CDataItem* Add(int type, const char* symbol, const std::vector<double>& values = {}) {
+    CDataItem* item = new CDataItem(m_group, type);
+    m_group->AddItem(std::unique_ptr<CDataItem>(item));
+    item->SetSymbol(symbol, FALSE);
+    item->SetDescription("");
+    if (!values.empty()) item->AssignValues(values);
+    return item;
+  }
+  CLabGrid* MakeGrid() {
+    CLabGrid* grid = new CLabGrid(0);
+    grid->SetOwnerPage(&m_page);
+    EXPECT_TRUE(grid->Create(wxRect(0, 0, 800, 600), m_frame, 1000));
+    wxtest::RunLoop(20);
+    return grid;
+  }
+  static CSheetModel& Model(CLabGrid* grid) { return grid->GetSheet()->Model(); }
+  static std::string Cell(CLabGrid* grid, LONG col, LONG row) { return Model(grid).GetText(col, row); }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& s : m_messages.GetShown()) texts.push_back(s.text);
+    return texts;
+  }
+
+  wxFrame* m_frame = nullptr;
+  CStubPage m_page;
+  CScriptedMessages m_messages;
+  std::unique_ptr<CMessageServiceScope> m_scope;
+  CDocument m_doc;
+  CDataGroup* m_group = nullptr;
+  datatest::CStubTimeSettings m_timeSettings;
+  CTimeSettingsScope m_timeScope{&m_timeSettings};
+};
+
+TEST_F(LabGridTest, ShowsAllColumnsWithMergedGroupNamesAndCaptions) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1, 2});
+  x->SetUnit("m");
+  x->SetDescription("位移");
+  Add(DT_NUMBER, "Y", {3});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CLabGrid* grid = MakeGrid();
+  ASSERT_EQ(grid->GetItems().size(), 4u);
+  EXPECT_EQ(Model(grid).GetMaxCols(), 4);
+  EXPECT_EQ(Model(grid).GetMaxRows(), 60);
+  EXPECT_EQ(Cell(grid, 1, SS_HEADER), "当前");
+  EXPECT_EQ(Cell(grid, 3, SS_HEADER), "历史1");
+  LONG first = 0, last = 0;
+  Model(grid).GetHeaderSpan(2, SS_HEADER, first, last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(Cell(grid, 1, SS_HEADER2), "X(m) \n位移");
+  EXPECT_EQ(Cell(grid, 3, 1), "1");  // the history copy, in its automatic decimals
+  EXPECT_EQ(Cell(grid, 1, 1), "1");
+}
+
+TEST_F(LabGridTest, FollowsARecordingOfFourSensorsWritingOnlyTheVisibleRows) {
+  CDataItem* t = Add(DT_TIME, "t");
+  std::vector<CDataItem*> sensors;
+  for (const char* name : {"F", "v", "p", "T"}) sensors.push_back(Add(DT_SENSOR, name));
+  CLabGrid* grid = MakeGrid();
+  ASSERT_EQ(grid->GetItems().size(), 5u);
+  theCollectManager.SetCollectingForTest(TRUE);
+  theApp.m_nRunState = 1;
+  grid->OnStartSampling();
+  int rows = 0;
+  for (int tick = 0; tick < 40; ++tick) {
+    theDataLock.Lock();
+    for (int k = 0; k < 50; ++k, ++rows) {
+      t->AppendValue(rows * 0.01);
+      for (std::size_t i = 0; i < sensors.size(); ++i) sensors[i]->AppendValue(rows + 0.25 * i);
+    }
+    theDataLock.Unlock();
+    const unsigned long before = grid->GetCellWrites();
+    grid->OnAppendData(rows, FALSE);
+    // Never more than the window of rows around the top: 61 rows here.
+    EXPECT_LE(grid->GetCellWrites() - before, 61u * 5u) << tick;
+  }
+  EXPECT_EQ(Model(grid).GetMaxRows(), 2000);
+  std::string text;
+  sensors[0]->GetText(60, text);
+  EXPECT_EQ(Cell(grid, 2, 61), text);
+  sensors[3]->GetText(10, text);
+  EXPECT_EQ(Cell(grid, 5, 11), text);
+  EXPECT_EQ(Cell(grid, 2, 62), "");  // below the window: not written
+  EXPECT_EQ(Cell(grid, 2, 1500), "");
+  EXPECT_EQ(Model(grid).GetRowUserData(1) & kTableRowFilled, 0u);  // rewritten next tick
+
+  // After the recording the next fill writes the rows once and marks them.
+  theCollectManager.SetCollectingForTest(FALSE);
+  theApp.m_nRunState = 0;
+  grid->FillVisibleRows();
+  EXPECT_EQ(Model(grid).GetRowUserData(1) & kTableRowFilled, kTableRowFilled);
+  const unsigned long before = grid->GetCellWrites();
+  grid->FillVisibleRows();
+  EXPECT_EQ(grid->GetCellWrites(), before);
+  // Scrolling far down writes the rows there.
+  Model(grid).SetTopLeft(1, 1500);
+  grid->FillVisibleRows();
+  sensors[0]->GetText(1499, text);
+  EXPECT_EQ(Cell(grid, 2, 1500), text);
+  EXPECT_EQ(Cell(grid, 2, 1479), "");
+  // Printing fills everything.
+  grid->FillAllCells();
+  sensors[0]->GetText(999, text);
+  EXPECT_EQ(Cell(grid, 2, 1000), text);
+}
+
+TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcquisition) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1, 2, 3});
+  CDataItem* y = Add(DT_NUMBER, "Y", {4, 5, 6});
+  CLabGrid* grid = MakeGrid();
+  Model(grid).SetText(1, 2, "7.5");
+  EXPECT_EQ(grid->CommitCellText(1, 2), 0);
+  EXPECT_DOUBLE_EQ(x->GetValue(1), 7.5);
+  EXPECT_EQ(Cell(grid, 1, 2), "7.5");
+  EXPECT_TRUE(m_doc.m_bModified);
+
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject("10\t20\n30\t40\n50\t60\n"));
+  wxTheClipboard->Close();
+  Model(grid).SetActiveCell(1, 3);
+  Model(grid).ClearSelection();
+  grid->Paste();
+  EXPECT_EQ(x->GetCount(), 5);
+  EXPECT_DOUBLE_EQ(x->GetValue(2), 10);
+  EXPECT_DOUBLE_EQ(y->GetValue(3), 40);
+  EXPECT_DOUBLE_EQ(y->GetValue(4), 60);
+
+  // Trigger mode while recording: the edit and the whole paste are refused.
+  SetMode(1);
+  theCollectManager.SetCollectingForTest(TRUE);
+  theApp.m_nRunState = 1;
+  Model(grid).SetActiveCell(1, 1);
+  grid->Paste();
+  EXPECT_DOUBLE_EQ(x->GetValue(0), 1);
+  EXPECT_DOUBLE_EQ(y->GetValue(0), 4);
+  Model(grid).SetText(2, 1, "9");
+  EXPECT_NE(grid->CommitCellText(2, 1), 0);
+  EXPECT_DOUBLE_EQ(y->GetValue(0), 4);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{LoadStr(IDS_TABLE_EDIT_FAST), LoadStr(IDS_TABLE_EDIT_FAST)}));
+  // Manual mode while recording: stored.
+  SetMode(2);
+  Model(grid).SetText(2, 1, "9");
+  EXPECT_EQ(grid->CommitCellText(2, 1), 0);
+  EXPECT_DOUBLE_EQ(y->GetValue(0), 9);
+}
+
+TEST_F(LabGridTest, CellCommandsChangeTheColumns) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3, 4, 5});
+  CDataItem* b = Add(DT_NUMBER, "B", {6, 7});
+  CLabGrid* grid = MakeGrid();
+  CSheetModel& m = Model(grid);
+
+  // Deleting rows 2 … 4 over a short column: it loses only what it has.
+  m.SetSelection(TSheetBlock{1, 2, 2, 4});
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_DELETECELLS));
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, 5}));
+  EXPECT_EQ(b->GetValues(), (std::vector<double>{6}));
+  EXPECT_EQ(Cell(grid, 1, 2), "5");
+  EXPECT_EQ(Cell(grid, 1, 3), "");
+  // Insert and clear.
+  m.SetSelection(TSheetBlock{1, 1, 2, 1});
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_INSERTROW));
+  EXPECT_EQ(a->GetCount(), 3);
+  EXPECT_TRUE(IsMissingValue(a->GetValue(0)));
+  EXPECT_DOUBLE_EQ(b->GetValue(1), 6);
+  m.SetSelection(TSheetBlock{1, 2, 1, 2});
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_CLEARCELLS));
+  EXPECT_TRUE(IsMissingValue(a->GetValue(1)));
+
+  // A formula column in the block keeps its values.
+  CDataItem* f = Add(DT_EXPR, "f");
+  grid->ShowItem(f, TRUE);
+  ASSERT_EQ(grid->GetItems().size(), 3u);
+  m.SetSelection(TSheetBlock{1, 1, 3, 1});
+  grid->ExecuteCommand(ID_GRID_DELETECELLS);
+  EXPECT_EQ(a->GetCount(), 2);
+}
+
+TEST_F(LabGridTest, StatisticsOfferToStoreTheResultBelowTheBlock) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1, 2, MISSING_VALUE});
+  CLabGrid* grid = MakeGrid();
+  Model(grid).SetSelection(TSheetBlock{1, 1, 1, 3});
+  m_messages.Answer(IDYES);
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_SUM));
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text,
+            "对选择区域(2个有效格子)求和的结果是: 3.\n你可以把此值添加到后面的空格子，请问是否添加？");
+  EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(a->GetCount(), 4);
+  EXPECT_DOUBLE_EQ(a->GetValue(3), 3);
+
+  m_messages.Clear();
+  Model(grid).SetSelection(TSheetBlock{1, 1, 1, 4});  // row 5 is past the end: missing too
+  m_messages.Answer(IDNO);
+  grid->ExecuteCommand(ID_GRID_MAX);
+  EXPECT_EQ(a->GetCount(), 4);
+  m_messages.Clear();
+  Model(grid).SetSelection(TSheetBlock{1, 3, 1, 3});  // only the empty cell
+  grid->ExecuteCommand(ID_GRID_MIN);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{LoadStr(IDS_TABLE_STAT_NONE)}));
+}
+
+TEST_F(LabGridTest, PendulumPeriodOfTheLiveGroup) {
+  datatest::CStubSensor gate;
+  gate.m_nType = 2;
+  CDataItem* t = Add(DT_TIME, "t", {0, 1, 2, 3, 4, 5});
+  CDataItem* s = Add(DT_SENSOR, "G", {0, 1, 0, 1, 0, 1});
+  s->BindSensor(&gate);
+  CLabGrid* grid = MakeGrid();
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_PENDULUM));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"单摆周期是: 4.0000秒."}));
+  s->BindSensor(nullptr);
+  (void)t;
+}
+
+TEST_F(LabGridTest, MovingColumnsAndTheMenusGreying) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1});
+  CDataItem* b = Add(DT_NUMBER, "B", {2});
+  CDataItem* c = Add(DT_TEXT, "C");
+  CLabGrid* grid = MakeGrid();
+  CSheetModel& m = Model(grid);
+  m.SetSelection(TSheetBlock{3, 1, 3, 1});
+  grid->ExecuteCommand(ID_GRID_MOVELEFT);
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{a, c, b}));
+  TSheetBlock sel;
+  ASSERT_TRUE(m.GetSelection(sel));
+  EXPECT_EQ(sel.col1, 2);
+  EXPECT_EQ(Cell(grid, 3, 1), "2");
+  EXPECT_EQ(Cell(grid, 2, SS_HEADER2), "C");
+  m.SetSelection(TSheetBlock{1, 1, 1, 1});
+  grid->ExecuteCommand(ID_GRID_MOVELEFT);
+  grid->ExecuteCommand(ID_GRID_MOVERIGHT);
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{c, a, b}));
+  m.SetSelection(TSheetBlock{3, 1, 3, 1});
+  grid->ExecuteCommand(ID_GRID_MOVERIGHT);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{LoadStr(IDS_TABLE_MOVE_FIRST), LoadStr(IDS_TABLE_MOVE_LAST)}));
+
+  // "生成数据" needs a remembered number column.
+  std::unique_ptr<wxMenu> menu(grid->MakeContextMenu());
+  EXPECT_FALSE(menu->FindItem(CLabWnd::ToMenuItemId(ID_GRID_GENERATE))->IsEnabled());
+  CLabGrid::SetRememberedColumn(2);  // A
+  menu.reset(grid->MakeContextMenu());
+  EXPECT_TRUE(menu->FindItem(CLabWnd::ToMenuItemId(ID_GRID_GENERATE))->IsEnabled());
+  EXPECT_TRUE(menu->FindItem(CLabWnd::ToMenuItemId(ID_GRID_ADDCOLUMN))->IsEnabled());
+  CLabGrid::SetRememberedColumn(1);  // the text column
+  menu.reset(grid->MakeContextMenu());
+  EXPECT_FALSE(menu->FindItem(CLabWnd::ToMenuItemId(ID_GRID_GENERATE))->IsEnabled());
+  // Fast acquisition greys the add-column item with the base's items.
+  theCollectManager.SetCollectingForTest(TRUE);
+  theApp.m_nRunState = 1;
+  menu.reset(grid->MakeContextMenu());
+  for (UINT id : {ID_GRID_ADDCOLUMN, ID_LAB_DELETE, ID_LAB_COPY, ID_LAB_PASTE, ID_GRID_DELETECELLS})
+    EXPECT_FALSE(menu->FindItem(CLabWnd::ToMenuItemId(id))->IsEnabled()) << id;
+  theCollectManager.SetCollectingForTest(FALSE);
+  theApp.m_nRunState = 0;
+
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_ADDCOLUMN));
+  EXPECT_EQ(m_doc.m_nAddColumn, 1);
+  EXPECT_TRUE(grid->ExecuteCommand(ID_LAB_PRINTGRID));
+  EXPECT_TRUE(grid->ExecuteCommand(ID_LAB_PREVIEWGRID));
+  EXPECT_EQ(m_page.m_commands, (std::vector<UINT>{32794, 32791}));
+}
+
+TEST_F(LabGridTest, ShowItemPutsATextColumnBeforeTheNumbersAndFollowsRemoval) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1});
+  CDataItem* y = Add(DT_NUMBER, "Y", {2});
+  CDataItem* note = Add(DT_TEXT, "N");
+  CLabGrid* grid = MakeGrid();
+  grid->ShowItem(note, FALSE);
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{x, y}));
+  grid->ShowItem(note, TRUE);
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{note, x, y}));
+  EXPECT_EQ(Cell(grid, 2, 1), "1");
+  EXPECT_EQ(Cell(grid, 1, SS_HEADER2), "N");
+  m_group->RemoveItem(x, TRUE);
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{note, y}));
+  EXPECT_EQ(Model(grid).GetMaxCols(), 2);
+  EXPECT_EQ(Cell(grid, 2, 1), "2");
+}
+
+TEST_F(LabGridTest, ExportReadsBack) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1, 2, 3, 4, 5});
+  Add(DT_NUMBER, "Y", {1, 2, 3});
+  CLabGrid* grid = MakeGrid();
+  const std::string path = testing::TempDir() + "lab_grid_export.xls";
+  std::remove(path.c_str());
+  ASSERT_TRUE(grid->ExportToFile(path.c_str()));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, TableExportBytes(grid->GetItems()));
+  EXPECT_NE(bytes.find("\r\n5\t5\t\r\n"), std::string::npos);
+  std::remove(path.c_str());
+  (void)x;
+}
+
+TEST_F(LabGridTest, PrintsIntoABitmapAndPreviewsItsPages) {
+  std::vector<double> values;
+  for (int i = 0; i < 200; ++i) values.push_back(i * 1.5);
+  Add(DT_NUMBER, "X", values);
+  Add(DT_NUMBER, "Y", values);
+  CLabGrid* grid = MakeGrid();
+  grid->FillAllCells();
+  EXPECT_EQ(Cell(grid, 1, 200), "298.5");
+
+  wxBitmap bitmap(400, 560);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    ASSERT_TRUE(grid->GetSheet()->PrintPage(dc, 1, wxRect(0, 0, 400, 560)));
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  int dark = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) dark += image.GetRed(x, y) < 128;
+  EXPECT_GT(dark, 500);
+
+  CSpreadPreviewView* view = new CSpreadPreviewView;
+  std::vector<std::string> status;
+  int closed = 0;
+  ASSERT_TRUE(view->Create(
+      m_frame, grid, [&closed](CSpreadPreviewView* v) { ++closed; v->Hide(); },
+      [&status](const std::string& s) { status.push_back(s); }));
+  view->SetSize(m_frame->GetClientSize());
+  wxtest::RunLoop(20);
+  const LONG pages = view->GetState().nPageCount;
+  EXPECT_GE(pages, 4);
+  EXPECT_EQ(pages, grid->GetSheet()->GetPrintPageCount());
+  TSheetPrintOptions options;
+  grid->GetSheet()->GetPrintOptions(options);
+  EXPECT_DOUBLE_EQ(options.marginLeft, 0.5);
+  EXPECT_FALSE(options.printColor);
+  EXPECT_EQ(status.back(), "Page 1");
+  EXPECT_TRUE(view->GetButton(ID_PREVIEW_NUMPAGE)->IsEnabled());
+  EXPECT_FALSE(view->GetButton(ID_PREVIEW_PREV)->IsEnabled());
+
+  view->ExecuteCommand(ID_PREVIEW_NUMPAGE);
+  EXPECT_EQ(view->GetPreview()->GetPageViewType(), SPV_VIEW_MULTIPLE);
+  EXPECT_EQ(view->GetPreview()->GetLastPageShown(), 2);
+  EXPECT_EQ(view->GetButton(ID_PREVIEW_NUMPAGE)->GetLabel(), "&One Page");
+  EXPECT_EQ(status.back(), "Pages 1-2");
+  view->ExecuteCommand(ID_PREVIEW_NEXT);
+  EXPECT_EQ(view->GetPreview()->GetPageCurrent(), 2);
+  EXPECT_EQ(status.back(), "Pages 2-3");
+  view->ExecuteCommand(ID_PREVIEW_ZOOMIN);
+  EXPECT_FALSE(view->GetButton(ID_PREVIEW_ZOOMIN)->IsEnabled());
+  EXPECT_TRUE(view->GetButton(ID_PREVIEW_ZOOMOUT)->IsEnabled());
+  EXPECT_EQ(view->GetPreview()->GetPageViewType(), SPV_VIEW_PERCENT);
+  view->ExecuteCommand(ID_PREVIEW_ZOOMOUT);
+  EXPECT_EQ(view->GetPreview()->GetPageViewType(), SPV_VIEW_PAGE);
+  view->ExecuteCommand(ID_PREVIEW_PRINT);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(m_page.m_commands, (std::vector<UINT>{32794}));
+
+  // No table: no preview.
+  CSpreadPreviewView none;
+  EXPECT_FALSE(none.Create(m_frame, nullptr, {}));
+}
+
+TEST_F(LabGridTest, RecordRestoresColumnsAndWidths) {
+  Add(DT_NUMBER, "A", {1});
+  Add(DT_NUMBER, "B", {2});
+  Add(DT_NUMBER, "C", {3});
+  Add(DT_NUMBER, "D", {4});
+  CLabGrid* grid = MakeGrid();
+  grid->ShowItem(m_group->GetItem(1), FALSE);
+  Model(grid).SetColWidth(1, 91);
+  Model(grid).SetColWidth(3, 133);
+  CArchive out;
+  grid->Serialize(out);
+  const std::vector<BYTE> bytes = out.GetBuffer();
+
+  CLabGrid* back = new CLabGrid(0);
+  CArchive in(bytes.data(), bytes.size());
+  back->Serialize(in);
+  EXPECT_EQ(back->GetItems(), grid->GetItems());
+  back->SetOwnerPage(&m_page);
+  ASSERT_TRUE(back->Create(wxRect(0, 0, 400, 300), m_frame, 1001));
+  EXPECT_EQ(Model(back).GetMaxCols(), 3);
+  EXPECT_DOUBLE_EQ(Model(back).GetColWidth(1), 91);
+  EXPECT_DOUBLE_EQ(Model(back).GetColWidth(3), 133);
+  EXPECT_EQ(Cell(back, 3, 1), "4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabGridTest, OptionsDialogShowsAndHidesTheTickedColumns) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1});
+  CDataItem* y = Add(DT_NUMBER, "Y", {2});
+  CDataItem* z = Add(DT_NUMBER, "Z", {3});
+  CLabGrid* grid = MakeGrid();
+  grid->ShowItem(y, FALSE);
+  {
+    CLabGridDlg dialog(grid, m_frame);
+    CDataManagerTreeCtrl* tree = dialog.GetTree();
+    EXPECT_TRUE(tree->IsItemChecked(x));
+    EXPECT_FALSE(tree->IsItemChecked(y));
+    EXPECT_TRUE(tree->IsItemChecked(z));
+    // Cancel: nothing changes.
+  }
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{x, z}));
+  CLabGridDlg dialog(grid, m_frame);
+  CDataManagerTreeCtrl* tree = dialog.GetTree();
+  tree->SetNodeChecked(tree->FindItemNode(x), false);
+  tree->SetNodeChecked(tree->FindItemNode(y), true);
+  dialog.Show();
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  dialog.OnOK(ok);
+  // Y comes back at its place among the shown columns.
+  EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{y, z}));
+  EXPECT_EQ(Model(grid).GetText(1, 1), "2");
+  EXPECT_TRUE(m_doc.m_bModified);
+}
+
+}  // namespace
