@@ -41,7 +41,8 @@ CMemPool theMemPool(g_poolLock);      // 15
 void RegisterSerialClasses() {
   // In the program's registration order: CDataGroup, CDataGroupRT, CDataID,
   // CDataItem, CDataManager, CZubView, CLabChart, CLabGrid, CLabMeter,
-  // CLabPage, CLabWnd, CPage, CSensor, CSyslog.
+  // CLabPage, CLabWnd, CPage, CSensor, CSyslog. The window classes are
+  // entered by the window side (RegisterWindowClasses).
   RegisterRuntimeClass(RUNTIME_CLASS(CDataGroup));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataGroupRT));
   RegisterRuntimeClass(RUNTIME_CLASS(CDataID));

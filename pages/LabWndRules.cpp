@@ -113,15 +113,20 @@ void SetLabReportSource(ILabReportSource* source) { g_pReportSource = source; }
 
 ILabReport* GetLabReport() { return g_pReportSource != nullptr ? g_pReportSource->GetReport() : nullptr; }
 
-BOOL IsFastAcquisition(BOOL bIdle, int nMode, int nGateSubMode) {
-  if (bIdle) return FALSE;
+BOOL IsFastSamplingMode(int nMode, int nGateSubMode) {
   return nMode == 0 || nMode == 1 || (nMode == 3 && nGateSubMode == 1);
 }
 
-BOOL IsFastAcquisitionNow() {
+BOOL IsFastSamplingModeNow() {
   const TCollectParam& param = theCollectManager.GetCollectParam();
-  return IsFastAcquisition(theApp.m_nRunState == 0, param.nMode, param.nGDMSubMode);
+  return IsFastSamplingMode(param.nMode, param.nGDMSubMode);
 }
+
+BOOL IsFastAcquisition(BOOL bIdle, int nMode, int nGateSubMode) {
+  return !bIdle && IsFastSamplingMode(nMode, nGateSubMode);
+}
+
+BOOL IsFastAcquisitionNow() { return theApp.m_nRunState != 0 && IsFastSamplingModeNow(); }
 
 UINT LabFrameCommand(UINT nCommand) {
   switch (nCommand) {

@@ -49,8 +49,16 @@ class ILabReportSource {
 void SetLabReportSource(ILabReportSource* source);
 ILabReport* GetLabReport();
 
-// Fast acquisition: the program is not idle and samples in mode 0 (fixed
-// frequency), 1 (trigger), or 3 (photogate) with sub-mode 1.
+// The sampling modes whose handler streams rows on the refresh tick: mode 0
+// (fixed frequency), 1 (trigger), or 3 (photogate) with sub-mode 1.
+BOOL IsFastSamplingMode(int nMode, int nGateSubMode);
+// The same for the current sampling parameters of theCollectManager. The
+// sub-mode is the parameters' own (TCollectParam::nGDMSubMode), not the
+// photogate settings record's: it belongs to the mode that is current (0
+// outside the photogate mode) and is the one the handler was chosen by,
+// while the settings record keeps its sub-mode when another mode is current.
+BOOL IsFastSamplingModeNow();
+// Fast acquisition: the program is not idle and samples in a fast mode.
 BOOL IsFastAcquisition(BOOL bIdle, int nMode, int nGateSubMode);
 // The same from the application's run state and theCollectManager.
 BOOL IsFastAcquisitionNow();

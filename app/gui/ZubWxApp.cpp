@@ -4,9 +4,11 @@
 
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
+#include "pages/gui/WindowClasses.h"
 
 void CZubWxApp::StartWindowSide(bool english) {
   SetGuiLocale();
+  RegisterWindowClasses();
   StartGuiText(english);
   wxInitAllImageHandlers();
   SetAppDisplayName("Vantrel");

@@ -535,14 +535,59 @@ inline double FromOrderKey(std::uint64_t key) {
   return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
 }
 
-// Stable least-significant-digit radix sort of keys with their payloads,
-// 11 bits a pass; passes where every key has the same digit are skipped
-// (the high digits of numbers of one sign and similar size). The order is
-// the comparison sort's, equal keys in their first order, in linear time:
-// at 40000 points the sorts were a third of the sine estimate.
-// The digits' counts of every pass are taken in one read of the keys (they
-// do not depend on the order the earlier passes leave); keys sorted without
-// a payload move alone.
+// Stable least-significant-digit radix sort of keys with their payloads.
+// The order is the comparison sort's, equal keys in their first order, in
+// linear time: at 40000 points the sorts were a third of the sine estimate.
+// The keys are sorted by their high 32 bits first (3 passes of 11 bits);
+// the runs that share those bits (rare but for clustered values) are then
+// put in order by the low bits, short ones by insertion, long ones by the
+// same passes over the low 32 bits. Passes where every key has the same
+// digit are skipped. A stable sort by the high half and then, within equal
+// high halves, by the low half is the stable sort by the whole key.
+template <bool kPayload>
+void RadixPasses(std::uint64_t* keys, int* payload, std::uint64_t* keys2, int* payload2,
+                 std::size_t n, int lowBit, std::vector<std::uint32_t>& histogram) {
+  constexpr int kBits = 11;
+  constexpr int kDigits = 3;  // 32 bits
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  histogram.assign(kDigits * kBuckets, 0);
+  std::uint32_t* counts = histogram.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = keys[i] >> lowBit;
+#pragma GCC unroll 3
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
+  }
+  // The passes alternate between the two buffers; an odd number of them
+  // leaves the result in the second, copied back at the end.
+  bool inSecond = false;
+  for (int d = 0; d < kDigits; ++d) {
+    const int shift = lowBit + d * kBits;
+    const std::uint64_t mask = d == kDigits - 1 ? (std::uint64_t{1} << (32 - 2 * kBits)) - 1 : kBuckets - 1;
+    std::uint32_t* count = counts + d * kBuckets;
+    std::uint64_t* from = inSecond ? keys2 : keys;
+    std::uint64_t* to = inSecond ? keys : keys2;
+    int* pfrom = inSecond ? payload2 : payload;
+    int* pto = inSecond ? payload : payload2;
+    if (count[(from[0] >> shift) & mask] == n) continue;
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b <= mask; ++b) {
+      const std::uint32_t here = count[b];
+      count[b] = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t j = count[(from[i] >> shift) & mask]++;
+      to[j] = from[i];
+      if constexpr (kPayload) pto[j] = pfrom[i];
+    }
+    inSecond = !inSecond;
+  }
+  if (inSecond) {
+    std::memcpy(keys, keys2, n * sizeof *keys);
+    if constexpr (kPayload) std::memcpy(payload, payload2, n * sizeof *payload);
+  }
+}
+
 template <bool kPayload>
 void RadixSortKeys(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
                    std::vector<std::uint64_t>& keys2, std::vector<int>& payload2,
@@ -551,34 +596,33 @@ void RadixSortKeys(std::vector<std::uint64_t>& keys, std::vector<int>& payload,
   if (n == 0) return;
   keys2.resize(n);
   if constexpr (kPayload) payload2.resize(n);
-  constexpr int kBits = 11;
-  constexpr int kDigits = (64 + kBits - 1) / kBits;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  histogram.assign(kDigits * kBuckets, 0);
-  std::uint32_t* counts = histogram.data();
-  for (std::uint64_t k : keys) {
-#pragma GCC unroll 6
-    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
-  }
-  for (int d = 0; d < kDigits; ++d) {
-    const int shift = d * kBits;
-    std::uint32_t* count = counts + d * kBuckets;
-    if (count[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
-    std::uint32_t at = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-      const std::uint32_t here = count[b];
-      count[b] = at;
-      at += here;
+  int* pay = kPayload ? payload.data() : nullptr;
+  int* pay2 = kPayload ? payload2.data() : nullptr;
+  std::uint64_t* k = keys.data();
+  RadixPasses<kPayload>(k, pay, keys2.data(), pay2, n, 32, histogram);
+  constexpr std::size_t kInsertionRun = 32;
+  for (std::size_t i = 0; i < n;) {
+    const std::uint64_t high = k[i] >> 32;
+    std::size_t j = i + 1;
+    while (j < n && (k[j] >> 32) == high) ++j;
+    if (j - i > kInsertionRun) {
+      RadixPasses<kPayload>(k + i, kPayload ? pay + i : nullptr, keys2.data(),
+                            kPayload ? pay2 : nullptr, j - i, 0, histogram);
+    } else {
+      for (std::size_t a = i + 1; a < j; ++a) {
+        const std::uint64_t key = k[a];
+        int value = 0;
+        if constexpr (kPayload) value = pay[a];
+        std::size_t b = a;
+        for (; b > i && k[b - 1] > key; --b) {
+          k[b] = k[b - 1];
+          if constexpr (kPayload) pay[b] = pay[b - 1];
+        }
+        k[b] = key;
+        if constexpr (kPayload) pay[b] = value;
+      }
     }
-    const std::uint64_t* from = keys.data();
-    std::uint64_t* to = keys2.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t j = count[(from[i] >> shift) & (kBuckets - 1)]++;
-      to[j] = from[i];
-      if constexpr (kPayload) payload2[j] = payload[i];
-    }
-    keys.swap(keys2);
-    if constexpr (kPayload) payload.swap(payload2);
+    i = j;
   }
 }
 
@@ -637,13 +681,15 @@ double BestByDistanceSum(std::vector<double>& refs,
   SortValues(refs, scratch);
   long double total = 0.0L;
   for (double r : refs) total += r;
-  std::size_t below = 0;
+  // Signed counts: they convert to long double in one instruction.
+  long long below = 0;
   long double sumBelow = 0.0L;
-  const std::size_t n = refs.size();
+  const long long n = static_cast<long long>(refs.size());
+  const double* ref = refs.data();
   double best = 0.0;
   int bestIndex = -1;
   for (const auto& [phi, index] : ascending) {
-    while (below < n && refs[below] <= phi) sumBelow += refs[below++];
+    while (below < n && ref[below] <= phi) sumBelow += ref[below++];
     const long double p = phi;
     const long double sum = (p * static_cast<long double>(below) - sumBelow) +
                             ((total - sumBelow) - p * static_cast<long double>(n - below));
@@ -691,15 +737,21 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   // One buffer serves the frequency estimates and then the references of
   // the phase search (this fit's buffers are few and reused: fresh memory
   // is what costs most at 40000 points).
+  // (The loops below take or skip a value without a branch: which way the
+  // tests go follows the noise, and the mispredicted branches cost more
+  // than the arithmetic. Adding 0.0 leaves these sums of non-negative
+  // values as they are.)
   std::vector<double>& work = scratch.values;
-  work.clear();
+  work.resize(n);
   std::vector<double>& h = work;
+  std::size_t taken = 0;
   for (int k = 0; k + 1 < n; ++k) {
-    double y0 = Y[k], y1 = Y[k + 1];
-    if (X[k] == X[k + 1] || y0 == y1) continue;
-    if (y0 < low || y0 > high || y1 < low || y1 > high) continue;
-    h.push_back(std::fabs((u[k + 1] - u[k]) / (X[k + 1] - X[k])));
+    const double y0 = Y[k], y1 = Y[k + 1];
+    const bool keep = X[k] != X[k + 1] && y0 != y1 && !(y0 < low || y0 > high || y1 < low || y1 > high);
+    h[taken] = std::fabs((u[k + 1] - u[k]) / (X[k + 1] - X[k]));
+    taken += keep;
   }
+  h.resize(taken);
   if (h.empty()) return FALSE;
 
   // Trimmed mean: the estimates between the means of the low and the high
@@ -710,22 +762,19 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   double lowSum = mu, highSum = mu;
   int lowCount = 1, highCount = 1;
   for (double v : h) {
-    if (v <= mu) {
-      lowSum += v;
-      ++lowCount;
-    } else {
-      highSum += v;
-      ++highCount;
-    }
+    const bool isLow = v <= mu;
+    lowSum += isLow ? v : 0.0;
+    highSum += isLow ? 0.0 : v;
+    lowCount += isLow;
+    highCount += !isLow;
   }
   const double lowMean = lowSum / lowCount, highMean = highSum / highCount;
   double omegaSum = mu;
   int omegaCount = 1;
   for (double v : h) {
-    if (v > lowMean && v < highMean) {
-      omegaSum += v;
-      ++omegaCount;
-    }
+    const bool inside = v > lowMean && v < highMean;
+    omegaSum += inside ? v : 0.0;
+    omegaCount += inside;
   }
   double omega = omegaSum / omegaCount;
 
@@ -1080,6 +1129,36 @@ inline void SinCos(double a, double& s, double& c) {
   }
 }
 
+// SinCos in both lanes of a pair: the same operations lane by lane, the
+// quadrant's swap and signs chosen by masks. FALSE (nothing written) when
+// a lane needs the library (an argument beyond the plain range, or NaN).
+inline bool SinCosPair(Pair a, Pair& s, Pair& c) {
+  const Pair big = Abs(a);
+  if (!(big[0] < 1e6) || !(big[1] < 1e6)) return false;
+  constexpr double kShifter = 6755399441055744.0;  // as RoundToInteger
+  const Pair k = (a * 0.63661977236758134308 + kShifter) - kShifter;
+  const Pair r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+  const Pair r2 = r * r;
+  const Pair sr =
+      r + r * r2 *
+              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
+              r2 * (1.0 / 355687428096000))))))));
+  const Pair cr =
+      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
+              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
+              r2 * (1.0 / 20922789888000))))))));
+  const PairMask q = __builtin_convertvector(k, PairMask);
+  const PairMask swap = (q & 1) != 0;          // quadrants 1 and 3
+  const PairMask negateS = (q & 2) != 0;       // quadrants 2 and 3
+  const PairMask negateC = ((q + 1) & 2) != 0;  // quadrants 1 and 2
+  const Pair sv = swap ? cr : sr;
+  const Pair cv = swap ? sr : cr;
+  s = negateS ? -sv : sv;
+  c = negateC ? -cv : cv;
+  return true;
+}
+
 // The fits work on u = (x - origin) / scale, of order one, computed once
 // into the thread's array (the refinement passes over them many times).
 class Coordinates {
@@ -1090,6 +1169,7 @@ class Coordinates {
     for (int i = 0; i < n; ++i) m_u[i] = (X[i] - origin) / scale;
   }
   double operator()(int i) const { return m_u[i]; }
+  const double* Data() const { return m_u.data(); }
 
  private:
   std::vector<double>& m_u;
@@ -1204,6 +1284,55 @@ struct SineModel {
   }
 };
 
+// ResidualPass of the sine model two points at a time (its sums kept per
+// lane and added at the end); a pair whose arguments need the library, and
+// the last point of an odd count, go through the model one by one.
+template <>
+double ResidualPass<4, SineModel>(const SineModel& model, const Coordinates& u,
+                                  const FitPoints& Y, int n, const double* p,
+                                  double (*JtJ)[4], double* Jtr) {
+  Pair A[4][4] = {}, b[4] = {}, ssr = {};
+  const double* y = Y.data();
+  const double* x = u.Data();
+  const Pair amp = {p[0], p[0]}, w = {p[1], p[1]}, phase = {p[2], p[2]}, level = {p[3], p[3]};
+  auto add = [&](Pair res, const Pair (&g)[4]) {
+    ssr += res * res;
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+      b[r] += g[r] * res;
+#pragma GCC unroll 4
+      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
+    }
+  };
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const Pair ui = LoadPair(x + i);
+    Pair s, c;
+    if (SinCosPair(w * ui + phase, s, c)) {
+      const Pair g[4] = {s, amp * ui * c, amp * c, Pair{1.0, 1.0}};
+      add(LoadPair(y + i) - (amp * s + level), g);
+      continue;
+    }
+    for (int j = i; j < i + 2; ++j) {
+      double gj[4];
+      const double res = y[j] - model(p, x[j], gj);
+      const Pair g[4] = {{gj[0], 0}, {gj[1], 0}, {gj[2], 0}, {gj[3], 0}};
+      add(Pair{res, 0}, g);
+    }
+  }
+  for (; i < n; ++i) {
+    double gj[4];
+    const double res = y[i] - model(p, x[i], gj);
+    const Pair g[4] = {{gj[0], 0}, {gj[1], 0}, {gj[2], 0}, {gj[3], 0}};
+    add(Pair{res, 0}, g);
+  }
+  for (int r = 0; r < 4; ++r) {
+    Jtr[r] = b[r][0] + b[r][1];
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = A[r][c][0] + A[r][c][1];
+  }
+  return ssr[0] + ssr[1];
+}
+
 // A exp(-b u) + C over u in [0, 1]: parameters A, b, C.
 struct ExponentialModel {
   double operator()(const double* p, double u, double* g) const {
@@ -1243,21 +1372,46 @@ double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double m
 // system is singular.
 BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, double* p,
                  double& ssr) {
-  double m[3][3] = {};
-  double b[3] = {};
-  double yy = 0.0;
+  // The sums two points at a time, kept per lane (as the sine model's
+  // residual pass).
+  Pair mp[3][3] = {}, bp[3] = {}, yyp = {};
   const double* y = Y.data();
-  for (int i = 0; i < n; ++i) {
-    double basis[3] = {0.0, 0.0, 1.0};
-    SinCos(w * u(i), basis[0], basis[1]);
-    yy += y[i] * y[i];
+  const double* x = u.Data();
+  auto add = [&](Pair yi, const Pair (&basis)[3]) {
+    yyp += yi * yi;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
-      b[r] += basis[r] * y[i];
+      bp[r] += basis[r] * yi;
 #pragma GCC unroll 3
-      for (int c = 0; c <= r; ++c) m[r][c] += basis[r] * basis[c];
+      for (int c = 0; c <= r; ++c) mp[r][c] += basis[r] * basis[c];
+    }
+  };
+  const Pair wp = {w, w};
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    Pair s, c;
+    if (SinCosPair(wp * LoadPair(x + i), s, c)) {
+      add(LoadPair(y + i), {s, c, Pair{1.0, 1.0}});
+      continue;
+    }
+    for (int j = i; j < i + 2; ++j) {
+      double sj, cj;
+      SinCos(w * x[j], sj, cj);
+      add(Pair{y[j], 0}, {Pair{sj, 0}, Pair{cj, 0}, Pair{1.0, 0}});
     }
   }
+  for (; i < n; ++i) {
+    double si, ci;
+    SinCos(w * x[i], si, ci);
+    add(Pair{y[i], 0}, {Pair{si, 0}, Pair{ci, 0}, Pair{1.0, 0}});
+  }
+  double m[3][3] = {};
+  double b[3];
+  for (int r = 0; r < 3; ++r) {
+    b[r] = bp[r][0] + bp[r][1];
+    for (int c = 0; c <= r; ++c) m[r][c] = mp[r][c][0] + mp[r][c][1];
+  }
+  const double yy = yyp[0] + yyp[1];
   double M[3][FIT_MAX_TERMS];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c <= r; ++c) M[r][c] = m[r][c];

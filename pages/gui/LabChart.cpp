@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "acquisition/CollectManager.h"
 #include "app/MessageService.h"
 #include "app/SelectedFlag.h"
 #include "app/StringIds.h"
@@ -63,6 +62,8 @@ std::string ChartSettingsPath() {
 }
 
 }  // namespace
+
+VANTREL_IMPLEMENT_SERIAL(CLabChart, CLabWnd, 1)
 
 void CLabChartControl::OnControlLayout(LONG width, LONG height) {
   m_pOwner->OnControlLayout(width, height);
@@ -609,14 +610,10 @@ void CLabChart::ShowSelectionFlag(BOOL bShow) {
 void CLabChart::OnStartSampling() {
   CLabWnd::OnStartSampling();
   m_bDerivLast = FALSE;
-  if (!m_bHosted) {
-    const TCollectParam& param = theCollectManager.GetCollectParam();
-    const int mode = param.nMode;
-    if (!(mode == 0 || mode == 1 || (mode == 3 && param.nGDMSubMode == 1))) {
-      m_bFollows = FALSE;
-      m_bXLive = FALSE;
-      return;
-    }
+  if (!m_bHosted && !IsFastSamplingModeNow()) {
+    m_bFollows = FALSE;
+    m_bXLive = FALSE;
+    return;
   }
   m_bXLive = m_pXItem != nullptr && m_pXItem->GetDataType()->IsSampled(m_pXItem) &&
              !m_arrYItems.empty();

@@ -39,6 +39,8 @@ class CLabChartControl : public CChart2DEx {
 };
 
 class CLabChart : public CLabWnd {
+  VANTREL_DECLARE_SERIAL(CLabChart)
+
  public:
   enum { IDC_CHART = 100 };
   enum { AUTO_NONE = 0, AUTO_SCROLL = 1, AUTO_GROW = 2 };

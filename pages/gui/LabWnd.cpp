@@ -34,6 +34,8 @@ void AppendItems(wxMenu* menu, const std::vector<TLabMenuItem>& items) {
 
 }  // namespace
 
+VANTREL_IMPLEMENT_SERIAL(CLabWnd, CObject, 1)
+
 CLabWnd::CLabWnd(int nAttr) : m_nAttr(nAttr) {}
 
 CLabWnd::~CLabWnd() = default;

@@ -14,13 +14,23 @@
 #include "data/DataSubject.h"
 #include "data/ModifiedNotifier.h"
 #include "pages/LabWndRules.h"
+#include "platform/afx/Object.h"
 
 class CArchive;
 class CDataGroup;
 class wxMenu;
 
-class CLabWnd : public wxWindow, public CDataObserver, public CModifiedNotifier {
+// Serialisable and creatable by class name (the object base stands in for
+// the class library's window class, which is one), so that a page writes
+// and reads its windows as objects with their class name.
+class CLabWnd : public wxWindow, public CObject, public CDataObserver, public CModifiedNotifier {
+  VANTREL_DECLARE_SERIAL(CLabWnd)
+
  public:
+  // Both bases answer IsKindOf, each for its own class records.
+  using wxObject::IsKindOf;
+  using CObject::IsKindOf;
+
   // nAttr: 1 when the page added the window by itself, 0 when the user did.
   explicit CLabWnd(int nAttr = 0);
   ~CLabWnd() override;
@@ -63,7 +73,7 @@ class CLabWnd : public wxWindow, public CDataObserver, public CModifiedNotifier 
 
   // The base record: creation attribute, extra-data length (always 0 when
   // written) and bytes.
-  virtual void Serialize(CArchive& ar);
+  void Serialize(CArchive& ar) override;
 
   // The right-button menu as it would pop up now (greyed by the run state,
   // checked by the window's state); the caller owns it.

@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
+#include "acquisition/CollectManager.h"
 #include "pages/gui/LabChart.h"
+#include "pages/gui/WindowClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
 
@@ -442,6 +445,207 @@ TEST_F(LabChartTest, ColumnEventsReloadValuesAndDeletingAllXLeavesOneMissingPoin
   m_time->GetDataType()->DeleteValues(m_time, 0, -1);
   EXPECT_EQ(Data(chart).GetCapacity(1), 1);
   EXPECT_GE(Data(chart).GetYValue(1, 1), MISSING_VALUE);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's refresh tick to several charts: rows appended once, then every
+// chart gets the handler's row count.
+void RecordTickTo(const std::vector<CLabChart*>& charts, CDataItem* time,
+                  const std::vector<CDataItem*>& sensors, int& rows) {
+  theDataLock.Lock();
+  for (int k = 0; k < kRowsPerTick; ++k, ++rows) {
+    const double t = rows / kRate;
+    time->AppendValue(t);
+    for (std::size_t i = 0; i < sensors.size(); ++i) sensors[i]->AppendValue(t * t * (i + 1) + 1);
+  }
+  theDataLock.Unlock();
+  for (CLabChart* chart : charts) chart->OnAppendData(rows, FALSE);
+}
+
+TEST_F(LabChartTest, ADerivativeColumnLastHoldsBackTheNewestRow) {
+  CDataItem* slope = Add(DT_EXPR, "D", "");
+  std::string message;
+  ASSERT_TRUE(slope->GetDataType()->SetExpression(slope, "derivate(\"F\",\"t\")", &message)) << message;
+  CLabChart* chart = MakeChart(FALSE);
+  chart->RemoveAllItems();
+  chart->SetXItem(m_time);
+  chart->ShowYItem(m_sensors[0], TRUE);
+  chart->ShowYItem(slope, TRUE);
+  theApp.m_nRunState = 1;
+  chart->OnStartSampling();
+  ASSERT_TRUE(chart->IsFollowing());
+  for (int tick = 1; tick <= 8; ++tick) {
+    RecordTickTo({chart}, m_time, {m_sensors[0]}, m_rows);
+    // The derivative has no value for the newest row yet: one row fewer.
+    EXPECT_EQ(slope->GetCount(), m_rows - 1) << tick;
+    EXPECT_EQ(Data(chart).GetPointCount(1), m_rows - 1) << tick;
+  }
+  const int last = m_rows - 2;
+  EXPECT_DOUBLE_EQ(Data(chart).GetYValue(2, last + 1), slope->GetValue(last));
+  EXPECT_NEAR(Data(chart).GetYValue(2, last + 1), 2 * m_time->GetValue(last), 1e-6);
+
+  // With the derivative not last, every row is shown.
+  chart->ShowYItem(slope, FALSE);
+  chart->ShowYItem(slope, TRUE);
+  chart->ShowYItem(m_sensors[0], FALSE);
+  chart->ShowYItem(m_sensors[0], TRUE);
+  chart->OnStartSampling();
+  RecordTickTo({chart}, m_time, {m_sensors[0]}, m_rows);
+  EXPECT_EQ(Data(chart).GetPointCount(1), m_rows);
+}
+
+TEST_F(LabChartTest, OnlyTheStreamingModesFollowTheTicks) {
+  // Manual recording (2), the photogate in its other sub-modes and the
+  // special mode take their rows through column events; sub-mode 1 of the
+  // photogate streams like the fixed frequency.
+  const TCollectParam saved = theCollectManager.GetCollectParam();
+  struct Case {
+    int mode, subMode;
+    bool follows;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {3, 0, false},
+                        {3, 1, true}, {3, 2, false}, {3, 3, false}, {4, 0, false}};
+  theApp.m_nRunState = 1;
+  for (const Case& c : cases) {
+    TCollectParam param = saved;
+    param.nMode = c.mode;
+    param.nGDMSubMode = c.subMode;
+    theCollectManager.SetCollectParam(&param);
+    CLabChart* chart = MakeChart();
+    const int before = Data(chart).GetPointCount(1);
+    chart->OnStartSampling();
+    EXPECT_EQ(chart->IsFollowing() != FALSE, c.follows) << c.mode << "/" << c.subMode;
+    RecordTickTo({chart}, m_time, m_sensors, m_rows);
+    if (c.follows)
+      EXPECT_EQ(Data(chart).GetPointCount(1), m_rows) << c.mode << "/" << c.subMode;
+    else
+      EXPECT_EQ(Data(chart).GetPointCount(1), before) << c.mode << "/" << c.subMode;
+    // A hosted chart follows in every mode.
+    chart->SetHosted(TRUE);
+    chart->OnStartSampling();
+    EXPECT_TRUE(chart->IsFollowing()) << c.mode << "/" << c.subMode;
+    chart->Remove();
+    wxtest::RunLoop(5);
+  }
+  theCollectManager.SetCollectParam(&saved);
+}
+
+TEST_F(LabChartTest, TwoChartsOnAPageEachShowTheFirstRecordedRowFirst) {
+  CLabChart* a = MakeChart(FALSE);
+  CLabChart* b = MakeChart(FALSE);
+  a->RemoveAllItems();
+  b->RemoveAllItems();
+  a->SetXItem(m_time);
+  a->ShowYItem(m_sensors[0], TRUE);
+  b->SetXItem(m_time);
+  b->ShowYItem(m_sensors[1], TRUE);
+  b->ShowYItem(m_sensors[2], TRUE);
+  theApp.m_nRunState = 1;
+  a->OnStartSampling();
+  b->OnStartSampling();
+  a->OnAppendData(0, FALSE);  // a tick before the first row
+  b->OnAppendData(0, FALSE);
+  for (int tick = 0; tick < 30; ++tick) RecordTickTo({a, b}, m_time, m_sensors, m_rows);
+  for (CLabChart* chart : {a, b}) {
+    EXPECT_EQ(Data(chart).GetPointCount(1), m_rows);
+    EXPECT_DOUBLE_EQ(Data(chart).GetXValue(1, 1), m_time->GetValue(0));
+    for (std::size_t i = 0; i < chart->GetYItems().size(); ++i) {
+      const LONG curve = static_cast<LONG>(i) + 1;
+      EXPECT_DOUBLE_EQ(Data(chart).GetYValue(curve, 1), chart->GetYItems()[i]->GetValue(0));
+      EXPECT_DOUBLE_EQ(Data(chart).GetYValue(curve, m_rows), chart->GetYItems()[i]->GetValue(m_rows - 1));
+    }
+  }
+}
+
+TEST_F(LabChartTest, ReplayWithTheXColumnInAnotherGroupStepsOnlyThatGroupsColumns) {
+  for (int i = 0; i < 50; ++i) {
+    m_time->AppendValue(i / kRate);
+    m_sensors[0]->AppendValue(-1.0);
+  }
+  auto history = std::make_unique<CDataGroup>();
+  CDataItem* old = new CDataItem(history.get(), DT_SENSOR);
+  history->AddItem(std::unique_ptr<CDataItem>(old));
+  old->SetSymbol("h", TRUE);
+  for (int i = 0; i < 100; ++i) old->AppendValue(i * 0.25);
+
+  CLabChart* chart = MakeChart(FALSE);
+  chart->RemoveAllItems();
+  chart->SetXItem(m_time);
+  chart->ShowYItem(m_sensors[0], TRUE);
+  chart->ShowYItem(old, TRUE);
+  CChartData& data = Data(chart);
+  ASSERT_EQ(data.GetCapacity(1), 50);
+  // Marks in the control show which values a step writes.
+  constexpr double kMark = 12345.0;
+  for (LONG p = 1; p <= 50; ++p) {
+    data.SetYValue(1, p, kMark);
+    data.SetYValue(2, p, kMark);
+  }
+  chart->OnReplayGroup(history.get());
+  EXPECT_TRUE(chart->IsReplaying());
+  EXPECT_EQ(data.GetPointCount(1), 50);  // the X column is not replayed: its points stay
+  chart->OnReplayStep(history.get(), 0, 20);
+  EXPECT_DOUBLE_EQ(data.GetYValue(2, 20), old->GetValue(19));
+  EXPECT_DOUBLE_EQ(data.GetYValue(2, 21), kMark);
+  EXPECT_DOUBLE_EQ(data.GetYValue(1, 1), kMark);  // the live group's column is not stepped
+  chart->OnReplayStep(history.get(), 20, 90);     // up to the capacity only
+  EXPECT_DOUBLE_EQ(data.GetYValue(2, 50), old->GetValue(49));
+  EXPECT_EQ(data.GetCapacity(1), 50);
+  EXPECT_EQ(data.GetPointCount(1), 50);
+  EXPECT_DOUBLE_EQ(data.GetYValue(1, 50), kMark);
+  EXPECT_DOUBLE_EQ(data.GetXValue(1, 50), m_time->GetValue(49));
+  chart->RemoveAllItems();  // before the history group goes
+}
+
+TEST_F(LabChartTest, APageRecordCreatesItsWindowsByClassName) {
+  RegisterWindowClasses();
+  ASSERT_NE(FindRuntimeClass("CLabChart"), nullptr);
+  ASSERT_NE(FindRuntimeClass("CLabWnd"), nullptr);
+  EXPECT_TRUE(RUNTIME_CLASS(CLabChart)->IsDerivedFrom(RUNTIME_CLASS(CLabWnd)));
+
+  CLabChart* chart = MakeChart(FALSE);
+  chart->RemoveAllItems();
+  chart->SetXItem(m_time);
+  chart->ShowYItem(m_sensors[2], TRUE);
+  chart->ShowYItem(m_sensors[0], TRUE);
+  chart->SetAutoMode(CLabChart::AUTO_NONE);
+  CLabWnd plain(1);
+  CArchive store;
+  store.WriteObject(chart);
+  store.WriteObject(&plain);
+  store.WriteObject(nullptr);
+  const std::vector<BYTE> bytes = store.GetBuffer();
+
+  CArchive load(bytes.data(), bytes.size());
+  std::unique_ptr<CLabWnd> first(ReadObjectAs<CLabWnd>(load));
+  std::unique_ptr<CLabWnd> second(ReadObjectAs<CLabWnd>(load));
+  EXPECT_EQ(ReadObjectAs<CLabWnd>(load), nullptr);
+  EXPECT_EQ(load.Remaining(), 0u);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->GetKind(), 2);
+  EXPECT_EQ(second->GetKind(), 4);
+  EXPECT_EQ(second->GetAttr(), 1);
+  auto* copy = dynamic_cast<CLabChart*>(first.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetXItem(), m_time);
+  EXPECT_EQ(copy->GetYItems(), (std::vector<CDataItem*>{m_sensors[2], m_sensors[0]}));
+  EXPECT_EQ(copy->GetAutoMode(), CLabChart::AUTO_NONE);
+  // A chart never created still lets its columns go when deleted.
+  const int observers = m_time->GetObserverCount();
+  first.reset();
+  EXPECT_EQ(m_time->GetObserverCount(), observers - 1);
+
+  // A class the page does not know fails the load with the archive error.
+  std::vector<BYTE> renamed = bytes;
+  const std::string name = "CLabChart";
+  auto at = std::search(renamed.begin(), renamed.end(), name.begin(), name.end());
+  ASSERT_NE(at, renamed.end());
+  *(at + 4) = 'X';  // "CLabXhart"
+  CArchive bad(renamed.data(), renamed.size());
+  EXPECT_THROW(ReadObjectAs<CLabWnd>(bad), CArchiveException);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "pages/gui/WindowClasses.h"
+
+#include "app/GlobalObjects.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabWnd.h"
+#include "platform/afx/Object.h"
+
+void RegisterWindowClasses() {
+  RegisterSerialClasses();
+  RegisterRuntimeClass(RUNTIME_CLASS(CLabChart));
+  RegisterRuntimeClass(RUNTIME_CLASS(CLabWnd));
+}
