@@ -297,7 +297,10 @@ TEST_F(CollectKavoTest, OneSensorAtTheDefaultRateIsConfiguredWithTheExactCommand
 
 // ---------------------------------------------------------------- streaming
 
-// Readings 97 apart (mod 4096), so a lost or repeated sample shows.
+// Readings 97 apart (mod 4096), so a lost or repeated sample shows. Played
+// as a cycle: in stepped time the stream can run for minutes of collector
+// time before the recording starts (the worker's waits move the clock while
+// the test thread waits in real time), and 65536 steps of 97 come back to 0.
 std::vector<int> Script() {
   std::vector<int> v;
   for (int i = 0; i < 65536; ++i) v.push_back(i * 97 % 4096);
@@ -312,13 +315,10 @@ struct RecordCase {
 class CollectKavoRecordTest : public CollectKavoTest,
                               public ::testing::WithParamInterface<RecordCase> {};
 
-// Off until a known fault is found: now and then the first sample of a
-// recording is handed on twice (its reading repeats), and under a slow build
-// the stop can reach the worker before the two seconds' frames.
-TEST_P(CollectKavoRecordTest, DISABLED_TwoSecondsGiveEverySampleWithItsTimeAndValue) {
+TEST_P(CollectKavoRecordTest, TwoSecondsGiveEverySampleWithItsTimeAndValue) {
   PlugCollector({1, 0, 0, 0});
   m_rig.collector->SetClockUs(GetParam().clockStart);
-  m_rig.collector->SetSignal(0, CSimSignal::MakeScript(Script()));
+  m_rig.collector->SetSignal(0, CSimSignal::MakeCycle(Script()));
   OpenAndIdentify(1);
   BOOL started = FALSE;
   Gui([&] { started = M().StartCollect(); });
