@@ -409,8 +409,8 @@ TEST_F(ControllerTest, StartStopAndRecord) {
 }
 
 // The live time column belongs to the recording: once stopped, the live
-// group's columns may be replaced (here the whole group), and the handler's
-// live values must not reach the old time column.
+// group's columns may be replaced, and the handler's live values must not
+// reach the old time column.
 TEST_F(ControllerTest, TheLiveTimeColumnIsLetGoAtTheStop) {
   // The application services build the sensor's and the time column.
   SetAcquisitionApp(&theApp);
@@ -429,9 +429,11 @@ TEST_F(ControllerTest, TheLiveTimeColumnIsLetGoAtTheStop) {
   ASSERT_TRUE(M().StopCollect(0));
   EXPECT_EQ(M().GetCollectParam().pLiveTimeItem, nullptr);
   EXPECT_EQ(handler->GetSettings().pLiveTimeItem, nullptr);
-  theDataManager.RemoveAll();
-  theDataManager.CreateLiveGroup();
-  // A live reading of the primary sensor after the old columns went.
+  // The time column goes (as when the last sensor is unplugged and another
+  // plugged in): a live reading of the primary sensor afterwards.
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  live->RemoveItem(live->GetTimeItem(), TRUE);
+  ASSERT_EQ(live->GetTimeItem(), nullptr);
   ASSERT_EQ(M().GetCollectParam().pPrimarySensor.load(), M().GetSensorAt(0));
   handler->OnAnalog(0, 1000, 3000, TRUE);
   EXPECT_EQ(GetChannelRaw(0), 3000);
