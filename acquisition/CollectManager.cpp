@@ -225,11 +225,19 @@ TStartContext CCollectManager::MakeStartContext() const {
 
 void CCollectManager::StopRunning(int reason) {
   m_bCollecting = FALSE;
+  // The live time column is the recording's: once it has stopped, the
+  // column may be removed or replaced (the last sensor unplugged, a new
+  // document), and a handler still holding it would write its live value
+  // into a freed column. Set again at the next start.
+  m_param.pLiveTimeItem = nullptr;
   CHandler* handler = m_pHandler;
   TCollectParam* shared = &m_param;
   m_collector.GetHandOver().Apply([handler, shared] {
     shared->bRunning = 0;
-    if (handler != nullptr) handler->Stop();
+    if (handler != nullptr) {
+      handler->Stop();
+      handler->SetLiveTimeItem(nullptr);
+    }
   });
   GetAcquisitionApp().OnCollectStopped(reason);
 }

@@ -41,6 +41,7 @@ class TValueRing {
   BOOL IsFull() const { return m_nFill == GetCapacity(); }
   // Sum / fill (integer division for ints), 0 when empty.
   T GetMean() const { return m_nFill == 0 ? T{} : m_sum / static_cast<T>(m_nFill); }
+  T GetSum() const { return m_sum; }
 
  private:
   std::vector<T> m_values;
@@ -91,7 +92,10 @@ struct TChannelState {
   std::int64_t beatTime = 0;       // last beat, 0 none
   BOOL bBeatHigh = FALSE;
   BOOL bBeatLow = FALSE;
-  TValueRing<double> beatIntervals{100};
+  // Beat intervals in µs: kept in integers, so a steady 125 per minute
+  // reads 125 (a running sum of doubles drifts and the truncated 60 / mean
+  // came out one low).
+  TValueRing<std::int64_t> beatIntervals{100};
 
   void ClearBeat() {
     beatTime = 0;

@@ -106,6 +106,8 @@ void CHandler::UseParam(TCollectParam* shared, const TCollectParam& settings) {
   }
 }
 
+void CHandler::SetLiveTimeItem(CDataItem* item) { m_pSettings->pLiveTimeItem = item; }
+
 BOOL CHandler::Start() {
   m_nRows = 0;
   m_bEnded = FALSE;

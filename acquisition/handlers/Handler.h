@@ -119,6 +119,10 @@ class CHandler {
   void UseParam(TCollectParam* shared, const TCollectParam& settings);
   // Before Start, with it: what the start needs of the GUI thread's state.
   void SetStartContext(const TStartContext& context) { m_start = context; }
+  // The live time column of the settings alone (null once a recording has
+  // stopped: the column may go with the live group's columns afterwards).
+  // Worker thread for a linked handler.
+  void SetLiveTimeItem(CDataItem* item);
   const TCollectParam& GetSettings() const;
 
   // WM_COLLECT_NOTIFY to the GUI thread, wParam = code x 65536 + sub;

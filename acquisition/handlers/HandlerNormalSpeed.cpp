@@ -13,6 +13,8 @@ namespace {
 
 std::int64_t Micros(double seconds) { return std::llround(seconds * 1e6); }
 
+constexpr std::int64_t kMinuteUs = 60'000'000;
+
 }  // namespace
 
 BOOL CHandlerNormalSpeed::Start() {
@@ -59,11 +61,14 @@ void CHandlerNormalSpeed::OnAnalog(BYTE channel, std::int64_t time, unsigned raw
           s.ClearBeat();
           s.beatTime = time;
         } else if (s.bBeatHigh && s.bBeatLow) {
-          const double interval = static_cast<double>(time - s.beatTime) * 1e-6;
-          const int rate = interval > 0.0 ? static_cast<int>(60.0 / interval) : 0;
+          // In integer µs: 60 s over the interval, then over the mean of
+          // the last ten, truncated.
+          const std::int64_t interval = time - s.beatTime;
+          const int rate = interval > 0 ? static_cast<int>(kMinuteUs / interval) : 0;
           if (rate >= 35 && rate <= 150) {
             s.beatIntervals.Push(interval);
-            const int beats = static_cast<int>(60.0 / s.beatIntervals.GetMean());
+            const int beats = static_cast<int>(kMinuteUs * s.beatIntervals.GetFill() /
+                                               s.beatIntervals.GetSum());
             s.nRaw = beats;
             s.dValue = beats;
           }

@@ -34,6 +34,12 @@ CSimSignal CSimSignal::MakeScript(std::vector<int> values) {
   return s;
 }
 
+CSimSignal CSimSignal::MakeCycle(std::vector<int> values) {
+  CSimSignal s = MakeScript(std::move(values));
+  s.m_kind = Cycle;
+  return s;
+}
+
 int CSimSignal::ValueAt(ULONGLONG timeUs, ULONGLONG index) const {
   const double t = static_cast<double>(timeUs) / 1e6;
   double v = m_a;
@@ -44,6 +50,10 @@ int CSimSignal::ValueAt(ULONGLONG timeUs, ULONGLONG index) const {
     case Script:
       if (m_script.empty()) return 0;
       v = m_script[std::min<ULONGLONG>(index, m_script.size() - 1)];
+      break;
+    case Cycle:
+      if (m_script.empty()) return 0;
+      v = m_script[index % m_script.size()];
       break;
   }
   return std::clamp(static_cast<int>(std::lround(v)), 0, 4095);

@@ -1,5 +1,5 @@
 // What a simulated sensor reads on its channel: 12-bit readings (0 to 4095)
-// as a constant, a ramp, a sine or a scripted list.
+// as a constant, a ramp, a sine, a scripted list or a repeated one.
 #pragma once
 #include <vector>
 
@@ -7,7 +7,7 @@
 
 class CSimSignal {
  public:
-  enum Kind { Constant, Ramp, Sine, Script };
+  enum Kind { Constant, Ramp, Sine, Script, Cycle };
   CSimSignal() = default;
   static CSimSignal MakeConstant(int value);
   // `start` at time 0, rising `perSecond` readings each second.
@@ -15,6 +15,10 @@ class CSimSignal {
   static CSimSignal MakeSine(int offset, int amplitude, double hertz);
   // One value per sample of the channel, in order; the last one repeats.
   static CSimSignal MakeScript(std::vector<int> values);
+  // One value per sample, in order, starting again after the last one: a
+  // stream of any length stays on the pattern (a stream in stepped time can
+  // run for minutes before a test records).
+  static CSimSignal MakeCycle(std::vector<int> values);
 
   // The reading of sample `index` of the channel, taken `timeUs` after the
   // stream started; clamped to 0..4095.

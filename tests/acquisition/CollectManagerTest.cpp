@@ -408,6 +408,42 @@ TEST_F(ControllerTest, StartStopAndRecord) {
   EXPECT_EQ(m_app.Take(), (Calls{"started", "stopped 0"}));
 }
 
+// The live time column belongs to the recording: once stopped, the live
+// group's columns may be replaced, and the handler's live values must not
+// reach the old time column.
+TEST_F(ControllerTest, TheLiveTimeColumnIsLetGoAtTheStop) {
+  // The application services build the sensor's and the time column.
+  SetAcquisitionApp(&theApp);
+  struct Restore {
+    FakeAcquisitionApp* app;
+    ~Restore() { SetAcquisitionApp(app); }
+  } restore{&m_app};
+  M().GetCollector().SetOpenForTest(TRUE);
+  SetDetected({1, 0, 0, 0});
+  ASSERT_GE(Add(1), 0);
+  ASSERT_TRUE(M().StartCollect());
+  CHandler* handler = M().GetCollector().GetHandler();
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->GetSettings().pLiveTimeItem, nullptr);
+  EXPECT_EQ(handler->GetSettings().pLiveTimeItem, theDataManager.GetLiveGroup()->GetTimeItem());
+  ASSERT_TRUE(M().StopCollect(0));
+  EXPECT_EQ(M().GetCollectParam().pLiveTimeItem, nullptr);
+  EXPECT_EQ(handler->GetSettings().pLiveTimeItem, nullptr);
+  // The time column goes (as when the last sensor is unplugged and another
+  // plugged in): a live reading of the primary sensor afterwards.
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  live->RemoveItem(live->GetTimeItem(), TRUE);
+  ASSERT_EQ(live->GetTimeItem(), nullptr);
+  ASSERT_EQ(M().GetCollectParam().pPrimarySensor.load(), M().GetSensorAt(0));
+  handler->OnAnalog(0, 1000, 3000, TRUE);
+  EXPECT_EQ(GetChannelRaw(0), 3000);
+  // A handler made afterwards does not inherit the old column either.
+  M().SetHandlerMode(HANDLER_MODE_NONE);
+  M().SelectHandler();
+  ASSERT_NE(M().GetCollector().GetHandler(), nullptr);
+  EXPECT_EQ(M().GetCollector().GetHandler()->GetSettings().pLiveTimeItem, nullptr);
+}
+
 TEST_F(ControllerTest, BufferTooLongForTheCollectorIsRefused) {
   M().GetCollector().SetOpenForTest(TRUE);
   M().m_bAutoIdentify = FALSE;

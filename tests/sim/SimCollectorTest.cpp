@@ -159,6 +159,20 @@ class SimCollectorTest : public ::testing::Test {
   std::shared_ptr<KFileObject> file;
 };
 
+TEST(SimSignalTest, ScriptHoldsItsLastValueAndCycleStartsAgain) {
+  const CSimSignal script = CSimSignal::MakeScript({7, 8, 9});
+  const CSimSignal cycle = CSimSignal::MakeCycle({7, 8, 9});
+  std::vector<int> s, c;
+  for (ULONGLONG i = 0; i < 7; ++i) {
+    s.push_back(script.ValueAt(0, i));
+    c.push_back(cycle.ValueAt(0, i));
+  }
+  EXPECT_EQ(s, (std::vector<int>{7, 8, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(c, (std::vector<int>{7, 8, 9, 7, 8, 9, 7}));
+  EXPECT_EQ(cycle.ValueAt(0, 3000000001ULL), 8);
+  EXPECT_EQ(CSimSignal::MakeCycle({}).ValueAt(0, 5), 0);
+}
+
 TEST_F(SimCollectorTest, ConfigurationAndRealTimeFramesCarryTheSignals) {
   rig.collector->SetClockUs(0xFFFFFFFFu - 30000);  // the second frame crosses the wrap
   const BYTE types[4] = {13, 1, 0, 21};

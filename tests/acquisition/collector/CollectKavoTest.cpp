@@ -22,6 +22,11 @@
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
 #include "app/MessageService.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataLock.h"
+#include "acquisition/Sensor.h"
 #include "data/DataManager.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "drivers/common/CollectorGuid.h"
@@ -136,8 +141,11 @@ class CollectKavoTest : public sensortest::SensorTableTest {
     ClockUseStepped(1'000'000);
     RegisterSerialClasses();
     RegisterCollectorDrivers();
-    m_previousFactory = SetHandlerFactory(&MakeRecording);
+    m_previousFactory = SetHandlerFactory(Factory());
     theDataManager.CreateLiveGroup();
+    // The handler of an earlier test (of the same kind) is not kept: the
+    // next one comes from this test's factory.
+    M().SetHandlerMode(HANDLER_MODE_NONE);
     M().Reset();
     M().m_bAutoIdentify = TRUE;
     M().Initialize();
@@ -159,6 +167,8 @@ class CollectKavoTest : public sensortest::SensorTableTest {
     SensorTableTest::TearDown();
   }
 
+  // The handlers the controller makes: a recording one here.
+  virtual HandlerFactory Factory() { return &MakeRecording; }
   void Gui(const std::function<void()>& fn) { m_pump->RunOnThread(fn); }
 
   // Waits in real time (the stepped clock runs on) until `pred` holds; it is
@@ -297,7 +307,10 @@ TEST_F(CollectKavoTest, OneSensorAtTheDefaultRateIsConfiguredWithTheExactCommand
 
 // ---------------------------------------------------------------- streaming
 
-// Readings 97 apart (mod 4096), so a lost or repeated sample shows.
+// Readings 97 apart (mod 4096), so a lost or repeated sample shows. Played
+// as a cycle: in stepped time the stream can run for minutes of collector
+// time before the recording starts (the worker's waits move the clock while
+// the test thread waits in real time), and 65536 steps of 97 come back to 0.
 std::vector<int> Script() {
   std::vector<int> v;
   for (int i = 0; i < 65536; ++i) v.push_back(i * 97 % 4096);
@@ -312,13 +325,10 @@ struct RecordCase {
 class CollectKavoRecordTest : public CollectKavoTest,
                               public ::testing::WithParamInterface<RecordCase> {};
 
-// Off until a known fault is found: now and then the first sample of a
-// recording is handed on twice (its reading repeats), and under a slow build
-// the stop can reach the worker before the two seconds' frames.
-TEST_P(CollectKavoRecordTest, DISABLED_TwoSecondsGiveEverySampleWithItsTimeAndValue) {
+TEST_P(CollectKavoRecordTest, TwoSecondsGiveEverySampleWithItsTimeAndValue) {
   PlugCollector({1, 0, 0, 0});
   m_rig.collector->SetClockUs(GetParam().clockStart);
-  m_rig.collector->SetSignal(0, CSimSignal::MakeScript(Script()));
+  m_rig.collector->SetSignal(0, CSimSignal::MakeCycle(Script()));
   OpenAndIdentify(1);
   BOOL started = FALSE;
   Gui([&] { started = M().StartCollect(); });
@@ -353,6 +363,90 @@ TEST_P(CollectKavoRecordTest, DISABLED_TwoSecondsGiveEverySampleWithItsTimeAndVa
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, CollectKavoRecordTest,
+                         ::testing::Values(RecordCase{"Early", 1000},
+                                           RecordCase{"BeforeWrap", 0xFFFFFFFFu - 2'000'000u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real fixed-frequency handler with the application services: the rows
+// land in the live group's columns, the handler ends the recording at its
+// span.
+class CollectKavoRowsTest : public CollectKavoTest,
+                            public ::testing::WithParamInterface<RecordCase> {
+ protected:
+  HandlerFactory Factory() override { return nullptr; }
+  void SetUp() override {
+    CollectKavoTest::SetUp();
+    SetAcquisitionApp(&theApp);
+  }
+  void TearDown() override {
+    CollectKavoTest::TearDown();
+    SetAcquisitionApp(&m_app);
+  }
+};
+
+TEST_P(CollectKavoRowsTest, TwoSecondsAtTheRateGiveEveryRowWithItsTimeAndValue) {
+  PlugCollector({1, 0, 0, 0});
+  m_rig.collector->SetClockUs(GetParam().clockStart);
+  m_rig.collector->SetSignal(0, CSimSignal::MakeCycle(Script()));
+  OpenAndIdentify(1);
+  ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_NORMALSPEED);
+  // 20 points per second for 2 s, readings as they come (no smoothing).
+  Gui([] {
+    TCollectParam param = M().GetCollectParam();
+    param.dRate = 20.0;
+    param.dTimeSpan = 2.0;
+    param.bAverage = 0;
+    param.bSampleAtZero = 1;
+    M().SetCollectParam(&param);
+  });
+  ASSERT_TRUE(WaitFor([] {
+    return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && K().GetPendingMask() == 0;
+  }));
+  BOOL started = FALSE;
+  Gui([&] { started = M().StartCollect(); });
+  ASSERT_TRUE(started);
+  // The handler's done notice stops the recording.
+  ASSERT_TRUE(WaitFor([] { return !M().IsRunning(); }));
+  const std::int64_t sample = 4LL * K().GetState().nPeriod;  // CH1 every four words
+  ASSERT_EQ(K().GetState().nScanMode, collector::SCAN_FOUR);
+  ASSERT_EQ(50000 % sample, 0) << sample;
+  const int perRow = static_cast<int>(50000 / sample);
+  std::vector<double> times, values;
+  CSensor* sensor = nullptr;
+  Gui([&] {
+    std::lock_guard<CCriticalSection> lock(theDataLock);
+    sensor = M().GetSensorAt(0);
+    CDataItem* t = theDataManager.GetLiveGroup()->GetTimeItem();
+    CDataItem* v = sensor != nullptr ? sensor->GetDataItem() : nullptr;
+    if (t == nullptr || v == nullptr) return;
+    times = t->GetValues();
+    values = v->GetValues();
+  });
+  ASSERT_NE(sensor, nullptr);
+  // Exactly span times rate plus the row at time zero.
+  ASSERT_EQ(times.size(), 41u);
+  ASSERT_EQ(values.size(), 41u);
+  for (std::size_t k = 0; k < times.size(); ++k)
+    EXPECT_EQ(times[k], static_cast<double>(k * 50000) * 1e-6) << k;
+  // Row k holds the reading perRow * k samples after the first row's: the
+  // first row's reading is one of the script's values, and that one start
+  // must explain every row.
+  EXPECT_NE(values[1], values[0]);
+  int explained = 0;
+  for (unsigned raw0 = 0; raw0 < 4096; ++raw0) {
+    if (sensor->Convert(raw0) != values[0]) continue;
+    bool all = true;
+    for (std::size_t k = 0; k < values.size() && all; ++k)
+      all = sensor->Convert((raw0 + 97u * perRow * k) % 4096) == values[k];
+    explained += all;
+  }
+  EXPECT_GE(explained, 1);
+  EXPECT_LE(explained, 4);  // the conversion keeps readings apart
+  EXPECT_EQ(M().GetCollectParam().bRunning.load(), 0);
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, CollectKavoRowsTest,
                          ::testing::Values(RecordCase{"Early", 1000},
                                            RecordCase{"BeforeWrap", 0xFFFFFFFFu - 2'000'000u}),
                          [](const auto& info) { return std::string(info.param.name); });

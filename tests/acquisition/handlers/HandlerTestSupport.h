@@ -54,6 +54,7 @@ class HandlerTest : public sensortest::SensorTableTest, public CCollectNotifyRec
       s.events.Clear();
       s.average.Resize(100);
       s.ClearBeat();
+      s.beatIntervals.Resize(100);
       s.lastEventTime = 0;
       s.echoStart = 0;
     }

@@ -1,0 +1,103 @@
+// The program's simulated run (VANTREL_SIMULATE) as a function: the
+// simulated collector through the driver, the worker and the real handler
+// into the live group's columns that the application services built, in
+// stepped time, and the rows it prints.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquisition/CollectManager.h"
+#include "acquisition/SensorTableSupport.h"
+#include "app/GlobalObjects.h"
+#include "app/main/SimulateRun.h"
+#include "data/DataManager.h"
+#include "platform/afx/Clock.h"
+
+using namespace sensortest;
+
+namespace {
+
+class SimulateRunTest : public SensorTableTest {
+ protected:
+  void SetUp() override {
+    SensorTableTest::SetUp();
+    ClockUseStepped(1'000'000);
+    RegisterSerialClasses();
+    theCollectManager.Reset();
+    theCollectManager.m_bAutoIdentify = TRUE;
+    theCollectManager.Initialize();
+  }
+  void TearDown() override {
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+    ClockUseWall();
+    SensorTableTest::TearDown();
+  }
+  // What RunSimulation printed, line by line.
+  std::vector<std::string> Run(const std::string& value, double seconds, int* code) {
+    std::FILE* out = std::tmpfile();
+    *code = RunSimulation(value, seconds, out);
+    std::rewind(out);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+      std::string line(buffer);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    std::fclose(out);
+    return lines;
+  }
+};
+
+TEST_F(SimulateRunTest, ThreeSecondsArePrintedRowByRowFromTheLiveColumns) {
+  int code = -1;
+  const std::vector<std::string> lines = Run("1", 3.0, &code);
+  EXPECT_EQ(code, 0);
+  std::ostringstream all;
+  for (const std::string& l : lines) all << l << "\n";
+  SCOPED_TRACE(all.str());
+  // Header lines, the column titles, the rows, the count.
+  std::size_t at = 0;
+  double rate = 0.0;
+  while (at < lines.size() && std::sscanf(lines[at].c_str(),
+                                          "sensors identified: %*d; rate %lf", &rate) != 1)
+    ++at;
+  ASSERT_LT(at, lines.size());
+  EXPECT_NE(lines[0].find("simulated collector: "), std::string::npos);
+  ASSERT_GT(rate, 0.0);
+  ++at;
+  ASSERT_LT(at, lines.size());
+  // "t/s" and the voltage and temperature sensors' columns.
+  std::istringstream titles(lines[at]);
+  std::vector<std::string> words;
+  for (std::string w; titles >> w;) words.push_back(w);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0], "t/s");
+  ++at;
+  // The span times the rate plus the row at time zero, on the rate's grid.
+  const int expected = static_cast<int>(std::lround(3.0 * rate)) + 1;
+  ASSERT_EQ(lines.size(), at + expected + 1);
+  for (int r = 0; r < expected; ++r) {
+    double t = -1.0, a = 0.0, b = 0.0;
+    ASSERT_EQ(std::sscanf(lines[at + r].c_str(), "%lf %lf %lf", &t, &a, &b), 3) << r;
+    EXPECT_NEAR(t, r / rate, 1e-4) << r;
+  }
+  EXPECT_EQ(lines.back(), std::to_string(expected) + " rows recorded");
+  EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
+  EXPECT_EQ(theCollectManager.GetCollector().GetWorkerCount(), 0);
+}
+
+TEST_F(SimulateRunTest, AValueThatIsNoListOfTypesIsRefused) {
+  int code = -1;
+  const std::vector<std::string> lines = Run("1,x", 3.0, &code);
+  EXPECT_EQ(code, 2);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "VANTREL_SIMULATE: \"1,x\" is not a list of sensor type codes");
+}
+
+}  // namespace
