@@ -35,7 +35,7 @@ wxImageList* MakeStateImages(wxWindow* window) {
       dc.Clear();
       if (state > 0)
         wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(1, 1, 14, 14),
-                                             state == TREE_STATE_CHECKED ? wxCONTROL_CHECKED : 0);
+                                             state == TREE_STATE_CHECKED ? static_cast<int>(wxCONTROL_CHECKED) : 0);
     }
     images->Add(bitmap, *wxWHITE);
   }

@@ -79,6 +79,10 @@ void TSpread::OnSizeEvent(wxSizeEvent& event) {
 
 // ---- creation ----------------------------------------------------------------
 
+// TSpread is only the sheet's wrapper and has no class record; the table's
+// record names the display-window base as its base.
+VANTREL_IMPLEMENT_SERIAL(CLabGrid, CLabWnd, 1)
+
 CLabGrid::CLabGrid(int nAttr) : TSpread(nAttr) { m_nMenuId = IDR_MENU_GRID; }
 
 CLabGrid::~CLabGrid() { OnDestroyWindow(); }

@@ -33,6 +33,8 @@ class TSpread : public CLabWnd {
 };
 
 class CLabGrid : public TSpread, private ISheetOwner {
+  VANTREL_DECLARE_SERIAL(CLabGrid)
+
  public:
   explicit CLabGrid(int nAttr = 0);
   ~CLabGrid() override;

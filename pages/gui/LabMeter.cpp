@@ -40,6 +40,8 @@ int ScreenDpiY(const wxWindow* window) {
 
 }  // namespace
 
+VANTREL_IMPLEMENT_SERIAL(CLabMeter, CLabWnd, 1)
+
 CLabMeter::CLabMeter(int nAttr) : CLabWnd(nAttr) { m_nMenuId = IDR_MENU_METER; }
 
 CLabMeter::~CLabMeter() {

@@ -17,6 +17,8 @@ class CDataItem;
 class wxDC;
 
 class CLabMeter : public CLabWnd {
+  VANTREL_DECLARE_SERIAL(CLabMeter)
+
  public:
   enum { STYLE_TEXT = 0, STYLE_DIAL = 1 };
   enum { TIMER_REFRESH = 1, REFRESH_MS = 100 };

@@ -2,11 +2,15 @@
 
 #include "app/GlobalObjects.h"
 #include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabMeter.h"
 #include "pages/gui/LabWnd.h"
 #include "platform/afx/Object.h"
 
 void RegisterWindowClasses() {
   RegisterSerialClasses();
   RegisterRuntimeClass(RUNTIME_CLASS(CLabChart));
+  RegisterRuntimeClass(RUNTIME_CLASS(CLabGrid));
+  RegisterRuntimeClass(RUNTIME_CLASS(CLabMeter));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabWnd));
 }

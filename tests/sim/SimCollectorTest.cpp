@@ -209,10 +209,14 @@ TEST_F(SimCollectorTest, ConfigurationAndRealTimeFramesCarryTheSignals) {
     for (std::size_t k = 0; k < f->samples.size(); ++k) {
       const Sample& s = f->samples[k];
       EXPECT_EQ(s.channel, static_cast<int>(k % 4));
-      if (s.channel == 0) EXPECT_EQ(s.value, 100);
+      if (s.channel == 0) {
+        EXPECT_EQ(s.value, 100);
+      }
       if (s.channel == 1) ramp.push_back(s);
       if (s.channel == 2) script.push_back(s.value);
-      if (s.channel == 3) EXPECT_EQ(s.value, 4095);
+      if (s.channel == 3) {
+        EXPECT_EQ(s.value, 4095);
+      }
     }
   }
   ASSERT_EQ(ramp.size(), 8u);
@@ -321,7 +325,9 @@ TEST_F(SimCollectorTest, BufferedFramesThenSilence) {
     EXPECT_EQ(f.kind, 16);
     ASSERT_EQ(f.samples.size(), 448u);
     for (const Sample& s : f.samples)
-      if (s.channel == 2) EXPECT_EQ(s.value, 222);
+      if (s.channel == 2) {
+        EXPECT_EQ(s.value, 222);
+      }
   }
   NTSTATUS status = 0;
   EXPECT_TRUE(Read(960, &status).empty());
@@ -412,7 +418,9 @@ TEST_F(SimCollectorTest, EveryCommandIsCheckedAndViolationsRecorded) {
     ASSERT_GT(v.size(), before) << c.violation;
     EXPECT_EQ(v[before], c.violation);
     if (c.packet.size() == 64 && c.packet[4] != 1 && c.packet[4] != 12) Read(64);
-    if (c.packet == packet(6, {{6, 9}})) ASSERT_TRUE(Command(0));
+    if (c.packet == packet(6, {{6, 9}})) {
+      ASSERT_TRUE(Command(0));
+    }
   }
 }
 
@@ -464,7 +472,9 @@ TEST(SimulateMode, SensorSetsFromTheEnvironmentValue) {
   for (const Case& c : cases) {
     BYTE types[4];
     EXPECT_EQ(ParseSimulateSpec(c.value, types), c.ok ? TRUE : FALSE) << c.value;
-    if (c.ok) EXPECT_EQ(std::vector<BYTE>(types, types + 4), c.types) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(std::vector<BYTE>(types, types + 4), c.types) << c.value;
+    }
   }
 }
 

@@ -58,7 +58,9 @@ TEST_F(BufferedTest, HighSpeedSampleCountsAndTimes) {
     EXPECT_EQ(m_time.GetValues()[0], 0.0);
     const double step = c.period * 1e-6 * c.scan;
     EXPECT_NEAR(m_time.GetValues()[c.planned - 1], (c.planned - 1) * step, 1e-9);
-    if (b) EXPECT_EQ(Column(b)->GetCount(), c.planned);
+    if (b) {
+      EXPECT_EQ(Column(b)->GetCount(), c.planned);
+    }
     EXPECT_EQ(Take(CN_COLLECT_DONE).size(), 1u);
     m_handler->Stop();
     EXPECT_EQ(State().nPhase.load(), 2);

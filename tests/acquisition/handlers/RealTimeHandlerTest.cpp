@@ -168,7 +168,9 @@ TEST_F(RealTimeTest, PhotogateTimingModes) {
       EXPECT_EQ(rows[i].row.pItems[0], Column(gate));
       EXPECT_DOUBLE_EQ(rows[i].row.dValues[0], gate->Convert(static_cast<unsigned>(c.raws[i])));
     }
-    if (!c.raws.empty()) EXPECT_EQ(GetChannelRaw(1), c.raws.back());
+    if (!c.raws.empty()) {
+      EXPECT_EQ(GetChannelRaw(1), c.raws.back());
+    }
   }
   // Gate mode: 25000 µs converts to 0.025 s; counting: three events count 3.
   EXPECT_NEAR(Plug(2, SENSOR_PHOTOGATE)->Convert(25000), 0.025, 1e-12);

@@ -128,6 +128,14 @@ class ChartAnalysisTest : public testing::Test {
     Mouse(chart, wxEVT_MOTION, x1, y1, true);
     Mouse(chart, wxEVT_LEFT_UP, x1, y1, false);
   }
+  // One motion only: with the shipped settings the margins are measured
+  // from the tick labels, so a pan's first step can move the plot's edges
+  // and the second step would scale by the new width.
+  void DragInOneStep(CLabChart* chart, LONG x0, LONG y0, LONG x1, LONG y1) {
+    Mouse(chart, wxEVT_LEFT_DOWN, x0, y0, true);
+    Mouse(chart, wxEVT_MOTION, x1, y1, true);
+    Mouse(chart, wxEVT_LEFT_UP, x1, y1, false);
+  }
 
   TChartRect Plot(CLabChart* chart) { return chart->GetChart().GetPlotRect(); }
   CChartData& Fits(CLabChart* chart) { return chart->GetChart().GetSeriesGroup(2)->Data(); }
@@ -150,7 +158,7 @@ TEST_F(ChartAnalysisTest, ADragPansAndAnAxisDragStretches) {
   chart->SetYRange(0, 10);
   const TChartRect p = Plot(chart);
   const LONG cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
-  Drag(chart, cx, cy, cx + 50, cy - 40);
+  DragInOneStep(chart, cx, cy, cx + 50, cy - 40);
   const double dx = 50.0 * 100 / p.Width(), dy = 40.0 * 10 / p.Height();
   EXPECT_NEAR(chart->GetXMin(), -dx, 1e-9);
   EXPECT_NEAR(chart->GetXMax(), 100 - dx, 1e-9);

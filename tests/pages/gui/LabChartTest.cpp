@@ -605,6 +605,17 @@ TEST_F(LabChartTest, APageRecordCreatesItsWindowsByClassName) {
   ASSERT_NE(FindRuntimeClass("CLabChart"), nullptr);
   ASSERT_NE(FindRuntimeClass("CLabWnd"), nullptr);
   EXPECT_TRUE(RUNTIME_CLASS(CLabChart)->IsDerivedFrom(RUNTIME_CLASS(CLabWnd)));
+  // The table and the meter are made by class name as well (their own
+  // records are read back in their own tests); each gives its kind.
+  for (const auto& [name, kind] : {std::pair<const char*, int>{"CLabGrid", 1}, {"CLabMeter", 0}}) {
+    const CRuntimeClass* rc = FindRuntimeClass(name);
+    ASSERT_NE(rc, nullptr) << name;
+    EXPECT_TRUE(rc->IsDerivedFrom(RUNTIME_CLASS(CLabWnd))) << name;
+    std::unique_ptr<CObject> made(rc->CreateObject());
+    auto* wnd = dynamic_cast<CLabWnd*>(made.get());
+    ASSERT_NE(wnd, nullptr) << name;
+    EXPECT_EQ(wnd->GetKind(), kind) << name;
+  }
 
   CLabChart* chart = MakeChart(FALSE);
   chart->RemoveAllItems();
