@@ -189,7 +189,9 @@ TEST_P(ChartAxisLabels, OneNotationPerAxis) {
   EXPECT_EQ(labels, k.labels);
   bool exponent = false, fixed = false;
   for (size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) EXPECT_NE(labels[i], labels[i - 1]);
+    if (i > 0) {
+      EXPECT_NE(labels[i], labels[i - 1]);
+    }
     if (ticks[i] == 0) {
       EXPECT_EQ(labels[i], "0");
       continue;
