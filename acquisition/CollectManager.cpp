@@ -240,6 +240,7 @@ void CCollectManager::StopRunning(int reason) {
       handler->SetLiveTimeItem(nullptr);
     }
   });
+  DeleteRetiredColumns();
   GetAcquisitionApp().OnCollectStopped(reason);
 }
 
@@ -282,6 +283,7 @@ BOOL CCollectManager::ZeroChannel(int channel) {
 
 int CCollectManager::AddSensor(int type, std::string* message) {
   if (!CheckAddSensor(GetSensors(), type, message)) return -1;
+  DeleteRetiredColumns();
   m_sensors.push_back(std::make_unique<CSensor>());
   CSensor* sensor = m_sensors.back().get();
   sensor->SetType(type);

@@ -178,7 +178,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // into a freed column and the GUI thread never waits for it. Takes
   // ownership.
   void RetireLiveColumn(CDataItem* column);
-  // GUI thread: deletes the retired columns the worker can no longer hold.
+  // GUI thread: deletes the retired columns the worker can no longer hold
+  // (also on each retirement, stop, added sensor and Reset).
   void DeleteRetiredColumns();
   int GetRetiredColumnCount() const { return static_cast<int>(m_retired.size()); }
 
