@@ -102,6 +102,7 @@ CCollectManager::~CCollectManager() {
   m_pHandler = nullptr;
   for (int ch = 0; ch < 4; ++ch) m_collector.SetSlotSensor(ch, nullptr);
   m_sensors.clear();
+  DeleteRetiredColumns();
 }
 
 void CCollectManager::Initialize() { ApplyTimerMode(&m_timerSetting, nullptr, TRUE, FALSE); }
@@ -239,6 +240,7 @@ void CCollectManager::StopRunning(int reason) {
       handler->SetLiveTimeItem(nullptr);
     }
   });
+  DeleteRetiredColumns();
   GetAcquisitionApp().OnCollectStopped(reason);
 }
 
@@ -281,6 +283,7 @@ BOOL CCollectManager::ZeroChannel(int channel) {
 
 int CCollectManager::AddSensor(int type, std::string* message) {
   if (!CheckAddSensor(GetSensors(), type, message)) return -1;
+  DeleteRetiredColumns();
   m_sensors.push_back(std::make_unique<CSensor>());
   CSensor* sensor = m_sensors.back().get();
   sensor->SetType(type);
@@ -327,6 +330,28 @@ BOOL CCollectManager::RemoveSensor(CSensor* sensor, std::string* message) {
 void CCollectManager::RemoveAllSensors() {
   for (int i = 0; i < GetSensorCount();)
     if (!RemoveSensorAt(i)) ++i;
+}
+
+void CCollectManager::RetireLiveColumn(CDataItem* column) {
+  if (column == nullptr) return;
+  if (m_param.pLiveTimeItem == column) m_param.pLiveTimeItem = nullptr;
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  m_retired.push_back({column, released});
+  CHandler* handler = m_pHandler;
+  m_collector.GetHandOver().Apply([handler, column, released] {
+    if (handler != nullptr && handler->GetSettings().pLiveTimeItem == column)
+      handler->SetLiveTimeItem(nullptr);
+    released->store(true);
+  });
+  DeleteRetiredColumns();
+}
+
+void CCollectManager::DeleteRetiredColumns() {
+  std::erase_if(m_retired, [](const TRetiredColumn& r) {
+    if (!r.pReleased->load()) return false;
+    delete r.pColumn;
+    return true;
+  });
 }
 
 void CCollectManager::DeleteAllSensors() {
@@ -862,6 +887,7 @@ int CCollectManager::SetHandlerMode(int kind) {
 void CCollectManager::Reset() {
   if (IsRunning()) StopRunning(0);
   DeleteAllSensors();
+  DeleteRetiredColumns();
   m_manualColumns = TManualColumns{};
   m_triggerSetting = TTriggerModeSetting{};
   const TTimerModeSetting timer{};

@@ -170,6 +170,18 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL RemoveSensor(CSensor* sensor, std::string* message = nullptr);
   void RemoveAllSensors();
   BOOL CanMeasureTimeDiff() const;
+  // GUI thread: a live column already out of its group (a removed sensor's
+  // column, the live time column going with the last sensor). It is taken
+  // out of the settings and, through the hand-over, out of the handler's;
+  // it is deleted here on the GUI thread once the worker has passed the top
+  // of a frame since (at once without a worker), so the worker never writes
+  // into a freed column and the GUI thread never waits for it. Takes
+  // ownership.
+  void RetireLiveColumn(CDataItem* column);
+  // GUI thread: deletes the retired columns the worker can no longer hold
+  // (also on each retirement, stop, added sensor and Reset).
+  void DeleteRetiredColumns();
+  int GetRetiredColumnCount() const { return static_cast<int>(m_retired.size()); }
 
   // Channels and collector.
   void MatchChannels();
@@ -268,6 +280,12 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL m_bReading = FALSE;
   BOOL m_bCollecting = FALSE;
   int m_nRecordSerial = 0;
+  struct TRetiredColumn {
+    CDataItem* pColumn;
+    // Set by the hand-over once the worker cannot hold the column any more.
+    std::shared_ptr<std::atomic<bool>> pReleased;
+  };
+  std::vector<TRetiredColumn> m_retired;
 };
 
 extern CCollectManager theCollectManager;

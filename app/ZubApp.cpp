@@ -238,13 +238,19 @@ BOOL CZubApp::OnSensorRemoved(int index) {
     }
   }
 
+  // The connection's worker may be inside the sensor's column (a live value
+  // or a row of the frame it is handling) or the live time column: both are
+  // taken out of the group and out of what the worker reads now, and are
+  // deleted only once the worker has started a new frame.
   if (CDataItem* column = sensor->GetDataItem()) {
     sensor->SetDataItem(nullptr);
     column->BindSensor(nullptr);
-    if (live->GetItemIndex(column) >= 0) live->RemoveItem(column, TRUE);
+    if (live->GetItemIndex(column) >= 0)
+      theCollectManager.RetireLiveColumn(live->TakeItem(column, TRUE).release());
   }
   if (live->CountItemsOfType(DT_SENSOR) == 0) {
-    if (CDataItem* time = live->FindLastItemOfType(DT_TIME)) live->RemoveItem(time, TRUE);
+    if (CDataItem* time = live->FindLastItemOfType(DT_TIME))
+      theCollectManager.RetireLiveColumn(live->TakeItem(time, TRUE).release());
     live->CreateDefaultItems(TRUE);
     if (m_pMainFrame != nullptr && m_pMainFrame->HasActiveView()) {
       if (ILabPageLink* page = m_pMainFrame->GetActivePage()) page->AddChart(1);

@@ -138,6 +138,20 @@ void CDataGroup::RemoveItem(CDataItem* item, BOOL bNotify) {
   RemoveItemAt(index, bNotify);
 }
 
+std::unique_ptr<CDataItem> CDataGroup::TakeItem(CDataItem* item, BOOL bNotify) {
+  int index = GetItemIndex(item);
+  if (index < 0) throw CInvalidArgException("column not in the group");
+  if (bNotify) {
+    item->Notify(nullptr, DC_ITEMREMOVED, 0, 0);
+    index = GetItemIndex(item);
+    if (index < 0) return nullptr;
+  }
+  std::unique_ptr<CDataItem> taken = std::move(m_arrItems[index]);
+  m_arrItems.erase(m_arrItems.begin() + index);
+  SetModifiedFlag(TRUE);
+  return taken;
+}
+
 void CDataGroup::RemoveAll(BOOL bNotify) {
   while (!m_arrItems.empty()) RemoveItemAt(GetItemCount() - 1, bNotify);
 }

@@ -64,6 +64,10 @@ class CDataGroup : public CModifiedNotifier, public CObject {
 
   int InsertItem(int index, std::unique_ptr<CDataItem> item);
   void RemoveItem(CDataItem* item, BOOL bNotify);
+  // As RemoveItem, but the column is handed to the caller instead of being
+  // deleted (null when the notice removed it already): a column another
+  // thread may still be writing is deleted later.
+  std::unique_ptr<CDataItem> TakeItem(CDataItem* item, BOOL bNotify);
   // From the last column down, looking the last one up again after each
   // removal (dependent formula columns may go with a column).
   void RemoveAll(BOOL bNotify);

@@ -4,8 +4,11 @@
 // document, the main frame and the page are stand-ins that record calls.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/CollectManager.h"
@@ -22,6 +25,7 @@
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "platform/afx/Format.h"
 #include "platform/win/InstanceLock.h"
@@ -402,6 +406,78 @@ TEST_F(AppServicesTest, SensorKeptWhenTheUserAsksToKeepDataThatCannotBeKept) {
   ASSERT_EQ(Shown().size(), 3u);
   EXPECT_EQ(Shown()[1], LoadStr(IDS_TOO_MANY_GROUPS));
   EXPECT_EQ(Shown()[2], FormatString(LoadStr(IDS_SENSOR_NOT_REMOVED).c_str(), name.c_str()));
+}
+
+// A sensor unplugged while the connection's worker is in the middle of a
+// frame: the worker writes the live value into the sensor's column outside
+// the data lock and appends the row (time column, sensor column) under it.
+// The test thread stands in for the worker, keeping to its rules (pending
+// changes at the top of each frame, no pointer kept from one frame to the
+// next); the recording has just stopped, and the GUI thread removes the
+// sensor, the last one, so the live time column goes too. A column freed under the worker shows under ASan/TSan.
+TEST_F(AppServicesTest, SensorRemovedWhileTheWorkerWritesItsColumn) {
+  CCollectKavo& collector = M().GetCollector();
+  collector.GetState().slots[0].nType = 4;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(M().AddSensor(4), 0);
+    ASSERT_EQ(collector.GetSlotSensor(0), M().GetSensorAt(0));
+    CDataItem* time = Live()->GetTimeItem();
+    ASSERT_NE(time, nullptr);
+    // The worker's own copy of the time column, as a recording's settings
+    // hand it over; taken back only through the hand-over.
+    CDataItem* workerTime = time;
+    CWorkerHandOver& handOver = collector.GetHandOver();
+    handOver.Attach();
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread worker([&] {
+      double t = 0;
+      while (!stop.load()) {
+        handOver.RunPending();
+        CSensor* sensor = collector.GetSlotSensor(0);
+        CDataItem* column = sensor != nullptr ? sensor->GetDataItem() : nullptr;
+        if (column != nullptr) column->SetCurrentValue(t);
+        if (workerTime != nullptr) workerTime->SetCurrentValue(t);
+        std::this_thread::yield();
+        {
+          std::lock_guard<CCriticalSection> lock(theDataLock);
+          if (workerTime != nullptr) workerTime->AppendValue(t);
+          if (column != nullptr) column->AppendValue(t);
+        }
+        t += 0.01;
+        frames.fetch_add(1);
+      }
+      handOver.Detach();
+    });
+    while (frames.load() < 3) std::this_thread::yield();
+    // The recording stops: the worker lets go of the time column at its
+    // next frame, as the handler's settings do.
+    handOver.Apply([&workerTime, time] {
+      if (workerTime == time) workerTime = nullptr;
+    });
+    {
+      // The GUI thread reads the live group under the data lock; the rows
+      // appended so far make the removal ask, and the data is let go.
+      std::lock_guard<CCriticalSection> lock(theDataLock);
+      m_messages.Answer(IDNO);
+      EXPECT_TRUE(M().RemoveSensorAt(0));
+    }
+    // Still before the worker's next frame or just after it: nothing waits.
+    const int before = frames.load();
+    while (frames.load() < before + 3) std::this_thread::yield();
+    stop.store(true);
+    worker.join();
+    // Once the worker passed a frame the columns go on the next clean-up.
+    M().DeleteRetiredColumns();
+    EXPECT_EQ(M().GetRetiredColumnCount(), 0);
+    EXPECT_EQ(Columns(), (std::vector<std::string>{"X:0", "Y:0"}));
+    EXPECT_EQ(M().GetSensorCount(), 0);
+    theDataManager.RemoveAll();
+    theDataManager.CreateLiveGroup();
+    m_messages.Clear();
+  }
+  collector.GetState().slots[0].nType = 0;
 }
 
 // ---------------------------------------------------------------- recorded rows
