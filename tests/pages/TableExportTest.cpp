@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/MessageService.h"
+#include "app/TempDir.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "data/FormulaTestSupport.h"
@@ -24,13 +25,11 @@ class TableExportTest : public FormulaTest {
   void SetUp() override {
     FormulaTest::SetUp();
     m_scope = std::make_unique<CMessageServiceScope>(&m_messages);
-    m_dir = testing::TempDir() + "table_export/";
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
+    // A folder of this test's own: the tests run as parallel processes.
+    m_dir = m_temp.path() + "/";
   }
   void TearDown() override {
     m_scope.reset();
-    std::filesystem::remove_all(m_dir);
     FormulaTest::TearDown();
   }
   static std::string Read(const std::string& path) {
@@ -39,6 +38,7 @@ class TableExportTest : public FormulaTest {
   }
   CScriptedMessages m_messages;
   std::unique_ptr<CMessageServiceScope> m_scope;
+  TempDir m_temp;
   std::string m_dir;
 };
 
