@@ -2,13 +2,20 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/kernel/LibUsbBackend.h"
 
 namespace {
 
+// A file named after the running test and process: the tests run as
+// parallel processes, and a shared name let one test read another's file.
 std::string WriteSettings(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "usb-test.kcfg";
+  const std::string path = ::testing::TempDir() + "usb-test-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                           std::to_string(::getpid()) + ".kcfg";
   std::ofstream(path) << text;
   return path;
 }
