@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/afx/Exceptions.h"
@@ -20,6 +21,8 @@ struct Scratch {
   FitPoints sortedX, sortedY;                       // SineFit's copy in x order
   std::vector<double> angles, values;               // SineEstimate
   std::vector<std::pair<double, int>> candidates;   // SineEstimate
+  std::vector<double> nearPhases;                   // its candidates' near values
+  std::vector<int> checked;                         // the ones it computes
   std::vector<std::pair<double, int>> pairs2;       // its sorts
   std::vector<std::uint64_t> keys, keys2;
   std::vector<int> order, order2;
@@ -31,6 +34,12 @@ struct Scratch {
   FitPoints basis;                                  // ExponentialLevelsAt
   std::vector<double> coordinates;                  // the refinements' u
 };
+
+// a rounded to the nearest integer (|a| below 2^51).
+inline double RoundToInteger(double a) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  return (a + kShifter) - kShifter;
+}
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
@@ -668,17 +677,16 @@ void SortCandidates(std::vector<std::pair<double, int>>& pairs, Scratch& scratch
 }
 
 // The candidate phi with the smallest sum of |phi - r| over a set of
-// references, the first in candidate order among equal sums. The plain
+// references (sorted), the first in candidate order among equal sums. The plain
 // double loop is quadratic; here the references are sorted, the candidates
 // visited in ascending order (each with its position in candidate order),
 // and the references below each one accumulated as the sweep passes them,
 // so that every sum is k phi - (sum below) + (sum above) - (n - k) phi.
 // Sums are kept in long double so that they stay the plain loop's to
 // rounding.
-double BestByDistanceSum(std::vector<double>& refs,
+double BestByDistanceSum(const std::vector<double>& refs,
                          const std::vector<std::pair<double, int>>& ascending,
-                         long double& bestSum, Scratch& scratch) {
-  SortValues(refs, scratch);
+                         long double& bestSum) {
   long double total = 0.0L;
   for (double r : refs) total += r;
   // Signed counts: they convert to long double in one instruction.
@@ -702,9 +710,208 @@ double BestByDistanceSum(std::vector<double>& refs,
   return best;
 }
 
+// A phase candidate as the estimate computes it: FALSE where the angle's
+// cosine is 0 or the result not a number (the candidate does not count).
+inline bool PhaseCandidate(double uk, double angle, double& phi) {
+  const double c = std::cos(angle);
+  if (c == 0.0) return false;
+  phi = uk - std::atan(std::sin(angle) / c);
+  return std::isfinite(phi);
+}
+
+// Every candidate, sorted with its position in candidate order (the sweep's
+// input). FALSE when there is none.
+bool AllPhaseCandidates(const std::vector<double>& u, const FitPoints& X, int n, double omega,
+                        Scratch& scratch) {
+  std::vector<std::pair<double, int>>& ascending = scratch.candidates;
+  ascending.clear();
+  for (int k = 0; k < n; ++k) {
+    double angle = omega * X[k];
+    double c = std::cos(angle);
+    if (c == 0.0) continue;
+    double phi = u[k] - std::atan(std::sin(angle) / c);
+    if (std::isfinite(phi)) ascending.push_back({phi, static_cast<int>(ascending.size())});
+  }
+  if (ascending.empty()) return false;
+  SortCandidates(ascending, scratch);
+  return true;
+}
+
+// The shortcut below computes only the candidates that can have the least
+// sum. Its bounds:
+// - a candidate u - atan(sin a / cos a) equals u - (a - q pi), q the integer
+//   nearest a / pi, to within a few units in the last place of pi (the
+//   library's sin, cos and atan are within one); kNearError allows six
+//   times that. Near a = pi/2 + q pi the two can differ by pi: there every
+//   candidate is computed.
+// - arguments up to kNearArgument keep q pi exact to the last bits (pi in
+//   two parts, the first of 33 bits times q below 2^19).
+constexpr double kNearError = 1e-14;
+constexpr double kNearArgument = 1e6;
+constexpr double kPoleMargin = 1e-6;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiHigh = 3.14159265346825122834;  // 33 bits
+constexpr double kPiLow = 1.215420101301238449864e-10;
+constexpr double kInversePi = 0.31830988618379067154;
+
+// The candidates' values to within kNearError, NaN where only computing
+// them tells. FALSE when an argument is beyond the bound's reach.
+bool NearPhaseCandidates(const std::vector<double>& u, const FitPoints& X, int n, double omega,
+                         std::vector<double>& near) {
+  near.resize(n);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  bool inReach = true;
+  for (int k = 0; k < n; ++k) {
+    const double a = omega * X[k];
+    inReach &= std::fabs(a) < kNearArgument;
+    const double q = RoundToInteger(a * kInversePi);
+    const double r = (a - q * kPiHigh) - q * kPiLow;
+    near[k] = std::fabs(r) < kPi * 0.5 - kPoleMargin ? u[k] - r : nan;
+  }
+  return inReach;
+}
+
+// The least distance sum over the sorted references, as the sweep finds it,
+// from the candidates that can have it. The sum is convex in phi with a
+// slope of at least 1 outside the references' median interval, and the
+// computed sums are within `bound` of it. So a candidate more than 2 bound
+// below one that lies surely below the median interval has the larger sum
+// (and likewise above), and only the candidates between the nearest sure
+// ones on either side, with that margin, can win. FALSE when they are too
+// many for the shortcut to pay (clustered candidates) or none counts: the
+// caller sweeps all of them.
+bool BestByDistanceSumNear(const std::vector<double>& refs, const std::vector<double>& near,
+                           const std::vector<double>& u, const FitPoints& X, double omega,
+                           double& best, long double& bestSum, Scratch& scratch) {
+  const std::size_t n = refs.size();
+  const double lowMedian = refs[(n - 1) / 2], highMedian = refs[n / 2];
+  // Every computed sum is within `bound` of the exact one: the running sums
+  // (each addition rounds by 2^-64 of a value below q) and six operations
+  // on values below q + pi n.
+  double absSum = 0.0;
+  for (double r : refs) absSum += std::fabs(r);
+  const double q = absSum * 1.001 + 1.0;
+  const double bound = (2.0 * static_cast<double>(n) + 16.0) * 0x1p-64 *
+                       (q + kPi * 1.001 * static_cast<double>(n));
+  const double margin = 8.0 * bound;
+
+  double sureLow = -HUGE_VAL, sureHigh = HUGE_VAL;
+  for (double v : near) {  // NaN takes no part
+    const bool below = v + kNearError < lowMedian;
+    const bool above = v - kNearError > highMedian;
+    sureLow = below && v - kNearError > sureLow ? v - kNearError : sureLow;
+    sureHigh = above && v + kNearError < sureHigh ? v + kNearError : sureHigh;
+  }
+  const double from = sureLow - margin, to = sureHigh + margin;
+  std::vector<int>& checked = scratch.checked;
+  checked.clear();
+  const std::size_t most = 64 + n / 16;
+  for (std::size_t k = 0; k < near.size(); ++k) {
+    const double v = near[k];
+    if (std::isnan(v) || (v + kNearError >= from && v - kNearError <= to)) {
+      if (checked.size() == most) return false;
+      checked.push_back(static_cast<int>(k));
+    }
+  }
+
+  // The chosen candidates with how many references lie at or below each,
+  // in that order, so that one pass of the running sum serves them all.
+  struct Pick {
+    std::size_t below;
+    int index;
+    double phi;
+    long double sumBelow;
+  };
+  std::vector<std::pair<double, int>>& values = scratch.candidates;
+  values.clear();
+  for (int k : checked) {
+    double phi = 0.0;
+    if (PhaseCandidate(u[k], omega * X[k], phi)) values.push_back({phi, k});
+  }
+  if (values.empty()) return false;
+  std::vector<Pick> picks;
+  picks.reserve(values.size());
+  for (const auto& [phi, k] : values) {
+    const auto at = std::upper_bound(refs.begin(), refs.end(), phi);
+    picks.push_back({static_cast<std::size_t>(at - refs.begin()), k, phi, 0.0L});
+  }
+  std::sort(picks.begin(), picks.end(),
+            [](const Pick& a, const Pick& b) { return a.below < b.below; });
+  // The running sum in reference order, as the sweep accumulates it.
+  long double sum = 0.0L;
+  std::size_t m = 0;
+  for (Pick& pick : picks) {
+    while (m < pick.below) sum += refs[m++];
+    pick.sumBelow = sum;
+  }
+  while (m < n) sum += refs[m++];
+  const long double total = sum;
+  const long long count = static_cast<long long>(n);
+  int bestIndex = -1;
+  for (const Pick& pick : picks) {
+    const long long below = static_cast<long long>(pick.below);
+    const long double p = pick.phi;
+    const long double s = (p * static_cast<long double>(below) - pick.sumBelow) +
+                          ((total - pick.sumBelow) - p * static_cast<long double>(count - below));
+    if (bestIndex < 0 || s < bestSum || (s == bestSum && pick.index < bestIndex)) {
+      bestSum = s;
+      bestIndex = pick.index;
+      best = pick.phi;
+    }
+  }
+  return true;
+}
+
+// The estimate's two phase searches: for the references F1 = u - omega x
+// and F2 = F1 - omega x, the candidate with the least distance sum and that
+// sum. FALSE when there is no candidate. `refs` is a work buffer.
+bool ChoosePhases(const std::vector<double>& u, const FitPoints& X, int n, double omega,
+                  std::vector<double>& refs, double (&best)[2], long double (&sums)[2],
+                  bool allCandidates, Scratch& scratch) {
+  std::vector<double>& near = scratch.nearPhases;
+  bool swept = false;
+  auto fillRefs = [&](int which) {
+    refs.resize(n);
+    if (which == 0) {
+      for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
+    } else {
+      for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
+    }
+  };
+  const bool nearUsable = !allCandidates && NearPhaseCandidates(u, X, n, omega, near);
+  for (int which = 0; which < 2; ++which) {
+    fillRefs(which);
+    SortValues(refs, scratch);
+    if (nearUsable && !swept &&
+        BestByDistanceSumNear(refs, near, u, X, omega, best[which], sums[which], scratch)) {
+      continue;
+    }
+    if (!swept) {
+      if (!AllPhaseCandidates(u, X, n, omega, scratch)) return false;
+      swept = true;
+    }
+    best[which] = BestByDistanceSum(refs, scratch.candidates, sums[which]);
+  }
+  return true;
+}
+
+BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
+                      bool allCandidates);
+
 }  // namespace
 
 BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  return SineEstimateWith(X, Y, n, coeffs, false);
+}
+
+BOOL SineEstimateAllCandidates(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  return SineEstimateWith(X, Y, n, coeffs, true);
+}
+
+namespace {
+
+BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
+                      bool allCandidates) {
   CheckPoints(X, Y, n);
   std::fill(coeffs, coeffs + 4, 0.0);
   if (n < 4 || !AllPointsFinite(X, Y, n)) return FALSE;
@@ -778,30 +985,15 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   }
   double omega = omegaSum / omegaCount;
 
-  // Phase candidates, each with its position in candidate order, sorted.
-  std::vector<std::pair<double, int>>& ascending = scratch.candidates;
-  ascending.clear();
-  for (int k = 0; k < n; ++k) {
-    double angle = omega * X[k];
-    double c = std::cos(angle);
-    if (c == 0.0) continue;
-    double phi = u[k] - std::atan(std::sin(angle) / c);
-    if (std::isfinite(phi)) ascending.push_back({phi, static_cast<int>(ascending.size())});
-  }
-  if (ascending.empty()) return FALSE;
-  SortCandidates(ascending, scratch);
-
-  std::vector<double>& refs = work;
-  refs.resize(n);
-  long double bestE1 = 0.0L, bestE2 = 0.0L;
-  for (int m = 0; m < n; ++m) refs[m] = u[m] - omega * X[m];  // F1
-  const double best1 = BestByDistanceSum(refs, ascending, bestE1, scratch);
-  for (int m = 0; m < n; ++m) refs[m] = (u[m] - omega * X[m]) - omega * X[m];  // F2
-  const double best2 = BestByDistanceSum(refs, ascending, bestE2, scratch);
-  double phase = best1;
-  if (!(bestE1 <= bestE2)) {
+  // The phases that best match all points (or, with the frequency's sign
+  // turned, the doubled references).
+  double best[2];
+  long double sums[2] = {0.0L, 0.0L};
+  if (!ChoosePhases(u, X, n, omega, work, best, sums, allCandidates, scratch)) return FALSE;
+  double phase = best[0];
+  if (!(sums[0] <= sums[1])) {
     omega = -omega;
-    phase = -best2;
+    phase = -best[1];
   }
 
   std::vector<double>& s = u;  // the angles are done with
@@ -818,6 +1010,8 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
   coeffs[3] = D;
   return TRUE;
 }
+
+}  // namespace
 
 void SortByX(FitPoints& X, FitPoints& Y, int n) {
   CheckPoints(X, Y, n);
@@ -1094,12 +1288,6 @@ constexpr int kMaxRefineIterations = 100;
 // library. (The sine estimate keeps the library's functions: its results
 // decide the fit's failures.)
 
-// a rounded to the nearest integer (|a| below 2^51).
-inline double RoundToInteger(double a) {
-  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
-  return (a + kShifter) - kShifter;
-}
-
 inline void SinCos(double a, double& s, double& c) {
   if (!(std::fabs(a) < 1e6)) {
     s = std::sin(a);
@@ -1129,31 +1317,62 @@ inline void SinCos(double a, double& s, double& c) {
   }
 }
 
-// SinCos in both lanes of a pair: the same operations lane by lane, the
-// quadrant's swap and signs chosen by masks. FALSE (nothing written) when
-// a lane needs the library (an argument beyond the plain range, or NaN).
-inline bool SinCosPair(Pair a, Pair& s, Pair& c) {
-  const Pair big = Abs(a);
-  if (!(big[0] < 1e6) || !(big[1] < 1e6)) return false;
+// Four doubles (GCC's vector extension) for the sine refinement's passes.
+// Processors with 256-bit vectors take them in one instruction, others in
+// two: the operations are the same lane by lane (no fused multiply-add on
+// either), so the sums, kept per lane, are the same on every processor.
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VANTREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+// The helpers below are always inlined, so how a 256-bit value would be
+// passed between functions of the two builds never arises.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#else
+#define VANTREL_WIDE_VECTORS
+#endif
+
+[[gnu::always_inline]] inline Quad LoadQuad(const double* p) {
+  Quad v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline Quad SplatQuad(double v) { return Quad{v, v, v, v}; }
+
+// SinCos in all four lanes (as SinCosPair). FALSE (nothing written) when a
+// lane needs the library.
+[[gnu::always_inline]] inline bool SinCosQuad(Quad a, Quad& s, Quad& c) {
+  QuadMask bits;
+  std::memcpy(&bits, &a, sizeof a);
+  bits &= 0x7fffffffffffffffLL;
+  Quad big;
+  std::memcpy(&big, &bits, sizeof big);
+  const QuadMask inRange = big < 1e6;  // false for NaN
+  if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3])) return false;
   constexpr double kShifter = 6755399441055744.0;  // as RoundToInteger
-  const Pair k = (a * 0.63661977236758134308 + kShifter) - kShifter;
-  const Pair r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
-  const Pair r2 = r * r;
-  const Pair sr =
+  const Quad shifted = a * 0.63661977236758134308 + kShifter;
+  const Quad k = shifted - kShifter;
+  const Quad r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+  const Quad r2 = r * r;
+  const Quad sr =
       r + r * r2 *
               (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
               r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
               r2 * (1.0 / 355687428096000))))))));
-  const Pair cr =
+  const Quad cr =
       1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
               r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
               r2 * (1.0 / 20922789888000))))))));
-  const PairMask q = __builtin_convertvector(k, PairMask);
-  const PairMask swap = (q & 1) != 0;          // quadrants 1 and 3
-  const PairMask negateS = (q & 2) != 0;       // quadrants 2 and 3
-  const PairMask negateC = ((q + 1) & 2) != 0;  // quadrants 1 and 2
-  const Pair sv = swap ? cr : sr;
-  const Pair cv = swap ? sr : cr;
+  // The quadrant is k's low bits, which the shifted sum holds.
+  QuadMask q;
+  std::memcpy(&q, &shifted, sizeof q);
+  const QuadMask swap = (q & 1) != 0;           // quadrants 1 and 3
+  const QuadMask negateS = (q & 2) != 0;        // quadrants 2 and 3
+  const QuadMask negateC = ((q + 1) & 2) != 0;  // quadrants 1 and 2
+  const Quad sv = swap ? cr : sr;
+  const Quad cv = swap ? sr : cr;
   s = negateS ? -sv : sv;
   c = negateC ? -cv : cv;
   return true;
@@ -1284,18 +1503,22 @@ struct SineModel {
   }
 };
 
-// ResidualPass of the sine model two points at a time (its sums kept per
-// lane and added at the end); a pair whose arguments need the library, and
-// the last point of an odd count, go through the model one by one.
+// ResidualPass of the sine model four points at a time (its sums kept per
+// lane and added at the end); four points whose arguments need the library,
+// and the last points of a count that is not a multiple of four, go
+// through the model one by one.
 template <>
-double ResidualPass<4, SineModel>(const SineModel& model, const Coordinates& u,
-                                  const FitPoints& Y, int n, const double* p,
-                                  double (*JtJ)[4], double* Jtr) {
-  Pair A[4][4] = {}, b[4] = {}, ssr = {};
+VANTREL_WIDE_VECTORS double ResidualPass<4, SineModel>(const SineModel& model,
+                                                       const Coordinates& u,
+                                                       const FitPoints& Y, int n,
+                                                       const double* p, double (*JtJ)[4],
+                                                       double* Jtr) {
+  Quad A[4][4] = {}, b[4] = {}, ssr = {};
   const double* y = Y.data();
   const double* x = u.Data();
-  const Pair amp = {p[0], p[0]}, w = {p[1], p[1]}, phase = {p[2], p[2]}, level = {p[3], p[3]};
-  auto add = [&](Pair res, const Pair (&g)[4]) {
+  const Quad amp = SplatQuad(p[0]), w = SplatQuad(p[1]), phase = SplatQuad(p[2]),
+             level = SplatQuad(p[3]);
+  auto add = [&](Quad res, const Quad (&g)[4]) {
     ssr += res * res;
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
@@ -1304,33 +1527,30 @@ double ResidualPass<4, SineModel>(const SineModel& model, const Coordinates& u,
       for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
     }
   };
+  auto addOne = [&](int j) {
+    double gj[4];
+    const double res = y[j] - model(p, x[j], gj);
+    const Quad g[4] = {{gj[0]}, {gj[1]}, {gj[2]}, {gj[3]}};
+    add(Quad{res}, g);
+  };
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    const Pair ui = LoadPair(x + i);
-    Pair s, c;
-    if (SinCosPair(w * ui + phase, s, c)) {
-      const Pair g[4] = {s, amp * ui * c, amp * c, Pair{1.0, 1.0}};
-      add(LoadPair(y + i) - (amp * s + level), g);
+  for (; i + 3 < n; i += 4) {
+    const Quad ui = LoadQuad(x + i);
+    Quad s, c;
+    if (SinCosQuad(w * ui + phase, s, c)) {
+      const Quad g[4] = {s, amp * ui * c, amp * c, SplatQuad(1.0)};
+      add(LoadQuad(y + i) - (amp * s + level), g);
       continue;
     }
-    for (int j = i; j < i + 2; ++j) {
-      double gj[4];
-      const double res = y[j] - model(p, x[j], gj);
-      const Pair g[4] = {{gj[0], 0}, {gj[1], 0}, {gj[2], 0}, {gj[3], 0}};
-      add(Pair{res, 0}, g);
-    }
+    for (int j = i; j < i + 4; ++j) addOne(j);
   }
-  for (; i < n; ++i) {
-    double gj[4];
-    const double res = y[i] - model(p, x[i], gj);
-    const Pair g[4] = {{gj[0], 0}, {gj[1], 0}, {gj[2], 0}, {gj[3], 0}};
-    add(Pair{res, 0}, g);
-  }
+  for (; i < n; ++i) addOne(i);
+  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
   for (int r = 0; r < 4; ++r) {
-    Jtr[r] = b[r][0] + b[r][1];
-    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = A[r][c][0] + A[r][c][1];
+    Jtr[r] = total(b[r]);
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = total(A[r][c]);
   }
-  return ssr[0] + ssr[1];
+  return total(ssr);
 }
 
 // A exp(-b u) + C over u in [0, 1]: parameters A, b, C.
@@ -1370,14 +1590,14 @@ double CrossingFrequency(const FitPoints& X, const FitPoints& Y, int n, double m
 // squares in sin(w u), cos(w u) and 1, and its sum of squared residuals
 // (from the normal equations, without another pass). FALSE when that
 // system is singular.
-BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, double* p,
-                 double& ssr) {
-  // The sums two points at a time, kept per lane (as the sine model's
+VANTREL_WIDE_VECTORS BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n,
+                                      double w, double* p, double& ssr) {
+  // The sums four points at a time, kept per lane (as the sine model's
   // residual pass).
-  Pair mp[3][3] = {}, bp[3] = {}, yyp = {};
+  Quad mp[3][3] = {}, bp[3] = {}, yyp = {};
   const double* y = Y.data();
   const double* x = u.Data();
-  auto add = [&](Pair yi, const Pair (&basis)[3]) {
+  auto add = [&](Quad yi, const Quad (&basis)[3]) {
     yyp += yi * yi;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
@@ -1386,32 +1606,30 @@ BOOL SinePhaseAt(const Coordinates& u, const FitPoints& Y, int n, double w, doub
       for (int c = 0; c <= r; ++c) mp[r][c] += basis[r] * basis[c];
     }
   };
-  const Pair wp = {w, w};
+  auto addOne = [&](int j) {
+    double sj, cj;
+    SinCos(w * x[j], sj, cj);
+    add(Quad{y[j]}, {Quad{sj}, Quad{cj}, Quad{1.0}});
+  };
+  const Quad wq = SplatQuad(w);
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    Pair s, c;
-    if (SinCosPair(wp * LoadPair(x + i), s, c)) {
-      add(LoadPair(y + i), {s, c, Pair{1.0, 1.0}});
+  for (; i + 3 < n; i += 4) {
+    Quad s, c;
+    if (SinCosQuad(wq * LoadQuad(x + i), s, c)) {
+      add(LoadQuad(y + i), {s, c, SplatQuad(1.0)});
       continue;
     }
-    for (int j = i; j < i + 2; ++j) {
-      double sj, cj;
-      SinCos(w * x[j], sj, cj);
-      add(Pair{y[j], 0}, {Pair{sj, 0}, Pair{cj, 0}, Pair{1.0, 0}});
-    }
+    for (int j = i; j < i + 4; ++j) addOne(j);
   }
-  for (; i < n; ++i) {
-    double si, ci;
-    SinCos(w * x[i], si, ci);
-    add(Pair{y[i], 0}, {Pair{si, 0}, Pair{ci, 0}, Pair{1.0, 0}});
-  }
+  for (; i < n; ++i) addOne(i);
+  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
   double m[3][3] = {};
   double b[3];
   for (int r = 0; r < 3; ++r) {
-    b[r] = bp[r][0] + bp[r][1];
-    for (int c = 0; c <= r; ++c) m[r][c] = mp[r][c][0] + mp[r][c][1];
+    b[r] = total(bp[r]);
+    for (int c = 0; c <= r; ++c) m[r][c] = total(mp[r][c]);
   }
-  const double yy = yyp[0] + yyp[1];
+  const double yy = total(yyp);
   double M[3][FIT_MAX_TERMS];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c <= r; ++c) M[r][c] = m[r][c];

@@ -67,6 +67,11 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 // and refined by how evenly (y - offset) grows, then a line through the
 // logarithms; it reorders both arrays by x.
 BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+// SineEstimate computing every phase candidate's distance sums, where
+// SineEstimate computes only those of the candidates that can have the
+// least (and falls back to this where its bounds do not reach): the same
+// result, bit for bit. For the tests that hold the two together.
+BOOL SineEstimateAllCandidates(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
 BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 
 // Helpers of ExponentialEstimate, exposed for their tests.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -306,6 +308,81 @@ TEST(SineEstimate, SameResultAsTheQuadraticSums) {
           << "coefficient " << k << " of " << c.c[0] << " " << c.c[1];
     }
   }
+}
+
+// The estimate computes the distance sums only of the phase candidates that
+// can have the least; it must choose exactly what the sums of all of them
+// choose, ties and the frequency's sign included. Data of every kind the
+// shortcut meets: smooth and noisy, quantised like a sensor's steps (equal
+// values, equal sums), few distinct x, square and triangle waves, x far
+// from zero (beyond the shortcut's reach) and clustered candidates.
+TEST(SineEstimate, ShortcutChoosesWhatAllCandidatesChoose) {
+  struct Shape {
+    const char* name;
+    double (*y)(double x, double a, double b, double c, double d);
+  };
+  const Shape shapes[] = {
+      {"sine", [](double x, double a, double b, double c, double d) {
+         return a * std::sin(b * x + c) + d;
+       }},
+      {"steps", [](double x, double a, double b, double c, double d) {
+         return std::round((a * std::sin(b * x + c) + d) * 20) / 20;
+       }},
+      {"square", [](double x, double a, double b, double c, double d) {
+         return std::sin(b * x + c) > 0 ? a + d : d - a;
+       }},
+      {"triangle", [](double x, double a, double b, double c, double d) {
+         return a * std::asin(std::sin(b * x + c)) + d;
+       }},
+  };
+  struct Layout { const char* name; double offset; int repeat; bool shuffled; };
+  const Layout layouts[] = {
+      {"grid", 0, 1, false}, {"triples", 0, 3, false}, {"shuffled", 0, 1, true},
+      {"far", 3e6, 1, false},
+  };
+  std::uint64_t seed = 99;
+  auto uniform = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  int compared = 0;
+  for (int count : {4, 9, 64, 1001, 40000}) {
+    for (const Shape& shape : shapes) {
+      for (const Layout& layout : layouts) {
+        for (double noise : {0.0, 1e-9, 1e-3, 0.3}) {
+          if (count == 40000 && noise != 1e-3 && noise != 0.0) continue;
+          const double a = 0.5 + 4 * uniform(), b = std::exp(4 * uniform() - 2);
+          const double c = 6 * uniform() - 3, d = 2 * uniform() - 1;
+          const double span = (1 + 20 * uniform()) / b;
+          std::vector<double> x(count), y(count);
+          for (int i = 0; i < count; ++i) {
+            const int step = i / layout.repeat;
+            x[i] = layout.offset + span * step / std::max(1, (count - 1) / layout.repeat);
+            y[i] = shape.y(x[i], a, b, c, d) + noise * a * (2 * uniform() - 1);
+          }
+          if (layout.shuffled) {
+            for (int i = count - 1; i > 0; --i) {
+              const int j = static_cast<int>(uniform() * (i + 1));
+              std::swap(x[i], x[j]);
+              std::swap(y[i], y[j]);
+            }
+          }
+          double shortcut[4], all[4];
+          const BOOL ok = SineEstimate(x, y, count, shortcut);
+          ASSERT_EQ(ok, SineEstimateAllCandidates(x, y, count, all))
+              << shape.name << " " << layout.name << " " << count << " " << noise;
+          if (!ok) continue;
+          ++compared;
+          for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(shortcut[k]), std::bit_cast<std::uint64_t>(all[k]))
+                << "coefficient " << k << " of " << shape.name << " " << layout.name << " "
+                << count << " " << noise;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 150);
 }
 
 double SumOfSquares(int kind, const std::vector<double>& c, const std::vector<double>& x,
