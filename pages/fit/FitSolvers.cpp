@@ -1324,11 +1324,11 @@ inline void SinCos(double a, double& s, double& c) {
 typedef double Quad __attribute__((vector_size(32)));
 typedef long long QuadMask __attribute__((vector_size(32)));
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define VANTREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 // The helpers below are always inlined, so how a 256-bit value would be
 // passed between functions of the two builds never arises.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VANTREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define VANTREL_WIDE_VECTORS
 #endif
