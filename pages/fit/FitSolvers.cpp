@@ -1564,6 +1564,104 @@ struct ExponentialModel {
   }
 };
 
+// exp in all four lanes, to within about two units in the last place of
+// the library's: a = k ln2 + r with |r| <= ln2 / 2 (ln 2 in two parts, the
+// first short enough that k times it is exact), the Taylor series of exp r
+// to r^14 (the next term is below 1e-17 there) and 2^k from k's bits. FALSE
+// (nothing written) when a lane is beyond +-700 or not a number, where the
+// library's exp knows better.
+[[gnu::always_inline]] inline bool ExpQuad(Quad a, Quad& e) {
+  QuadMask bits;
+  std::memcpy(&bits, &a, sizeof a);
+  bits &= 0x7fffffffffffffffLL;
+  Quad big;
+  std::memcpy(&big, &bits, sizeof big);
+  const QuadMask inRange = big < 700.0;  // false for NaN
+  if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3])) return false;
+  constexpr double kShifter = 6755399441055744.0;  // as RoundToInteger
+  const Quad shifted = a * 1.44269504088896338700 + kShifter;
+  const Quad k = shifted - kShifter;
+  const Quad r = (a - k * 6.93147180369123816490e-01) - k * 1.90821492927058770002e-10;
+  Quad poly = SplatQuad(1.0 / 87178291200.0);  // 1/14!
+  constexpr double kInverseFactorials[] = {
+      1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+      1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+      1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0};
+#pragma GCC unroll 14
+  for (double c : kInverseFactorials) poly = poly * r + c;
+  // 2^k: the shifted sum's low bits are k; moved into the exponent field.
+  QuadMask scaleBits;
+  std::memcpy(&scaleBits, &shifted, sizeof scaleBits);
+  scaleBits = (scaleBits + 1023) << 52;
+  Quad scale;
+  std::memcpy(&scale, &scaleBits, sizeof scale);
+  e = poly * scale;
+  return true;
+}
+
+// ResidualPass of the exponential model four points at a time, as the sine
+// model's.
+template <>
+VANTREL_WIDE_VECTORS double ResidualPass<3, ExponentialModel>(const ExponentialModel& model,
+                                                              const Coordinates& u,
+                                                              const FitPoints& Y, int n,
+                                                              const double* p,
+                                                              double (*JtJ)[3], double* Jtr) {
+  Quad A[3][3] = {}, b[3] = {}, ssr = {};
+  const double* y = Y.data();
+  const double* x = u.Data();
+  const Quad amp = SplatQuad(p[0]), rate = SplatQuad(-p[1]), level = SplatQuad(p[2]);
+  auto add = [&](Quad res, const Quad (&g)[3]) {
+    ssr += res * res;
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+      b[r] += g[r] * res;
+#pragma GCC unroll 3
+      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
+    }
+  };
+  auto addOne = [&](int j) {
+    double gj[3];
+    const double res = y[j] - model(p, x[j], gj);
+    const Quad g[3] = {{gj[0]}, {gj[1]}, {gj[2]}};
+    add(Quad{res}, g);
+  };
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad ui = LoadQuad(x + i);
+    Quad e;
+    if (ExpQuad(rate * ui, e)) {
+      const Quad g[3] = {e, -amp * ui * e, SplatQuad(1.0)};
+      add(LoadQuad(y + i) - (amp * e + level), g);
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) addOne(j);
+  }
+  for (; i < n; ++i) addOne(i);
+  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+  for (int r = 0; r < 3; ++r) {
+    Jtr[r] = total(b[r]);
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = total(A[r][c]);
+  }
+  return total(ssr);
+}
+
+// exp(-b u) at every point into `e`, four at a time where ExpQuad can.
+VANTREL_WIDE_VECTORS void ExponentialBasis(const Coordinates& u, int n, double b, double* e) {
+  const double* x = u.Data();
+  const Quad rate = SplatQuad(-b);
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    Quad v;
+    if (ExpQuad(rate * LoadQuad(x + i), v)) {
+      std::memcpy(e + i, &v, sizeof v);
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * x[j]);
+  }
+  for (; i < n; ++i) e[i] = std::exp(-b * x[i]);
+}
+
 // The angular frequency from the times the curve passes from one side of
 // its middle to the other, with a dead band of half the amplitude so that
 // noise below that does not count: consecutive passes lie half a period
@@ -1664,7 +1762,7 @@ BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double
                          double* p) {
   FitPoints& e = ThreadScratch().basis;
   if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
-  for (int i = 0; i < n; ++i) e[i] = std::exp(-b * u(i));
+  ExponentialBasis(u, n, b, e.data());
   double line[2];
   if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
   p[0] = line[1];
