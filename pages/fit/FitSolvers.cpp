@@ -1327,7 +1327,9 @@ typedef long long QuadMask __attribute__((vector_size(32)));
 // The helpers below are always inlined, so how a 256-bit value would be
 // passed between functions of the two builds never arises.
 #pragma GCC diagnostic ignored "-Wpsabi"
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// (Not under the thread sanitizer: the chooser between the two builds runs
+// while the program is loaded, before that runtime is ready, and crashes.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define VANTREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define VANTREL_WIDE_VECTORS
