@@ -479,11 +479,30 @@ void CCollectManager::MakeModeCurrent(TCollectParam& param, BOOL tellApp) {
 
 namespace {
 
-void FillFromRateRow(TCollectParam& p, int row) {
-  const TSampleRate& r = GetRateRow(row);
+// What every mode sets alike: its number, the rate row's rate, window and
+// decimation, the sample at time zero, averaging and the span (-1.0: none).
+TCollectParam ModeParam(int mode, int rateRow, BOOL sampleAtZero, BOOL average, double span) {
+  TCollectParam p;
+  p.nMode = mode;
+  const TSampleRate& r = GetRateRow(rateRow);
   p.dRate = r.dRate;
   p.nWindow = r.nWindow;
   p.nDecimation = r.nDecimation;
+  p.bSampleAtZero = sampleAtZero;
+  p.bAverage = average;
+  p.dTimeSpan = span;
+  return p;
+}
+
+// The span of a limited recording, -1.0 for an unlimited one.
+double SpanOf(BOOL timeLimited, int timeRow) { return timeLimited ? GetTimeOfRow(timeRow) : -1.0; }
+
+// The primary sensor of the timer and manual modes: the first that may lead
+// the samples, timer-driven classes included; null without one.
+CSensor* FirstPrimary(const CSensorList& sensors, std::string* message, BOOL report) {
+  CSensor* primary = nullptr;
+  PickPrimarySensor(sensors, &primary, message, FALSE, report);
+  return primary;
 }
 
 }  // namespace
@@ -491,27 +510,17 @@ void FillFromRateRow(TCollectParam& p, int row) {
 BOOL CCollectManager::ApplyTimerMode(const TTimerModeSetting* setting, std::string* message,
                                      BOOL notify, BOOL reportPrimary) {
   m_timerSetting = *setting;
-  TCollectParam p;
-  p.nMode = 0;
-  FillFromRateRow(p, setting->nRateRow);
-  p.bSampleAtZero = setting->bSampleAtZero;
-  p.bAverage = setting->bAverage;
-  p.dTimeSpan = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
-  CSensor* primary = nullptr;
-  PickPrimarySensor(GetSensors(), &primary, message, FALSE, reportPrimary);
-  p.pPrimarySensor = primary;
+  TCollectParam p = ModeParam(0, setting->nRateRow, setting->bSampleAtZero, setting->bAverage,
+                              SpanOf(setting->bTimeLimited, setting->nTimeRow));
+  p.pPrimarySensor = FirstPrimary(GetSensors(), message, reportPrimary);
   MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow() && notify);
   return TRUE;
 }
 
 BOOL CCollectManager::ApplyTriggerMode(const TTriggerModeSetting* setting, std::string* message) {
   m_triggerSetting = *setting;
-  TCollectParam p;
-  p.nMode = 1;
-  FillFromRateRow(p, setting->nRateRow);
-  p.bSampleAtZero = 1;
-  p.bAverage = 1;
-  p.dTimeSpan = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
+  TCollectParam p =
+      ModeParam(1, setting->nRateRow, 1, 1, SpanOf(setting->bTimeLimited, setting->nTimeRow));
   p.pPrimarySensor = GetSensorAt(setting->nSensor);
   p.nTriggerKind = setting->nKind;
   p.nTriggerCondition = setting->nCondition;
@@ -523,27 +532,15 @@ BOOL CCollectManager::ApplyTriggerMode(const TTriggerModeSetting* setting, std::
 BOOL CCollectManager::ApplyRecMode(const TManualColumns* columns, std::string* message,
                                    BOOL notify) {
   m_manualColumns = *columns;
-  TCollectParam p;
-  p.nMode = 2;
-  FillFromRateRow(p, kManualRateRow);
-  p.bSampleAtZero = 0;
-  p.bAverage = 1;
-  p.dTimeSpan = -1.0;
-  CSensor* primary = nullptr;
-  PickPrimarySensor(GetSensors(), &primary, message, FALSE, TRUE);
-  p.pPrimarySensor = primary;
+  TCollectParam p = ModeParam(2, kManualRateRow, 0, 1, -1.0);
+  p.pPrimarySensor = FirstPrimary(GetSensors(), message, TRUE);
   MakeModeCurrent(p, notify);
   return TRUE;
 }
 
 BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* message) {
   m_gdmSetting = *setting;
-  TCollectParam p;
-  p.nMode = 3;
-  FillFromRateRow(p, setting->nRateRow);
-  p.bSampleAtZero = 0;
-  p.bAverage = setting->bAverage;
-  p.dTimeSpan = -1.0;
+  TCollectParam p = ModeParam(3, setting->nRateRow, 0, setting->bAverage, -1.0);
   CSensor* primary = GetSensorAt(setting->nSensor);
   if (setting->nSubMode == 2) {
     CSensor* other = nullptr;
@@ -559,12 +556,7 @@ BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* 
 
 BOOL CCollectManager::ApplySpecMode(const TSpecModeSetting* setting, std::string* message) {
   m_specSetting = *setting;
-  TCollectParam p;
-  p.nMode = 4;
-  FillFromRateRow(p, kSpecRateRow);
-  p.bSampleAtZero = 0;
-  p.bAverage = 0;
-  p.dTimeSpan = -1.0;
+  TCollectParam p = ModeParam(4, kSpecRateRow, 0, 0, -1.0);
   p.pPrimarySensor = GetSensorAt(0);
   MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow());
   return TRUE;

@@ -6,18 +6,13 @@
 #include "platform/kernel/KRegistryKey.h"
 
 Kavo610Device::Kavo610Device(KPhysicalDeviceObject* Pdo, ULONG Unit)
-    : KPnpDevice(Pdo, &GUID_DEVINTERFACE_COLLECTOR), m_Unit(Unit) {
+    : CollectorDevice(Pdo, &GUID_DEVINTERFACE_COLLECTOR, Unit) {
   if (!NT_SUCCESS(m_ConstructorStatus)) return;
-  m_Lower.Initialize(this, Pdo);
-  m_Interface.Initialize(m_Lower, 0, 1, 0);
   m_Pipe81.Initialize(m_Lower, 0x81, 16);
   m_Pipe01.Initialize(m_Lower, 0x01, 16);
   m_Pipe82.Initialize(m_Lower, 0x82, 64);
   m_Pipe02.Initialize(m_Lower, 0x02, 64);
-  m_BusInterfaceValid = NT_SUCCESS(m_Lower.QueryBusInterface(&m_BusInterface));
-  SetLowerDevice(&m_Lower);
-  SetPnpPolicy();
-  SetPowerPolicy(false);
+  CompleteSetUp();
 
   // Nothing depends on the value; every failure is ignored.
   KRegistryKey key(Pdo, PLUGPLAY_REGKEY_DRIVER, KEY_ALL_ACCESS);
@@ -60,30 +55,4 @@ void Kavo610Device::Invalidate() {
     ExFreePoolWithTag(m_KeyValue, KAVO610_POOL_TAG);
     m_KeyValue = nullptr;
   }
-}
-
-NTSTATUS Kavo610Device::OnQueryCapabilities(KIrp& I) {
-  I.CopyParametersDown();
-  I.SetCompletionRoutine(OnQueryCapabilitiesComplete, this, true, true, true);
-  return m_Lower.PnpCall(I);
-}
-
-NTSTATUS Kavo610Device::OnQueryCapabilitiesComplete(KDeviceObject*, KIrp* I, void*) {
-  return MarkSurpriseRemovalOK(*I);
-}
-
-NTSTATUS Kavo610Device::DefaultPnp(KIrp& I) {
-  I.SkipParameters();
-  return m_Lower.PnpCall(I);
-}
-
-NTSTATUS Kavo610Device::DefaultPower(KIrp& I) {
-  PoStartNextPowerIrp(I);
-  I.CopyParametersDown();
-  return m_Lower.PnpPowerCall(I);
-}
-
-NTSTATUS Kavo610Device::SystemControl(KIrp& I) {
-  I.SkipParameters();
-  return m_Lower.PnpCall(I);
 }

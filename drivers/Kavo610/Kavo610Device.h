@@ -2,10 +2,9 @@
 // IN transfer on endpoint 0x82, each write one bulk OUT transfer on 0x02,
 // each bounded by 1000 ms; one open handle at a time.
 #pragma once
-#include "platform/kernel/KPnpDevice.h"
-#include "platform/kernel/KUsb.h"
+#include "drivers/common/CollectorDevice.h"
 
-class Kavo610Device : public KPnpDevice {
+class Kavo610Device : public CollectorDevice {
  public:
   Kavo610Device(KPhysicalDeviceObject* Pdo, ULONG Unit);
   ~Kavo610Device() override;
@@ -16,32 +15,20 @@ class Kavo610Device : public KPnpDevice {
   NTSTATUS Write(KIrp& I) override;
   NTSTATUS DeviceControl(KIrp& I) override;
   NTSTATUS CleanUp(KIrp& I) override;
-  NTSTATUS SystemControl(KIrp& I) override;
   NTSTATUS OnStartDevice(KIrp& I) override;
   NTSTATUS OnStopDevice(KIrp& I) override;
   NTSTATUS OnRemoveDevice(KIrp& I) override;
-  NTSTATUS OnQueryCapabilities(KIrp& I) override;
-  NTSTATUS DefaultPnp(KIrp& I) override;
-  NTSTATUS DefaultPower(KIrp& I) override;
-
-  static NTSTATUS OnQueryCapabilitiesComplete(KDeviceObject* DeviceObject, KIrp* I, void* Context);
 
   // Diagnostics and tests.
   const char* KeyValue() const { return m_KeyValue; }
-  bool BusInterfaceValid() const { return m_BusInterfaceValid; }
 
  protected:
   void Invalidate();
   NTSTATUS Transfer(KIrp& I, KUsbPipe& Pipe, bool In);
 
-  KUsbLowerDevice m_Lower;
-  KUsbInterface m_Interface;
   KUsbPipe m_Pipe81;
   KUsbPipe m_Pipe01;
   KUsbPipe m_Pipe82;
   KUsbPipe m_Pipe02;
-  USB_BUS_INTERFACE_USBDI_V1 m_BusInterface;
-  bool m_BusInterfaceValid = false;
   char* m_KeyValue = nullptr;
-  ULONG m_Unit;
 };

@@ -3,15 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "drivers/Nubo330/Nubo330Driver.h"
 #include "drivers/common/DriverSkeleton.h"
 
-#define ENTER(name) DriverTrace->Trace(TraceInfo, "Nubo330Device::" name "++.  IRP %p\n", (void*)&I)
-#define LEAVE(name, status) \
-  DriverTrace->Trace(TraceInfo, "Nubo330Device::" name "--.  IRP %p, STATUS %x\n", (void*)&I, status)
-
 Nubo330Device::Nubo330Device(KPhysicalDeviceObject* Pdo, ULONG Unit)
-    : KPnpDevice(Pdo, nullptr), m_Unit(Unit) {
+    : CollectorDevice(Pdo, nullptr, Unit) {
   if (!NT_SUCCESS(m_ConstructorStatus)) {
     DriverTrace->Trace(TraceError,
                        "Nubo330Device::Nubo330Device: Failed to create device Nubo330Device "
@@ -19,57 +14,50 @@ Nubo330Device::Nubo330Device(KPhysicalDeviceObject* Pdo, ULONG Unit)
                        static_cast<int>(Unit), m_ConstructorStatus);
     return;
   }
-  m_Lower.Initialize(this, Pdo);
-  m_Interface.Initialize(m_Lower, 0, 1, 0);
   m_Pipe51.Initialize(m_Lower, 0x51, 40);
   m_Pipe04.Initialize(m_Lower, 0x04, 40);
-  m_BusInterfaceValid = NT_SUCCESS(m_Lower.QueryBusInterface(&m_BusInterface));
-  SetLowerDevice(&m_Lower);
-  SetPnpPolicy();
-  SetPowerPolicy(false);
+  CompleteSetUp();
 }
 
 Nubo330Device::~Nubo330Device() = default;
 
 NTSTATUS Nubo330Device::OnStartDevice(KIrp& I) {
-  ENTER("OnStartDevice");
-  I.Information() = 0;
-  NTSTATUS status = STATUS_UNSUCCESSFUL;
-  const AC_STATUS result = m_Lower.ActivateConfiguration(1, 1024);
-  switch (result) {
-    case AC_SUCCESS:
-      DriverTrace->TraceDefault("USB ActivateConfiguration OK\n");
-      if (m_BusInterfaceValid) DumpBusInterface();
-      break;
-    case AC_COULD_NOT_LOCATE_INTERFACE:
-      DriverTrace->TraceDefault("ActivateConfiguration Error: Could not locate interface\n");
-      break;
-    case AC_COULD_NOT_GET_CONFIGURATION:
-      DriverTrace->TraceDefault(
-          "ActivateConfiguration Error: Could not get configuration descriptor\n");
-      break;
-    case AC_CONFIGURATION_REFUSED:
-      DriverTrace->TraceDefault(
-          "ActivateConfiguration Error: H/W did not accept configuration URB\n");
-      break;
-    case AC_INTERFACE_INIT_FAILED:
-      DriverTrace->TraceDefault(
-          "ActivateConfiguration Error: Failed to initialize interface object\n");
-      break;
-    case AC_COULD_NOT_GET_DEVICE_DESCRIPTOR:
-      DriverTrace->TraceDefault("ActivateConfiguration Error: Failed to get device descriptor\n");
-      break;
-    case AC_PIPE_NOT_MATCHED:
-      DriverTrace->TraceDefault("ActivateConfiguration Warning: Failed to open pipe object\n");
-      break;
-    default:
-      DriverTrace->TraceDefault(
-          "ActivateConfiguration Error: Unexpected error activating USB configuration\n");
-      break;
-  }
-  status = ActivationStartStatus(result);
-  LEAVE("OnStartDevice", status);
-  return status;
+  return Traced("OnStartDevice", I, [&] {
+    I.Information() = 0;
+    const AC_STATUS result = m_Lower.ActivateConfiguration(1, 1024);
+    switch (result) {
+      case AC_SUCCESS:
+        DriverTrace->TraceDefault("USB ActivateConfiguration OK\n");
+        if (m_BusInterfaceValid) DumpBusInterface();
+        break;
+      case AC_COULD_NOT_LOCATE_INTERFACE:
+        DriverTrace->TraceDefault("ActivateConfiguration Error: Could not locate interface\n");
+        break;
+      case AC_COULD_NOT_GET_CONFIGURATION:
+        DriverTrace->TraceDefault(
+            "ActivateConfiguration Error: Could not get configuration descriptor\n");
+        break;
+      case AC_CONFIGURATION_REFUSED:
+        DriverTrace->TraceDefault(
+            "ActivateConfiguration Error: H/W did not accept configuration URB\n");
+        break;
+      case AC_INTERFACE_INIT_FAILED:
+        DriverTrace->TraceDefault(
+            "ActivateConfiguration Error: Failed to initialize interface object\n");
+        break;
+      case AC_COULD_NOT_GET_DEVICE_DESCRIPTOR:
+        DriverTrace->TraceDefault("ActivateConfiguration Error: Failed to get device descriptor\n");
+        break;
+      case AC_PIPE_NOT_MATCHED:
+        DriverTrace->TraceDefault("ActivateConfiguration Warning: Failed to open pipe object\n");
+        break;
+      default:
+        DriverTrace->TraceDefault(
+            "ActivateConfiguration Error: Unexpected error activating USB configuration\n");
+        break;
+    }
+    return ActivationStartStatus(result);
+  });
 }
 
 void Nubo330Device::DumpBusInterface() {
@@ -110,17 +98,17 @@ void Nubo330Device::DumpBusInterface() {
 }
 
 NTSTATUS Nubo330Device::OnStopDevice(KIrp& I) {
-  ENTER("OnStopDevice");
-  Invalidate();
-  LEAVE("OnStopDevice", STATUS_SUCCESS);
-  return STATUS_SUCCESS;
+  return Traced("OnStopDevice", I, [&] {
+    Invalidate();
+    return STATUS_SUCCESS;
+  });
 }
 
 NTSTATUS Nubo330Device::OnRemoveDevice(KIrp& I) {
-  ENTER("OnRemoveDevice");
-  Invalidate();
-  LEAVE("OnRemoveDevice", STATUS_SUCCESS);
-  return STATUS_SUCCESS;
+  return Traced("OnRemoveDevice", I, [&] {
+    Invalidate();
+    return STATUS_SUCCESS;
+  });
 }
 
 void Nubo330Device::Invalidate() {
@@ -133,57 +121,47 @@ void Nubo330Device::Invalidate() {
 }
 
 NTSTATUS Nubo330Device::OnQueryCapabilities(KIrp& I) {
-  ENTER("OnQueryCapabilities");
-  I.CopyParametersDown();
-  I.SetCompletionRoutine(OnQueryCapabilitiesComplete, this, true, true, true);
-  const NTSTATUS status = m_Lower.PnpCall(I);
-  LEAVE("OnQueryCapabilities", status);
-  return status;
+  return Traced("OnQueryCapabilities", I,
+                [&] { return PassCapabilitiesDown(I, OnQueryCapabilitiesComplete); });
 }
 
-NTSTATUS Nubo330Device::OnQueryCapabilitiesComplete(KDeviceObject*, KIrp* I, void*) {
+NTSTATUS Nubo330Device::OnQueryCapabilitiesComplete(KDeviceObject* DeviceObject, KIrp* I,
+                                                    void* Context) {
   DriverTrace->Trace(TraceInfo, "Nubo330Device::OnQueryCapabilitiesComplete++.");
-  const NTSTATUS status = MarkSurpriseRemovalOK(*I);
+  const NTSTATUS status = CollectorDevice::OnQueryCapabilitiesComplete(DeviceObject, I, Context);
   DriverTrace->Trace(TraceInfo, "Nubo330Device::OnQueryCapabilitiesComplete--.");
   return status;
 }
 
-NTSTATUS Nubo330Device::DefaultPnp(KIrp& I) {
-  ENTER("DefaultPnp");
+void Nubo330Device::TraceRequest(KIrp& I) {
   DriverTrace->Trace(TraceInfo, "%s", I.Describe().c_str());
-  I.SkipParameters();
-  const NTSTATUS status = m_Lower.PnpCall(I);
-  LEAVE("DefaultPnp", status);
-  return status;
+}
+
+NTSTATUS Nubo330Device::DefaultPnp(KIrp& I) {
+  return Traced("DefaultPnp", I, [&] {
+    TraceRequest(I);
+    return CollectorDevice::DefaultPnp(I);
+  });
 }
 
 NTSTATUS Nubo330Device::DefaultPower(KIrp& I) {
-  ENTER("DefaultPower");
-  DriverTrace->Trace(TraceInfo, "%s", I.Describe().c_str());
-  PoStartNextPowerIrp(I);
-  I.CopyParametersDown();
-  const NTSTATUS status = m_Lower.PnpPowerCall(I);
-  LEAVE("DefaultPower", status);
-  return status;
+  return Traced("DefaultPower", I, [&] {
+    TraceRequest(I);
+    return CollectorDevice::DefaultPower(I);
+  });
 }
 
 NTSTATUS Nubo330Device::SystemControl(KIrp& I) {
-  ENTER("SystemControl");
-  DriverTrace->Trace(TraceInfo, "%s", I.Describe().c_str());
-  I.SkipParameters();
-  const NTSTATUS status = m_Lower.PnpCall(I);
-  LEAVE("SystemControl", status);
-  return status;
+  return Traced("SystemControl", I, [&] {
+    TraceRequest(I);
+    return CollectorDevice::SystemControl(I);
+  });
 }
 
 NTSTATUS Nubo330Device::OnDevicePowerUp(KIrp& I) {
-  ENTER("OnDevicePowerUp");
-  LEAVE("OnDevicePowerUp", STATUS_SUCCESS);
-  return STATUS_SUCCESS;
+  return Traced("OnDevicePowerUp", I, [] { return STATUS_SUCCESS; });
 }
 
 NTSTATUS Nubo330Device::OnDeviceSleep(KIrp& I) {
-  ENTER("OnDeviceSleep");
-  LEAVE("OnDeviceSleep", STATUS_SUCCESS);
-  return STATUS_SUCCESS;
+  return Traced("OnDeviceSleep", I, [] { return STATUS_SUCCESS; });
 }

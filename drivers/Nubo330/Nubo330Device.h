@@ -2,10 +2,10 @@
 // whose reads and writes succeed without moving data. Every handler traces
 // its entry and exit.
 #pragma once
-#include "platform/kernel/KPnpDevice.h"
-#include "platform/kernel/KUsb.h"
+#include "drivers/Nubo330/Nubo330Driver.h"
+#include "drivers/common/CollectorDevice.h"
 
-class Nubo330Device : public KPnpDevice {
+class Nubo330Device : public CollectorDevice {
  public:
   Nubo330Device(KPhysicalDeviceObject* Pdo, ULONG Unit);
   ~Nubo330Device() override;
@@ -28,17 +28,27 @@ class Nubo330Device : public KPnpDevice {
 
   static NTSTATUS OnQueryCapabilitiesComplete(KDeviceObject* DeviceObject, KIrp* I, void* Context);
 
-  bool BusInterfaceValid() const { return m_BusInterfaceValid; }
-
  protected:
+  // Writes the entry line of handler `Name`, runs `Body` and writes the exit
+  // line with the status it returns.
+  template <class Body>
+  NTSTATUS Traced(const char* Name, KIrp& I, Body&& body);
+  // The request's description, traced by the handlers that pass it down.
+  static void TraceRequest(KIrp& I);
+  // Completes the request successfully with nothing transferred.
+  NTSTATUS CompleteEmpty(KIrp& I);
   void Invalidate();
   void DumpBusInterface();
 
-  KUsbLowerDevice m_Lower;
-  KUsbInterface m_Interface;
   KUsbPipe m_Pipe51;
   KUsbPipe m_Pipe04;
-  USB_BUS_INTERFACE_USBDI_V1 m_BusInterface;
-  bool m_BusInterfaceValid = false;
-  ULONG m_Unit;
 };
+
+template <class Body>
+NTSTATUS Nubo330Device::Traced(const char* Name, KIrp& I, Body&& body) {
+  DriverTrace->Trace(TraceInfo, "Nubo330Device::%s++.  IRP %p\n", Name, (void*)&I);
+  const NTSTATUS status = body();
+  DriverTrace->Trace(TraceInfo, "Nubo330Device::%s--.  IRP %p, STATUS %x\n", Name, (void*)&I,
+                     status);
+  return status;
+}

@@ -402,27 +402,34 @@ NTSTATUS IoCreateFile(const std::string& path, ULONG access, ULONG shareAccess,
 
 namespace {
 
+// Runs `irp` on the file's device as the file's request in progress, where a
+// cancellation finds it; one request at a time per file. On a file closed
+// meanwhile the device sees nothing: STATUS_INVALID_HANDLE, the request's
+// information left as it was.
+NTSTATUS CallAsFileRequest(KFileObject& file, KIrp& irp) {
+  std::lock_guard<std::mutex> one(file.m_ioLock);
+  {
+    std::lock_guard<std::mutex> l(file.m_stateLock);
+    if (file.m_closed) return STATUS_INVALID_HANDLE;
+    file.m_current = &irp;
+  }
+  const NTSTATUS status = KIoInternals::Call(file.m_device, irp);
+  std::lock_guard<std::mutex> l(file.m_stateLock);
+  file.m_current = nullptr;
+  return status;
+}
+
 NTSTATUS Transfer(const std::shared_ptr<KFileObject>& file, UCHAR major, BYTE* buffer,
                   ULONG length, ULONG& transferred) {
   transferred = 0;
   if (!file) return STATUS_INVALID_HANDLE;
   const ULONG needed = major == IRP_MJ_READ ? FILE_READ_DATA_ACCESS : FILE_WRITE_DATA_ACCESS;
   if (!(file->m_access & needed)) return STATUS_ACCESS_DENIED;
-  std::lock_guard<std::mutex> one(file->m_ioLock);
   KIrp irp(major);
   KMdl mdl{buffer, length};
   irp.m_mdl = length ? &mdl : nullptr;
   irp.m_length = length;
-  {
-    std::lock_guard<std::mutex> l(file->m_stateLock);
-    if (file->m_closed) return STATUS_INVALID_HANDLE;
-    file->m_current = &irp;
-  }
-  const NTSTATUS status = KIoInternals::Call(file->m_device, irp);
-  {
-    std::lock_guard<std::mutex> l(file->m_stateLock);
-    file->m_current = nullptr;
-  }
+  const NTSTATUS status = CallAsFileRequest(*file, irp);
   transferred = static_cast<ULONG>(std::min<ULONG_PTR>(irp.Information(), length));
   return status;
 }
@@ -444,23 +451,13 @@ NTSTATUS IoDeviceControl(const std::shared_ptr<KFileObject>& file, ULONG code, c
                          ULONG inLength, void* out, ULONG outLength, ULONG& returned) {
   returned = 0;
   if (!file) return STATUS_INVALID_HANDLE;
-  std::lock_guard<std::mutex> one(file->m_ioLock);
   KIrp irp(IRP_MJ_DEVICE_CONTROL);
   irp.m_ioctl = code;
   irp.m_argument = const_cast<void*>(in);
   irp.m_length = outLength;
   // A value the handler must leave alone when it refuses the request.
   irp.m_information = 0;
-  {
-    std::lock_guard<std::mutex> l(file->m_stateLock);
-    if (file->m_closed) return STATUS_INVALID_HANDLE;
-    file->m_current = &irp;
-  }
-  const NTSTATUS status = KIoInternals::Call(file->m_device, irp);
-  {
-    std::lock_guard<std::mutex> l(file->m_stateLock);
-    file->m_current = nullptr;
-  }
+  const NTSTATUS status = CallAsFileRequest(*file, irp);
   returned = static_cast<ULONG>(std::min<ULONG_PTR>(irp.Information(), outLength));
   return status;
 }

@@ -263,6 +263,10 @@ TEST_F(Nubo330, FailedDeactivationIsTracedAndIgnored) {
   PluggedDevice p = Plug("Nubo330", {0x04}, "dev-1", [](CSimUsbDevice& d) { d.FailDeselect(true); });
   KTraceClear();
   EXPECT_EQ(PnpStopDevice(p.pdo), STATUS_SUCCESS);
+  EXPECT_EQ(Masked(TraceText()),
+            "Nubo330Device::OnStopDevice++.  IRP <p>\n"
+            "Nubo330Device::Invalidate DeActivateConfiguration failed, STATUS c0000001\n"
+            "Nubo330Device::OnStopDevice--.  IRP <p>, STATUS 0\n");
   bool found = false;
   for (const KTraceLine& line : KTraceLines()) {
     if (line.text == "Nubo330Device::Invalidate DeActivateConfiguration failed, STATUS c0000001\n") {

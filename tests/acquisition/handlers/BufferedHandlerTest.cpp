@@ -34,10 +34,7 @@ TEST_F(BufferedTest, HighSpeedSampleCountsAndTimes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
-    m_notices.clear();
-    m_time.SetCount(0);
-    CSensor* a = Plug(0, 4);
-    Column(a)->SetCount(0);
+    CSensor* a = PlugAfresh(0, 4);
     CSensor* b = c.scan == 2 ? Plug(1, 4) : nullptr;
     if (b) Column(b)->SetCount(0);
     m_param.pPrimarySensor = a;

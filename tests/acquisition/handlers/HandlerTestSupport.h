@@ -99,6 +99,16 @@ class HandlerTest : public sensortest::SensorTableTest, public CCollectNotifyRec
     return s;
   }
   CDataItem* Column(CSensor* s) { return s->GetDataItem(); }
+  // The start of a table's case: no notices, empty time column, channel
+  // states reset, and a sensor of `type` on channel `ch` with an empty column.
+  CSensor* PlugAfresh(int ch, int type) {
+    m_notices.clear();
+    m_time.SetCount(0);
+    ResetChannels();
+    CSensor* s = Plug(ch, type);
+    Column(s)->SetCount(0);
+    return s;
+  }
 
   // Makes the handler, hands it the state and the parameters and starts a
   // recording.

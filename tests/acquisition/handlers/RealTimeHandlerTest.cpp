@@ -42,10 +42,7 @@ TEST_F(RealTimeTest, FixedFrequencyRowsForASpanAtARate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << "/s " << c.span << " s from " << c.start);
-    m_notices.clear();
-    m_time.SetCount(0);
-    CSensor* s = Plug(0, 4);
-    Column(s)->SetCount(0);
+    CSensor* s = PlugAfresh(0, 4);
     m_param.pPrimarySensor = s;
     m_param.nMode = 0;
     m_param.dRate = c.rate;
@@ -84,11 +81,7 @@ TEST_F(RealTimeTest, TriggersFallOnTheRightAveragedSample) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    m_notices.clear();
-    m_time.SetCount(0);
-    ResetChannels();
-    CSensor* s = Plug(0, 6);  // smoothable
-    Column(s)->SetCount(0);
+    CSensor* s = PlugAfresh(0, 6);  // smoothable
     m_param.pPrimarySensor = s;
     m_param.nMode = 1;
     m_param.nTriggerKind = c.kind;

@@ -219,11 +219,7 @@ TEST_F(SpecialReadingsTest, TriggerKindTwoRecordsEveryChangeAtTheGate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spacing);
-    m_notices.clear();
-    m_time.SetCount(0);
-    ResetChannels();
-    CSensor* s = Plug(0, 4);
-    Column(s)->SetCount(0);
+    CSensor* s = PlugAfresh(0, 4);
     m_param.pPrimarySensor = s;
     m_param.nMode = 1;
     m_param.nTriggerKind = 2;
