@@ -192,7 +192,9 @@ TEST_P(Nubo330Activation, TracesTheResultAndStartsOrNot) {
   EXPECT_EQ(trace.substr(body, end - body), c.text);
   EXPECT_NE(trace.find(c.starts ? "STATUS 0\n" : "STATUS c0000001\n", end), std::string::npos);
   EXPECT_EQ(Opens("\\\\.\\Nubo330Device0"), c.starts);
-  if (!c.starts) EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  if (!c.starts) {
+    EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,8 +257,11 @@ TEST_F(Nubo330, AddDeviceFailures) {
     EXPECT_EQ(PnpDeviceObjectCount("Nubo330"), 0);
     EXPECT_EQ(PnpRemoveDevice(p.pdo), STATUS_SUCCESS);
   }
-  for (const KTraceLine& line : KTraceLines())
-    if (line.text.find("Failed to create") != std::string::npos) EXPECT_EQ(line.level, TraceError);
+  for (const KTraceLine& line : KTraceLines()) {
+    if (line.text.find("Failed to create") != std::string::npos) {
+      EXPECT_EQ(line.level, TraceError);
+    }
+  }
 }
 
 TEST_F(Nubo330, FailedDeactivationIsTracedAndIgnored) {
