@@ -475,7 +475,9 @@ TEST_F(ChartWindowTest, LonePointsShowAndGapsStayOpen) {
     for (int x = 0; x <= 20; x += 2) {
       EXPECT_GE(CountNear(img, at(x, 3), kRed), 2) << "sample at X " << x;
       // Between two samples nothing of the curve.
-      if (x < 20) EXPECT_EQ(CountNear(img, at(x + 1, 3), kRed, 120), 0) << "gap at X " << x + 1;
+      if (x < 20) {
+        EXPECT_EQ(CountNear(img, at(x + 1, 3), kRed, 120), 0) << "gap at X " << x + 1;
+      }
     }
     for (double x : {0.0, 10.0, 20.0, 4.0, 5.0, 6.0})
       EXPECT_GE(CountNear(img, at(x, 7), kGreen, 130), 2) << "point at X " << x;
@@ -513,8 +515,12 @@ TEST_F(ChartWindowTest, LabelsStayOutOfThePlotWhenARangeSpansZero) {
       EXPECT_GT(CountNear(img, TChartRect{g.Area().left, p.top, p.left - 1, p.bottom}, kLabel), 20);
       // The axis lines on the zero lines, where a user grabs them.
       const LONG y0 = g.XAxisLine(), x0 = g.YAxisLine();
-      if (r.y0 < 0) EXPECT_GT(CountNear(img, TChartRect{p.left + 10, y0, p.right - 10, y0}, kAxis, 30), p.Width() / 2);
-      if (r.x0 < 0) EXPECT_GT(CountNear(img, TChartRect{x0, p.top + 10, x0, p.bottom - 10}, kAxis, 30), p.Height() / 2);
+      if (r.y0 < 0) {
+        EXPECT_GT(CountNear(img, TChartRect{p.left + 10, y0, p.right - 10, y0}, kAxis, 30), p.Width() / 2);
+      }
+      if (r.x0 < 0) {
+        EXPECT_GT(CountNear(img, TChartRect{x0, p.top + 10, x0, p.bottom - 10}, kAxis, 30), p.Height() / 2);
+      }
     }
   }
 }
