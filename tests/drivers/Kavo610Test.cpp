@@ -20,6 +20,29 @@ Kavo610Device* DeviceOf(const PluggedDevice& p) {
 
 using Kavo610 = DriverTest;
 
+// A read of 960 bytes on a thread of its own; Finish waits for its end.
+class CReadInProgress {
+ public:
+  explicit CReadInProgress(HANDLE h)
+      : m_thread([this, h] {
+          std::vector<BYTE> buffer(960);
+          DWORD n = 0;
+          m_ok = ReadFile(h, buffer.data(), 960, &n, nullptr);
+          m_error = GetLastError();
+        }) {}
+  ~CReadInProgress() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  void Finish() { m_thread.join(); }
+  BOOL Ok() const { return m_ok; }
+  DWORD Error() const { return m_error; }
+
+ private:
+  std::atomic<BOOL> m_ok{TRUE};
+  std::atomic<DWORD> m_error{0};
+  std::thread m_thread;
+};
+
 TEST_F(Kavo610, OneHandleAtATime) {
   PluggedDevice p = Plug("Kavo610", KavoEndpoints());
   const std::string path = CollectorPath();
@@ -232,19 +255,12 @@ TEST_F(Kavo610, SurpriseRemovalDuringAReadEndsIt) {
   PluggedDevice p = Plug("Kavo610", KavoEndpoints());
   ClockSetAutoAdvance(false);
   HANDLE h = Open(CollectorPath());
-  std::atomic<BOOL> ok{TRUE};
-  std::atomic<DWORD> error{0};
-  std::thread reader([&] {
-    std::vector<BYTE> buffer(960);
-    DWORD n = 0;
-    ok = ReadFile(h, buffer.data(), 960, &n, nullptr);
-    error = GetLastError();
-  });
+  CReadInProgress read(h);
   WaitForTransfer(*p.device);
   SimUsbUnplug(p.pdo);
-  reader.join();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(error, ERROR_DEVICE_NOT_CONNECTED);
+  read.Finish();
+  EXPECT_FALSE(read.Ok());
+  EXPECT_EQ(read.Error(), ERROR_DEVICE_NOT_CONNECTED);
   EXPECT_TRUE(CollectorPath().empty());
   // The handle's later requests fail while the device is being removed.
   BYTE b[64];
@@ -260,22 +276,15 @@ TEST_F(Kavo610, CloseDuringAReadCancelsIt) {
   PluggedDevice p = Plug("Kavo610", KavoEndpoints());
   ClockSetAutoAdvance(false);
   HANDLE h = Open(CollectorPath());
-  std::atomic<BOOL> ok{TRUE};
-  std::atomic<DWORD> error{0};
-  std::thread reader([&] {
-    std::vector<BYTE> buffer(960);
-    DWORD n = 0;
-    ok = ReadFile(h, buffer.data(), 960, &n, nullptr);
-    error = GetLastError();
-  });
+  CReadInProgress read(h);
   WaitForTransfer(*p.device);
   const ULONGLONG before = ClockNowUs();
   EXPECT_TRUE(CloseHandle(h));
   // The clock stood still: the close did not wait for the 1000 ms time-out.
   EXPECT_LT(ClockNowUs() - before, 500'000u);
-  reader.join();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+  read.Finish();
+  EXPECT_FALSE(read.Ok());
+  EXPECT_EQ(read.Error(), ERROR_OPERATION_ABORTED);
   EXPECT_EQ(p.device->Transfers()[0].status, STATUS_CANCELLED);
   HANDLE again = Open(CollectorPath());
   EXPECT_NE(again, INVALID_HANDLE_VALUE);
@@ -288,17 +297,11 @@ TEST_F(Kavo610, CancelIoExEndsTheReadInProgressOnly) {
   HANDLE h = Open(CollectorPath());
   EXPECT_FALSE(CancelIoEx(h, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
-  std::atomic<DWORD> error{0};
-  std::thread reader([&] {
-    std::vector<BYTE> buffer(960);
-    DWORD n = 0;
-    ReadFile(h, buffer.data(), 960, &n, nullptr);
-    error = GetLastError();
-  });
+  CReadInProgress read(h);
   WaitForTransfer(*p.device);
   EXPECT_TRUE(CancelIoEx(h, nullptr));
-  reader.join();
-  EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+  read.Finish();
+  EXPECT_EQ(read.Error(), ERROR_OPERATION_ABORTED);
   // The handle stays usable.
   ClockSetAutoAdvance(true);
   p.function->QueuePackets(Bytes(64));
