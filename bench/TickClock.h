@@ -18,6 +18,7 @@ class CTickClock {
     m_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start)
                    .count();
   }
+  double TotalMs() const { return m_total; }
   void Report(benchmark::State& state, const char* shareName = "tick_share_pct") const {
     state.counters["tick_ms"] = benchmark::Counter(m_total, benchmark::Counter::kAvgIterations);
     state.counters[shareName] =

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/TickClock.h"
+#include "bench/WindowBench.h"
 #include "platform/chart/ChartPanel.h"
 
 namespace {
@@ -37,26 +38,12 @@ double Sample(LONG curve, LONG row) {
   return std::sin(t * (0.3 + 0.2 * curve)) * (1 + 0.1 * curve) + 0.05 * std::sin(row * 1.7);
 }
 
-void Pump(CChartPanel* panel) {
-  panel->Update();
-  while (panel->Model().NeedsFullRedraw()) {
-    wxTheApp->Yield(true);
-    panel->Update();
-  }
-  wxTheApp->Yield(true);
-}
+using bench::PumpChart;
 
 // The window and its data, made once for the whole program.
 Chart& TheChart() {
   static Chart chart = [] {
-    static int argc = 1;
-    static char arg0[] = "chart_bench";
-    static char* argv[] = {arg0, nullptr};
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-      std::fprintf(stderr, "chart_bench needs a display: run it under xvfb-run\n");
-      std::exit(2);
-    }
+    bench::StartWx("chart_bench");
     Chart c;
     c.frame = new wxFrame(nullptr, wxID_ANY, "chart_bench");
     c.panel = new CChartPanel(c.frame);
@@ -89,7 +76,7 @@ Chart& TheChart() {
     }
     d.SetPointCount(1, kPoints);
     wxMilliSleep(100);
-    Pump(c.panel);
+    PumpChart(c.panel);
     return c;
   }();
   return chart;
@@ -99,13 +86,13 @@ void BM_ChartFullRedraw(benchmark::State& state) {
   Chart& c = TheChart();
   CChartData& d = c.panel->Model().SeriesGroup(1)->Data();
   d.SetPointCount(1, kPoints);
-  Pump(c.panel);
+  PumpChart(c.panel);
   bench::CTickClock clock;
   for (auto _ : state) {
     clock.Start();
     c.panel->Model().Invalidate();
     c.panel->Refresh(false);
-    Pump(c.panel);
+    PumpChart(c.panel);
     clock.Stop();
   }
   clock.Report(state);
@@ -122,7 +109,7 @@ void BM_ChartAppendTick(benchmark::State& state) {
   CChartData& d = c.panel->Model().SeriesGroup(1)->Data();
   d.SetPointCount(1, kPoints);
   c.panel->Model().Invalidate();
-  Pump(c.panel);
+  PumpChart(c.panel);
   const unsigned long fullBefore = c.panel->GetFullDrawCount();
   unsigned long resets = 0;
   bench::CTickClock clock;
@@ -139,13 +126,13 @@ void BM_ChartAppendTick(benchmark::State& state) {
     d.DrawLastPoints(1, end - start);
     d.SetDrawingSuspended(FALSE);
     d.SetPointCount(1, end);
-    Pump(c.panel);
+    PumpChart(c.panel);
     clock.Stop();
     if (end >= kMaxPoints) {
       // Back to 40000 points, outside the measurement.
       state.PauseTiming();
       d.SetPointCount(1, kPoints);
-      Pump(c.panel);
+      PumpChart(c.panel);
       ++resets;
       state.ResumeTiming();
     }

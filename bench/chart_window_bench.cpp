@@ -5,26 +5,11 @@
 // tick: tick_share_pct (goal under 5 %) and scroll_tick_share_pct (goal
 // under 20 %). Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
-#include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "bench/TickClock.h"
-#include "data/DataGroup.h"
-#include "data/DataItem.h"
-#include "data/DataLock.h"
-#include "data/DataManager.h"
-#include "data/StyleSlots.h"
-#include "data/TimeSettings.h"
+#include "bench/WindowBench.h"
 #include "pages/gui/LabChart.h"
 
 namespace {
@@ -34,54 +19,23 @@ constexpr int kLastRows = 40000;
 constexpr int kTickRows = 100;
 constexpr double kDt = 0.01;
 
-class CBenchTimeSettings : public ITimeSettings {
- public:
-  int GetTimeDecimals() const override { return 2; }
-  double GetTimeSpan() const override { return 400.0; }
-};
-
 struct TBench {
   wxFrame* frame = nullptr;
   CLabChart* chart = nullptr;
   CChartPanel* control = nullptr;
 };
 
-void Pump(CChartPanel* panel) {
-  panel->Update();
-  while (panel->Model().NeedsFullRedraw()) {
-    wxTheApp->Yield(true);
-    panel->Update();
-  }
-  wxTheApp->Yield(true);
-}
+using bench::PumpChart;
 
 TBench& TheBench() {
-  static CBenchTimeSettings settings;
+  static bench::CBenchTimeSettings settings(2, 400.0);
   static CTimeSettingsScope scope(&settings);
   static TBench bench = [] {
-    static int argc = 1;
-    static char arg0[] = "chart_window_bench";
-    static char* argv[] = {arg0, nullptr};
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-      std::fprintf(stderr, "chart_window_bench needs a display: run it under xvfb-run\n");
-      std::exit(2);
-    }
-    RegisterSerialClasses();
-    ResetStyleSlots();
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    CDataGroup* group = theDataManager.GetLiveGroup();
-    auto add = [group](int type, const char* symbol) {
-      CDataItem* item = new CDataItem(group, type);
-      group->AddItem(std::unique_ptr<CDataItem>(item));
-      item->SetSymbol(symbol, TRUE);
-      return item;
-    };
-    CDataItem* time = add(DT_TIME, "t");
-    std::vector<CDataItem*> sensors;
-    for (const char* s : {"F", "v", "p", "T"}) sensors.push_back(add(DT_SENSOR, s));
-    time->SetValueRange(0, kLastRows * kDt);
-    for (CDataItem* s : sensors) s->SetValueRange(-2, 2);
+    bench::StartWx("chart_window_bench");
+    const bench::TRecordingColumns columns =
+        bench::AddRecordingColumns(bench::LiveGroup(), {"F", "v", "p", "T"});
+    columns.time->SetValueRange(0, kLastRows * kDt);
+    for (CDataItem* s : columns.sensors) s->SetValueRange(-2, 2);
     TBench b;
     b.frame = new wxFrame(nullptr, wxID_ANY, "chart_window_bench");
     b.frame->SetClientSize(800, 600);
@@ -89,23 +43,16 @@ TBench& TheBench() {
     b.chart = new CLabChart(0);
     b.chart->Create(wxRect(0, 0, 800, 600), b.frame, 1000);
     b.chart->RemoveAllItems();
-    b.chart->SetXItem(time);
-    for (CDataItem* s : sensors) b.chart->ShowYItem(s, TRUE);
+    b.chart->SetXItem(columns.time);
+    for (CDataItem* s : columns.sensors) b.chart->ShowYItem(s, TRUE);
     b.chart->SetXRange(0, kLastRows * kDt);
     b.control = b.chart->GetChart().GetControl();
     theApp.m_nRunState = 1;
     b.chart->OnStartSampling();
-    theDataLock.Lock();
-    for (int r = 0; r < kLastRows; ++r) {
-      const double t = r * kDt;
-      time->AppendValue(t);
-      for (std::size_t i = 0; i < sensors.size(); ++i)
-        sensors[i]->AppendValue(std::sin(t * (0.3 + 0.2 * i)) * (1 + 0.1 * i));
-    }
-    theDataLock.Unlock();
+    bench::Record(columns, kLastRows, kDt);
     b.chart->OnAppendData(kFirstRows, FALSE);
     wxMilliSleep(100);
-    Pump(b.control);
+    PumpChart(b.control);
     return b;
   }();
   return bench;
@@ -116,7 +63,7 @@ CChartData& Data(TBench& b) { return b.chart->GetChart().GetSeriesGroup(1)->Data
 void Rewind(TBench& b, double xmin, double xmax) {
   Data(b).SetPointCount(1, kFirstRows);
   b.chart->SetXRange(xmin, xmax);
-  Pump(b.control);
+  PumpChart(b.control);
 }
 
 void BM_ChartWindowTick(benchmark::State& state) {
@@ -130,7 +77,7 @@ void BM_ChartWindowTick(benchmark::State& state) {
     const long rows = Data(b).GetPointCount(1) + kTickRows;
     clock.Start();
     b.chart->OnAppendData(rows, FALSE);
-    Pump(b.control);
+    PumpChart(b.control);
     clock.Stop();
     if (rows >= kLastRows) {
       state.PauseTiming();
@@ -156,11 +103,11 @@ void BM_ChartWindowScrollTick(benchmark::State& state) {
     // The view lies before the new rows, so every tick scrolls.
     state.PauseTiming();
     b.chart->SetXRange(0, 10);
-    Pump(b.control);
+    PumpChart(b.control);
     state.ResumeTiming();
     clock.Start();
     b.chart->OnAppendData(rows, FALSE);
-    Pump(b.control);
+    PumpChart(b.control);
     clock.Stop();
     if (rows >= kLastRows) {
       state.PauseTiming();

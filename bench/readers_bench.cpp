@@ -158,8 +158,9 @@ std::vector<BYTE> FormulaBody(int formulas) {
   return bytes;
 }
 
-void BM_LoadTextColumnsAtLastRow(benchmark::State& state) {
-  const std::vector<BYTE> body = TextColumnsBody(static_cast<int>(state.range(0)));
+// Loads `body` once an iteration, the loaded data emptied again outside the
+// measurement; reports the peak heap of the loads.
+void MeasureLoads(benchmark::State& state, const std::vector<BYTE>& body) {
   double peak = 0;
   for (auto _ : state) {
     CPeakMeter meter;
@@ -170,22 +171,17 @@ void BM_LoadTextColumnsAtLastRow(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["peak_MB"] = peak;
+}
+
+void BM_LoadTextColumnsAtLastRow(benchmark::State& state) {
+  const std::vector<BYTE> body = TextColumnsBody(static_cast<int>(state.range(0)));
+  MeasureLoads(state, body);
   state.counters["body_KB"] = body.size() / 1024.0;
 }
 BENCHMARK(BM_LoadTextColumnsAtLastRow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadFormulaColumns(benchmark::State& state) {
-  const std::vector<BYTE> body = FormulaBody(static_cast<int>(state.range(0)));
-  double peak = 0;
-  for (auto _ : state) {
-    CPeakMeter meter;
-    LoadData(body);
-    peak = std::max(peak, meter.Megabytes());
-    state.PauseTiming();
-    theDataManager.RemoveAll();
-    state.ResumeTiming();
-  }
-  state.counters["peak_MB"] = peak;
+  MeasureLoads(state, FormulaBody(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LoadFormulaColumns)->Arg(1000)->Arg(2000)->Arg(5000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);

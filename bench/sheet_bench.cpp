@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/TickClock.h"
+#include "bench/WindowBench.h"
 #include "platform/sheet/SheetGrid.h"
 
 namespace {
@@ -40,14 +41,7 @@ void Pump(CSheetGrid* grid) {
 
 Sheet& TheSheet() {
   static Sheet sheet = [] {
-    static int argc = 1;
-    static char arg0[] = "sheet_bench";
-    static char* argv[] = {arg0, nullptr};
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-      std::fprintf(stderr, "sheet_bench needs a display: run it under xvfb-run\n");
-      std::exit(2);
-    }
+    bench::StartWx("sheet_bench");
     Sheet s;
     s.frame = new wxFrame(nullptr, wxID_ANY, "sheet_bench");
     s.grid = new CSheetGrid(s.frame);

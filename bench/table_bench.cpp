@@ -3,26 +3,12 @@
 // written and the window painted, as a share of the tick (tick_share_pct,
 // goal under 3 %). Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "acquisition/CollectManager.h"
-#include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
-#include "data/DataGroup.h"
-#include "data/DataItem.h"
-#include "data/DataLock.h"
-#include "data/DataManager.h"
-#include "data/StyleSlots.h"
-#include "data/TimeSettings.h"
+#include "bench/TickClock.h"
+#include "bench/WindowBench.h"
 #include "pages/gui/LabGrid.h"
 
 namespace {
@@ -30,13 +16,6 @@ namespace {
 constexpr int kTickRows = 1000;
 constexpr int kLastRows = 40000;
 constexpr double kDt = 0.001;
-constexpr double kTickMs = 100.0;
-
-class CBenchTimeSettings : public ITimeSettings {
- public:
-  int GetTimeDecimals() const override { return 3; }
-  double GetTimeSpan() const override { return 400.0; }
-};
 
 struct TBench {
   wxFrame* frame = nullptr;
@@ -49,31 +28,13 @@ void Pump(TBench& b) {
 }
 
 TBench& TheBench() {
-  static CBenchTimeSettings settings;
+  static bench::CBenchTimeSettings settings(3, 400.0);
   static CTimeSettingsScope scope(&settings);
   static TBench bench = [] {
-    static int argc = 1;
-    static char arg0[] = "table_bench";
-    static char* argv[] = {arg0, nullptr};
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-      std::fprintf(stderr, "table_bench needs a display: run it under xvfb-run\n");
-      std::exit(2);
-    }
-    RegisterSerialClasses();
-    ResetStyleSlots();
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    CDataGroup* group = theDataManager.GetLiveGroup();
+    bench::StartWx("table_bench");
+    CDataGroup* group = bench::LiveGroup();
     group->RemoveAll(FALSE);
-    auto add = [group](int type, const char* symbol) {
-      CDataItem* item = new CDataItem(group, type);
-      group->AddItem(std::unique_ptr<CDataItem>(item));
-      item->SetSymbol(symbol, TRUE);
-      return item;
-    };
-    CDataItem* time = add(DT_TIME, "t");
-    std::vector<CDataItem*> sensors;
-    for (const char* s : {"F", "v", "p"}) sensors.push_back(add(DT_SENSOR, s));
+    const bench::TRecordingColumns columns = bench::AddRecordingColumns(group, {"F", "v", "p"});
     TBench b;
     b.frame = new wxFrame(nullptr, wxID_ANY, "table_bench");
     b.frame->SetClientSize(800, 600);
@@ -86,14 +47,7 @@ TBench& TheBench() {
     theCollectManager.SetCollectingForTest(TRUE);
     theApp.m_nRunState = 1;
     b.grid->OnStartSampling();
-    theDataLock.Lock();
-    for (int r = 0; r < kLastRows; ++r) {
-      const double t = r * kDt;
-      time->AppendValue(t);
-      for (std::size_t i = 0; i < sensors.size(); ++i)
-        sensors[i]->AppendValue(std::sin(t * (0.3 + 0.2 * i)) * (1 + 0.1 * i));
-    }
-    theDataLock.Unlock();
+    bench::Record(columns, kLastRows, kDt);
     wxMilliSleep(100);
     Pump(b);
     return b;
@@ -104,15 +58,16 @@ TBench& TheBench() {
 void BM_TableTick(benchmark::State& state) {
   TBench& b = TheBench();
   long rows = 0;
-  double total = 0, append = 0;
+  bench::CTickClock tick, append;
   const unsigned long writesBefore = b.grid->GetCellWrites();
   for (auto _ : state) {
     rows += kTickRows;
-    const auto start = std::chrono::steady_clock::now();
+    tick.Start();
+    append.Start();
     b.grid->OnAppendData(rows, FALSE);
-    append += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    append.Stop();
     Pump(b);
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    tick.Stop();
     if (rows >= kLastRows) {
       state.PauseTiming();
       // A new recording: the sheet shrinks back, so every tick grows it.
@@ -123,10 +78,8 @@ void BM_TableTick(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["tick_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-  state.counters["tick_share_pct"] =
-      benchmark::Counter(total / kTickMs * 100.0, benchmark::Counter::kAvgIterations);
-  state.counters["append_ms"] = benchmark::Counter(append, benchmark::Counter::kAvgIterations);
+  tick.Report(state);
+  state.counters["append_ms"] = benchmark::Counter(append.TotalMs(), benchmark::Counter::kAvgIterations);
   state.counters["cells_per_tick"] = benchmark::Counter(
       static_cast<double>(b.grid->GetCellWrites() - writesBefore), benchmark::Counter::kAvgIterations);
 }

@@ -126,28 +126,38 @@ TEST_F(ColumnAnalysisTest, RangeStartsAtFirst) {
 using KindCase = fittest::SampleCurve;
 
 class FitKinds : public ColumnAnalysisTest,
-                 public ::testing::WithParamInterface<KindCase> {};
+                 public ::testing::WithParamInterface<KindCase> {
+ protected:
+  // The case's curve at each x, exactly.
+  static std::vector<double> ExactY(const KindCase& k, const std::vector<double>& x) {
+    std::vector<double> y;
+    for (double v : x) y.push_back(Model(k.kind, k.param, k.coeffs, v));
+    return y;
+  }
+  // A fit of exact data: every coefficient back to rounding (the sine's
+  // phase and sign are equivalent in several forms, so its curve is
+  // compared over `x`).
+  static void ExpectExactFit(const KindCase& k, std::vector<double> c, const std::vector<double>& x) {
+    const int params = GetFitParamCount(k.kind, k.param);
+    c.resize(params);
+    if (k.kind == FIT_SINE) {
+      EXPECT_LT(fittest::CurveDistance(FIT_SINE, 0, k.coeffs, c, x, 0), 1e-9 * std::fabs(k.coeffs[0]));
+      return;
+    }
+    for (int i = 0; i < params; ++i) {
+      EXPECT_NEAR(c[i], k.coeffs[i], 1e-9 * std::max(1.0, std::fabs(k.coeffs[i])))
+          << "coefficient " << static_cast<char>('A' + i);
+    }
+  }
+};
 
-// Exact data: every coefficient back to rounding (the sine's phase and sign
-// are equivalent in several forms, so its curves are compared).
 TEST_P(FitKinds, ExactData) {
   const KindCase& k = GetParam();
-  std::vector<double> x = Grid(k.from, k.to, 41), y;
-  for (double v : x) y.push_back(Model(k.kind, k.param, k.coeffs, v));
-  Fill(x, y);
+  const std::vector<double> x = Grid(k.from, k.to, 41);
+  Fill(x, ExactY(k, x));
   std::vector<double> c = Fit(k.kind, k.param);
   ASSERT_FALSE(c.empty());
-  int params = GetFitParamCount(k.kind, k.param);
-  c.resize(params);
-  if (k.kind == 14) {
-    double scale = std::fabs(k.coeffs[0]);
-    EXPECT_LT(fittest::CurveDistance(14, 0, k.coeffs, c, x, 0), 1e-9 * scale);
-    return;
-  }
-  for (int i = 0; i < params; ++i) {
-    EXPECT_NEAR(c[i], k.coeffs[i], 1e-9 * std::max(1.0, std::fabs(k.coeffs[i])))
-        << "coefficient " << static_cast<char>('A' + i);
-  }
+  ExpectExactFit(k, c, x);
 }
 
 // Noise of 0.2% of the data's spread: the coefficients within six standard
@@ -185,8 +195,7 @@ TEST_P(FitKinds, NoisyData) {
 // Rows with a missing x or y change nothing, for every kind.
 TEST_P(FitKinds, MissingRowsAreSkipped) {
   const KindCase& k = GetParam();
-  std::vector<double> x = Grid(k.from, k.to, 21), y;
-  for (double v : x) y.push_back(Model(k.kind, k.param, k.coeffs, v));
+  std::vector<double> x = Grid(k.from, k.to, 21), y = ExactY(k, x);
   Fill(x, y);
   std::vector<double> clean = Fit(k.kind, k.param);
   ASSERT_FALSE(clean.empty());
@@ -226,27 +235,14 @@ TEST_P(FitKinds, AnyRowOrder) {
       {"strided", [](int i) { return (i * 37) % kCount; }},
       {"shuffled", [&](int i) { return shuffled[i]; }},
   };
-  const int params = GetFitParamCount(k.kind, k.param);
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
-    std::vector<double> x, y;
-    for (int i = 0; i < kCount; ++i) {
-      x.push_back(grid[order.index(i)]);
-      y.push_back(Model(k.kind, k.param, k.coeffs, x.back()));
-    }
-    Fill(x, y);
+    std::vector<double> x;
+    for (int i = 0; i < kCount; ++i) x.push_back(grid[order.index(i)]);
+    Fill(x, ExactY(k, x));
     std::vector<double> c = Fit(k.kind, k.param);
     ASSERT_FALSE(c.empty());
-    c.resize(params);
-    if (k.kind == FIT_SINE) {
-      EXPECT_LT(fittest::CurveDistance(14, 0, k.coeffs, c, grid, 0),
-                1e-9 * std::fabs(k.coeffs[0]));
-      continue;
-    }
-    for (int i = 0; i < params; ++i) {
-      EXPECT_NEAR(c[i], k.coeffs[i], 1e-9 * std::max(1.0, std::fabs(k.coeffs[i])))
-          << "coefficient " << static_cast<char>('A' + i);
-    }
+    ExpectExactFit(k, c, grid);
     // The columns keep their order.
     EXPECT_EQ(m_x->GetValue(1), x[1]);
   }

@@ -23,7 +23,7 @@ CLabChart* MakeAnalysisChart(wxFrame* frame, bool swing) {
   RegisterSerialClasses();
   ResetStyleSlots();
   LoadFitModelNames();  // the model names follow the interface language
-  CDataGroup* group = new CDataGroup;  // lives for the program's run
+  CDataGroup* group = NewScreenGroup();
   auto add = [group](int type, const char* symbol, const char* unit) {
     CDataItem* item = new CDataItem(group, type);
     group->AddItem(std::unique_ptr<CDataItem>(item));

@@ -33,12 +33,7 @@ CLabChart* MakeRecordingChart(wxFrame* frame, double seconds, BOOL showAll) {
   static CTimeSettingsScope scope(&settings);
   RegisterSerialClasses();
   ResetStyleSlots();
-  // The cases' groups outlive their charts (each frame goes after its
-  // picture) and are freed at exit, before the global objects the columns
-  // need (the memory pool and its lock) are gone.
-  static std::vector<std::unique_ptr<CDataGroup>> groups;
-  groups.push_back(std::make_unique<CDataGroup>());
-  CDataGroup* group = groups.back().get();
+  CDataGroup* group = NewScreenGroup();
   auto add = [group](int type, const char* symbol, const char* unit, double lo, double hi) {
     CDataItem* item = new CDataItem(group, type);
     group->AddItem(std::unique_ptr<CDataItem>(item));

@@ -32,6 +32,14 @@ struct TScreenCase {
 // Every case of the program, in registration order.
 std::vector<TScreenCase>& ScreenCases();
 
+class CDataGroup;
+
+// A new, empty data group for a case's window. The group outlives the
+// window (each frame goes after its picture) and is freed at the program's
+// end, before the global objects the columns need (the memory pool and its
+// lock) are gone.
+CDataGroup* NewScreenGroup();
+
 class CScreenCaseRegistrar {
  public:
   CScreenCaseRegistrar(const char* name, wxSize size, std::function<wxWindow*(wxFrame*)> make,

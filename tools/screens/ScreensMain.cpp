@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,11 +32,18 @@
 #include "ScreenCase.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/ZubWxApp.h"
+#include "data/DataGroup.h"
 #include "data/DataManager.h"
 
 std::vector<TScreenCase>& ScreenCases() {
   static std::vector<TScreenCase> cases;
   return cases;
+}
+
+CDataGroup* NewScreenGroup() {
+  static std::vector<std::unique_ptr<CDataGroup>> groups;
+  groups.push_back(std::make_unique<CDataGroup>());
+  return groups.back().get();
 }
 
 namespace {

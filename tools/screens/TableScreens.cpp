@@ -33,7 +33,7 @@ CLabGrid* MakeTable(wxWindow* parent, wxSize size, int rows) {
   static CTimeSettingsScope scope(&settings);
   RegisterSerialClasses();
   ResetStyleSlots();
-  CDataGroup* group = new CDataGroup;  // lives for the program's run
+  CDataGroup* group = NewScreenGroup();
   group->SetName("实验1");
   auto add = [group](int type, const char* symbol, const char* unit, const char* description) {
     CDataItem* item = new CDataItem(group, type);

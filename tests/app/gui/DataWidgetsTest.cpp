@@ -9,31 +9,25 @@
 #include <vector>
 
 #include "WxTestSupport.h"
+#include "support/FrameTest.h"
 #include "app/MessageService.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/WindowMessage.h"
 
 namespace {
 
-class DataWidgetsTest : public testing::Test {
+class DataWidgetsTest : public wxtest::FrameTest {
  protected:
+  DataWidgetsTest() : FrameTest(wxSize(640, 400)) {}
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->SetClientSize(640, 400);
-    m_frame->Show();
+    FrameTest::SetUp();
+    if (IsSkipped()) return;
     m_frame->Bind(EVT_WINDOW_MESSAGE, [this](CWindowMessageEvent& e) {
       m_messages.push_back({e.GetMessage(), static_cast<int>(e.GetLParam() & 0xFFFF),
                             static_cast<int>((e.GetLParam() >> 16) & 0xFFFF)});
     });
-    wxtest::RunLoop(30);
-  }
-  void TearDown() override {
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
   }
   struct Message { UINT id; int row, column; };
-  wxFrame* m_frame = nullptr;
   std::vector<Message> m_messages;
 };
 

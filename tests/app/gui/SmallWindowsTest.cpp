@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "WxTestSupport.h"
+#include "support/FrameTest.h"
 #include "app/StringIds.h"
 #include "app/DocumentLock.h"
 #include "app/MessageService.h"
@@ -34,19 +35,9 @@ class CTestLock : public IDocumentLock {
   int flag = -1;
 };
 
-class SmallWindowsTest : public testing::Test {
+class SmallWindowsTest : public wxtest::FrameTest {
  protected:
-  void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->SetClientSize(400, 300);
-    m_frame->Show();
-    wxtest::RunLoop(30);
-  }
-  void TearDown() override {
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-  }
+  SmallWindowsTest() : FrameTest(wxSize(400, 300)) {}
   static wxString ClipboardText() {
     wxString text;
     if (wxTheClipboard->Open()) {
@@ -56,7 +47,6 @@ class SmallWindowsTest : public testing::Test {
     }
     return text;
   }
-  wxFrame* m_frame = nullptr;
 };
 
 TEST_F(SmallWindowsTest, UnlockStaysOpenOnWrongPasswordWithTextSelected) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "WxTestSupport.h"
+#include "support/FrameTest.h"
 #include "app/SelectedFlag.h"
 #include "app/gui/BitmapDib.h"
 #include "app/gui/FileListCtrl.h"
@@ -21,20 +22,9 @@
 
 namespace {
 
-class WidgetsTest : public testing::Test {
+class WidgetsTest : public wxtest::FrameTest {
  protected:
-  void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->SetClientSize(600, 400);
-    m_frame->Show();
-    wxtest::RunLoop(30);
-  }
-  void TearDown() override {
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-  }
-  wxFrame* m_frame = nullptr;
+  WidgetsTest() : FrameTest(wxSize(600, 400)) {}
 };
 
 wxBitmap Square(int side, const wxColour& c) {

@@ -23,40 +23,20 @@
 #include "data/gui/DataManagerTree.h"
 #include "data/gui/DataSheets.h"
 #include "data/gui/FormulaDialogs.h"
+#include "support/DataWindowTest.h"
 
 namespace {
 
-class CUnlockedDocument : public datatest::CFakeDocument {
- public:
-  BOOL IsUnlocked() override { return m_bUnlocked; }
-  BOOL m_bUnlocked = TRUE;
-};
-
-class ColumnPagesTest : public datatest::DataTest {
+class ColumnPagesTest : public datatest::DataWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    datatest::DataTest::SetUp();
-    theApp.SetActiveDocument(&m_unlocked);
-    theApp.SetMainFrame(&m_mainFrame);
-    theDataManager.RemoveAll();
-    theDataManager.CreateLiveGroup();
+    datatest::DataWindowTest::SetUp();
+    if (IsSkipped()) return;
     m_live = theDataManager.GetLiveGroup();
     m_x = m_live->GetItem(0);
     m_y = m_live->GetItem(1);
     for (int i = 0; i < 3; ++i) m_x->GetDataType()->SetValueAt(m_x, i, i + 1);
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->Show();
-    wxtest::RunLoop(20);
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    theCollectManager.SetCollectingForTest(FALSE);
-    theDataManager.RemoveAll();
-    theApp.SetMainFrame(nullptr);
-    datatest::DataTest::TearDown();
+    m_frame = wxtest::ShowFrame("frame", wxDefaultSize, 20);
   }
   std::unique_ptr<CColumnPropertySheet> Open(CDataItem* item, BOOL allowGroupChange = FALSE) {
     auto sheet = std::make_unique<CColumnPropertySheet>(m_frame, "sheet", item, allowGroupChange);
@@ -73,12 +53,9 @@ class ColumnPagesTest : public datatest::DataTest {
     page->GetTypeList()->SetSelection(entry);
     page->OnTypeChanged();
   }
-  CUnlockedDocument m_unlocked;
-  IMainFrameLink m_mainFrame;
   CDataGroup* m_live = nullptr;
   CDataItem* m_x = nullptr;
   CDataItem* m_y = nullptr;
-  wxFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   CMessageServiceScope m_scope{&m_messages};
 };

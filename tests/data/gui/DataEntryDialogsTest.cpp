@@ -14,6 +14,7 @@
 #include "data/DataType.h"
 #include "data/gui/DataEntryDialogs.h"
 #include "platform/win/Profile.h"
+#include "support/FrameTest.h"
 
 namespace {
 
@@ -27,14 +28,11 @@ class DataEntryDialogsTest : public datatest::DataTest {
     theDataManager.RemoveAll();
     theDataManager.CreateLiveGroup();
     theDataManager.GetLiveGroup()->RemoveAll(FALSE);
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->Show();
-    wxtest::RunLoop(20);
+    m_frame = wxtest::ShowFrame("frame", wxDefaultSize, 20);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
+    wxtest::DestroyFrame(m_frame);
     theDataManager.RemoveAll();
     SetProfilePath("");
     std::filesystem::remove_all(m_dir);

@@ -18,36 +18,17 @@
 #include "data/DataType.h"
 #include "data/gui/DataManagerDlg.h"
 #include "data/gui/DataManagerTree.h"
+#include "support/DataWindowTest.h"
 
 namespace {
 
-class CUnlockedDocument : public datatest::CFakeDocument {
- public:
-  BOOL IsUnlocked() override { return m_bUnlocked; }
-  BOOL m_bUnlocked = TRUE;
-};
-
-class DataManagerDlgTest : public datatest::DataTest {
+class DataManagerDlgTest : public datatest::DataWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    datatest::DataTest::SetUp();
-    theApp.SetActiveDocument(&m_unlocked);
-    theApp.SetMainFrame(&m_mainFrame);
-    theDataManager.RemoveAll();
-    theDataManager.CreateLiveGroup();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame", wxDefaultPosition, wxSize(400, 400));
-    m_frame->Show();
-    wxtest::RunLoop(20);
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    theCollectManager.SetCollectingForTest(FALSE);
-    theDataManager.RemoveAll();
-    theApp.SetMainFrame(nullptr);
-    datatest::DataTest::TearDown();
+    datatest::DataWindowTest::SetUp();
+    if (IsSkipped()) return;
+    m_frame = wxtest::ShowFrame(
+        new wxFrame(nullptr, wxID_ANY, "frame", wxDefaultPosition, wxSize(400, 400)), 20);
   }
   CDataItem* Add(CDataGroup* group, int type, const char* symbol) {
     auto* item = new CDataItem(group, type);
@@ -63,9 +44,6 @@ class DataManagerDlgTest : public datatest::DataTest {
     for (const wxTreeItemId& n : tree->GetColumnNodes(node)) texts.push_back(FromWx(tree->GetItemText(n)));
     return texts;
   }
-  CUnlockedDocument m_unlocked;
-  IMainFrameLink m_mainFrame;
-  wxFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   CMessageServiceScope m_scope{&m_messages};
 };

@@ -12,6 +12,7 @@
 #include "app/gui/DataWidgets.h"
 #include "data/DataType.h"
 #include "data/gui/FormulaDialogs.h"
+#include "support/FrameTest.h"
 
 namespace {
 
@@ -20,15 +21,11 @@ class FormulaDialogsTest : public formulatest::FormulaTest {
   void SetUp() override {
     START_WINDOW_SIDE_OR_SKIP();
     formulatest::FormulaTest::SetUp();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->SetClientSize(600, 400);
-    m_frame->Show();
-    wxtest::RunLoop(20);
+    m_frame = wxtest::ShowFrame("frame", wxSize(600, 400), 20);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
+    wxtest::DestroyFrame(m_frame);
     formulatest::FormulaTest::TearDown();
   }
   wxFrame* m_frame = nullptr;

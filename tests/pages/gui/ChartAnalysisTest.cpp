@@ -27,6 +27,7 @@
 #include "pages/gui/FitCurve.h"
 #include "pages/gui/LabChart.h"
 #include "platform/win/Profile.h"
+#include "support/LabWindowTest.h"
 
 namespace {
 
@@ -52,50 +53,34 @@ class CRecordingMessages : public IMessageService {
   std::vector<UINT> m_types;
 };
 
-class ChartAnalysisTest : public testing::Test {
+class ChartAnalysisTest : public wxtest::LabWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    ResetStyleSlots();
+    LabWindowTest::SetUp();
+    if (IsSkipped()) return;
     ResetStringTable();
-    m_profile = testing::TempDir() + "chart_analysis_profile.ini";
-    std::remove(m_profile.c_str());
-    SetProfilePath(m_profile);
+    UseProfile("chart_analysis_profile.ini");
     SetMessageService(&m_messages);
     theApp.m_nRunState = 0;
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    m_group = theDataManager.GetLiveGroup();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
-    m_frame->SetClientSize(800, 600);
-    m_frame->Show();
-    wxtest::RunLoop(30);
+    UseLiveGroup();
+    m_frame = wxtest::ShowFrame("chart", wxSize(800, 600));
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     CLabChart::SetCurveChooser({});
     CLabChart::SetFitDialog({});
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    for (CDataItem* item : m_added)
-      if (FindItemInArray(m_group->GetItems(), item) >= 0) m_group->RemoveItem(item, FALSE);
-    SetMessageService(nullptr);
-    SetProfilePath(std::string());
+    LabWindowTest::TearDown();
   }
 
   // A recorded column of `n` rows, value f(row).
   CDataItem* Record(const char* symbol, const char* unit, int n, const std::function<double(int)>& f) {
-    CDataItem* item = new CDataItem(m_group, DT_SENSOR);
-    m_group->AddItem(std::unique_ptr<CDataItem>(item));
-    item->SetSymbol(symbol, TRUE);
-    if (*unit) item->SetUnit(unit);
+    CDataItem* item = AddColumn(DT_SENSOR, symbol, unit, TRUE);
     theDataLock.Lock();
     for (int r = 0; r < n; ++r) item->AppendValue(f(r));
     theDataLock.Unlock();
     double lo = 0, hi = 0;
     item->GetMinMax(lo, hi);
     item->SetValueRange(lo, hi);
-    m_added.push_back(item);
     return item;
   }
 
@@ -140,14 +125,8 @@ class ChartAnalysisTest : public testing::Test {
   TChartRect Plot(CLabChart* chart) { return chart->GetChart().GetPlotRect(); }
   CChartData& Fits(CLabChart* chart) { return chart->GetChart().GetSeriesGroup(2)->Data(); }
 
-  wxFrame* m_frame = nullptr;
   CStubPage m_page;
   CRecordingMessages m_messages;
-  CDataGroup* m_group = nullptr;
-  std::vector<CDataItem*> m_added;
-  std::string m_profile;
-  datatest::CStubTimeSettings m_timeSettings;
-  CTimeSettingsScope m_timeScope{&m_timeSettings};
 };
 
 TEST_F(ChartAnalysisTest, ADragPansAndAnAxisDragStretches) {

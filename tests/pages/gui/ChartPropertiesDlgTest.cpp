@@ -19,6 +19,7 @@
 #include "pages/gui/ChartPropertiesDlg.h"
 #include "pages/gui/LabChart.h"
 #include "platform/win/Profile.h"
+#include "support/LabWindowTest.h"
 
 namespace {
 
@@ -38,27 +39,21 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-class ChartPropertiesDlgTest : public testing::Test {
+class ChartPropertiesDlgTest : public wxtest::LabWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    ResetStyleSlots();
-    m_profile = testing::TempDir() + "chart_dialog_profile.ini";
-    std::remove(m_profile.c_str());
-    SetProfilePath(m_profile);
+    LabWindowTest::SetUp();
+    if (IsSkipped()) return;
+    UseProfile("chart_dialog_profile.ini");
     theApp.SetActiveDocument(&m_doc);
     SetMessageService(&m_messages);
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    m_group = theDataManager.GetLiveGroup();
+    UseLiveGroup();
     m_time = Add(DT_TIME, "t", "s", 0, 4);
     // "v1" is listed before "v", whose full name begins it.
     m_v1 = Add(DT_NUMBER, "v1", "m/s", -8, 8);
     m_v = Add(DT_NUMBER, "v", "m/s", -2, 2);
     m_a = Add(DT_NUMBER, "a", "", -5, 5);
-    m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
-    m_frame->SetClientSize(640, 480);
-    m_frame->Show();
+    m_frame = wxtest::ShowFrame("chart", wxSize(640, 480), 0);
     m_chart = new CLabChart(0);
     m_chart->SetOwnerPage(&m_page);
     ASSERT_TRUE(m_chart->Create(wxRect(0, 0, 640, 480), m_frame, 1000));
@@ -73,23 +68,13 @@ class ChartPropertiesDlgTest : public testing::Test {
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     CLabChartDlg::SetZoomToData({});
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    for (CDataItem* item : m_added)
-      if (FindItemInArray(m_group->GetItems(), item) >= 0) m_group->RemoveItem(item, FALSE);
-    SetMessageService(nullptr);
+    LabWindowTest::TearDown();
     theApp.SetActiveDocument(nullptr);
-    SetProfilePath(std::string());
-    std::remove(m_profile.c_str());
   }
 
   CDataItem* Add(int type, const char* symbol, const char* unit, double lo, double hi) {
-    CDataItem* item = new CDataItem(m_group, type);
-    m_group->AddItem(std::unique_ptr<CDataItem>(item));
-    item->SetSymbol(symbol, FALSE);
-    if (*unit) item->SetUnit(unit);
+    CDataItem* item = AddColumn(type, symbol, unit, FALSE);
     item->SetValueRange(lo, hi);
-    m_added.push_back(item);
     return item;
   }
 
@@ -128,20 +113,14 @@ class ChartPropertiesDlgTest : public testing::Test {
     EXPECT_EQ(m_chart->IsPointsShown(), s.points);
   }
 
-  std::string m_profile;
-  wxFrame* m_frame = nullptr;
   CLabChart* m_chart = nullptr;
   CChartPage m_page;
   datatest::CFakeDocument m_doc;
   CScriptedMessages m_messages;
-  CDataGroup* m_group = nullptr;
   CDataItem* m_time = nullptr;
   CDataItem* m_v1 = nullptr;
   CDataItem* m_v = nullptr;
   CDataItem* m_a = nullptr;
-  std::vector<CDataItem*> m_added;
-  datatest::CStubTimeSettings m_timeSettings;
-  CTimeSettingsScope m_timeScope{&m_timeSettings};
 };
 
 TEST_F(ChartPropertiesDlgTest, OpensWithTheChartAndTheRememberedScales) {

@@ -20,6 +20,7 @@
 #include "data/DataType.h"
 #include "pages/fit/FitModel.h"
 #include "pages/gui/CurveFitDlg.h"
+#include "support/FrameTest.h"
 
 namespace {
 
@@ -31,14 +32,12 @@ class CurveFitDlgTest : public datatest::DataTest {
     theDataManager.RemoveAll();
     theDataManager.CreateLiveGroup();
     theDataManager.GetLiveGroup()->RemoveAll(FALSE);
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame", wxDefaultPosition, wxSize(900, 700));
-    m_frame->Show();
-    wxtest::RunLoop(20);
+    m_frame = wxtest::ShowFrame(
+        new wxFrame(nullptr, wxID_ANY, "frame", wxDefaultPosition, wxSize(900, 700)), 20);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
+    wxtest::DestroyFrame(m_frame);
     theDataManager.RemoveAll();
     datatest::DataTest::TearDown();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WxTestSupport.h"
+#include "support/FrameTest.h"
 #include "app/ColorNames.h"
 #include "app/gui/WindowMessage.h"
 #include "pages/gui/ColorComboBox.h"
@@ -17,20 +18,9 @@
 
 namespace {
 
-class DrawingControlsTest : public testing::Test {
+class DrawingControlsTest : public wxtest::FrameTest {
  protected:
-  void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    m_frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    m_frame->SetClientSize(600, 400);
-    m_frame->Show();
-    wxtest::RunLoop(30);
-  }
-  void TearDown() override {
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-  }
-  wxFrame* m_frame = nullptr;
+  DrawingControlsTest() : FrameTest(wxSize(600, 400)) {}
 };
 
 wxImage Black(int w, int h) {

@@ -27,6 +27,7 @@
 #include "pages/gui/WindowClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
+#include "support/LabWindowTest.h"
 
 namespace {
 
@@ -78,19 +79,15 @@ class CStubReport : public ILabReport, public ILabReportSource {
 constexpr double kRate = 50.0;  // rows per second
 constexpr int kRowsPerTick = 5;  // one 100 ms refresh tick
 
-class LabChartTest : public testing::Test {
+class LabChartTest : public wxtest::LabWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    ResetStyleSlots();
-    m_profile = testing::TempDir() + "lab_chart_profile.ini";
-    std::remove(m_profile.c_str());
-    SetProfilePath(m_profile);
+    LabWindowTest::SetUp();
+    if (IsSkipped()) return;
+    UseProfile("lab_chart_profile.ini");
     SetMessageService(&m_messages);
     theApp.m_nRunState = 0;
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    m_group = theDataManager.GetLiveGroup();
+    UseLiveGroup();
     m_time = Add(DT_TIME, "t", "s");
     m_time->SetValueRange(0, 4);
     const char* names[] = {"F", "v", "p", "T"};
@@ -98,30 +95,17 @@ class LabChartTest : public testing::Test {
       m_sensors.push_back(Add(DT_SENSOR, names[i], i == 0 ? "N" : ""));
       m_sensors.back()->SetValueRange(-2.0 - i, 2.0 + i);
     }
-    m_frame = new wxFrame(nullptr, wxID_ANY, "chart");
-    m_frame->SetClientSize(800, 600);
-    m_frame->Show();
-    wxtest::RunLoop(30);
+    m_frame = wxtest::ShowFrame("chart", wxSize(800, 600));
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    for (CDataItem* item : m_added)
-      if (FindItemInArray(m_group->GetItems(), item) >= 0) m_group->RemoveItem(item, FALSE);
-    SetMessageService(nullptr);
+    LabWindowTest::TearDown();
     SetLabReportSource(nullptr);
-    SetProfilePath(std::string());
     theApp.m_nRunState = 0;
   }
 
   CDataItem* Add(int type, const char* symbol, const char* unit) {
-    CDataItem* item = new CDataItem(m_group, type);
-    m_group->AddItem(std::unique_ptr<CDataItem>(item));
-    item->SetSymbol(symbol, TRUE);
-    if (*unit) item->SetUnit(unit);
-    m_added.push_back(item);
-    return item;
+    return AddColumn(type, symbol, unit, TRUE);
   }
 
   CLabChart* MakeChart(BOOL withColumns = TRUE) {
@@ -155,17 +139,11 @@ class LabChartTest : public testing::Test {
 
   CChartData& Data(CLabChart* chart) { return chart->GetChart().GetSeriesGroup(1)->Data(); }
 
-  wxFrame* m_frame = nullptr;
   CStubPage m_page;
   CRecordingMessages m_messages;
-  CDataGroup* m_group = nullptr;
   CDataItem* m_time = nullptr;
   std::vector<CDataItem*> m_sensors;
-  std::vector<CDataItem*> m_added;
   int m_rows = 0;
-  std::string m_profile;
-  datatest::CStubTimeSettings m_timeSettings;
-  CTimeSettingsScope m_timeScope{&m_timeSettings};
 };
 
 TEST_F(LabChartTest, FollowsARecordingOfFourSensorsThroughTheAppendedPointsPath) {

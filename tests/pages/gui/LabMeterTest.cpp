@@ -25,6 +25,7 @@
 #include "pages/gui/MeterDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/LabWindowTest.h"
 
 namespace {
 
@@ -44,45 +45,31 @@ class CMeterPage : public ILabPage {
   int m_nLayouts = 0;
 };
 
-class LabMeterTest : public testing::Test {
+class LabMeterTest : public wxtest::LabWindowTest {
  protected:
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    ResetStyleSlots();
+    LabWindowTest::SetUp();
+    if (IsSkipped()) return;
     theApp.SetActiveDocument(&m_doc);
     theApp.SetLanguage(CZubApp::LANG_CHINESE);
     SetMessageService(&m_messages);
-    if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
-    m_group = theDataManager.GetLiveGroup();
+    UseLiveGroup();
     m_time = Add(DT_TIME, "t", "s");
     m_force = Add(DT_SENSOR, "F", "N");
     m_force->SetValueRange(0, 100);
     m_temp = Add(DT_SENSOR, "T", "℃");
     m_temp->SetValueRange(0, 100);
-    m_frame = new wxFrame(nullptr, wxID_ANY, "meter");
-    m_frame->SetClientSize(400, 320);
-    m_frame->Show();
-    wxtest::RunLoop(20);
+    m_frame = wxtest::ShowFrame("meter", wxSize(400, 320), 20);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) m_frame->Destroy();
-    wxtest::RunLoop(20);
-    for (CDataItem* item : m_added)
-      if (FindItemInArray(m_group->GetItems(), item) >= 0) m_group->RemoveItem(item, FALSE);
-    SetMessageService(nullptr);
+    LabWindowTest::TearDown();
     theApp.SetActiveDocument(nullptr);
     theApp.SetLanguage(CZubApp::LANG_CHINESE);
   }
 
   CDataItem* Add(int type, const char* symbol, const char* unit) {
-    CDataItem* item = new CDataItem(m_group, type);
-    m_group->AddItem(std::unique_ptr<CDataItem>(item));
-    item->SetSymbol(symbol, TRUE);
-    if (*unit) item->SetUnit(unit);
-    m_added.push_back(item);
-    return item;
+    return AddColumn(type, symbol, unit, TRUE);
   }
 
   CLabMeter* MakeMeter(int style, wxSize size = wxSize(400, 320)) {
@@ -118,17 +105,12 @@ class LabMeterTest : public testing::Test {
     theDataLock.Unlock();
   }
 
-  wxFrame* m_frame = nullptr;
   CMeterPage m_page;
   datatest::CFakeDocument m_doc;
   CScriptedMessages m_messages;
-  CDataGroup* m_group = nullptr;
   CDataItem* m_time = nullptr;
   CDataItem* m_force = nullptr;
   CDataItem* m_temp = nullptr;
-  std::vector<CDataItem*> m_added;
-  datatest::CStubTimeSettings m_timeSettings;
-  CTimeSettingsScope m_timeScope{&m_timeSettings};
 };
 
 TEST_F(LabMeterTest, ANewMeterShowsTheLastSensorColumnAndRunsItsTimer) {
