@@ -7,35 +7,13 @@
 #include "app/MessageService.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
 #include "data/DataDialogRules.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
-
-namespace {
-
-void CloseWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
-}
-
-wxSizer* OkCancel(wxWindow* parent) {
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(parent, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(parent, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
-  return buttons;
-}
-
-}  // namespace
 
 void SetWrappedLabel(wxStaticText* label, const wxString& text, int width) {
   wxString out, line;
@@ -110,7 +88,7 @@ CDlgCreateData::CDlgCreateData(CDataItem* target, wxWindow* parent)
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
-  top->Add(OkCancel(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(top);
 
   const TCreateDataEntries last = LoadCreateDataEntries();
@@ -229,7 +207,7 @@ bool CDlgInputItem::Prepare() {
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
-  top->Add(OkCancel(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
   CentreOnParent();
   if (!m_edits.empty()) m_edits.front()->SetFocus();
