@@ -240,7 +240,9 @@ std::vector<BYTE> ColumnIdBytes(const CDataItem* item) {
 
 CDataItem* FindColumnByIdBytes(const std::vector<BYTE>& bytes) {
   CDataID id;
-  std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
+  // An empty vector's data() may be null, which memcpy must not get even
+  // for no bytes.
+  if (!bytes.empty()) std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
   return theDataManager.FindItemById(&id);
 }
 
