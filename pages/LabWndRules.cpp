@@ -1,13 +1,18 @@
 #include "pages/LabWndRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "acquisition/CollectManager.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/ZubApp.h"
+#include "data/DataID.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/win/ProgramDir.h"
 
 namespace {
 
@@ -225,6 +230,31 @@ void TChartRecord::Serialize(CArchive& ar) {
     throw CArchiveException(CArchiveException::badValue);
   yIds.assign(static_cast<std::size_t>(count), {});
   for (std::vector<BYTE>& id : yIds) ReadIdBytes(ar, id);
+}
+
+std::vector<BYTE> ColumnIdBytes(const CDataItem* item) {
+  std::vector<BYTE> bytes(sizeof(GUID));
+  std::memcpy(bytes.data(), &item->GetID()->m_guid, sizeof(GUID));
+  return bytes;
+}
+
+CDataItem* FindColumnByIdBytes(const std::vector<BYTE>& bytes) {
+  CDataID id;
+  // An empty vector's data() may be null, which memcpy must not get even
+  // for no bytes.
+  if (!bytes.empty()) std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
+  return theDataManager.FindItemById(&id);
+}
+
+double ColumnValueAt(CDataItem* item, int row) {
+  return row >= 0 && row < item->GetCount() ? item->GetValue(row) : MISSING_VALUE;
+}
+
+std::string DisplaySettingsPath(UINT id) {
+  std::string rel = LoadStr(id);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  return GetProgramDir() + rel;
 }
 
 std::string ChartYTitle(const std::string& stored, const std::vector<std::string>& captions) {

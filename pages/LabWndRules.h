@@ -2,7 +2,8 @@
 // gui/): the owner page and report as the windows see them, the fast
 // acquisition test, the right-button menus 172 to 174 with their enabling,
 // the base and chart records, and the chart's title, range, auto-mode and
-// file-name rules.
+// file-name rules; the column identities of the records, a column's value
+// at a row and the path of a window's settings file.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 class CArchive;
 class CDataID;
+class CDataItem;
 class CLabWnd;
 
 // The page that owns display windows. The page implements it; tests and the
@@ -169,6 +171,19 @@ struct TChartRecord {
   // archive error.
   void Serialize(CArchive& ar);
 };
+
+// A column's identity as the records keep it (the 16 bytes of its GUID),
+// and the data manager's column of a kept identity: null when no column has
+// it. Fewer than 16 bytes are read as far as they go.
+std::vector<BYTE> ColumnIdBytes(const CDataItem* item);
+CDataItem* FindColumnByIdBytes(const std::vector<BYTE>& bytes);
+
+// The value at `row` of `item`; missing outside its rows.
+double ColumnValueAt(CDataItem* item, int row);
+
+// A display window's settings file: the relative path of string `id` (its
+// backslashes made slashes) under the program folder.
+std::string DisplaySettingsPath(UINT id);
 
 // The Y-axis title: the stored title when not empty, else the captions in
 // curve order joined with nothing between them.

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/SmallWindowRules.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 
@@ -18,13 +19,7 @@ CLoginDlg::CLoginDlg(wxWindow* parent, IDocumentLock* lock)
   m_edit = new wxTextCtrl(this, IDC_PASSWORD, wxEmptyString, wxDefaultPosition,
                           wxSize(DluToPixels(this, 150, 0).x, -1), wxTE_PASSWORD);
   top->Add(m_edit, 0, wxEXPAND | wxALL, 12);
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
-  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
   Bind(wxEVT_BUTTON, &CLoginDlg::OnOK, this, wxID_OK);
   m_edit->SetFocus();

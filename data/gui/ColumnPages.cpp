@@ -12,6 +12,7 @@
 #include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/gui/DataWidgets.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/BoundSensor.h"
@@ -32,15 +33,6 @@ wxColour ToColour(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >>
 COLORREF ToColorRef(const wxColour& c) {
   return static_cast<COLORREF>(c.Red()) | (static_cast<COLORREF>(c.Green()) << 8) |
          (static_cast<COLORREF>(c.Blue()) << 16);
-}
-
-void CloseWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
 }
 
 std::string Trim(const std::string& text) {
@@ -445,15 +437,9 @@ CColumnPropertySheet::CColumnPropertySheet(wxWindow* parent, const wxString& tit
   m_view = new CDataItemViewPage(m_book, item);
   m_book->AddPage(m_general, WxStr(IDS_PAGE_GENERAL), true);
   m_book->AddPage(m_view, WxStr(IDS_PAGE_DISPLAY));
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(m_book, 1, wxEXPAND | wxALL, 8);
-  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizerAndFit(top);
   Bind(wxEVT_BUTTON, &CColumnPropertySheet::OnOK, this, wxID_OK);
   CentreOnParent();

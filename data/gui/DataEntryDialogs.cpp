@@ -7,35 +7,14 @@
 #include "app/MessageService.h"
 #include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
+#include "data/ColumnPageRules.h"
 #include "data/DataDialogRules.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
-
-namespace {
-
-void CloseWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
-}
-
-wxSizer* OkCancel(wxWindow* parent) {
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(parent, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(parent, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
-  return buttons;
-}
-
-}  // namespace
 
 void SetWrappedLabel(wxStaticText* label, const wxString& text, int width) {
   wxString out, line;
@@ -110,7 +89,7 @@ CDlgCreateData::CDlgCreateData(CDataItem* target, wxWindow* parent)
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
-  top->Add(OkCancel(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(top);
 
   const TCreateDataEntries last = LoadCreateDataEntries();
@@ -168,32 +147,30 @@ void CDlgCreateData::OnOK(wxCommandEvent&) {
   CloseWith(this, wxID_OK);
 }
 
+wxSizer* DecimalsLine(wxWindow* parent, UINT labelId, int choiceId, wxChoice** choice) {
+  auto* line = new wxBoxSizer(wxHORIZONTAL);
+  line->Add(new wxStaticText(parent, wxID_STATIC, WxStr(labelId)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  *choice = new wxChoice(parent, choiceId);
+  for (int i = 0; i <= 6; ++i) (*choice)->Append(wxString::Format("%d", i));
+  (*choice)->Append(WxStr(IDS_DECIMALS_AUTO));
+  line->Add(*choice, 0);
+  return line;
+}
+
 // ---- CDlgDINumber ----
 
 CDlgDINumber::CDlgDINumber(wxWindow* parent) : wxPanel(parent, IDD) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* line = new wxBoxSizer(wxHORIZONTAL);
-  line->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_NUMBER_DECIMALS)), 0,
-            wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-  m_decimals = new wxChoice(this, IDC_DECIMALS);
-  for (int i = 0; i <= 6; ++i) m_decimals->Append(wxString::Format("%d", i));
-  m_decimals->Append(WxStr(IDS_DECIMALS_AUTO));
-  line->Add(m_decimals, 0);
-  top->Add(line, 0, wxALL, 8);
+  top->Add(DecimalsLine(this, IDS_NUMBER_DECIMALS, IDC_DECIMALS, &m_decimals), 0, wxALL, 8);
   auto* text = new wxStaticText(this, wxID_STATIC, wxEmptyString);
   SetWrappedLabel(text, WxStr(IDS_NUMBER_EXPLAIN), DluToPixels(this, 180, 0).x);
   top->Add(text, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizerAndFit(top);
 }
 
-void CDlgDINumber::SetDecimalsValue(int decimals) {
-  m_decimals->SetSelection(decimals >= 0 && decimals <= 6 ? decimals : 7);
-}
+void CDlgDINumber::SetDecimalsValue(int decimals) { m_decimals->SetSelection(DecimalsEntry(decimals)); }
 
-int CDlgDINumber::GetDecimalsValue() const {
-  const int i = m_decimals->GetSelection();
-  return i >= 0 && i <= 6 ? i : -1;
-}
+int CDlgDINumber::GetDecimalsValue() const { return DecimalsFromEntry(m_decimals->GetSelection()); }
 
 // ---- CDlgInputItem ----
 
@@ -229,7 +206,7 @@ bool CDlgInputItem::Prepare() {
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
-  top->Add(OkCancel(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
   CentreOnParent();
   if (!m_edits.empty()) m_edits.front()->SetFocus();

@@ -5,11 +5,14 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/afx/WinTypes.h"
 
 class CDataItem;
 
@@ -17,6 +20,10 @@ class CDataItem;
 // where a line has one, otherwise between characters (Chinese text has no
 // blanks to break at).
 void SetWrappedLabel(wxStaticText* label, const wxString& text, int width);
+
+// The line of the number and formula panels: the label `labelId` and the
+// decimals choice `choiceId` (0 to 6, then "自动"), made into `*choice`.
+wxSizer* DecimalsLine(wxWindow* parent, UINT labelId, int choiceId, wxChoice** choice);
 
 // An edit for numbers that accepts a set number of decimals as typed.
 class CDecimalEdit : public wxTextCtrl {

@@ -6,25 +6,13 @@
 #include "app/StringIds.h"
 #include "app/StringTable.h"
 #include "app/ZubApp.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataManagerRules.h"
 #include "data/gui/DataManagerTree.h"
 #include "data/gui/DataSheets.h"
-
-namespace {
-
-void CloseWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
-}
-
-}  // namespace
 
 // ---- CDataManagerDlg ----
 
@@ -79,12 +67,8 @@ CDataGroupAttributeDlg::CDataGroupAttributeDlg(CDataGroup* group, wxWindow* pare
   m_created = new wxStaticText(this, IDC_CREATED,
                                ToWx(FormatGroupCreated(group->GetCreated(), theApp.IsEnglish())));
   grid->Add(m_created, 0, wxALIGN_CENTER_VERTICAL);
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
+  wxButton* ok = nullptr;
+  wxSizer* buttons = OkCancelButtons(this, &ok);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
   top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);

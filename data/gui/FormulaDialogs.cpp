@@ -13,6 +13,7 @@
 #include "app/gui/GuiResources.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/WindowMessage.h"
+#include "data/ColumnPageRules.h"
 #include "data/DataItem.h"
 #include "data/gui/DataEntryDialogs.h"
 
@@ -20,14 +21,7 @@
 
 CDlgDICalc::CDlgDICalc(wxWindow* parent, CDataItem* item) : wxPanel(parent, IDD), m_item(item) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* line = new wxBoxSizer(wxHORIZONTAL);
-  line->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_DECIMALS)), 0,
-            wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-  m_decimals = new wxChoice(this, IDC_DECIMALS);
-  for (int i = 0; i <= 6; ++i) m_decimals->Append(wxString::Format("%d", i));
-  m_decimals->Append(WxStr(IDS_DECIMALS_AUTO));
-  line->Add(m_decimals, 0);
-  top->Add(line, 0, wxALL, 8);
+  top->Add(DecimalsLine(this, IDS_CALC_DECIMALS, IDC_DECIMALS, &m_decimals), 0, wxALL, 8);
   top->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_EXPRESSION)), 0, wxLEFT | wxRIGHT, 8);
   m_edit = new wxTextCtrl(this, IDC_FORMULA, wxEmptyString, wxDefaultPosition,
                           wxSize(DluToPixels(this, 200, 0).x, DluToPixels(this, 0, 40).y), wxTE_MULTILINE);
@@ -43,8 +37,7 @@ CDlgDICalc::CDlgDICalc(wxWindow* parent, CDataItem* item) : wxPanel(parent, IDD)
   SetSizerAndFit(top);
   if (m_item != nullptr) {
     m_edit->ChangeValue(ToWx(m_item->GetExpression()));
-    const int d = m_item->GetDecimals();
-    m_decimals->SetSelection(d >= 0 && d <= 6 ? d : 7);
+    m_decimals->SetSelection(DecimalsEntry(m_item->GetDecimals()));
   }
   m_parser.DefineItemVars(m_item);
   // The selection is remembered when the edit loses the focus: the menus

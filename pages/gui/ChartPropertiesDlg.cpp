@@ -7,6 +7,7 @@
 
 #include "app/MessageService.h"
 #include "app/StringIds.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/DataItem.h"
@@ -86,18 +87,11 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
   style->Add(m_points, 0, wxALL, 6);
   style->Add(m_lines, 0, wxALL, 6);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
-
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(axes, 0, wxEXPAND | wxALL, 12);
   top->Add(columns, 1, wxEXPAND | wxLEFT | wxRIGHT, 12);
   top->Add(style, 0, wxEXPAND | wxALL, 12);
-  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
 
   // Opening: the lists, the remembered scale choices, the chart's state.
@@ -202,10 +196,5 @@ void CLabChartDlg::OnOK(wxCommandEvent&) {
   // Without a marked column there are no curves: the style is only stored
   // (the chart styles only the curves it has).
   m_pChart->SetDisplayStyle(m_lines->GetValue() ? TRUE : FALSE, m_points->GetValue() ? TRUE : FALSE);
-  if (IsModal())
-    EndModal(wxID_OK);
-  else {
-    SetReturnCode(wxID_OK);
-    Hide();
-  }
+  CloseWith(this, wxID_OK);
 }

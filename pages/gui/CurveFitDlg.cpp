@@ -7,6 +7,7 @@
 
 #include "app/MessageService.h"
 #include "app/StringIds.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
@@ -16,15 +17,6 @@
 #include "pages/fit/FitModel.h"
 
 namespace {
-
-void EndWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
-}
 
 // The widest of `texts` in `window`'s font.
 int WidestText(const wxWindow* window, const std::vector<wxString>& texts) {
@@ -42,15 +34,9 @@ CFitSelectDlg::CFitSelectDlg(wxWindow* parent)
   SetFont(DialogFont());
   m_list = new wxListBox(this, IDC_LIST, wxDefaultPosition, DluToPixels(this, 120, 80), 0, nullptr,
                          wxLB_SINGLE);
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(m_list, 1, wxEXPAND | wxALL, 12);
-  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(top);
   Bind(wxEVT_BUTTON, &CFitSelectDlg::OnOK, this, wxID_OK);
 }
@@ -83,7 +69,7 @@ void CFitSelectDlg::OnOK(wxCommandEvent&) {
   const int sel = m_list->GetSelection();
   if (sel == wxNOT_FOUND) return;
   m_pSelected = static_cast<CDataItem*>(m_list->GetClientData(static_cast<unsigned>(sel)));
-  EndWith(this, wxID_OK);
+  CloseWith(this, wxID_OK);
 }
 
 int CFitSelectDlg::ChooseCurveIndex(const std::vector<CDataItem*>& yItems, wxWindow* parent) {
@@ -391,9 +377,7 @@ void CCurveFitDlg::OnOK() {
     ShowMessage(message, MB_OK | MB_ICONWARNING);
     return;
   }
-  CloseWith(wxID_OK);
+  CloseWith(this, wxID_OK);
 }
 
-void CCurveFitDlg::OnCancel() { CloseWith(wxID_CANCEL); }
-
-void CCurveFitDlg::CloseWith(int code) { EndWith(this, code); }
+void CCurveFitDlg::OnCancel() { CloseWith(this, wxID_CANCEL); }

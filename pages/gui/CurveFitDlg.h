@@ -147,7 +147,6 @@ class CCurveFitDlg : public wxDialog {
  private:
   void RefreshDisplay();
   void SetAllCoefficients(const char* text);
-  void CloseWith(int code);
 
   int m_nModel = 0;
   double m_dN = 0;

@@ -7,7 +7,7 @@
 // buffer belong to the process (SpecialRules.h).
 #pragma once
 #include "pages/gui/CtrlGraph.h"
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 #include "pages/special/SpecialRules.h"
 
 class CCtrlGrayBar;

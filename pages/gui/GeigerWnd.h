@@ -7,7 +7,7 @@
 #pragma once
 #include <wx/font.h>
 
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 #include "pages/special/SpecialRules.h"
 
 class wxStaticText;

@@ -3,7 +3,6 @@
 #include <wx/filedlg.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/MessageService.h"
 #include "app/SelectedFlag.h"
@@ -14,7 +13,6 @@
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
-#include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/DataManager.h"
@@ -24,7 +22,6 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ProgramDir.h"
 
 namespace {
 
@@ -37,29 +34,6 @@ struct TDataLockHold {
   TDataLockHold(const TDataLockHold&) = delete;
   TDataLockHold& operator=(const TDataLockHold&) = delete;
 };
-
-double ValueAt(CDataItem* item, int row) {
-  return row >= 0 && row < item->GetCount() ? item->GetValue(row) : MISSING_VALUE;
-}
-
-std::vector<BYTE> IdBytes(CDataItem* item) {
-  std::vector<BYTE> bytes(sizeof(GUID));
-  std::memcpy(bytes.data(), &item->GetID()->m_guid, sizeof(GUID));
-  return bytes;
-}
-
-CDataItem* FindById(const std::vector<BYTE>& bytes) {
-  CDataID id;
-  std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
-  return theDataManager.FindItemById(&id);
-}
-
-std::string ChartSettingsPath() {
-  std::string rel = LoadStr(IDS_CHART_SETTINGS_FILE);
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  return GetProgramDir() + rel;
-}
 
 }  // namespace
 
@@ -94,7 +68,7 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
       m_chart.Create("chart", 0, wxRect(0, 0, rect.width, rect.height), this, IDC_CHART);
   if (created) {
     m_chart.PostCreate();
-    m_chart.LoadSettings(ChartSettingsPath());
+    m_chart.LoadSettings(DisplaySettingsPath(IDS_CHART_SETTINGS_FILE));
     m_chart.SetBorder(FALSE);
     m_chart.GetSeriesGroup(1)->Data().SetLayout(CHART_DATA_SHARED_X);
     m_chart.GetSeriesGroup(2)->Data().SetLayout(CHART_DATA_OWN_X);
@@ -349,18 +323,18 @@ void CLabChart::LoadPoints(int index, int first, int count) {
       data->SetPointCount(1, n);
       if (c >= n) {
         const LONG end = std::min<LONG>(static_cast<LONG>(first) + count, n);
-        for (LONG r = first; r < end; ++r) data->SetXValue(1, r + 1, ValueAt(m_pXItem, r));
+        for (LONG r = first; r < end; ++r) data->SetXValue(1, r + 1, ColumnValueAt(m_pXItem, r));
       } else {
-        for (LONG r = first; r < n; ++r) data->SetXValue(1, r + 1, ValueAt(m_pXItem, r));
+        for (LONG r = first; r < n; ++r) data->SetXValue(1, r + 1, ColumnValueAt(m_pXItem, r));
         for (LONG r = c; r < n; ++r)
           for (std::size_t i = 0; i < m_arrYItems.size(); ++i)
-            data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ValueAt(m_arrYItems[i], r));
+            data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ColumnValueAt(m_arrYItems[i], r));
       }
     }
   } else if (index < static_cast<int>(m_arrYItems.size())) {
     CDataItem* y = m_arrYItems[index];
     const LONG end = std::min<LONG>(static_cast<LONG>(first) + count, data->GetCapacity(1));
-    for (LONG r = first; r < end; ++r) data->SetYValue(index + 1, r + 1, ValueAt(y, r));
+    for (LONG r = first; r < end; ++r) data->SetYValue(index + 1, r + 1, ColumnValueAt(y, r));
   }
   data->SetDrawingSuspended(FALSE);
 }
@@ -384,14 +358,14 @@ void CLabChart::ReloadFrom(int index, int first) {
           data->SetFirstPoint(1, 1);
           data->SetPointCount(1, n);
         }
-        for (LONG r = first; r < n; ++r) data->SetXValue(1, r + 1, ValueAt(m_pXItem, r));
+        for (LONG r = first; r < n; ++r) data->SetXValue(1, r + 1, ColumnValueAt(m_pXItem, r));
       } else if (c < n) {
         LoadPoints(-1, first, n - first);
       }
     }
   } else if (index < static_cast<int>(m_arrYItems.size())) {
     CDataItem* y = m_arrYItems[index];
-    for (LONG r = first; r < c; ++r) data->SetYValue(index + 1, r + 1, ValueAt(y, r));
+    for (LONG r = first; r < c; ++r) data->SetYValue(index + 1, r + 1, ColumnValueAt(y, r));
   }
   data->SetDrawingSuspended(FALSE);
 }
@@ -508,8 +482,8 @@ void CLabChart::Serialize(CArchive& ar) {
     record.dYMax = m_dSavedView[1];
     record.nAutoMode = m_nAutoMode;
     record.bHasX = m_pXItem != nullptr;
-    if (m_pXItem != nullptr) record.xId = IdBytes(m_pXItem);
-    for (CDataItem* y : m_arrYItems) record.yIds.push_back(IdBytes(y));
+    if (m_pXItem != nullptr) record.xId = ColumnIdBytes(m_pXItem);
+    for (CDataItem* y : m_arrYItems) record.yIds.push_back(ColumnIdBytes(y));
     record.Serialize(ar);
     return;
   }
@@ -524,13 +498,13 @@ void CLabChart::Serialize(CArchive& ar) {
   m_dSavedView[2] = record.dXMin;
   m_dSavedView[3] = record.dXMax;
   m_nAutoMode = record.nAutoMode;
-  m_pXItem = record.bHasX ? FindById(record.xId) : nullptr;
+  m_pXItem = record.bHasX ? FindColumnByIdBytes(record.xId) : nullptr;
   // Kept observed so that a removal notice reaches the chart even before
   // its window exists.
   Observe(m_pXItem);
   m_arrYItems.clear();
   for (const std::vector<BYTE>& id : record.yIds) {
-    CDataItem* y = FindById(id);
+    CDataItem* y = FindColumnByIdBytes(id);
     if (y == nullptr || HasYItem(y)) continue;  // identities of no column are dropped
     m_arrYItems.push_back(y);
     Observe(y);
@@ -636,10 +610,10 @@ void CLabChart::OnStartSampling() {
 }
 
 void CLabChart::CopyRows(CChartData* data, int start, int end) {
-  for (int r = start; r < end; ++r) data->SetXValue(1, r + 1, ValueAt(m_pXItem, r));
+  for (int r = start; r < end; ++r) data->SetXValue(1, r + 1, ColumnValueAt(m_pXItem, r));
   for (std::size_t i = 0; i < m_arrYItems.size(); ++i) {
     CDataItem* y = m_arrYItems[i];
-    for (int r = start; r < end; ++r) data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ValueAt(y, r));
+    for (int r = start; r < end; ++r) data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ColumnValueAt(y, r));
   }
 }
 
@@ -647,11 +621,11 @@ void CLabChart::ApplyAutoMode(CChartData* data, int start, int end, BOOL bLock) 
   double first = 0, last = 0;
   if (bLock) {
     TDataLockHold lock;
-    first = ValueAt(m_pXItem, start);
-    last = ValueAt(m_pXItem, end - 1);
+    first = ColumnValueAt(m_pXItem, start);
+    last = ColumnValueAt(m_pXItem, end - 1);
   } else {
-    first = ValueAt(m_pXItem, start);
-    last = ValueAt(m_pXItem, end - 1);
+    first = ColumnValueAt(m_pXItem, start);
+    last = ColumnValueAt(m_pXItem, end - 1);
   }
   const TAutoModeResult r =
       ChartAutoMode(m_nAutoMode, m_pXItem->GetType() == DT_TIME, GetXMin(), GetXMax(), first, last);
@@ -702,7 +676,7 @@ void CLabChart::OnAppendData(long lNewCount, BOOL bSlowMode) {
       if (!y->GetDataType()->IsSampled(y)) continue;
       TDataLockHold lock;
       for (long r = start; r < end; ++r)
-        data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ValueAt(y, static_cast<int>(r)));
+        data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ColumnValueAt(y, static_cast<int>(r)));
     }
     data->SetDrawingSuspended(FALSE);
     m_nShownCount = static_cast<int>(end);
@@ -761,7 +735,7 @@ void CLabChart::OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLa
       CDataItem* y = m_arrYItems[i];
       if (y->GetGroup() != pGroup) continue;
       for (long r = start; r < end; ++r)
-        data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ValueAt(y, static_cast<int>(r)));
+        data->SetYValue(static_cast<LONG>(i) + 1, r + 1, ColumnValueAt(y, static_cast<int>(r)));
     }
     data->SetDrawingSuspended(FALSE);
     m_nShownCount = static_cast<int>(end);

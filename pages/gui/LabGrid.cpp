@@ -5,7 +5,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/MessageService.h"
 #include "app/StringIds.h"
@@ -14,7 +13,6 @@
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
-#include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/DataManager.h"
@@ -26,34 +24,10 @@
 #include "pages/gui/LabGridDlg.h"
 #include "platform/afx/Archive.h"
 #include "platform/sheet/SheetPainter.h"
-#include "platform/win/ProgramDir.h"
 
 int CLabGrid::s_nRememberedCol = 0;
 
 namespace {
-
-std::string TableSettingsPath() {
-  std::string rel = LoadStr(IDS_TABLE_SETTINGS_FILE);
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  return GetProgramDir() + rel;
-}
-
-std::vector<BYTE> IdBytes(CDataItem* item) {
-  std::vector<BYTE> bytes(sizeof(GUID));
-  std::memcpy(bytes.data(), &item->GetID()->m_guid, sizeof(GUID));
-  return bytes;
-}
-
-CDataItem* FindById(const std::vector<BYTE>& bytes) {
-  CDataID id;
-  std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
-  return theDataManager.FindItemById(&id);
-}
-
-double ValueAt(CDataItem* item, int index) {
-  return index >= 0 && index < item->GetCount() ? item->GetValue(index) : MISSING_VALUE;
-}
 
 void GreyItem(std::vector<TLabMenuItem>& items, UINT id) {
   if (TLabMenuItem* item = FindLabMenuItem(items, id)) item->bEnabled = FALSE;
@@ -120,7 +94,7 @@ BOOL CLabGrid::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
 
 void CLabGrid::SetupSheet() {
   CSheetModel& m = m_pSheet->Model();
-  m_pSheet->LoadSettings(TableSettingsPath());
+  m_pSheet->LoadSettings(DisplaySettingsPath(IDS_TABLE_SETTINGS_FILE));
   m.SetMaxCols(2);
   m.SetMaxRows(10);
   m.SetColHeaderRows(2);
@@ -695,7 +669,7 @@ BOOL CLabGrid::GetSelectionStats(int kind, int& count, double& value, TTableBloc
   const LONG last = std::min<LONG>(block.col2, static_cast<LONG>(m_arrItems.size()));
   for (LONG c = block.col1; c <= last; ++c)
     for (LONG r = block.row1; r <= block.row2; ++r)
-      values.push_back(ValueAt(m_arrItems[static_cast<std::size_t>(c - 1)], static_cast<int>(r - 1)));
+      values.push_back(ColumnValueAt(m_arrItems[static_cast<std::size_t>(c - 1)], static_cast<int>(r - 1)));
   TTableStats stats;
   if (!TableComputeStats(kind, values, stats)) {
     ShowMessage(IDS_TABLE_STAT_NONE, MB_OK | MB_ICONINFORMATION);
@@ -713,7 +687,7 @@ void CLabGrid::ShowSelectionStats(int kind) {
   CDataItem* below = nullptr;
   if (b.col1 == b.col2 && b.col1 >= 1 && b.col1 <= static_cast<LONG>(m_arrItems.size())) {
     CDataItem* item = m_arrItems[static_cast<std::size_t>(b.col1 - 1)];
-    if (item->GetType() != DT_TEXT && IsMissingValue(ValueAt(item, static_cast<int>(b.row2)))) below = item;
+    if (item->GetType() != DT_TEXT && IsMissingValue(ColumnValueAt(item, static_cast<int>(b.row2)))) below = item;
   }
   const std::string text = TableStatsMessage(kind, stats, below != nullptr);
   if (below == nullptr) {
@@ -733,7 +707,7 @@ void CLabGrid::ShowPendulumPeriod() {
   std::vector<double> times, values;
   for (int i = 0; i < gate->GetCount(); ++i) {
     values.push_back(gate->GetValue(i));
-    times.push_back(ValueAt(time, i));
+    times.push_back(ColumnValueAt(time, i));
   }
   double period = 0;
   if (TablePendulumPeriod(times, values, period))
@@ -780,7 +754,7 @@ void CLabGrid::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     SyncColumnWidths(TRUE);
     CLabWnd::Serialize(ar);
-    for (CDataItem* item : m_arrItems) record.ids.push_back(IdBytes(item));
+    for (CDataItem* item : m_arrItems) record.ids.push_back(ColumnIdBytes(item));
     record.widths = m_arrWidths;
     record.Serialize(ar);
     return;
@@ -790,7 +764,7 @@ void CLabGrid::Serialize(CArchive& ar) {
   for (CDataItem* item : m_arrItems) item->RemoveObserver(this);
   m_arrItems.clear();
   for (const std::vector<BYTE>& id : record.ids) {
-    CDataItem* item = FindById(id);
+    CDataItem* item = FindColumnByIdBytes(id);
     if (item == nullptr || IndexOf(item) >= 0) continue;  // identities of no column are left out
     m_arrItems.push_back(item);
     item->AddObserver(this);

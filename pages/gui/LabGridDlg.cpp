@@ -6,6 +6,7 @@
 
 #include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiText.h"
 #include "data/gui/DataManagerTree.h"
 #include "pages/gui/LabGrid.h"
@@ -39,10 +40,5 @@ void CLabGridDlg::OnOK(wxCommandEvent& event) {
     for (const wxTreeItemId& group : m_tree->GetGroupNodes())
       for (const wxTreeItemId& node : m_tree->GetColumnNodes(group))
         m_pGrid->ShowItem(m_tree->GetNodeItem(node), m_tree->IsNodeChecked(node) ? TRUE : FALSE);
-  if (IsModal()) {
-    EndModal(wxID_OK);
-  } else {
-    SetReturnCode(wxID_OK);
-    Hide();
-  }
+  CloseWith(this, wxID_OK);
 }

@@ -5,14 +5,12 @@
 #include <wx/region.h>
 #include <wx/settings.h>
 
-#include <cstring>
 
 #include "acquisition/Sensor.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
-#include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
@@ -176,10 +174,7 @@ void CLabMeter::Serialize(CArchive& ar) {
     record.bItalic = m_bItalic;
     record.crBack = m_crBack;
     record.bHasItem = m_pItem != nullptr;
-    if (m_pItem != nullptr) {
-      record.id.resize(sizeof(GUID));
-      std::memcpy(record.id.data(), &m_pItem->GetID()->m_guid, sizeof(GUID));
-    }
+    if (m_pItem != nullptr) record.id = ColumnIdBytes(m_pItem);
     record.Serialize(ar);
     return;
   }
@@ -191,11 +186,9 @@ void CLabMeter::Serialize(CArchive& ar) {
   m_crBack = record.crBack;
   Forget();
   if (record.bHasItem) {
-    CDataID id;
-    std::memcpy(&id.m_guid, record.id.data(), sizeof(GUID));
     // An identity that no column has leaves the meter without one. Reading
     // does not mark the document modified.
-    Observe(theDataManager.FindItemById(&id));
+    Observe(FindColumnByIdBytes(record.id));
   }
   DropFaceCache();
   UpdateCaption(FALSE);

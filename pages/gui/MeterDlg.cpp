@@ -7,25 +7,13 @@
 #include "app/ColorNames.h"
 #include "app/StringIds.h"
 #include "app/gui/DataWidgets.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "data/DataItem.h"
 #include "pages/ChartDialogRules.h"
 #include "pages/gui/ColorComboBox.h"
 #include "pages/gui/LabMeter.h"
-
-namespace {
-
-void CloseWith(wxDialog* dialog, int code) {
-  if (dialog->IsModal()) {
-    dialog->EndModal(code);
-  } else {
-    dialog->SetReturnCode(code);
-    dialog->Hide();
-  }
-}
-
-}  // namespace
 
 CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
     : wxDialog(pParent, IDD, WxStr(IDS_METER_CAPTION)), m_pMeter(pMeter) {
@@ -65,15 +53,9 @@ CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
   checks->Add(m_bold);
   grid->Add(checks);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, wxID_OK, WxStr(IDS_BUTTON_OK));
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, WxStr(IDS_BUTTON_CANCEL)));
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(grid, 1, wxEXPAND | wxALL, 12);
-  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
 
   // Initialisation: the lists, then the meter's values.

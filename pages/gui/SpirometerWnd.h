@@ -9,7 +9,7 @@
 #include <wx/timer.h>
 
 #include "data/DataSubject.h"
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 #include "pages/special/SpecialRules.h"
 
 class CDataItem;

@@ -11,9 +11,12 @@
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/DataTestSupport.h"
 #include "pages/LabWndRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/win/ProgramDir.h"
 
 namespace {
 
@@ -292,6 +295,59 @@ TEST_F(LabWndRulesTest, AutoModeTable) {
       EXPECT_DOUBLE_EQ(r.newMin, c.newMin);
       EXPECT_DOUBLE_EQ(r.newMax, c.newMax);
     }
+  }
+}
+
+class LabWndColumnsTest : public datatest::DataTest {};
+
+// The identities the chart, table and meter records keep name the column
+// they were taken from, and no column once it is gone.
+TEST_F(LabWndColumnsTest, ColumnIdentityBytesFindTheirColumn) {
+  if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* a = new CDataItem(live, DT_NUMBER);
+  live->AddItem(std::unique_ptr<CDataItem>(a));
+  CDataItem* b = new CDataItem(live, DT_NUMBER);
+  live->AddItem(std::unique_ptr<CDataItem>(b));
+
+  const std::vector<BYTE> idA = ColumnIdBytes(a);
+  const std::vector<BYTE> idB = ColumnIdBytes(b);
+  ASSERT_EQ(idA.size(), 16u);
+  EXPECT_NE(idA, idB);
+  EXPECT_EQ(FindColumnByIdBytes(idA), a);
+  EXPECT_EQ(FindColumnByIdBytes(idB), b);
+  EXPECT_EQ(FindColumnByIdBytes(std::vector<BYTE>(16, 0)), nullptr);
+  // A short identity is read as far as it goes, never past its end.
+  EXPECT_EQ(FindColumnByIdBytes(std::vector<BYTE>(idA.begin(), idA.begin() + 8)), nullptr);
+  EXPECT_EQ(FindColumnByIdBytes({}), nullptr);
+
+  live->RemoveItem(b, FALSE);
+  EXPECT_EQ(FindColumnByIdBytes(idB), nullptr);
+  live->RemoveItem(a, FALSE);
+}
+
+TEST_F(LabWndColumnsTest, ValueAtIsMissingOutsideTheRows) {
+  if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* item = new CDataItem(live, DT_NUMBER);
+  live->AddItem(std::unique_ptr<CDataItem>(item));
+  for (int i = 0; i < 3; ++i) item->AppendValue(i * 1.5);
+  ASSERT_EQ(item->GetCount(), 3);
+  const struct {
+    int row;
+    double value;
+  } cases[] = {{-1, MISSING_VALUE}, {0, 0.0}, {2, 3.0}, {3, MISSING_VALUE}, {100, MISSING_VALUE}};
+  for (const auto& c : cases) EXPECT_EQ(ColumnValueAt(item, c.row), c.value) << c.row;
+  live->RemoveItem(item, FALSE);
+}
+
+TEST(LabWndSettingsTest, SettingsFileUnderTheProgramFolderWithSlashes) {
+  for (UINT id : {IDS_CHART_SETTINGS_FILE, IDS_TABLE_SETTINGS_FILE}) {
+    std::string rel = LoadStr(id);
+    ASSERT_NE(rel.find('\\'), std::string::npos) << id;
+    for (char& c : rel)
+      if (c == '\\') c = '/';
+    EXPECT_EQ(DisplaySettingsPath(id), GetProgramDir() + rel);
   }
 }
 

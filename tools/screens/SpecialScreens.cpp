@@ -17,7 +17,7 @@
 #include "data/StyleSlots.h"
 #include "pages/gui/DoubleSlitWnd.h"
 #include "pages/gui/GeigerWnd.h"
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 #include "pages/gui/SpirometerWnd.h"
 #include "platform/afx/Clock.h"
 

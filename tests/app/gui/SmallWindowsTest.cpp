@@ -1,7 +1,8 @@
 // The shell's small windows in real frames: the unlock dialog staying open
 // on a wrong password with its text selected, the About box's copy reaching
 // the clipboard, the floating window's size after SetText, the number edit
-// filtering typed keys, and the message dialog answering.
+// filtering typed keys, the message dialog answering, and the dialogs'
+// shared OK and Cancel row and close.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/clipbrd.h>
@@ -20,6 +21,7 @@
 #include "app/SmallWindowRules.h"
 #include "app/StringTable.h"
 #include "app/gui/AboutDlg.h"
+#include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/LoginDlg.h"
 #include "app/gui/MessageDialogService.h"
@@ -194,6 +196,51 @@ TEST_F(SmallWindowsTest, MessageDialogServiceReturnsTheButtonPressed) {
   };
   EXPECT_EQ(ShowMessage(IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION), IDNO);
   EXPECT_EQ(shownText, ToWx(LoadStr(IDS_UNLOCK_WITHOUT_PASSWORD)));
+}
+
+TEST_F(SmallWindowsTest, OkCancelRowFollowsTheControlsBeforeIt) {
+  wxDialog dlg(m_frame, wxID_ANY, "dialog");
+  auto* edit = new wxTextCtrl(&dlg, wxID_ANY);
+  wxButton* ok = nullptr;
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(edit, 0, wxEXPAND | wxALL, 12);
+  top->Add(OkCancelButtons(&dlg, &ok), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  dlg.SetSizerAndFit(top);
+  dlg.SetSize(400, -1);
+  dlg.Layout();
+
+  ASSERT_NE(ok, nullptr);
+  auto* cancel = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_CANCEL));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(dlg.FindWindow(wxID_OK), ok);
+  EXPECT_EQ(ok->GetLabel(), WxStr(IDS_BUTTON_OK));
+  EXPECT_EQ(cancel->GetLabel(), WxStr(IDS_BUTTON_CANCEL));
+  EXPECT_EQ(dlg.GetDefaultItem(), ok);
+  // Tab order is the order the children were made in.
+  const wxWindowList& children = dlg.GetChildren();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(children[0], edit);
+  EXPECT_EQ(children[1], ok);
+  EXPECT_EQ(children[2], cancel);
+  // Pushed to the right edge, OK 8 pixels before Cancel.
+  EXPECT_EQ(cancel->GetRect().GetRight(), dlg.GetClientSize().x - 12 - 1);
+  EXPECT_EQ(cancel->GetPosition().x - ok->GetRect().GetRight() - 1, 8);
+}
+
+TEST_F(SmallWindowsTest, CloseWithEndsAModalRun) {
+  wxDialog dlg(m_frame, wxID_ANY, "dialog");
+  dlg.CallAfter([&] { CloseWith(&dlg, wxID_CANCEL); });
+  EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+  EXPECT_FALSE(dlg.IsShown());
+}
+
+TEST_F(SmallWindowsTest, CloseWithHidesAModelessDialogKeepingTheCode) {
+  wxDialog dlg(m_frame, wxID_ANY, "dialog");
+  dlg.Show();
+  wxtest::RunLoop(20);
+  CloseWith(&dlg, wxID_OK);
+  EXPECT_FALSE(dlg.IsShown());
+  EXPECT_EQ(dlg.GetReturnCode(), wxID_OK);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@
 #include "pages/gui/DoubleSlitWnd.h"
 #include "pages/gui/GeigerWnd.h"
 #include "pages/gui/LabChart.h"
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 #include "pages/gui/SpirometerWnd.h"
 #include "pages/special/SpecialRules.h"
 #include "platform/afx/Clock.h"

@@ -1,4 +1,4 @@
-#include "pages/gui/SpecWnd.h"
+#include "pages/gui/SpecialWnd.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
