@@ -1343,19 +1343,32 @@ typedef long long QuadMask __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline Quad SplatQuad(double v) { return Quad{v, v, v, v}; }
 
-// SinCos in all four lanes (as SinCosPair). FALSE (nothing written) when a
-// lane needs the library.
-[[gnu::always_inline]] inline bool SinCosQuad(Quad a, Quad& s, Quad& c) {
+// Every lane's magnitude below `limit` (FALSE for NaN).
+[[gnu::always_inline]] inline bool AllBelow(Quad a, double limit) {
   QuadMask bits;
   std::memcpy(&bits, &a, sizeof a);
   bits &= 0x7fffffffffffffffLL;
-  Quad big;
-  std::memcpy(&big, &bits, sizeof big);
-  const QuadMask inRange = big < 1e6;  // false for NaN
-  if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3])) return false;
-  constexpr double kShifter = 6755399441055744.0;  // as RoundToInteger
-  const Quad shifted = a * 0.63661977236758134308 + kShifter;
-  const Quad k = shifted - kShifter;
+  Quad magnitude;
+  std::memcpy(&magnitude, &bits, sizeof magnitude);
+  const QuadMask below = magnitude < limit;
+  return below[0] & below[1] & below[2] & below[3];
+}
+
+// k = a * factor rounded to the nearest integer (as RoundToInteger); the
+// shifted sum returned holds k in its low bits.
+[[gnu::always_inline]] inline Quad NearestMultiple(Quad a, double factor, Quad& k) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  const Quad shifted = a * factor + kShifter;
+  k = shifted - kShifter;
+  return shifted;
+}
+
+// SinCos in all four lanes (as SinCos). FALSE (nothing written) when a
+// lane needs the library.
+[[gnu::always_inline]] inline bool SinCosQuad(Quad a, Quad& s, Quad& c) {
+  if (!AllBelow(a, 1e6)) return false;
+  Quad k;
+  const Quad shifted = NearestMultiple(a, 0.63661977236758134308, k);
   const Quad r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
   const Quad r2 = r * r;
   const Quad sr =
@@ -1380,6 +1393,34 @@ typedef long long QuadMask __attribute__((vector_size(32)));
   return true;
 }
 
+// exp in all four lanes, to within about two units in the last place of
+// the library's: a = k ln2 + r with |r| <= ln2 / 2 (ln 2 in two parts, the
+// first short enough that k times it is exact), the Taylor series of exp r
+// to r^14 (the next term is below 1e-17 there) and 2^k from k's bits. FALSE
+// (nothing written) when a lane is beyond +-700 or not a number, where the
+// library's exp knows better.
+[[gnu::always_inline]] inline bool ExpQuad(Quad a, Quad& e) {
+  if (!AllBelow(a, 700.0)) return false;
+  Quad k;
+  const Quad shifted = NearestMultiple(a, 1.44269504088896338700, k);
+  const Quad r = (a - k * 6.93147180369123816490e-01) - k * 1.90821492927058770002e-10;
+  Quad poly = SplatQuad(1.0 / 87178291200.0);  // 1/14!
+  constexpr double kInverseFactorials[] = {
+      1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+      1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+      1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0};
+#pragma GCC unroll 14
+  for (double c : kInverseFactorials) poly = poly * r + c;
+  // 2^k: the shifted sum's low bits are k; moved into the exponent field.
+  QuadMask scaleBits;
+  std::memcpy(&scaleBits, &shifted, sizeof scaleBits);
+  scaleBits = (scaleBits + 1023) << 52;
+  Quad scale;
+  std::memcpy(&scale, &scaleBits, sizeof scale);
+  e = poly * scale;
+  return true;
+}
+
 // The fits work on u = (x - origin) / scale, of order one, computed once
 // into the thread's array (the refinement passes over them many times).
 class Coordinates {
@@ -1397,21 +1438,30 @@ class Coordinates {
 };
 
 // Sum of squared residuals of a model over the points (u, y), and the
-// normal equations J^T J, J^T r of its gradients there.
+// normal equations J^T J, J^T r of its gradients there. Each model's pass
+// is ResidualPassFour below, built for its model.
 template <int P, class Model>
 double ResidualPass(const Model& model, const Coordinates& u, const FitPoints& Y,
-                    int n, const double* p, double (*JtJ)[P], double* Jtr) {
-  // The sums in locals, which stay in registers through the pass (the
-  // caller's arrays might alias the points as far as the compiler knows).
-  double A[P][P] = {}, b[P] = {};
-  double q[P];
-  std::copy(p, p + P, q);
+                    int n, const double* p, double (*JtJ)[P], double* Jtr);
+
+// ResidualPass four points at a time, for a model that can compute four at
+// once (`Lanes`, FALSE where a lane needs the library): the sums (in locals,
+// which stay in registers through the pass) kept per lane and added at the
+// end; four points the lanes cannot take, and the last points of a count
+// that is not a multiple of four, go through the
+// model one by one. Inlined into each model's pass, which is built for
+// 256-bit vectors where the processor has them.
+template <int P, class Model>
+[[gnu::always_inline]] inline double ResidualPassFour(const Model& model, const Coordinates& u,
+                                                      const FitPoints& Y, int n,
+                                                      const double* p, double (*JtJ)[P],
+                                                      double* Jtr) {
+  Quad A[P][P] = {}, b[P] = {}, ssr = {};
   const double* y = Y.data();
-  double ssr = 0.0;
-  double g[P];
-  for (int i = 0; i < n; ++i) {
-    double f = model(q, u(i), g);
-    double res = y[i] - f;
+  const double* x = u.Data();
+  Quad q[P];
+  for (int r = 0; r < P; ++r) q[r] = SplatQuad(p[r]);
+  auto add = [&](Quad res, const Quad (&g)[P]) {
     ssr += res * res;
 #pragma GCC unroll 4
     for (int r = 0; r < P; ++r) {
@@ -1419,12 +1469,31 @@ double ResidualPass(const Model& model, const Coordinates& u, const FitPoints& Y
 #pragma GCC unroll 4
       for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
     }
+  };
+  auto addOne = [&](int j) {
+    double gj[P];
+    const double res = y[j] - model(p, x[j], gj);
+    Quad g[P];
+    for (int r = 0; r < P; ++r) g[r] = Quad{gj[r]};
+    add(Quad{res}, g);
+  };
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad ui = LoadQuad(x + i);
+    Quad g[P], f;
+    if (model.Lanes(q, ui, g, f)) {
+      add(LoadQuad(y + i) - f, g);
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) addOne(j);
   }
+  for (; i < n; ++i) addOne(i);
+  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
   for (int r = 0; r < P; ++r) {
-    Jtr[r] = b[r];
-    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = A[r][c];
+    Jtr[r] = total(b[r]);
+    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = total(A[r][c]);
   }
-  return ssr;
+  return total(ssr);
 }
 
 // Levenberg-Marquardt from p (updated in place; only improving steps are
@@ -1492,160 +1561,67 @@ double RefineLeastSquares(const Model& model, const Coordinates& u, const FitPoi
   return ssr;
 }
 
-// A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D.
+// A sin(w u + c) + D over u in [-1, 1]: parameters A, w, c, D. One point
+// (double) or four (Quad) at a time, from the sine and cosine of w u + c.
 struct SineModel {
-  double operator()(const double* p, double u, double* g) const {
-    double s, c;
-    SinCos(p[1] * u + p[2], s, c);
+  template <class T>
+  static T From(const T* p, T u, T s, T c, T* g) {
     g[0] = s;
     g[1] = p[0] * u * c;
     g[2] = p[0] * c;
-    g[3] = 1.0;
+    g[3] = T{} + 1.0;
     return p[0] * s + p[3];
+  }
+  double operator()(const double* p, double u, double* g) const {
+    double s, c;
+    SinCos(p[1] * u + p[2], s, c);
+    return From(p, u, s, c, g);
+  }
+  bool Lanes(const Quad* p, Quad u, Quad* g, Quad& f) const {
+    Quad s, c;
+    if (!SinCosQuad(p[1] * u + p[2], s, c)) return false;
+    f = From(p, u, s, c, g);
+    return true;
   }
 };
 
-// ResidualPass of the sine model four points at a time (its sums kept per
-// lane and added at the end); four points whose arguments need the library,
-// and the last points of a count that is not a multiple of four, go
-// through the model one by one.
 template <>
 VANTREL_WIDE_VECTORS double ResidualPass<4, SineModel>(const SineModel& model,
                                                        const Coordinates& u,
                                                        const FitPoints& Y, int n,
                                                        const double* p, double (*JtJ)[4],
                                                        double* Jtr) {
-  Quad A[4][4] = {}, b[4] = {}, ssr = {};
-  const double* y = Y.data();
-  const double* x = u.Data();
-  const Quad amp = SplatQuad(p[0]), w = SplatQuad(p[1]), phase = SplatQuad(p[2]),
-             level = SplatQuad(p[3]);
-  auto add = [&](Quad res, const Quad (&g)[4]) {
-    ssr += res * res;
-#pragma GCC unroll 4
-    for (int r = 0; r < 4; ++r) {
-      b[r] += g[r] * res;
-#pragma GCC unroll 4
-      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
-    }
-  };
-  auto addOne = [&](int j) {
-    double gj[4];
-    const double res = y[j] - model(p, x[j], gj);
-    const Quad g[4] = {{gj[0]}, {gj[1]}, {gj[2]}, {gj[3]}};
-    add(Quad{res}, g);
-  };
-  int i = 0;
-  for (; i + 3 < n; i += 4) {
-    const Quad ui = LoadQuad(x + i);
-    Quad s, c;
-    if (SinCosQuad(w * ui + phase, s, c)) {
-      const Quad g[4] = {s, amp * ui * c, amp * c, SplatQuad(1.0)};
-      add(LoadQuad(y + i) - (amp * s + level), g);
-      continue;
-    }
-    for (int j = i; j < i + 4; ++j) addOne(j);
-  }
-  for (; i < n; ++i) addOne(i);
-  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
-  for (int r = 0; r < 4; ++r) {
-    Jtr[r] = total(b[r]);
-    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = total(A[r][c]);
-  }
-  return total(ssr);
+  return ResidualPassFour<4>(model, u, Y, n, p, JtJ, Jtr);
 }
 
-// A exp(-b u) + C over u in [0, 1]: parameters A, b, C.
+// A exp(-b u) + C over u in [0, 1]: parameters A, b, C. One point or four
+// at a time, from exp(-b u).
 struct ExponentialModel {
-  double operator()(const double* p, double u, double* g) const {
-    double e = std::exp(-p[1] * u);
+  template <class T>
+  static T From(const T* p, T u, T e, T* g) {
     g[0] = e;
     g[1] = -p[0] * u * e;
-    g[2] = 1.0;
+    g[2] = T{} + 1.0;
     return p[0] * e + p[2];
+  }
+  double operator()(const double* p, double u, double* g) const {
+    return From(p, u, std::exp(-p[1] * u), g);
+  }
+  bool Lanes(const Quad* p, Quad u, Quad* g, Quad& f) const {
+    Quad e;
+    if (!ExpQuad(-p[1] * u, e)) return false;
+    f = From(p, u, e, g);
+    return true;
   }
 };
 
-// exp in all four lanes, to within about two units in the last place of
-// the library's: a = k ln2 + r with |r| <= ln2 / 2 (ln 2 in two parts, the
-// first short enough that k times it is exact), the Taylor series of exp r
-// to r^14 (the next term is below 1e-17 there) and 2^k from k's bits. FALSE
-// (nothing written) when a lane is beyond +-700 or not a number, where the
-// library's exp knows better.
-[[gnu::always_inline]] inline bool ExpQuad(Quad a, Quad& e) {
-  QuadMask bits;
-  std::memcpy(&bits, &a, sizeof a);
-  bits &= 0x7fffffffffffffffLL;
-  Quad big;
-  std::memcpy(&big, &bits, sizeof big);
-  const QuadMask inRange = big < 700.0;  // false for NaN
-  if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3])) return false;
-  constexpr double kShifter = 6755399441055744.0;  // as RoundToInteger
-  const Quad shifted = a * 1.44269504088896338700 + kShifter;
-  const Quad k = shifted - kShifter;
-  const Quad r = (a - k * 6.93147180369123816490e-01) - k * 1.90821492927058770002e-10;
-  Quad poly = SplatQuad(1.0 / 87178291200.0);  // 1/14!
-  constexpr double kInverseFactorials[] = {
-      1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
-      1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
-      1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0};
-#pragma GCC unroll 14
-  for (double c : kInverseFactorials) poly = poly * r + c;
-  // 2^k: the shifted sum's low bits are k; moved into the exponent field.
-  QuadMask scaleBits;
-  std::memcpy(&scaleBits, &shifted, sizeof scaleBits);
-  scaleBits = (scaleBits + 1023) << 52;
-  Quad scale;
-  std::memcpy(&scale, &scaleBits, sizeof scale);
-  e = poly * scale;
-  return true;
-}
-
-// ResidualPass of the exponential model four points at a time, as the sine
-// model's.
 template <>
 VANTREL_WIDE_VECTORS double ResidualPass<3, ExponentialModel>(const ExponentialModel& model,
                                                               const Coordinates& u,
                                                               const FitPoints& Y, int n,
                                                               const double* p,
                                                               double (*JtJ)[3], double* Jtr) {
-  Quad A[3][3] = {}, b[3] = {}, ssr = {};
-  const double* y = Y.data();
-  const double* x = u.Data();
-  const Quad amp = SplatQuad(p[0]), rate = SplatQuad(-p[1]), level = SplatQuad(p[2]);
-  auto add = [&](Quad res, const Quad (&g)[3]) {
-    ssr += res * res;
-#pragma GCC unroll 3
-    for (int r = 0; r < 3; ++r) {
-      b[r] += g[r] * res;
-#pragma GCC unroll 3
-      for (int c = 0; c <= r; ++c) A[r][c] += g[r] * g[c];
-    }
-  };
-  auto addOne = [&](int j) {
-    double gj[3];
-    const double res = y[j] - model(p, x[j], gj);
-    const Quad g[3] = {{gj[0]}, {gj[1]}, {gj[2]}};
-    add(Quad{res}, g);
-  };
-  int i = 0;
-  for (; i + 3 < n; i += 4) {
-    const Quad ui = LoadQuad(x + i);
-    Quad e;
-    if (ExpQuad(rate * ui, e)) {
-      const Quad g[3] = {e, -amp * ui * e, SplatQuad(1.0)};
-      add(LoadQuad(y + i) - (amp * e + level), g);
-      continue;
-    }
-    for (int j = i; j < i + 4; ++j) addOne(j);
-  }
-  for (; i < n; ++i) addOne(i);
-  auto total = [](Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); };
-  for (int r = 0; r < 3; ++r) {
-    Jtr[r] = total(b[r]);
-    for (int c = 0; c <= r; ++c) JtJ[r][c] = JtJ[c][r] = total(A[r][c]);
-  }
-  return total(ssr);
+  return ResidualPassFour<3>(model, u, Y, n, p, JtJ, Jtr);
 }
 
 // exp(-b u) at every point into `e`, four at a time where ExpQuad can.
