@@ -562,7 +562,10 @@ void RadixPasses(std::uint64_t* keys, int* payload, std::uint64_t* keys2, int* p
   histogram.assign(kDigits * kBuckets, 0);
   std::uint32_t* counts = histogram.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t k = keys[i] >> lowBit;
+    // Only the 32 bits these passes sort: the bit above them once went into
+    // the last digit's count, and with it set, a run of keys sharing their
+    // high bits came out with keys lost and others doubled.
+    const std::uint64_t k = (keys[i] >> lowBit) & 0xffffffffu;
 #pragma GCC unroll 3
     for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
   }

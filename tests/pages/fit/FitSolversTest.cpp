@@ -316,6 +316,7 @@ TEST(SineEstimate, SameResultAsTheQuadraticSums) {
 // shortcut meets: smooth and noisy, quantised like a sensor's steps (equal
 // values, equal sums), few distinct x, square and triangle waves, x far
 // from zero (beyond the shortcut's reach) and clustered candidates.
+// (Coarse x once showed the candidates' sort losing and doubling values.)
 TEST(SineEstimate, ShortcutChoosesWhatAllCandidatesChoose) {
   struct Shape {
     const char* name;
@@ -339,6 +340,9 @@ TEST(SineEstimate, ShortcutChoosesWhatAllCandidatesChoose) {
   const Layout layouts[] = {
       {"grid", 0, 1, false}, {"triples", 0, 3, false}, {"shuffled", 0, 1, true},
       {"far", 3e6, 1, false},
+      // Long runs of equal x, so that many candidates and references agree
+      // in their first 32 bits (the sorts' second stage).
+      {"coarse", 0, 48, true},
   };
   std::uint64_t seed = 99;
   auto uniform = [&seed] {
@@ -346,11 +350,12 @@ TEST(SineEstimate, ShortcutChoosesWhatAllCandidatesChoose) {
     return static_cast<double>(seed >> 11) / 9007199254740992.0;
   };
   int compared = 0;
-  for (int count : {4, 9, 64, 1001, 40000}) {
+  for (int count : {4, 9, 64, 1001, 1431, 2003, 40000}) {
     for (const Shape& shape : shapes) {
       for (const Layout& layout : layouts) {
-        for (double noise : {0.0, 1e-9, 1e-3, 0.3}) {
+        for (double noise : {0.0, 1e-10, 1e-9, 1e-8, 1e-3, 0.3}) {
           if (count == 40000 && noise != 1e-3 && noise != 0.0) continue;
+          if ((noise == 1e-10 || noise == 1e-8) && std::string(layout.name) != "coarse") continue;
           const double a = 0.5 + 4 * uniform(), b = std::exp(4 * uniform() - 2);
           const double c = 6 * uniform() - 3, d = 2 * uniform() - 1;
           const double span = (1 + 20 * uniform()) / b;
