@@ -753,9 +753,14 @@ constexpr double kNearError = 1e-14;
 constexpr double kNearArgument = 1e6;
 constexpr double kPoleMargin = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPiHigh = 3.14159265346825122834;  // 33 bits
-constexpr double kPiLow = 1.215420101301238449864e-10;
-constexpr double kInversePi = 0.31830988618379067154;
+// pi/2 in two parts, the first of 33 bits (its product with an integer
+// below 2^19 is exact), and 2/pi; doubling and halving them is exact.
+constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr double kTwoOverPi = 0.63661977236758134308;
+constexpr double kPiHigh = 2.0 * kHalfPiHigh;
+constexpr double kPiLow = 2.0 * kHalfPiLow;
+constexpr double kInversePi = 0.5 * kTwoOverPi;
 
 // The candidates' values to within kNearError, NaN where only computing
 // them tells. FALSE when an argument is beyond the bound's reach.
@@ -1291,27 +1296,34 @@ constexpr int kMaxRefineIterations = 100;
 // library. (The sine estimate keeps the library's functions: its results
 // decide the fit's failures.)
 
+// sin r and cos r for |r| <= pi/4 by their Taylor series, whose next terms
+// are below 1e-19 there; one point (double) or four (Quad), the same
+// operations in each lane.
+template <class T>
+[[gnu::always_inline]] inline void SinCosNear(T r, T& sr, T& cr) {
+  const T r2 = r * r;
+  sr =
+      r + r * r2 *
+              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
+              r2 * (1.0 / 355687428096000))))))));
+  cr =
+      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
+              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
+              r2 * (1.0 / 20922789888000))))))));
+}
+
 inline void SinCos(double a, double& s, double& c) {
   if (!(std::fabs(a) < 1e6)) {
     s = std::sin(a);
     c = std::cos(a);
     return;
   }
-  // r = a - k pi/2 with pi/2 in two parts (the first of 33 bits, so its
-  // product with these k is exact), |r| <= pi/4, and the Taylor series of
-  // sin r and cos r, whose next terms are below 1e-19 there.
-  const double k = RoundToInteger(a * 0.63661977236758134308);
-  const double r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
-  const double r2 = r * r;
-  const double sr =
-      r + r * r2 *
-              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
-              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
-              r2 * (1.0 / 355687428096000))))))));
-  const double cr =
-      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
-              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
-              r2 * (1.0 / 20922789888000))))))));
+  // r = a - k pi/2, |r| <= pi/4.
+  const double k = RoundToInteger(a * kTwoOverPi);
+  const double r = (a - k * kHalfPiHigh) - k * kHalfPiLow;
+  double sr, cr;
+  SinCosNear(r, sr, cr);
   switch (static_cast<long long>(k) & 3) {
     case 0: s = sr; c = cr; break;
     case 1: s = cr; c = -sr; break;
@@ -1371,18 +1383,10 @@ typedef long long QuadMask __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline bool SinCosQuad(Quad a, Quad& s, Quad& c) {
   if (!AllBelow(a, 1e6)) return false;
   Quad k;
-  const Quad shifted = NearestMultiple(a, 0.63661977236758134308, k);
-  const Quad r = (a - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
-  const Quad r2 = r * r;
-  const Quad sr =
-      r + r * r2 *
-              (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
-              r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000 +
-              r2 * (1.0 / 355687428096000))))))));
-  const Quad cr =
-      1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 +
-              r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200 +
-              r2 * (1.0 / 20922789888000))))))));
+  const Quad shifted = NearestMultiple(a, kTwoOverPi, k);
+  const Quad r = (a - k * kHalfPiHigh) - k * kHalfPiLow;
+  Quad sr, cr;
+  SinCosNear(r, sr, cr);
   // The quadrant is k's low bits, which the shifted sum holds.
   QuadMask q;
   std::memcpy(&q, &shifted, sizeof q);
