@@ -97,6 +97,9 @@ void TCollectParam::AssignSettings(const TCollectParam& other) {
 CCollectManager::CCollectManager() = default;
 
 CCollectManager::~CCollectManager() {
+  // The worker first: changes still handed over to it read the handler and
+  // release retired columns, so they run before either is deleted.
+  m_collector.StopWorkers();
   m_collector.SetHandler(nullptr);
   delete m_pHandler;
   m_pHandler = nullptr;

@@ -77,6 +77,10 @@ CCollectKavo::CCollectKavo() {
 
 CCollectKavo::~CCollectKavo() {
   if (IsOpen()) Close();
+  StopWorkers();
+}
+
+void CCollectKavo::StopWorkers() {
   StopAndJoin();
   JoinStoppedWorkers(TRUE);
 }

@@ -128,6 +128,10 @@ class CCollectKavo {
   // Joins the workers that were stopped while their notice was being
   // handled and have ended since; with `wait` waits for them to end.
   void JoinStoppedWorkers(BOOL wait = FALSE);
+  // Stops the worker, if one runs, and joins every worker thread: what was
+  // handed over to them has run when this returns (the owner calls it before
+  // it deletes what those changes read).
+  void StopWorkers();
   // Workers that exist now, running or stopped but not yet joined (tests).
   int GetWorkerCount() const;
   // A current worker exists and has not ended.
