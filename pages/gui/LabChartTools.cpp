@@ -420,13 +420,15 @@ void CLabChart::SetTangentMode(BOOL bOn) {
   bOn = bOn ? TRUE : FALSE;
   if (bOn == m_bTangent) return;
   m_bTangent = bOn;
+  // The segments of the last switch-on go back whatever the columns are now:
+  // with every column removed meanwhile they once stayed allocated and drawn,
+  // and the next switch-on appended to them.
+  for (int s : m_arrTangent) FreeSeriesPair(s - 1);
+  m_arrTangent.clear();
   if (IsEmpty()) return;
   if (bOn) {
     for (std::size_t i = 0; i < m_arrYItems.size(); ++i)
       m_arrTangent.push_back(AllocSeriesPair(FALSE, 2) + 1);
-  } else {
-    for (int s : m_arrTangent) FreeSeriesPair(s - 1);
-    m_arrTangent.clear();
   }
   UpdateExamineWindow();
 }

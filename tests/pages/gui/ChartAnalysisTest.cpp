@@ -472,6 +472,23 @@ TEST_F(ChartAnalysisTest, WindowsClosedInEveryOrderAreDestroyedOnce) {
   other->ToggleExamine();
 }
 
+// Tangent mode switched off after every curve was removed gives its
+// segments back, so the next switch-on has one segment a curve.
+TEST_F(ChartAnalysisTest, TangentSegmentsFollowTheCurvesAcrossRemoval) {
+  CDataItem* x = Record("t", "s", 10, [](int r) { return r * 1.0; });
+  CDataItem* y = Record("F", "N", 10, [](int r) { return r * 2.0; });
+  CLabChart* chart = MakeChart(x, {y});
+  chart->ToggleExamine();
+  chart->SetTangentMode(TRUE);
+  EXPECT_EQ(chart->GetTangentSeries().size(), 1u);
+  chart->RemoveAllYItems();
+  chart->SetTangentMode(FALSE);
+  EXPECT_TRUE(chart->GetTangentSeries().empty());
+  chart->ShowYItem(y, TRUE);
+  chart->SetTangentMode(TRUE);
+  EXPECT_EQ(chart->GetTangentSeries().size(), 1u);
+}
+
 TEST_F(ChartAnalysisTest, TheMenuReachesTheChartThroughTheRoutingFunction) {
   CDataItem* x = Record("t", "s", 10, [](int r) { return r * 1.0; });
   CDataItem* y = Record("F", "N", 10, [](int r) { return r * 1.0; });
