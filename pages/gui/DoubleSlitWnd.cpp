@@ -6,11 +6,11 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/StringIds.h"
 #include "app/StringTable.h"
+#include "app/Utilities.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
 #include "app/gui/WindowMessage.h"
@@ -19,12 +19,9 @@
 
 namespace {
 
-double ParseEdit(const wxString& text) {
-  const std::string s = FromWx(text);
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  return end != s.c_str() ? v : 0.0;
-}
+// An edit's number as the program reads numbers everywhere (whatever the
+// locale's decimal mark; 0 when the text is no number).
+double ParseEdit(const wxString& text) { return StringToDouble(FromWx(text)); }
 
 // The axis look of the graph: ticks, a dashed grey grid, a 2-pixel line.
 void StyleAxis(CChartAxis* axis, BOOL tickStep) {
@@ -169,14 +166,12 @@ void CDlgSpecLss::OnRecvSpecData(int nLen, const BYTE* pData) {
   if (group != nullptr) {
     CChartData& data = group->Data();
     m_graph.SetDrawingSuspended(TRUE);
-    if (data.GetPointCount(1) != kScanSamples) {
+    if (data.GetPointCount(1) != kScanSamples) {  // the positions are set once
       data.SetCapacity(1, kScanSamples);
       data.SetPointCount(1, kScanSamples);
+      for (int i = 0; i < kScanSamples; ++i) data.SetXValue(1, i + 1, ScanPointX(i));
     }
-    for (int i = 0; i < kScanSamples; ++i) {
-      data.SetXValue(1, i + 1, ScanPointX(i));
-      data.SetYValue(1, i + 1, ScanPointY(scan[i]));
-    }
+    for (int i = 0; i < kScanSamples; ++i) data.SetYValue(1, i + 1, ScanPointY(scan[i]));
     m_graph.SetDrawingSuspended(FALSE);
   }
   if (m_pGrayBar != nullptr) m_pGrayBar->SetData(scan);
@@ -190,8 +185,6 @@ void CDlgSpecLss::OnCursorDistance(WPARAM wParam) {
 }
 
 void CDlgSpecLss::UpdateWavelength() {
-  if (m_dSlitSpacing != 0 && m_dDistance != 0 && m_dFringeWidth != 0)
-    m_dWavelength = m_dFringeWidth * (m_dSlitSpacing / m_dDistance);
   if (m_pWavelength != nullptr)
     m_pWavelength->SetLabel(ToWx(WavelengthText(m_dSlitSpacing, m_dDistance, m_dFringeWidth)));
 }

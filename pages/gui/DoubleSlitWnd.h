@@ -76,7 +76,6 @@ class CDlgSpecLss : public CDlgSpecBase {
   double m_dFringeWidth = 0;
   double m_dSlitSpacing = 0;
   double m_dDistance = 0;
-  double m_dWavelength = 0;
   int m_nShownScans = 0;
   wxRect m_rcGraph;
   wxRadioButton* m_pZoom[3] = {nullptr, nullptr, nullptr};

@@ -64,7 +64,12 @@ BOOL CDlgSpecGMJSQ::Create(wxWindow* parent) {
   save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SavePicture(IDS_GEIGER_PICTURE_NAME); });
   WhitenChildren();
   UpdateBeepPicture();
-  m_warning = LoadResourceBitmap(kWarningBitmap);
+  // Scaled to its area once, not at every paint (the counter repaints at
+  // every notice).
+  const wxBitmap warning = LoadResourceBitmap(kWarningBitmap);
+  if (warning.IsOk()) {
+    m_warning = wxBitmap(warning.ConvertToImage().Scale(m_rcWarning.width, m_rcWarning.height));
+  }
   m_boldFont = GetFont().Bold();
   m_timeline.Restart(ClockNowMs());
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -131,8 +136,7 @@ void CDlgSpecGMJSQ::DrawChart(wxDC& dc) const {
     dc.DrawText(wxString::Format("%d", bar.value), a.x + bar.x, top - 18);
   }
   if (chart.bWarning && m_warning.IsOk())
-    dc.DrawBitmap(m_warning.ConvertToImage().Scale(m_rcWarning.width, m_rcWarning.height),
-                  m_rcWarning.x, m_rcWarning.y);
+    dc.DrawBitmap(m_warning, m_rcWarning.x, m_rcWarning.y);
   dc.SetBrush(wxNullBrush);
   dc.SetPen(wxNullPen);
 }
