@@ -61,9 +61,14 @@ CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
   // Initialisation: the lists, then the meter's values.
   m_font->FillFonts();
   if (static_cast<int>(m_font->GetCount()) > kFirstFontItem) m_font->SetSelection(kFirstFontItem);
-  FillColumns();
-  if (m_column->GetCount() > 0) m_column->SetSelection(0);
+  const std::vector<TColumnEntry> entries = FillColumns();
   m_color->SelectColor(m_pMeter->GetBackColor());
+  // A colour the list lacks (a document's own) selects nothing, so that OK
+  // keeps it instead of taking the first colour of the list.
+  bool listed = false;
+  for (int i = 0; i < static_cast<int>(m_color->GetCount()); ++i)
+    listed = listed || m_color->GetItemColor(i) == m_pMeter->GetBackColor();
+  if (!listed) m_color->SetSelection(wxNOT_FOUND);
   const wxString face = ToWx(m_pMeter->GetFontFace());
   int faceItem = m_font->FindString(face, true);
   if (faceItem == wxNOT_FOUND && !face.empty()) {
@@ -77,12 +82,8 @@ CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
   m_bold->SetValue(m_pMeter->IsBold() != FALSE);
   m_textStyle->SetValue(m_pMeter->GetStyle() == CLabMeter::STYLE_TEXT);
   m_dialStyle->SetValue(m_pMeter->GetStyle() == CLabMeter::STYLE_DIAL);
-  // The list entry whose column the meter shows (not the first whose name
-  // begins with its full name); none without a column.
-  int entry = wxNOT_FOUND;
-  for (unsigned i = 0; i < m_column->GetCount(); ++i)
-    if (GetColumnAt(static_cast<int>(i)) == m_pMeter->GetDataItem()) entry = static_cast<int>(i);
-  m_column->SetSelection(entry);
+  // The list entry whose column the meter shows; none without a column.
+  m_column->SetSelection(FindColumnEntry(entries, m_pMeter->GetDataItem()));
   OnStyleClicked();
 
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnStyleClicked(); }, IDC_TEXT_STYLE);
@@ -90,9 +91,11 @@ CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
   Bind(wxEVT_BUTTON, &CLabMeterDlg::OnOK, this, wxID_OK);
 }
 
-void CLabMeterDlg::FillColumns() {
+std::vector<TColumnEntry> CLabMeterDlg::FillColumns() {
   m_column->Clear();
-  for (const TColumnEntry& e : ListAllColumns()) m_column->Append(ToWx(e.name), e.item);
+  std::vector<TColumnEntry> entries = ListAllColumns();
+  for (const TColumnEntry& e : entries) m_column->Append(ToWx(e.name), e.item);
+  return entries;
 }
 
 CDataItem* CLabMeterDlg::GetColumnAt(int n) const {
@@ -112,8 +115,9 @@ void CLabMeterDlg::OnOK(wxCommandEvent&) {
   CLabMeter* m = m_pMeter;
   const BOOL italic = m_italic->GetValue() ? TRUE : FALSE;
   const BOOL bold = m_bold->GetValue() ? TRUE : FALSE;
-  COLORREF back = 0;
-  DDX_ColorCombo(true, *m_color, back);
+  // Nothing selected: the meter's colour stays (the list would give black).
+  COLORREF back = m->GetBackColor();
+  if (m_color->GetSelection() != wxNOT_FOUND) DDX_ColorCombo(true, *m_color, back);
   const int style = m_textStyle->GetValue() ? CLabMeter::STYLE_TEXT : CLabMeter::STYLE_DIAL;
   if (italic != m->IsItalic()) {
     m->SetItalic(italic);

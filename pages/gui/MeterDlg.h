@@ -7,6 +7,9 @@
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 
+#include <vector>
+
+#include "pages/ChartDialogRules.h"
 #include "platform/afx/WinTypes.h"
 
 class CColorComboBox;
@@ -50,7 +53,8 @@ class CLabMeterDlg : public wxDialog {
   CDataItem* GetColumnAt(int n) const;
 
  private:
-  void FillColumns();
+  // Lists every column; returns the entries in list order.
+  std::vector<TColumnEntry> FillColumns();
   CLabMeter* m_pMeter;
   wxChoice* m_column;
   wxRadioButton* m_textStyle;

@@ -372,4 +372,21 @@ TEST_F(LabMeterTest, DialogShowsTheMeterAndStoresOnlyWhatChanged) {
   EXPECT_EQ(meter->GetCaption(), "v1");
 }
 
+// A background a document brings that the colour list lacks: the list
+// selects nothing, and OK keeps the colour (it once turned black).
+TEST_F(LabMeterTest, DialogKeepsABackgroundColourItsListLacks) {
+  CDataItem* v = Add(DT_NUMBER, "v", "");
+  CLabMeter* meter = MakeMeter(CLabMeter::STYLE_TEXT);
+  meter->SetDataItem(v);
+  meter->SetBackColor(RGB(12, 34, 56));
+  CLabMeterDlg dlg(meter, m_frame);
+  dlg.Show();
+  EXPECT_EQ(dlg.GetColorList()->GetSelection(), wxNOT_FOUND);
+  m_doc.m_nMarks = 0;
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  dlg.OnOK(ok);
+  EXPECT_EQ(meter->GetBackColor(), RGB(12, 34, 56));
+  EXPECT_EQ(m_doc.m_nMarks, 0);
+}
+
 }  // namespace
