@@ -1,7 +1,7 @@
 #include "pages/LabWndRules.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "acquisition/CollectManager.h"
 #include "app/StringIds.h"
@@ -233,16 +233,16 @@ void TChartRecord::Serialize(CArchive& ar) {
 }
 
 std::vector<BYTE> ColumnIdBytes(const CDataItem* item) {
-  std::vector<BYTE> bytes(sizeof(GUID));
-  std::memcpy(bytes.data(), &item->GetID()->m_guid, sizeof(GUID));
-  return bytes;
+  const std::array<BYTE, 16> bytes = item->GetID()->m_guid.ToBytes();  // the files' order
+  return {bytes.begin(), bytes.end()};
 }
 
 CDataItem* FindColumnByIdBytes(const std::vector<BYTE>& bytes) {
+  // A short identity is padded with zeros, never read past its end.
+  BYTE padded[16] = {};
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), sizeof padded), padded);
   CDataID id;
-  // An empty vector's data() may be null, which memcpy must not get even
-  // for no bytes.
-  if (!bytes.empty()) std::memcpy(&id.m_guid, bytes.data(), std::min(bytes.size(), sizeof(GUID)));
+  id.m_guid = GUID::FromBytes(padded);
   return theDataManager.FindItemById(&id);
 }
 

@@ -6,10 +6,10 @@
 #include <wx/settings.h>
 
 
-#include "acquisition/Sensor.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
+#include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -99,10 +99,8 @@ void CLabMeter::RedrawIfVisible(BOOL bRedraw) {
 
 void CLabMeter::UpdateCaption(BOOL bRedraw) {
   if (m_pItem != nullptr) {
-    int channel = -1;
-    if (const auto* sensor = dynamic_cast<const CSensor*>(m_pItem->GetSensor()))
-      if (sensor->GetChannel() <= 3) channel = sensor->GetChannel();
-    m_strCaption = MeterCaption(m_pItem->GetSymbol(), channel);
+    const IBoundSensor* sensor = m_pItem->GetSensor();
+    m_strCaption = MeterCaption(m_pItem->GetSymbol(), sensor != nullptr ? sensor->GetChannelIndex() : -1);
     m_strUnit = m_pItem->GetUnit();
     m_crText = m_pItem->GetColor();
   } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 // Runs RegisterSerialClasses, then enters the display windows (CLabChart,
-// CLabWnd; the table, meter, pages and view join them as they arrive).
+// CLabGrid, CLabMeter, CLabWnd; the pages and view join them as they
+// arrive).
 // Calling it again is harmless.
 void RegisterWindowClasses();
