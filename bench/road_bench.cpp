@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <string>
 #include <chrono>
 #include <thread>
@@ -82,19 +81,21 @@ void BM_RoadRealTime(benchmark::State& state) {
     CCollectKavo& kavo = theCollectManager.GetCollector();
     theCollectManager.m_bAutoIdentify = TRUE;
     gui.RunOnThread([&] { kavo.FindAndOpen(); });
-    WaitFor([&] {
-      return theCollectManager.GetSensorCount() == 4 &&
-             kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
-    });
+    if (!WaitFor([&] {
+          return theCollectManager.GetSensorCount() == 4 &&
+                 kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
+        }))
+      state.SkipWithError("the collector with four sensors never got ready");
     // The fastest real-time scan: every frame full.
     TCollectConfig config;
     theCollectManager.FillSensorConfig(&config);
     config.dRate = 1000.0;
     config.dwMask = TCollectConfig::MASK_RATE;
     gui.RunOnThread([&] { kavo.SetConfig(&config); });
-    WaitFor([&] {
-      return kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
-    });
+    if (!WaitFor([&] {
+          return kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
+        }))
+      state.SkipWithError("the collector did not take the rate");
     kavo.GetState().nPhase = 3;  // recording pace: a frame every 25 ms
     long long total = 0;
     for (auto _ : state) {
@@ -150,8 +151,10 @@ void BM_RoadRecordingWithFormulas(benchmark::State& state) {
       });
       return r;
     };
-    WaitFor([&] { return theCollectManager.GetSensorCount() == 4 && ready(); });
+    if (!WaitFor([&] { return theCollectManager.GetSensorCount() == 4 && ready(); }))
+      state.SkipWithError("the collector with four sensors never got ready");
     CDataItem* time = nullptr;
+    std::string failure;  // set on the pump thread, reported here
     gui.RunOnThread([&] {
       TCollectParam param = theCollectManager.GetCollectParam();
       param.dRate = 1000.0;
@@ -168,12 +171,13 @@ void BM_RoadRecordingWithFormulas(benchmark::State& state) {
         CDataItem* f = item.get();
         live->AddItem(std::move(item));
         std::string error;
-        if (!CDataTypeExpr::GetInstance()->SetExpression(f, text, &error))
-          throw std::runtime_error(error);
+        if (!CDataTypeExpr::GetInstance()->SetExpression(f, text, &error)) failure = error;
       }
       time = live->GetTimeItem();
     });
-    WaitFor(ready);
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    if (time == nullptr) state.SkipWithError("the live group has no time column");
+    if (!WaitFor(ready)) state.SkipWithError("the collector did not take the parameters");
     auto rows = [&] {
       std::lock_guard<CCriticalSection> lock(theDataLock);
       return time != nullptr ? time->GetCount() : 0;
