@@ -157,7 +157,6 @@ class CLabChart : public CLabWnd {
   int AllocSeriesPair(BOOL bShowFirst, int capacity);
   void FreeSeriesPair(int firstSeries);
   int GetSeriesPairCount() const { return m_slots.SlotCount(); }
-  void RemoveFitCurve(CFitCurve* fit);
   // The fit's window went away: the fit is removed now and freed after the
   // window's own call returned.
   void OnFitWindowClosed(CFitCurve* fit);

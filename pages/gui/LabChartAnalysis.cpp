@@ -272,15 +272,6 @@ BOOL CLabChart::RunFitDialog(int index, int first, int last, TFitChoice& choice)
   return TRUE;
 }
 
-void CLabChart::RemoveFitCurve(CFitCurve* fit) {
-  auto it = std::find_if(m_fitCurves.begin(), m_fitCurves.end(),
-                         [fit](const auto& p) { return p.get() == fit; });
-  if (it == m_fitCurves.end()) return;
-  std::unique_ptr<CFitCurve> gone = std::move(*it);
-  m_fitCurves.erase(it);
-  gone.reset();
-}
-
 void CLabChart::OnFitWindowClosed(CFitCurve* fit) {
   auto it = std::find_if(m_fitCurves.begin(), m_fitCurves.end(),
                          [fit](const auto& p) { return p.get() == fit; });

@@ -401,9 +401,7 @@ double CLabChart::GetTangentSlope(int index, int row) {
   if (m_pXItem == nullptr || index < 0 || index >= static_cast<int>(m_arrYItems.size())) return MISSING_VALUE;
   CDataItem* y = m_arrYItems[index];
   if (row <= 0 || row + 1 >= m_pXItem->GetCount() || row + 1 >= y->GetCount()) return MISSING_VALUE;
-  double coeffs[10] = {};
-  if (!CurveFit(m_pXItem, y, row - 1, 3, coeffs, 1, 0.0, nullptr)) return MISSING_VALUE;
-  return coeffs[1];
+  return LineSlope(m_pXItem, y, row - 1, 3);  // the line through the row and its neighbours
 }
 
 BOOL CLabChart::GetTangentSegment(int index, int row, double slope, double width, double& x1,
