@@ -115,8 +115,7 @@ int CDataGroup::InsertItem(int index, std::unique_ptr<CDataItem> item) {
   return index;
 }
 
-void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
-  if (index < 0 || index >= GetItemCount()) throw CInvalidArgException("column index out of range");
+std::unique_ptr<CDataItem> CDataGroup::DetachItemAt(int index, BOOL bNotify) {
   CDataItem* item = m_arrItems[index].get();
   if (bNotify) {
     item->Notify(nullptr, DC_ITEMREMOVED, 0, 0);
@@ -124,10 +123,17 @@ void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
     // notice, which shifts the array; one of them may even have removed
     // this column already. Only the pointer value is compared here.
     index = GetItemIndex(item);
-    if (index < 0) return;
+    if (index < 0) return nullptr;
   }
-  std::unique_ptr<CDataItem> removed = std::move(m_arrItems[index]);
+  std::unique_ptr<CDataItem> detached = std::move(m_arrItems[index]);
   m_arrItems.erase(m_arrItems.begin() + index);
+  return detached;
+}
+
+void CDataGroup::RemoveItemAt(int index, BOOL bNotify) {
+  if (index < 0 || index >= GetItemCount()) throw CInvalidArgException("column index out of range");
+  std::unique_ptr<CDataItem> removed = DetachItemAt(index, bNotify);
+  if (removed == nullptr) return;
   removed.reset();
   SetModifiedFlag(TRUE);
 }
@@ -139,16 +145,10 @@ void CDataGroup::RemoveItem(CDataItem* item, BOOL bNotify) {
 }
 
 std::unique_ptr<CDataItem> CDataGroup::TakeItem(CDataItem* item, BOOL bNotify) {
-  int index = GetItemIndex(item);
+  const int index = GetItemIndex(item);
   if (index < 0) throw CInvalidArgException("column not in the group");
-  if (bNotify) {
-    item->Notify(nullptr, DC_ITEMREMOVED, 0, 0);
-    index = GetItemIndex(item);
-    if (index < 0) return nullptr;
-  }
-  std::unique_ptr<CDataItem> taken = std::move(m_arrItems[index]);
-  m_arrItems.erase(m_arrItems.begin() + index);
-  SetModifiedFlag(TRUE);
+  std::unique_ptr<CDataItem> taken = DetachItemAt(index, bNotify);
+  if (taken != nullptr) SetModifiedFlag(TRUE);
   return taken;
 }
 

@@ -118,6 +118,11 @@ class CDataGroup : public CModifiedNotifier, public CObject {
  private:
   std::vector<std::unique_ptr<CDataItem>> m_arrItems;
 
+  // The column at `index` out of the array, after its removal notice when
+  // `bNotify` (null when the notice removed it already). The modified flag
+  // is the caller's.
+  std::unique_ptr<CDataItem> DetachItemAt(int index, BOOL bNotify);
+
   BOOL MakeUniqueName(const CDataItem* item, const std::string& name, std::string* proposal,
                       bool bSymbol) const;
 };
