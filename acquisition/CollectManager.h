@@ -14,7 +14,7 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/collector/CollectKavo.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"

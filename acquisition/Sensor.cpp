@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "acquisition/CollectManager.h"
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"

@@ -10,7 +10,7 @@
 
 #include "acquisition/SensorInfoTable.h"
 #include "data/BoundSensor.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

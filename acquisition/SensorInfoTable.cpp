@@ -10,11 +10,11 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
-#include "app/Tokenizer.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
+#include "app/base/Tokenizer.h"
+#include "app/base/Utilities.h"
 #include "data/ExprParser.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"

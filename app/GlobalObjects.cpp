@@ -9,9 +9,10 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "data/DataLock.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/MemPool.h"
+#include "app/base/MemPool.h"
+#include "app/base/ModifiedNotifier.h"
 #include "app/SelectedFlag.h"
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataID.h"
@@ -28,6 +29,21 @@ TChannelState g_channelStates[kChannelCount];  // 2
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
+namespace {
+// Persistent objects mark the application's active document as changed.
+class CActiveDocumentModified final : public IModifiedTarget {
+ public:
+  void SetDocumentModified(BOOL bModified) override {
+    if (IDocumentState* doc = theApp.GetActiveDocument()) doc->SetModifiedFlag(bModified);
+  }
+  BOOL IsDocumentModified() const override {
+    IDocumentState* doc = theApp.GetActiveDocument();
+    return doc != nullptr && doc->IsModified();
+  }
+};
+CActiveDocumentModified g_activeDocumentModified;
+const bool g_activeDocumentModifiedInstalled = (SetModifiedTarget(&g_activeDocumentModified), true);
+}  // namespace
 // 6 theReplayDlg, 7 g_sensorImageList
 CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName

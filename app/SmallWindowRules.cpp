@@ -1,9 +1,9 @@
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/SmallWindowRules.h"
 
 #include "app/DocumentLock.h"
-#include "app/MessageService.h"
-#include "app/Utilities.h"
+#include "app/base/MessageService.h"
+#include "app/base/Utilities.h"
 #include "platform/afx/Format.h"
 
 EUnlock DecideUnlock(IDocumentLock& lock, const std::string& entry) {

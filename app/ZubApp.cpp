@@ -6,10 +6,10 @@
 #include "acquisition/CollectNotify.h"
 #include "acquisition/Sensor.h"
 #include "app/FrameLink.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/PageLink.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -108,7 +108,7 @@ const char* CZubApp::LanguageProfileValue(int index) {
 }
 
 void CZubApp::SaveLanguage(int index) {
-  m_nLanguage = index;
+  SetLanguage(index);
   WriteProfileString("UI", "Language", LanguageProfileValue(index));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "acquisition/AcquisitionApp.h"
+#include "app/base/StringTable.h"
 #include "platform/afx/WinTypes.h"
 #include "platform/win/InstanceLock.h"
 
@@ -100,9 +101,9 @@ class CZubApp : public IAcquisitionApp {
   // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
   // language setting (SaveLanguage) also writes the profile value "UI" /
   // "Language", which takes effect at the next start.
-  int GetLanguage() const { return m_nLanguage; }
-  void SetLanguage(int language) { m_nLanguage = language; }
-  BOOL IsEnglish() const { return m_nLanguage == LANG_ENGLISH; }
+  int GetLanguage() const { return IsInterfaceEnglish() ? LANG_ENGLISH : LANG_CHINESE; }
+  void SetLanguage(int language) { SetInterfaceEnglish(language == LANG_ENGLISH); }
+  BOOL IsEnglish() const { return IsInterfaceEnglish(); }
   void SaveLanguage(int index);
   // The profile value of a language index ("Chinese", "English").
   static const char* LanguageProfileValue(int index);
@@ -167,7 +168,6 @@ class CZubApp : public IAcquisitionApp {
   int m_nCurRecord = 0;
   IDocumentState* m_pActiveDocument = nullptr;
   IMainFrameLink* m_pMainFrame = nullptr;
-  int m_nLanguage = LANG_CHINESE;
   DWORD m_dwDocVersion = kCurrentDocVersion;
   BOOL m_bOffline = FALSE;
   std::string m_strModuleDir;

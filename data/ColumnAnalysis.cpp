@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/DataItem.h"
 #include "pages/fit/FitModel.h"
 #include "pages/fit/FitSolvers.h"

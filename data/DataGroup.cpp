@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"

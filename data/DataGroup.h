@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

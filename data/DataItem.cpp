@@ -6,9 +6,9 @@
 
 #include "data/BoundSensor.h"
 #include "data/StyleSlots.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataType.h"

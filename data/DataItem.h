@@ -9,7 +9,7 @@
 
 #include "data/DataID.h"
 #include "data/DataSubject.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Sync.h"
 #include "platform/afx/WinTypes.h"

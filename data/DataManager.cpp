@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Utilities.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
 #include "data/ExprParser.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/DataGroup.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"

@@ -1,13 +1,13 @@
 #include "data/DataTypeExpr.h"
-#include "app/Utilities.h"
+#include "app/base/Utilities.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
 #include "data/DataLock.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

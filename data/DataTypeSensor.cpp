@@ -1,7 +1,7 @@
 #include "data/DataTypeSensor.h"
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"

@@ -1,5 +1,5 @@
 #include "data/ExprParser.h"
-#include "app/Utilities.h"
+#include "app/base/Utilities.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/MemPool.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/MemPool.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

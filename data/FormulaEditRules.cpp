@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

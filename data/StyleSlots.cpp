@@ -1,6 +1,6 @@
 #include "data/StyleSlots.h"
 
-#include "app/ColorNames.h"
+#include "app/base/ColorNames.h"
 
 namespace {
 BOOL g_colorSlotUsed[COLOR_NAME_COUNT] = {};

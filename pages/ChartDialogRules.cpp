@@ -1,7 +1,7 @@
 #include "pages/ChartDialogRules.h"
 
-#include "app/StringIds.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "platform/afx/Format.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "pages/fit/FitModel.h"
 #include "platform/afx/Format.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/StringIds.h"
-#include "app/Tokenizer.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/Tokenizer.h"
+#include "app/base/Utilities.h"
 #include "pages/fit/FitModel.h"
 #include "platform/afx/Format.h"
 

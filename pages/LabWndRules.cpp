@@ -4,8 +4,8 @@
 #include <array>
 
 #include "acquisition/CollectManager.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "platform/afx/TextCodec.h"

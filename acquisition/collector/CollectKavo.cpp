@@ -11,7 +11,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/handlers/Handler.h"
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"
 #include "platform/win/DeviceFile.h"

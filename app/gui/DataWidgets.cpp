@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiResources.h"

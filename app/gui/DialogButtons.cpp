@@ -1,6 +1,6 @@
 #include "app/gui/DialogButtons.h"
 
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/gui/GuiText.h"
 
 void CloseWith(wxDialog* dialog, int code) {

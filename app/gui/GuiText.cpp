@@ -3,7 +3,7 @@
 #include <clocale>
 #include <filesystem>
 
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "platform/win/ProgramDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/gui/LoginDlg.h"
 
 #include <wx/button.h>

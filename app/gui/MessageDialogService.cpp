@@ -1,11 +1,11 @@
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/gui/MessageDialogService.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 #include "app/gui/GuiText.h"
 
 long MessageDialogStyle(UINT type) {

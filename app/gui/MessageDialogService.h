@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 
 class wxMessageDialog;
 

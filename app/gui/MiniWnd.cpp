@@ -1,4 +1,4 @@
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/gui/MiniWnd.h"
 
 #include <wx/clipbrd.h>

@@ -10,9 +10,9 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/main/SimulateRun.h"
 #include "app/GlobalObjects.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "platform/afx/TextCodec.h"
 
 int main(int argc, char** argv) {

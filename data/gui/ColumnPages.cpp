@@ -8,9 +8,9 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"

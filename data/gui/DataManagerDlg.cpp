@@ -2,9 +2,9 @@
 
 #include <wx/sizer.h>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"

@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"

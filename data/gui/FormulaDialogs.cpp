@@ -5,8 +5,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
 #include "app/ZubApp.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/GuiFont.h"

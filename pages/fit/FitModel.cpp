@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "platform/afx/Format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <wx/odcombo.h>
 
-#include "app/ColorNames.h"
+#include "app/base/ColorNames.h"
 
 class CColorComboBox : public wxOwnerDrawnComboBox {
  public:

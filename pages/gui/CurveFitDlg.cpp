@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
 #include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"

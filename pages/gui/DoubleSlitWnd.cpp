@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Utilities.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
 #include "app/gui/WindowMessage.h"

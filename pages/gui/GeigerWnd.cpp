@@ -5,8 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiResources.h"
 #include "app/gui/GuiText.h"
 #include "pages/gui/MemoryDC.h"

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/SelectedFlag.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
-#include "app/Utilities.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
+#include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"

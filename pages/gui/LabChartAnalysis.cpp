@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
 #include "pages/fit/FitModel.h"

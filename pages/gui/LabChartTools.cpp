@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"

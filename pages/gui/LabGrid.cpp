@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"

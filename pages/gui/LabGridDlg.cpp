@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/DialogButtons.h"
 #include "app/gui/GuiText.h"
 #include "data/gui/DataManagerTree.h"

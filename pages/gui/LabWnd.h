@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/DataSubject.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "pages/LabWndRules.h"
 #include "platform/afx/Object.h"
 

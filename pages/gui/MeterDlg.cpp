@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/ColorNames.h"
-#include "app/StringIds.h"
+#include "app/base/ColorNames.h"
+#include "app/base/StringIds.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/DialogButtons.h"
 #include "app/gui/GuiFont.h"

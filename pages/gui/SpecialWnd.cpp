@@ -12,9 +12,9 @@
 
 #include <filesystem>
 
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
 #include "data/SensorCodes.h"
 #include "pages/gui/DoubleSlitWnd.h"

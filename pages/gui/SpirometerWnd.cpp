@@ -5,8 +5,8 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/handlers/Handler.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -11,7 +11,7 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/NotifyPumpThread.h"
-#include "app/MemPool.h"
+#include "app/base/MemPool.h"
 
 namespace {
 

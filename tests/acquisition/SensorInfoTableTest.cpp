@@ -11,7 +11,7 @@
 #include "SensorTableSupport.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/TextCodec.h"
 

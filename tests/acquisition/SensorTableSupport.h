@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acquisition/SensorInfoTable.h"
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 
 namespace sensortest {
 

@@ -1,4 +1,4 @@
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 
 #include <gtest/gtest.h>
 

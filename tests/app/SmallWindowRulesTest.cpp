@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/DocumentLock.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/SmallWindowRules.h"
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 
 namespace {
 

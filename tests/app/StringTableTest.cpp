@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 
 namespace {
 

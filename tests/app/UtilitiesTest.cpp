@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Tokenizer.h"
-#include "app/Utilities.h"
+#include "app/base/Tokenizer.h"
+#include "app/base/Utilities.h"
 
 namespace {
 

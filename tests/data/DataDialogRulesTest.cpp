@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "DataTestSupport.h"
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "data/DataDialogRules.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

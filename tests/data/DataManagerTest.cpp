@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
-#include "app/MessageService.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringTable.h"
 #include "data/DataID.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"

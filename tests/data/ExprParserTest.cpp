@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FormulaTestSupport.h"
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 #include "data/ExprParser.h"
 
 using namespace formulatest;

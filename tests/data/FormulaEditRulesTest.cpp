@@ -6,8 +6,8 @@
 #include <set>
 
 #include "FormulaTestSupport.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/ExprParser.h"
 #include "data/FormulaEditRules.h"
 

@@ -7,7 +7,7 @@
 #include "DataTestSupport.h"
 #include "data/DataItem.h"
 #include "data/DataSubject.h"
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 
 using namespace datatest;
 

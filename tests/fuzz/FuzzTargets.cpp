@@ -8,7 +8,7 @@
 
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
-#include "app/Utilities.h"
+#include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

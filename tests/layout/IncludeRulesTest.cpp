@@ -84,7 +84,7 @@ TEST(IncludeRules, FitsCallOnlyThePlatformAndTheStringTable) {
     if (inc.angled) continue;
     const bool allowed = StartsWith(inc.target, "platform/") ||
                          StartsWith(inc.target, "pages/fit/") ||
-                         inc.target == "app/StringTable.h" || inc.target == "app/StringIds.h";
+                         inc.target == "app/base/StringTable.h" || inc.target == "app/base/StringIds.h";
     EXPECT_TRUE(allowed) << Where(inc);
   }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "pages/ChartToolRules.h"
 #include "pages/fit/FitModel.h"

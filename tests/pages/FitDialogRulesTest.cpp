@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "data/DataItem.h"
 #include "pages/fit/FitModel.h"
 

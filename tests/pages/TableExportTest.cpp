@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/TempDir.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/FormulaTestSupport.h"
 #include "pages/TableExport.h"
 #include "platform/afx/TextCodec.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "data/FormulaTestSupport.h"
 #include "pages/TableRules.h"
 #include "platform/afx/Archive.h"

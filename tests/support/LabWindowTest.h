@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/GlobalObjects.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

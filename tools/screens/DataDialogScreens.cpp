@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 
 #include "ScreenCase.h"
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/ZubApp.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/GuiText.h"

@@ -5,8 +5,8 @@
 
 #include "ScreenCase.h"
 #include "app/FrameLink.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "platform/afx/Format.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ScreenCase.h"
-#include "app/ColorNames.h"
+#include "app/base/ColorNames.h"
 #include "pages/gui/ColorComboBox.h"
 #include "pages/gui/CtrlGraph.h"
 #include "pages/gui/CtrlGrayBar.h"

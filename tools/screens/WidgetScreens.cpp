@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "ScreenCase.h"
-#include "app/StringIds.h"
+#include "app/base/StringIds.h"
 #include "app/SelectedFlag.h"
 #include "app/gui/FileListCtrl.h"
 #include "app/gui/GuiText.h"

@@ -21,7 +21,7 @@
 #include "acquisition/collector/CollectKavo.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -9,7 +9,7 @@
 #include "../FakeAcquisitionApp.h"
 #include "HandlerTestSupport.h"
 #include "app/GlobalObjects.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 

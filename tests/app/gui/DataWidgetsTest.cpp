@@ -10,7 +10,7 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/WindowMessage.h"
 

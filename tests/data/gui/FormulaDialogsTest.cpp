@@ -6,9 +6,9 @@
 
 #include "data/FormulaTestSupport.h"
 #include "WxTestSupport.h"
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/gui/DataWidgets.h"
 #include "data/DataType.h"
 #include "data/gui/FormulaDialogs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 #include "data/ExprParser.h"
 #include "pages/fit/FitTestData.h"
 

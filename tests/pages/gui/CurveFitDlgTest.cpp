@@ -10,9 +10,9 @@
 #include <string>
 
 #include "WxTestSupport.h"
-#include "app/MessageService.h"
-#include "app/StringTable.h"
-#include "app/Utilities.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringTable.h"
+#include "app/base/Utilities.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

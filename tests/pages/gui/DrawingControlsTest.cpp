@@ -9,7 +9,7 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/ColorNames.h"
+#include "app/base/ColorNames.h"
 #include "app/gui/WindowMessage.h"
 #include "pages/gui/ColorComboBox.h"
 #include "pages/gui/CtrlGraph.h"

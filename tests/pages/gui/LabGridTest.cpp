@@ -18,9 +18,9 @@
 
 #include "WxTestSupport.h"
 #include "acquisition/CollectManager.h"
-#include "app/MessageService.h"
-#include "app/StringIds.h"
-#include "app/StringTable.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "WxTestSupport.h"
-#include "app/ColorNames.h"
-#include "app/MessageService.h"
+#include "app/base/ColorNames.h"
+#include "app/base/MessageService.h"
 #include "app/ZubApp.h"
 #include "app/gui/DataWidgets.h"
 #include "data/DataGroup.h"

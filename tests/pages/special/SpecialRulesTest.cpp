@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/StringIds.h"
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "app/TempDir.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -1,4 +1,4 @@
-#include "app/StringTable.h"
+#include "app/base/StringTable.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -136,6 +136,13 @@ int LoadEnglishStringDir(const std::string& dir) {
   }
   return total;
 }
+
+namespace {
+bool g_interfaceEnglish = false;
+}  // namespace
+
+void SetInterfaceEnglish(bool english) { g_interfaceEnglish = english; }
+bool IsInterfaceEnglish() { return g_interfaceEnglish; }
 
 void ResetStringTable() {
   Table& t = TheTable();

@@ -1,4 +1,4 @@
-#include "app/MemPool.h"
+#include "app/base/MemPool.h"
 
 #include <cstdint>
 #include <cstring>

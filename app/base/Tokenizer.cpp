@@ -1,4 +1,4 @@
-#include "app/Tokenizer.h"
+#include "app/base/Tokenizer.h"
 
 CTokenizer::CTokenizer(const char* text, char separator)
     : m_cursor(text != nullptr ? text : ""), m_separator(separator) {

@@ -1,4 +1,4 @@
-#include "app/Syslog.h"
+#include "app/base/Syslog.h"
 
 #include <unistd.h>
 

@@ -28,5 +28,13 @@ bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std
 // The numbers of the compiled-in Chinese table in table order, a number
 // defined twice listed twice (the table keeps the first).
 std::vector<UINT> GetChineseNumbers();
+// The interface language the program runs in: English or Chinese. Set once
+// at start-up (the application's language setting writes it); window-free
+// code that names things by language (fit models, colours, default column
+// names) asks here. It is the chosen language, not whether the English
+// table could be read: an unreadable table keeps the Chinese texts while
+// the names still switch.
+void SetInterfaceEnglish(bool english);
+bool IsInterfaceEnglish();
 // Back to the compiled-in Chinese texts (tests).
 void ResetStringTable();

@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "data/ModifiedNotifier.h"
+#include "app/base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Sync.h"
 #include "platform/afx/WinTypes.h"

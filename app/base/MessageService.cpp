@@ -1,9 +1,9 @@
-#include "app/MessageService.h"
+#include "app/base/MessageService.h"
 
 #include <atomic>
 
-#include "app/StringTable.h"
-#include "app/Syslog.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 
 namespace {
 

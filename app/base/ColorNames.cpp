@@ -1,8 +1,8 @@
-#include "app/ColorNames.h"
+#include "app/base/ColorNames.h"
 
 #include <cstring>
 
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 
 TColorName g_colorNames[COLOR_NAME_COUNT] = {
     {RGB(0, 0, 0), "黑色"},
@@ -43,7 +43,7 @@ TColorName g_colorNamesEx[COLOR_NAME_EX_COUNT] = {
 };
 
 void TranslateColorNames() {
-  if (!theApp.IsEnglish()) return;
+  if (!IsInterfaceEnglish()) return;
   // "Ilver" is the name this table has always shown for silver; kept.
   static const char* const kEnglish[COLOR_NAME_EX_COUNT - 1] = {
       "White", "Black", "Maroon", "Blue",  "Red",   "Olive", "Navy",   "Amaranth",

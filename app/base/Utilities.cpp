@@ -1,4 +1,4 @@
-#include "app/Utilities.h"
+#include "app/base/Utilities.h"
 
 #include <locale.h>
 
