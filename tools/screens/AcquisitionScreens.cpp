@@ -37,6 +37,16 @@ void UseSensors(const std::vector<int>& types) {
   for (int type : types) theCollectManager.AddSensor(type);
 }
 
+// The controller is emptied again when the pictured window goes, so that
+// the cases of other areas see no sensors of these.
+wxWindow* ResetAfter(wxWindow* window) {
+  window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == window) theCollectManager.Reset();
+    event.Skip();
+  });
+  return window;
+}
+
 CSamplingSheet* Sheet(wxFrame* frame, int page) {
   auto* sheet = new CSamplingSheet(frame);
   wxWindow* book = sheet->GetPageParent();
@@ -46,6 +56,7 @@ CSamplingSheet* Sheet(wxFrame* frame, int page) {
   sheet->AddPage(new CDlgRecPage(book, m.m_manualColumns), IDS_REC_PAGE);
   sheet->AddPage(new CDlgGDMPage(book, m.m_gdmSetting), IDS_GDM_PAGE);
   sheet->Finish(page);
+  ResetAfter(sheet);
   return sheet;
 }
 
@@ -54,7 +65,7 @@ const CScreenCaseRegistrar g_sensors("sensors", wxSize(300, 200), [](wxFrame* fr
   auto* dlg = new CDlgSensors(frame);
   dlg->GetFilter()->SetSelection(1);
   dlg->OnFilter();
-  return dlg;
+  return ResetAfter(dlg);
 });
 
 const CScreenCaseRegistrar g_timerPage("timerpage", wxSize(300, 200), [](wxFrame* frame) -> wxWindow* {
@@ -81,17 +92,17 @@ const CScreenCaseRegistrar g_zeroChannels("zerochannels", wxSize(300, 200), [](w
   UseSensors({4, 1, 18});
   auto* dlg = new CChannelSelDlg(frame);
   dlg->GetList()->SetSelection(0);
-  return dlg;
+  return ResetAfter(dlg);
 });
 
 const CScreenCaseRegistrar g_adjust1("adjust1", wxSize(300, 200), [](wxFrame* frame) -> wxWindow* {
   UseSensors({7});
-  return new CDlgAdjust(theCollectManager.GetSensorAt(0), frame);
+  return ResetAfter(new CDlgAdjust(theCollectManager.GetSensorAt(0), frame));
 });
 
 const CScreenCaseRegistrar g_adjust2("adjust2", wxSize(300, 200), [](wxFrame* frame) -> wxWindow* {
   UseSensors({4});
-  return new CDlgAdjustTwopt(theCollectManager.GetSensorAt(0), frame);
+  return ResetAfter(new CDlgAdjustTwopt(theCollectManager.GetSensorAt(0), frame));
 });
 
 }  // namespace
