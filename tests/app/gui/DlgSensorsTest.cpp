@@ -1,13 +1,19 @@
-// The sensor choice dialog in a real window against the controller, the
-// collector's reported sensors standing in for a plugged collector: adding,
-// removing, identifying, the timing mode of two photogates and the
-// electrode constant.
+// The sensor choice dialog in a real window against the controller: adding,
+// removing and identifying, with the collector's reported sensors standing
+// in for a plugged collector and once against the simulated collector; the
+// editable state, the timing mode of two photogates and the electrode
+// constant.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include <filesystem>
 
 #include "WxTestSupport.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/collector/CollectKavo.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "platform/afx/Clock.h"
+#include "sim/collector/SimCollector.h"
 #include "acquisition/ControllerFixture.h"
 #include "app/FrameLink.h"
 #include "app/SensorChoiceRules.h"
@@ -161,6 +167,78 @@ TEST_F(DlgSensorsTest, TimingModeReachesBothPhotogatesAndTheElectrodeConstantIsC
   dlg.GetElectrode()->ChangeValue("2.5");
   dlg.OnElectrodeDone();
   EXPECT_EQ(cell->GetScale(), 2.5);
+}
+
+// The same dialog against the simulated collector: the controller's
+// notices reach this (the GUI) thread through the bridge.
+class DispatchStandIn : public CCollectNotifyReceiver {
+ public:
+  LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {
+    return DispatchCollectNotify(wParam, lParam);
+  }
+};
+
+class DlgSensorsRoadTest : public DlgSensorsTest {
+ protected:
+  void SetUp() override {
+    DlgSensorsTest::SetUp();
+    if (!wxtest::IsWxStarted()) return;
+    ClockUseStepped(1'000'000);
+    RegisterCollectorDrivers();
+    GetCollectNotifyBridge().Connect(&m_dispatch, [] {
+      if (wxTheApp != nullptr) wxTheApp->CallAfter([] { GetCollectNotifyBridge().DispatchPending(); });
+    });
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    wxtest::RunLoop(20);
+    CCollectKavo& k = M().GetCollector();
+    if (k.IsOpen()) k.Close();
+    M().Reset();
+    k.JoinStoppedWorkers(TRUE);
+    GetCollectNotifyBridge().Disconnect();
+    if (m_rig.pdo) m_rig.Unplug();
+    m_rig = {};
+    ClockUseWall();
+    DlgSensorsTest::TearDown();
+  }
+  DispatchStandIn m_dispatch;
+  CSimCollectorRig m_rig;
+};
+
+TEST_F(DlgSensorsRoadTest, AddRemoveAndIdentifyAgainstTheSimulatedCollector) {
+  m_rig = CSimCollectorRig::Plug();
+  m_rig.collector->PlugSensor(0, 4);
+  m_rig.collector->PlugSensor(1, 2);
+  CCollectKavo& k = M().GetCollector();
+  ASSERT_TRUE(k.FindAndOpen());
+  ASSERT_TRUE(wxtest::WaitFor([&] {
+    return M().GetSensorCount() == 2 && k.GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+           k.GetPendingMask() == 0;
+  }, 20000)) << M().GetSensorCount();
+  M().SetAutoIdentify(FALSE);
+
+  CDlgSensors dlg(m_frame);
+  dlg.Show();
+  ASSERT_TRUE(dlg.GetButton(CDlgSensors::IDC_IDENTIFY)->IsEnabled());
+  ASSERT_EQ(dlg.GetChosen()->GetCount(), 2);
+  EXPECT_NE(dlg.GetChosen()->GetEntry(1).text.Find("(CH2)"), wxNOT_FOUND);
+  // The photogate goes; identify brings it back from the collector.
+  dlg.GetChosen()->SetSelection(1);
+  Click(dlg, CDlgSensors::IDC_REMOVE);
+  EXPECT_EQ(M().GetSensorCount(), 1);
+  Click(dlg, CDlgSensors::IDC_IDENTIFY);
+  ASSERT_EQ(M().GetSensorCount(), 2);
+  EXPECT_EQ(M().GetSensorAt(1)->GetType(), 2);
+  EXPECT_EQ(M().GetSensorAt(1)->GetChannel(), 1);
+  EXPECT_EQ(dlg.GetChosen()->GetCount(), 2);
+  // A type the collector does not report is listed without a channel.
+  dlg.GetAvailable()->SetSelection(IndexOfType(dlg.GetAvailable(), 1));
+  Click(dlg, CDlgSensors::IDC_ADD);
+  ASSERT_EQ(dlg.GetChosen()->GetCount(), 3);
+  EXPECT_FALSE(dlg.GetChosen()->GetEntry(2).bBold);
+  EXPECT_EQ(dlg.GetChosen()->GetSelection(), 2);
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
 }
 
 }  // namespace
