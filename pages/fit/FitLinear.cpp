@@ -390,11 +390,52 @@ void DerivativeSlopes(const double* X, int countX, const double* Y, int countY, 
 }
 
 
+namespace {
+
+// PolyFitNoConstant's steps for two terms written out, operation for
+// operation, so the results are its own: one pass for both scales and one
+// for the two sums the slope needs (the general path computes the other
+// powers' sums too, and its inner loop runs over a count it only knows at
+// run time; the one-term fits take most of their time there).
+int ProportionalFitOn(const double* X, const double* Y, int n, double* coeffs) {
+  double xBig = 0.0, yBig = 0.0;
+  for (int i = 0; i < n; ++i) {
+    xBig = std::max(xBig, std::fabs(X[i]));
+    yBig = std::max(yBig, std::fabs(Y[i]));
+  }
+  if (xBig == 0.0) return -1;  // every x is 0: nothing to fit a slope on
+  const double xScale = PowerOfTwoAbove(xBig);
+  const double yScale = PowerOfTwoAbove(yBig);
+  const PowerOfTwo x2(xScale), y2(yScale);
+  double S2 = 0.0, T1 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = x2.Divide(X[i] - 0.0);
+    const double yt = y2.Divide(Y[i]);
+    T1 += yt * t;
+    S2 += t * t;
+  }
+  const PowerOfTwo count2(PowerOfTwoAbove(static_cast<double>(n)));
+  S2 = count2.Divide(S2);
+  T1 = count2.Divide(T1);
+  // SolveLinearSystem on the one equation S2 c = T1, tolerance 1e-10.
+  if (!(std::fabs(S2) > 1e-8)) return -1;
+  const double f = -T1 / S2;
+  double d = -f;
+  d = d * yScale / xScale;
+  if (!std::isfinite(d)) return -1;
+  coeffs[0] = 0.0;
+  coeffs[1] = d;
+  return 0;
+}
+
+}  // namespace
+
 int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
                       double* coeffs) {
   CheckPoints(X, Y, n);
   if (n < m) return -2;
   if (m < 1 || m > FIT_MAX_TERMS) return -1;
+  if (m == 2) return ProportionalFitOn(X.data(), Y.data(), n, coeffs);
   const int unknowns = m - 1;
   double d[FIT_MAX_TERMS];
   if (unknowns > 0) {
