@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_set>
 
 #include "data/DataLock.h"
 #include "app/base/StringIds.h"
@@ -13,6 +12,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataSubject.h"
+#include "data/FormulaCycle.h"
 #include "pages/fit/FitSolvers.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Format.h"
@@ -62,31 +62,20 @@ bool IsBareDerivative(const std::string& expr) {
   return IsItemVarName(y) && IsItemVarName(x) && y != x;
 }
 
-// TRUE when `from` is a formula column that reads `target`, directly or
-// through other formula columns.
-bool DependsOn(const CDataItem* from, const CDataItem* target,
-               std::unordered_set<const CDataItem*>& visited) {
-  if (from->GetType() != DT_EXPR) return false;
-  for (const TExprSource& src : from->GetSources()) {
-    if (src.source == target) return true;
-    if (src.source != nullptr && visited.insert(src.source).second &&
-        DependsOn(src.source, target, visited)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The first of the columns that reads `item` (or is it), if any: using it
 // in item's formula would make formula columns compute each other without
-// end.
+// end. A column nothing observes is read by no formula column (a formula
+// column observes its sources), so no walk leads back to it: compiling a
+// document's chain column after column costs no walk at all.
 const CDataItem* FindCycle(const CDataItem* item,
                            const std::vector<const CDataItem*>& uses) {
-  std::unordered_set<const CDataItem*> visited;
-  for (const CDataItem* used : uses) {
-    if (used == item || DependsOn(used, item, visited)) return used;
+  if (item->GetObserverCount() == 0) {
+    return std::find(uses.begin(), uses.end(), item) != uses.end() ? item : nullptr;
   }
-  return nullptr;
+  return FindFormulaCycle(item, uses, [](const CDataItem* column, auto visit) {
+    if (column->GetType() != DT_EXPR) return;
+    for (const TExprSource& src : column->GetSources()) visit(src.source);
+  });
 }
 
 std::string CycleMessage(const CDataItem* used) {
