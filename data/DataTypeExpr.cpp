@@ -153,7 +153,16 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
         uses.push_back(column);
       }
     }
-  } catch (const mu::ParserError&) {
+  } catch (const mu::ParserError& e) {
+    // The engine lists the names by parsing the text again, which it has
+    // just accepted; should it fail anyway, the text is refused with its
+    // complaint rather than checked for cycles over a partial list.
+    if (error) {
+      *error = FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(),
+                            CExprParser::ErrorMessage(e.GetCode(), e.GetToken(), e.GetPos()).c_str(),
+                            e.GetCode());
+    }
+    return FALSE;
   }
   if (const CDataItem* cycle = FindCycle(item, uses)) {
     if (error) *error = CycleMessage(cycle);
