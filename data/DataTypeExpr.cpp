@@ -273,6 +273,52 @@ void CDataTypeExpr::EvaluateRows(CDataItem* item, int first, int end) {
       return;
     }
   }
+  CExprParser* parser = item->m_pParser.get();
+  if (item->m_nExprKind == EXPR_FORMULA && parser != nullptr && parser->IsParsed()) {
+    // EvaluateRow over the range with each source's array taken once (a
+    // text column's cells still go through its type): per row, only the
+    // engine's evaluation remains.
+    struct TRead {
+      const double* values;
+      int count;
+      CDataItem* text;
+      double* cell;
+    };
+    std::vector<TRead> reads;
+    reads.reserve(item->m_arrSources.size());
+    for (TExprSource& src : item->m_arrSources) {
+      CDataItem* source = src.source;
+      if (source->GetType() == DT_TEXT) {
+        reads.push_back({nullptr, 0, source, src.cell});
+      } else {
+        reads.push_back({source->GetValues().data(), source->GetCount(), nullptr, src.cell});
+      }
+    }
+    std::string error;
+    for (int row = first; row < end; ++row) {
+      bool present = true;
+      for (const TRead& r : reads) {
+        const double v = r.text != nullptr ? r.text->GetValue(row)
+                         : row < r.count   ? r.values[row]
+                                           : MISSING_VALUE;
+        if (!IsPresent(v)) {
+          present = false;
+          break;
+        }
+        *r.cell = v;
+      }
+      double result = MISSING_VALUE;
+      if (present) {
+        result = parser->Evaluate(&error);
+        if (!error.empty()) {
+          WriteFormulaLog(error);
+          error.clear();
+        }
+      }
+      item->m_arrValues[row] = result;
+    }
+    return;
+  }
   for (int row = first; row < end; ++row) {
     item->m_arrValues[row] = EvaluateRow(item, row);
   }
@@ -381,9 +427,7 @@ void CDataTypeExpr::RecomputeRange(CDataItem* item, CDataItem* sender,
   if (item->m_nExprKind == EXPR_FORMULA) {
     const int end = first + count;
     if (item->GetCount() < end) item->SetCount(end);
-    for (int row = first; row < end; ++row) {
-      item->m_arrValues[row] = EvaluateRow(item, row);
-    }
+    EvaluateRows(item, first, end);
     item->Notify(nullptr, DC_VALUES, first, count);
   } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
     // A changed row also changes the slopes of its neighbours.
