@@ -146,17 +146,18 @@ namespace {
 [[gnu::always_inline]] inline int LineFitOn(const double* X, const double* Y, int n,
                                             double* coeffs) {
   if (n < 2) return -2;
+  // The x range and the largest |y| in one pass (each kept in the same
+  // order as in a pass of its own, so the same values).
   double xmin = X[0], xmax = X[0];
+  double yBig = std::max(0.0, std::fabs(Y[0]));
 #pragma GCC unroll 3
   for (int i = 1; i < n; ++i) {
     xmin = std::min(xmin, X[i]);
     xmax = std::max(xmax, X[i]);
+    yBig = std::max(yBig, std::fabs(Y[i]));
   }
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
-  double yBig = 0.0;
-#pragma GCC unroll 3
-  for (int i = 0; i < n; ++i) yBig = std::max(yBig, std::fabs(Y[i]));
   const double yScale = PowerOfTwoAbove(yBig);
   const PowerOfTwo x2(xScale), y2(yScale);
   double S0 = 0.0, S1 = 0.0, S2 = 0.0, T0 = 0.0, T1 = 0.0;
