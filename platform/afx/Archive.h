@@ -61,6 +61,14 @@ class CArchive {
   void Read(void* data, std::size_t size);
   // Throws endOfFile unless at least `bytes` remain (loading).
   void EnsureAvailable(std::size_t bytes) const;
+  // Storing: room for `bytes` more without growing the buffer again (a
+  // large document is written in one allocation).
+  void Reserve(std::size_t bytes);
+
+  // Runs of doubles, the same bytes as that many `<<` / `>>` of a double,
+  // written and read in one step (the values of a data column).
+  void WriteDoubles(const double* values, std::size_t count);
+  void ReadDoubles(double* values, std::size_t count);
 
   CArchive& operator<<(BYTE v);
   CArchive& operator<<(std::int8_t v);
