@@ -411,7 +411,7 @@ TDocFileResult CDocumentFile::StoreToBytes(IDocumentPages& pages, std::vector<BY
     CArchive ar;
     ar.Reserve(EstimateStoreSize());
     Store(ar, pages);
-    *bytes = ar.GetBuffer();
+    *bytes = ar.TakeBuffer();
     return {};
   } catch (const std::bad_alloc&) {
     return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(ENOMEM));

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/Exceptions.h"
@@ -44,6 +45,8 @@ class CArchive {
 
   // The stored bytes (storing archives).
   const std::vector<BYTE>& GetBuffer() const { return m_out; }
+  // Hands the stored bytes over without a copy; the archive is empty after.
+  std::vector<BYTE> TakeBuffer() { return std::move(m_out); }
   // Bytes not yet read (loading archives).
   std::size_t Remaining() const { return m_size - m_pos; }
   std::size_t GetPosition() const { return IsStoring() ? m_out.size() : m_pos; }
