@@ -142,7 +142,9 @@ class CDocumentFile {
   // Reads a whole document held in memory. The document is emptied first.
   // On failure the open leaves a new untitled experiment (see
   // RestoreAfterFailedOpen) and gives 181 for a wrong magic, 61728 for a
-  // damaged file, 9601 when memory ran out.
+  // damaged file, 9601 when memory ran out; the document then keeps no
+  // path (a later save must ask for a name, not overwrite the damaged
+  // file).
   TDocFileResult LoadFromBytes(const BYTE* data, std::size_t size, IDocumentPages& pages);
 
   // Saves atomically: a temporary file in the target's folder, every write
@@ -150,7 +152,10 @@ class CDocumentFile {
   // umask for a new file), renamed over the target, the folder flushed. A
   // symbolic link is saved through to its target. On failure the
   // temporary file is removed, the old file stays byte for byte and the
-  // result is 61698 with the system's reason.
+  // result is 61698 with the system's reason (a folder whose flush fails
+  // after the rename holds the new file, and the save still reports the
+  // failure: the new name may not be on the disk). The document keeps its
+  // modified flag on failure.
   TDocFileResult SaveFile(const std::string& path, IDocumentPages& pages);
   // Opens a file: the 8-byte header is read and checked first (a file that
   // is no document gives 181 without being read whole), then the whole

@@ -88,7 +88,13 @@ void CArchive::WriteDoubles(const double* values, std::size_t count) {
 }
 
 void CArchive::ReadDoubles(double* values, std::size_t count) {
-  if (count > Remaining() / sizeof(double)) EnsureAvailable(count * sizeof(double));
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly);
+  // Compared as a count: count * 8 may not fit a size_t.
+  if (count > Remaining() / sizeof(double)) {
+    AfxThrowArchiveException(CArchiveException::endOfFile,
+                             std::to_string(count) + " values wanted, " +
+                                 std::to_string(Remaining()) + " bytes left");
+  }
   if constexpr (std::endian::native == std::endian::little) {
     Read(values, count * sizeof(double));
   } else {

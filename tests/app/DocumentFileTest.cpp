@@ -180,6 +180,15 @@ class DocumentFileTest : public SensorTableTest {
     manual.columns[0].strSymbol = "L";
     manual.columns[0].strUnit = "cm";
     theCollectManager.ApplyRecMode(&manual, nullptr, FALSE);
+    TGDMModeSetting gdm;
+    gdm.nRateRow = 10;
+    gdm.bAverage = TRUE;
+    gdm.nSubMode = 2;
+    theCollectManager.ApplyGDMMode(&gdm, nullptr);
+    TSpecModeSetting spec;
+    spec.nValue1 = 250;
+    spec.nValue2 = 7;
+    theCollectManager.ApplySpecMode(&spec, nullptr);
     TTimerModeSetting timer;
     timer.nRateRow = 3;
     timer.bAverage = TRUE;
@@ -416,6 +425,10 @@ TEST_F(DocumentFileTest, FullDocumentRoundTripsByteForByte) {
   EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_CLASS), "二中 高一(3)班");
   EXPECT_FALSE(doc.IsUnlocked());
   EXPECT_TRUE(doc.MatchPassword("实验密码"));
+  TGDMModeSetting gdm;
+  theCollectManager.GetGDMSetting(&gdm);
+  EXPECT_EQ(gdm.nRateRow, 10);
+  EXPECT_EQ(gdm.nSubMode, 2);
   CDataItem* g = theDataManager.GetLiveGroup()->FindItemBySymbol("G");
   ASSERT_NE(g, nullptr);
   EXPECT_DOUBLE_EQ(g->GetValue(3), 0.6);
