@@ -489,6 +489,10 @@ TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& 
   struct stat old;
   mode_t mode;
   if (::stat(target.c_str(), &old) == 0) {
+    // The rename would replace a file its owner made read-only; writing it
+    // in place would have been refused.
+    if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0)
+      return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
     mode = old.st_mode & 07777;
   } else if (errno == ENOENT) {
     // Not mkstemp's 0600: a class folder may be shared.

@@ -778,6 +778,16 @@ TEST_F(DocumentFileTest, FailedSavesKeepTheOldFileAndLeaveNoTemporary) {
     EXPECT_EQ(filesIn(locked), 1);
   }
   ::chmod(locked.c_str(), 0755);
+
+  // A read-only file in a writable folder is not replaced.
+  const std::string readOnly = m_dir / "readonly.kavo";
+  WriteFileBytes(readOnly, old);
+  ::chmod(readOnly.c_str(), 0444);
+  if (::access(readOnly.c_str(), W_OK) != 0) {
+    r = m_doc.SaveFile(readOnly, m_pages);
+    EXPECT_FALSE(r.bOk);
+    EXPECT_EQ(ReadFileBytes(readOnly), old);
+  }
 }
 
 TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors) {
