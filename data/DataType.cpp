@@ -147,11 +147,11 @@ void CDataType::ClearValues(CDataItem* item) {
 void CDataType::Serialize(CDataItem* item, CArchive& ar) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<std::uint32_t>(item->GetCount()));
-    for (double v : item->m_arrValues) ar << v;
+    ar.WriteDoubles(item->m_arrValues.data(), item->m_arrValues.size());
   } else {
     const std::uint32_t count = ar.ReadCount(sizeof(double));
     std::vector<double> values(count);
-    for (double& v : values) ar >> v;
+    ar.ReadDoubles(values.data(), values.size());
     item->m_arrValues.swap(values);
   }
 }

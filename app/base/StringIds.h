@@ -394,3 +394,11 @@ constexpr UINT IDS_STANDARD_VALUE = 9996;
 constexpr UINT IDS_FIRST_POINT = 9997;
 constexpr UINT IDS_SECOND_POINT = 9998;
 constexpr UINT IDS_NO_LIVE_READING = 9999;        // one point without a live reading
+// The experiment document's file.
+constexpr UINT IDS_BAD_KAVO_FORMAT = 181;            // the file is no document
+constexpr UINT IDS_FAILED_TO_SAVE_DOC = 61698;       // "Failed to save document."
+constexpr UINT IDS_UNEXPECTED_FILE_FORMAT = 61728;   // "Unexpected file format."
+constexpr UINT IDS_FILE_OPEN_ERROR = 9600;           // the file cannot be opened or read
+constexpr UINT IDS_FILE_OUT_OF_MEMORY = 9601;        // no memory to read the file
+constexpr UINT IDS_PASSWORD_NOT_REPRESENTABLE = 9602;  // a password the file cannot hold
+constexpr UINT IDS_PASSWORD_NO_RANDOM = 9603;        // no salt: the random source failed

@@ -170,9 +170,12 @@ void CSyslog::Serialize(CArchive& ar) {
       ar << m_nDocFileCount;
       ar << static_cast<std::int64_t>(m_llDocFlush);
     } else {
-      ar << m_strPath;
-      ar << static_cast<std::int32_t>(m_nFileCount);
-      ar << static_cast<std::int64_t>(m_llFlush);
+      // A document that read no settings carries the Windows program's
+      // default, not this machine's log: a reader there keeps a log it can
+      // write, and a file sent to others holds no user's folder.
+      ar.WriteStringBytes(kDocumentDefaultPath);
+      ar << static_cast<std::int32_t>(DEFAULT_FILE_COUNT);
+      ar << static_cast<std::int64_t>(DEFAULT_FLUSH);
     }
   } else {
     std::string path = ar.ReadStringBytes();

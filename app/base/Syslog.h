@@ -67,14 +67,17 @@ class CSyslog : public CModifiedNotifier, public CCriticalSection, public CObjec
   // Flushes and closes the file.
   void Close();
 
+  // The log path a document without settings of its own is written with.
+  static constexpr const char* kDocumentDefaultPath = "C:\\WINDOWS\\zub.log";
+
   // The document's copy of the log settings: the path as an archive string,
   // the file count as int32, the flush setting as 64 bits. Reading keeps
   // them apart from the program's own settings; writing gives back what was
-  // read, byte for byte, or the program's own settings when no document's
-  // settings are held.
+  // read, byte for byte, or, when no document's settings are held, the
+  // Windows program's defaults (kDocumentDefaultPath, 7 files, 1000000).
   void Serialize(CArchive& ar) override;
   // Drops the document's settings (a new, empty document), so the next
-  // store writes the program's own settings.
+  // store writes the defaults.
   void ForgetDocumentSettings();
 
   // The program's own settings and state.

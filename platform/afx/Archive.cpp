@@ -1,5 +1,6 @@
 #include "platform/afx/Archive.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +70,35 @@ void CArchive::EnsureAvailable(std::size_t bytes) const {
     AfxThrowArchiveException(CArchiveException::endOfFile,
                              std::to_string(bytes) + " bytes wanted, " +
                                  std::to_string(Remaining()) + " left");
+  }
+}
+
+void CArchive::Reserve(std::size_t bytes) {
+  if (IsStoring()) m_out.reserve(m_out.size() + bytes);
+}
+
+void CArchive::WriteDoubles(const double* values, std::size_t count) {
+  if (!IsStoring()) AfxThrowArchiveException(CArchiveException::readOnly);
+  if (count == 0) return;
+  if constexpr (std::endian::native == std::endian::little) {
+    Put(values, count * sizeof(double));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) *this << values[i];
+  }
+}
+
+void CArchive::ReadDoubles(double* values, std::size_t count) {
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly);
+  // Compared as a count: count * 8 may not fit a size_t.
+  if (count > Remaining() / sizeof(double)) {
+    AfxThrowArchiveException(CArchiveException::endOfFile,
+                             std::to_string(count) + " values wanted, " +
+                                 std::to_string(Remaining()) + " bytes left");
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    Read(values, count * sizeof(double));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) *this >> values[i];
   }
 }
 

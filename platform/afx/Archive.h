@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/Exceptions.h"
@@ -44,6 +45,8 @@ class CArchive {
 
   // The stored bytes (storing archives).
   const std::vector<BYTE>& GetBuffer() const { return m_out; }
+  // Hands the stored bytes over without a copy; the archive is empty after.
+  std::vector<BYTE> TakeBuffer() { return std::move(m_out); }
   // Bytes not yet read (loading archives).
   std::size_t Remaining() const { return m_size - m_pos; }
   std::size_t GetPosition() const { return IsStoring() ? m_out.size() : m_pos; }
@@ -61,6 +64,14 @@ class CArchive {
   void Read(void* data, std::size_t size);
   // Throws endOfFile unless at least `bytes` remain (loading).
   void EnsureAvailable(std::size_t bytes) const;
+  // Storing: room for `bytes` more without growing the buffer again (a
+  // large document is written in one allocation).
+  void Reserve(std::size_t bytes);
+
+  // Runs of doubles, the same bytes as that many `<<` / `>>` of a double,
+  // written and read in one step (the values of a data column).
+  void WriteDoubles(const double* values, std::size_t count);
+  void ReadDoubles(double* values, std::size_t count);
 
   CArchive& operator<<(BYTE v);
   CArchive& operator<<(std::int8_t v);

@@ -289,32 +289,35 @@ TEST_F(SyslogTest, DocumentSettingsAreWrittenBackButNotActedOn) {
   EXPECT_FALSE(FileExists(otherName + "1"));
 }
 
-TEST_F(SyslogTest, WithoutADocumentTheOwnSettingsAreStored) {
+// Without a document's settings the Windows program's defaults are stored,
+// whatever this machine's log is: "C:\WINDOWS\zub.log", 7 files, 1000000.
+const std::vector<BYTE> kDefaultRecord = {
+    18,  'C', ':', '\\', 'W', 'I', 'N', 'D', 'O', 'W', 'S', '\\', 'z', 'u', 'b', '.', 'l', 'o', 'g',
+    7,   0,   0,   0,                               // file count
+    0x40, 0x42, 0x0F, 0, 0, 0, 0, 0};               // flush 1000000
+
+TEST_F(SyslogTest, WithoutADocumentTheWindowsDefaultsAreStored) {
   Configure("/var/tmp/a.log", 5, 0);
   m_log.Open();
   CArchive out;
   m_log.Serialize(out);
-  const std::vector<BYTE> golden = {14,  '/', 'v', 'a', 'r', '/', 't', 'm', 'p', '/', 'a', '.',
-                                    'l', 'o', 'g', 5,   0,   0,   0,   0,   0,   0,   0,   0,
-                                    0,   0,   0};
-  EXPECT_EQ(out.GetBuffer(), golden);
+  EXPECT_EQ(out.GetBuffer(), kDefaultRecord);
 
-  // After a document was read, a new document stores the own settings again.
+  // After a document was read, a new document stores the defaults again.
   const std::vector<BYTE> record = LogRecord("x", 2, 3);
   CArchive in(record.data(), record.size());
   m_log.Serialize(in);
   m_log.ForgetDocumentSettings();
   CArchive again;
   m_log.Serialize(again);
-  EXPECT_EQ(again.GetBuffer(), golden);
+  EXPECT_EQ(again.GetBuffer(), kDefaultRecord);
+  EXPECT_EQ(m_log.GetPath(), "/var/tmp/a.log") << "the own log is not touched";
 }
 
-TEST_F(SyslogTest, DefaultSettingsGoldenBytes) {
-  // A log that was never opened: empty path, seven files, flush 1000000.
+TEST_F(SyslogTest, NeverOpenedLogStoresTheDefaultsToo) {
   CArchive out;
   m_log.Serialize(out);
-  const std::vector<BYTE> golden = {0, 7, 0, 0, 0, 0x40, 0x42, 0x0F, 0, 0, 0, 0, 0};
-  EXPECT_EQ(out.GetBuffer(), golden);
+  EXPECT_EQ(out.GetBuffer(), kDefaultRecord);
 }
 
 TEST_F(SyslogTest, TruncatedRecordFailsAndKeepsTheHeldSettings) {

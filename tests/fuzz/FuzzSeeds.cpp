@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "FuzzTargets.h"
+#include "app/DocumentFile.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -76,6 +77,43 @@ void DataSeeds(std::vector<std::string>& bodies, std::vector<std::string>& colum
   theDataManager.RemoveAll();
 }
 
+// Whole documents written by the codec: a new one; one with the data of
+// DataSeeds, texts, a password and three pages; the same in the plain
+// password form of older files.
+std::vector<std::string> DocumentSeeds() {
+  SetUp();
+  std::vector<std::string> seeds;
+  CFuzzPages pages;
+  CDocumentFile doc;
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  std::vector<BYTE> bytes;
+  if (doc.StoreToBytes(pages, &bytes).bOk) seeds.push_back(Bytes(bytes));
+
+  std::vector<std::string> bodies, columns;
+  DataSeeds(bodies, columns);
+  const std::string& body = bodies.back();
+  CArchive ar(body.data(), body.size());
+  theDataManager.Serialize(ar);
+  doc.SetBlockText(CDocumentFile::BLOCK_NAME, "单摆");
+  doc.SetEquipment("秒表");
+  doc.SetPassword("密码");
+  for (int i = 1; i < 3; ++i) {
+    CFuzzPage* page = static_cast<CFuzzPage*>(pages.CreatePage());
+    page->m_nMarker = i;
+    page->m_strName = "页";
+  }
+  pages.m_nCurrent = 1;
+  if (doc.StoreToBytes(pages, &bytes).bOk) {
+    seeds.push_back(Bytes(bytes));
+    std::fill(bytes.begin() + 8 + 264, bytes.begin() + 8 + 300, 0);
+    bytes[8 + 264] = 'p';
+    seeds.push_back(Bytes(bytes));
+  }
+  theDataManager.RemoveAll();
+  return seeds;
+}
+
 // The shipped file's mark and first lines, a few single lines, and the
 // same lines in the other encodings the reader recognises.
 std::vector<std::string> SensorSeeds() {
@@ -106,6 +144,7 @@ std::vector<std::string> Seeds(const std::string& target) {
     return target == "column" ? columns : bodies;
   }
   if (target == "sensor_file") return SensorSeeds();
+  if (target == "document_file") return DocumentSeeds();
   if (target == "chart_settings") {
     return {ShippedFile("resource/settings/chart.kcfg"),
             "[fonts]\ntitle = 宋体, 12, bold\n[grid]\nstyle = dashed\n",

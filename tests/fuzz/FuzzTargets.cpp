@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "acquisition/SensorInfoTable.h"
+#include "acquisition/CollectManager.h"
+#include "app/DocumentFile.h"
 #include "app/GlobalObjects.h"
+#include "app/base/Syslog.h"
 #include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -228,6 +231,36 @@ void CodePageText(const std::uint8_t* data, std::size_t size) {
   if (SanitizeUtf8(fromUtf16) != fromUtf16) Broken("codepage", "decoded UTF-16 is not valid UTF-8");
 }
 
+// A whole document file: a refused file leaves a new experiment; a read one
+// saves, and what it saved reads again and saves to the same bytes.
+void DocumentFile(const std::uint8_t* data, std::size_t size) {
+  SetUp();
+  CFuzzPages pages;
+  CDocumentFile doc;
+  const TDocFileResult result = doc.LoadFromBytes(data, size, pages);
+  if (!result.bOk) {
+    if (theDataManager.GetGroupCount() != 1 || pages.GetPageCount() != 1 ||
+        doc.GetFileVersion() != CDocumentFile::kCurrentVersion || !doc.IsUnlocked())
+      Broken("document_file", "a refused file does not leave a new experiment");
+    CDocumentFile::EmptyContents(pages);
+    theSyslog.ForgetDocumentSettings();
+    return;
+  }
+  std::vector<BYTE> first;
+  if (!doc.StoreToBytes(pages, &first).bOk) Broken("document_file", "a read document does not save");
+  CFuzzPages again;
+  CDocumentFile reread;
+  if (!reread.LoadFromBytes(first.data(), first.size(), again).bOk)
+    Broken("document_file", "a saved document does not read again");
+  std::vector<BYTE> second;
+  if (!reread.StoreToBytes(again, &second).bOk || second != first)
+    Broken("document_file", "a reread document saves differently");
+  // The other targets read with the current version and an empty manager.
+  CDocumentFile::EmptyContents(again);
+  theSyslog.ForgetDocumentSettings();
+  theApp.SetDocVersion(CDocumentFile::kCurrentVersion);
+}
+
 }  // namespace
 
 void SetUp() {
@@ -246,7 +279,7 @@ const std::vector<TTarget>& Targets() {
       {"document_body", DocumentBody},   {"column", SingleColumn},
       {"sensor_file", SensorFile},       {"chart_settings", ChartSettingsText},
       {"formula", Formula},              {"number", NumberText},
-      {"codepage", CodePageText},
+      {"codepage", CodePageText},        {"document_file", DocumentFile},
   };
   return targets;
 }

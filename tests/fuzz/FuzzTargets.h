@@ -10,9 +10,47 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include "app/DocumentFile.h"
+#include "platform/afx/Archive.h"
+
 namespace fuzz {
+
+// The page views of the whole-document target: each page part is a marker
+// and a name.
+class CFuzzPage : public IPageSerializer {
+ public:
+  void SerializePage(CArchive& ar) override {
+    if (ar.IsStoring()) ar << m_nMarker << m_strName;
+    else ar >> m_nMarker >> m_strName;
+  }
+  std::int32_t m_nMarker = 0;
+  std::string m_strName;
+};
+
+class CFuzzPages : public IDocumentPages {
+ public:
+  CFuzzPages() { ResetPages(); }
+  int GetPageCount() override { return static_cast<int>(m_pages.size()); }
+  IPageSerializer* GetPage(int index) override { return m_pages.at(index).get(); }
+  int GetCurPageIndex() override { return m_nCurrent; }
+  IPageSerializer* CreatePage() override {
+    m_pages.push_back(std::make_unique<CFuzzPage>());
+    return m_pages.back().get();
+  }
+  void ActivatePage(int index) override { m_nCurrent = index; }
+  void ResetPages() override {
+    m_pages.clear();
+    m_pages.push_back(std::make_unique<CFuzzPage>());
+    m_nCurrent = 0;
+  }
+  std::size_t GetMinPageBytes() override { return 5; }
+
+  std::vector<std::unique_ptr<CFuzzPage>> m_pages;
+  int m_nCurrent = 0;
+};
 
 using TargetFn = void (*)(const std::uint8_t* data, std::size_t size);
 

@@ -1,0 +1,555 @@
+#include "app/DocumentFile.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+
+#include "acquisition/CollectManager.h"
+#include "acquisition/Sensor.h"
+#include "app/ZubApp.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/StyleSlots.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/TextCodec.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'A', 'V', 'O'};
+
+// The first four bytes are not "KAVO": the file is no document (181).
+class CBadMagicException : public CArchiveException {
+ public:
+  CBadMagicException() : CArchiveException(generic, "not a document") {}
+};
+
+CDocumentFile::RandomSource& RandomHook() {
+  static CDocumentFile::RandomSource source;
+  return source;
+}
+
+CDocumentFile::WriteFunction& WriteHook() {
+  static CDocumentFile::WriteFunction write;
+  return write;
+}
+
+bool RandomBytes(BYTE* out, std::size_t size) {
+  if (RandomHook()) return RandomHook()(out, size);
+  return RAND_bytes(out, static_cast<int>(size)) == 1;
+}
+
+long WriteSome(int fd, const void* data, std::size_t size) {
+  if (WriteHook()) return WriteHook()(fd, data, size);
+  return static_cast<long>(::write(fd, data, size));
+}
+
+std::int32_t GetInt(const CDocumentFile::Block& block, std::size_t offset) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(block[offset + i]) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+
+void PutInt(CDocumentFile::Block& block, std::size_t offset, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) block[offset + i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// The bytes of a zero-terminated text field; the field's end when it
+// holds no zero.
+std::string FieldBytes(const CDocumentFile::Block& block, std::size_t offset, std::size_t size) {
+  const BYTE* begin = block.data() + offset;
+  const BYTE* end = std::find(begin, begin + size, BYTE{0});
+  return std::string(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+TDocFileResult Failure(UINT id, std::string reason = {}) {
+  TDocFileResult result;
+  result.bOk = FALSE;
+  result.nStringId = id;
+  result.strReason = std::move(reason);
+  return result;
+}
+
+// The process's file-creation mask, read without changing it (another
+// thread may be creating a file).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links to the file they name (which need not exist), so
+// that saving replaces the target and keeps the link. FALSE (errno ELOOP)
+// after 40 links.
+bool ResolveLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = current;
+      return true;
+    }
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    link.resize(static_cast<std::size_t>(n));
+    current = (!link.empty() && link[0] == '/') ? link : DirectoryOf(current) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool WriteAll(int fd, const std::vector<BYTE>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const long n = WriteSome(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to `size` bytes; the count read (less at the end of the file),
+// -1 with errno on an error.
+long ReadUpTo(int fd, BYTE* out, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, out + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+class CFileCloser {
+ public:
+  explicit CFileCloser(int fd) : m_fd(fd) {}
+  ~CFileCloser() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CFileCloser(const CFileCloser&) = delete;
+  CFileCloser& operator=(const CFileCloser&) = delete;
+
+ private:
+  int m_fd;
+};
+
+// The buffer a document of the current data is written into at once: its
+// values and a margin for everything else.
+std::size_t EstimateStoreSize() {
+  std::size_t bytes = 64 * 1024;
+  for (const CDataGroup* group : theDataManager.GetGroups()) {
+    for (int i = 0; i < group->GetItemCount(); ++i) {
+      const CDataItem* item = group->GetItem(i);
+      if (item != nullptr) bytes += 256 + static_cast<std::size_t>(item->GetCount()) * sizeof(double);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string TDocFileResult::GetMessage() const {
+  if (bOk) return {};
+  std::string text = LoadStr(nStringId);
+  if (!strReason.empty()) text += (text.empty() ? "" : "\n") + strReason;
+  return text;
+}
+
+CDocumentFile::CDocumentFile() = default;
+
+// ---- the information block ------------------------------------------------
+
+namespace {
+
+struct TFieldPlace {
+  std::size_t offset, size;
+};
+
+TFieldPlace PlaceOf(CDocumentFile::BlockText field) {
+  switch (field) {
+    case CDocumentFile::BLOCK_EXPERIMENTER:
+      return {CDocumentFile::kExperimenterOffset, CDocumentFile::kExperimenterSize};
+    case CDocumentFile::BLOCK_CLASS:
+      return {CDocumentFile::kClassOffset, CDocumentFile::kClassSize};
+    case CDocumentFile::BLOCK_NAME:
+    default:
+      return {CDocumentFile::kNameOffset, CDocumentFile::kNameSize};
+  }
+}
+
+}  // namespace
+
+std::string CDocumentFile::GetBlockText(BlockText field) const {
+  const TFieldPlace place = PlaceOf(field);
+  return Cp936ToUtf8(FieldBytes(m_block, place.offset, place.size));
+}
+
+BOOL CDocumentFile::SetBlockText(BlockText field, const std::string& utf8) {
+  if (!IsCp936Representable(utf8)) return FALSE;
+  const TFieldPlace place = PlaceOf(field);
+  std::string bytes = Utf8ToCp936(utf8);
+  // Cut to leave room for the zero, never inside a two-byte character.
+  if (bytes.size() > place.size - 1) {
+    std::size_t keep = 0;
+    while (keep < bytes.size()) {
+      const std::size_t width = static_cast<BYTE>(bytes[keep]) >= 0x81 ? 2 : 1;
+      if (keep + width > place.size - 1) break;
+      keep += width;
+    }
+    bytes.resize(keep);
+  }
+  std::fill_n(m_block.begin() + place.offset, place.size, BYTE{0});
+  std::copy(bytes.begin(), bytes.end(), m_block.begin() + place.offset);
+  return TRUE;
+}
+
+// ---- the lock ---------------------------------------------------------------
+
+BOOL CDocumentFile::ComputeDigest(const std::string& passwordBytes, const BYTE* salt,
+                                  BYTE* digest) {
+  return PKCS5_PBKDF2_HMAC(passwordBytes.data(), static_cast<int>(passwordBytes.size()), salt,
+                           static_cast<int>(kSaltSize), kDigestIterations, EVP_sha256(),
+                           static_cast<int>(kDigestSize), digest) == 1
+             ? TRUE
+             : FALSE;
+}
+
+std::string CDocumentFile::PlainPasswordBytes() const {
+  return FieldBytes(m_block, kLockOffset, kLockSize);
+}
+
+BOOL CDocumentFile::MatchPassword(const std::string& utf8) const {
+  const BYTE form = m_block[kLockOffset];
+  if (utf8.empty() || form == kLockNone) return FALSE;
+  // The stored bytes are code page 936 (the Windows program's): a text the
+  // code page cannot hold was never stored.
+  if (!IsCp936Representable(utf8)) return FALSE;
+  const std::string bytes = Utf8ToCp936(utf8);
+  if (form == kLockDigest) {
+    BYTE digest[kDigestSize];
+    if (!ComputeDigest(bytes, m_block.data() + kSaltOffset, digest)) return FALSE;
+    return CRYPTO_memcmp(digest, m_block.data() + kDigestOffset, kDigestSize) == 0 ? TRUE : FALSE;
+  }
+  return bytes == PlainPasswordBytes() ? TRUE : FALSE;
+}
+
+BOOL CDocumentFile::WriteDigestForm(const std::string& passwordBytes) {
+  BYTE salt[kSaltSize];
+  BYTE digest[kDigestSize];
+  // A failed random source must not leave a fixed or partly random salt.
+  if (!RandomBytes(salt, sizeof salt)) return FALSE;
+  if (!ComputeDigest(passwordBytes, salt, digest)) return FALSE;
+  std::fill_n(m_block.begin() + kLockOffset, kLockSize, BYTE{0});
+  m_block[kLockOffset] = kLockDigest;
+  std::copy(salt, salt + kSaltSize, m_block.begin() + kSaltOffset);
+  std::copy(digest, digest + kDigestSize, m_block.begin() + kDigestOffset);
+  OPENSSL_cleanse(digest, sizeof digest);
+  return TRUE;
+}
+
+BOOL CDocumentFile::SetPassword(const std::string& utf8, UINT* errorId) {
+  if (utf8.empty()) {
+    std::fill_n(m_block.begin() + kLockOffset, kLockSize, BYTE{0});
+    return TRUE;
+  }
+  if (!IsCp936Representable(utf8)) {
+    if (errorId) *errorId = IDS_PASSWORD_NOT_REPRESENTABLE;
+    return FALSE;
+  }
+  if (!WriteDigestForm(Utf8ToCp936(utf8))) {
+    if (errorId) *errorId = IDS_PASSWORD_NO_RANDOM;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CDocumentFile::SetRandomSource(RandomSource source) { RandomHook() = std::move(source); }
+
+void CDocumentFile::SetWriteFunction(WriteFunction write) { WriteHook() = std::move(write); }
+
+// ---- the file through an archive ---------------------------------------------
+
+void CDocumentFile::Serialize(CArchive& ar, IDocumentPages& pages) {
+  if (ar.IsStoring())
+    Store(ar, pages);
+  else
+    Load(ar, pages);
+}
+
+void CDocumentFile::Store(CArchive& ar, IDocumentPages& pages) {
+  ar.Write(kMagic, sizeof kMagic);
+  ar << static_cast<std::uint32_t>(kCurrentVersion);
+
+  std::fill_n(m_block.begin() + kSensorOffset, kSensorSize, BYTE{0});
+  const int sensors = std::min<int>(theCollectManager.GetSensorCount(), kSensorSize);
+  for (int i = 0; i < sensors; ++i) {
+    const CSensor* sensor = theCollectManager.GetSensorAt(i);
+    if (sensor != nullptr) m_block[kSensorOffset + i] = static_cast<BYTE>(sensor->GetType());
+  }
+
+  const BYTE form = m_block[kLockOffset];
+  if (form != kLockNone && form != kLockDigest && !WriteDigestForm(PlainPasswordBytes()))
+    throw CFileException("the system's random source failed");
+
+  std::string equipment = Utf8ToCp936(m_strEquipment);
+  equipment.resize(std::strlen(equipment.c_str()));  // the reader stops at a zero
+  PutInt(m_block, kEquipmentLengthOffset, static_cast<std::int32_t>(equipment.size() + 1));
+  ar.Write(m_block.data(), m_block.size());
+  ar.Write(equipment.c_str(), equipment.size() + 1);
+
+  theSyslog.Serialize(ar);
+  theDataManager.Serialize(ar);
+  theCollectManager.Serialize(ar);
+  theApp.m_nRunState = 0;
+
+  const int count = pages.GetPageCount();
+  ar << static_cast<std::int32_t>(count);
+  const int current = pages.GetCurPageIndex();
+  for (int i = 0; i < count; ++i) pages.GetPage(i)->SerializePage(ar);
+  ar << static_cast<std::int32_t>(current >= 0 && current < count ? current : 0);
+  ar << std::string();
+}
+
+void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
+  char magic[sizeof kMagic];
+  if (ar.Remaining() < sizeof magic) throw CBadMagicException();
+  ar.Read(magic, sizeof magic);
+  if (std::memcmp(magic, kMagic, sizeof magic) != 0) throw CBadMagicException();
+
+  std::uint32_t version;
+  ar >> version;
+  // Before any part: the part readers gate their fields on it.
+  m_dwFileVersion = version;
+  ar.SetFileVersion(version);
+  theApp.SetDocVersion(version);
+
+  ar.Read(m_block.data(), m_block.size());
+  m_strEquipment.clear();
+  const std::int32_t length = GetInt(m_block, kEquipmentLengthOffset);
+  if (length > 0) {
+    ar.EnsureAvailable(static_cast<std::size_t>(length));
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ar.Read(bytes.data(), bytes.size());
+    bytes.resize(std::strlen(bytes.c_str()));
+    m_strEquipment = Cp936ToUtf8(bytes);
+  }
+  m_bUnlocked = m_block[kLockOffset] == kLockNone ? TRUE : FALSE;
+
+  theSyslog.Serialize(ar);
+  theDataManager.Serialize(ar);
+  theCollectManager.Serialize(ar);
+  theApp.m_nRunState = 0;
+
+  std::int32_t count;
+  ar >> count;
+  pages.GetPage(0)->SerializePage(ar);
+  for (std::int32_t i = 1; i < count; ++i) {
+    // A damaged count must not make a million page views: each further page
+    // needs the bytes of a page part before its view is made.
+    if (ar.Remaining() < pages.GetMinPageBytes()) {
+      AfxThrowArchiveException(CArchiveException::endOfFile, "page count");
+    }
+    pages.CreatePage()->SerializePage(ar);
+  }
+  std::int32_t current;
+  ar >> current;
+  pages.ActivatePage(current >= 0 && current < pages.GetPageCount() ? current : 0);
+  ar >> m_strTrailing;
+}
+
+// ---- in memory ---------------------------------------------------------------
+
+TDocFileResult CDocumentFile::StoreToBytes(IDocumentPages& pages, std::vector<BYTE>* bytes) {
+  try {
+    CArchive ar;
+    ar.Reserve(EstimateStoreSize());
+    Store(ar, pages);
+    *bytes = ar.TakeBuffer();
+    return {};
+  } catch (const std::bad_alloc&) {
+    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(ENOMEM));
+  } catch (const CMemoryException&) {
+    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(ENOMEM));
+  } catch (const CException& e) {
+    return Failure(IDS_FAILED_TO_SAVE_DOC, e.what());
+  }
+}
+
+TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
+                                            IDocumentPages& pages) {
+  const TSavedState saved = SaveState();
+  EmptyContents(pages);
+  TDocFileResult result;
+  try {
+    CArchive ar(data, size);
+    Load(ar, pages);
+    return result;
+  } catch (const CBadMagicException&) {
+    result = Failure(IDS_BAD_KAVO_FORMAT);
+  } catch (const std::bad_alloc&) {
+    result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CMemoryException&) {
+    result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CException& e) {
+    result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
+  }
+  RestoreAfterFailedOpen(saved, pages);
+  return result;
+}
+
+// ---- emptying ------------------------------------------------------------------
+
+void CDocumentFile::EmptyContents(IDocumentPages& pages) {
+  pages.ResetPages();
+  theCollectManager.Reset();
+  theDataManager.RemoveAll();
+  ResetStyleSlots();
+}
+
+void CDocumentFile::NewContents() {
+  theSyslog.ForgetDocumentSettings();
+  if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
+}
+
+CDocumentFile::TSavedState CDocumentFile::SaveState() const {
+  return {m_block, m_strEquipment, m_bUnlocked};
+}
+
+void CDocumentFile::RestoreAfterFailedOpen(const TSavedState& state, IDocumentPages& pages) {
+  // Not the damaged file's block: a block that read well must not leave the
+  // new experiment locked with that file's password.
+  m_block = state.block;
+  m_strEquipment = state.strEquipment;
+  m_bUnlocked = state.bUnlocked;
+  m_strTrailing.clear();
+  m_dwFileVersion = kCurrentVersion;
+  theApp.SetDocVersion(kCurrentVersion);
+  EmptyContents(pages);
+  NewContents();
+}
+
+// ---- files ---------------------------------------------------------------------
+
+TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& pages) {
+  std::vector<BYTE> bytes;
+  TDocFileResult stored = StoreToBytes(pages, &bytes);
+  if (!stored.bOk) return stored;
+
+  std::string target;
+  if (!ResolveLinks(path, &target)) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  const std::string folder = DirectoryOf(target);
+
+  struct stat old;
+  mode_t mode;
+  if (::stat(target.c_str(), &old) == 0) {
+    // The rename would replace a file its owner made read-only; writing it
+    // in place would have been refused.
+    if (S_ISREG(old.st_mode) && ::access(target.c_str(), W_OK) != 0)
+      return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+    mode = old.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    // Not mkstemp's 0600: a class folder may be shared.
+    mode = 0666 & ~CurrentUmask();
+  } else {
+    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  }
+
+  std::string temp = folder + "/." + BaseOf(target) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+
+  auto fail = [&](int error, bool open) {
+    if (open) ::close(fd);
+    ::unlink(temp.c_str());
+    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(error));
+  };
+  if (!WriteAll(fd, bytes)) return fail(errno, true);
+  if (::fchmod(fd, mode) != 0) return fail(errno, true);
+  if (::fsync(fd) != 0) return fail(errno, true);
+  if (::close(fd) != 0) return fail(errno, false);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, false);
+
+  // The new name is on the disk only once its folder is.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  CFileCloser closeDir(dir);
+  if (::fsync(dir) != 0 && errno != EINVAL) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  return {};
+}
+
+TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& pages) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  CFileCloser closer(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  if (S_ISDIR(st.st_mode)) return Failure(IDS_FILE_OPEN_ERROR, Reason(EISDIR));
+
+  // The header first: a large file that is no document is not read.
+  BYTE header[kHeaderSize];
+  const long got = ReadUpTo(fd, header, sizeof header);
+  if (got < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  if (static_cast<std::size_t>(got) < sizeof kMagic ||
+      std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    RestoreAfterFailedOpen(SaveState(), pages);
+    return Failure(IDS_BAD_KAVO_FORMAT);
+  }
+
+  std::size_t size = static_cast<std::size_t>(got);
+  if (S_ISREG(st.st_mode) && st.st_size > got) size = static_cast<std::size_t>(st.st_size);
+  std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size]);
+  if (!bytes) return Failure(IDS_FILE_OUT_OF_MEMORY);
+  std::memcpy(bytes.get(), header, static_cast<std::size_t>(got));
+  const long rest = ReadUpTo(fd, bytes.get() + got, size - static_cast<std::size_t>(got));
+  if (rest < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  // A file that shrank meanwhile is read as far as it goes.
+  size = static_cast<std::size_t>(got) + static_cast<std::size_t>(rest);
+  return LoadFromBytes(bytes.get(), size, pages);
+}
