@@ -581,10 +581,16 @@ int CCollectKavo::StepBuffer(TWorker* w) {
   return m_nPollInterval + 4;
 }
 
+BOOL CCollectKavo::IsBufferedSilence(BOOL read, DWORD got) const {
+  return read && got == 0 && m_state.nPhase == 4;
+}
+
 int CCollectKavo::StepFindZero(TWorker* w) {
   DWORD got = 0;
   ++m_nReadCount;
-  if (!ReadFile(m_hRead, w->frame, kHeaderSize, &got, nullptr) || got != kHeaderSize) {
+  const BOOL read = ReadFile(m_hRead, w->frame, kHeaderSize, &got, nullptr);
+  if (IsBufferedSilence(read, got)) return m_nPollInterval;
+  if (!read || got != kHeaderSize) {
     if (w->stop) return 0;
     theSyslog.WriteLog(1, TRUE, "FindValidZero状态，读取数据0包时，ReadFile返回失败: %d\n",
                        static_cast<int>(GetLastError()));
@@ -619,7 +625,9 @@ int CCollectKavo::StepFindZero(TWorker* w) {
 int CCollectKavo::StepCollecting(TWorker* w) {
   DWORD got = 0;
   ++m_nReadCount;
-  if (!ReadFile(m_hRead, w->frame, kFrameSize, &got, nullptr)) {
+  const BOOL read = ReadFile(m_hRead, w->frame, kFrameSize, &got, nullptr);
+  if (IsBufferedSilence(read, got)) return m_nPollInterval;
+  if (!read) {
     if (w->stop) return 0;
     theSyslog.WriteLog(1, TRUE, "Collecting状态，读取15个数据包时，ReadFile返回失败: %d\n",
                        static_cast<int>(GetLastError()));

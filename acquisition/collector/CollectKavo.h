@@ -203,6 +203,12 @@ class CCollectKavo {
   // meanwhile (it then touches nothing more).
   BOOL WorkerSend(TWorker* w, int code, WORD sub, LPARAM lParam);
   void OnReadError(TWorker* w, int code);
+  // A read that ended without bytes (the device's time-out) in buffered
+  // collection: the collector has sent the frames it was asked for and is
+  // silent until the stop. That is no stream error: the worker keeps its
+  // state and polls on, so the stop pass is exactly the one the controller
+  // asks for (the rate only), not a restart that configures everything.
+  BOOL IsBufferedSilence(BOOL read, DWORD got) const;
   BOOL StopAndJoin();
 
   std::string m_strPath;
