@@ -202,7 +202,6 @@ void CCollectKavo::Close() {
     CloseHandle(m_hDevice);
   }
   m_hDevice = m_hRead = m_hWrite = kClosed;
-  m_bTestOpen = FALSE;
   Reset();
   bridge.Send(CN_DEVICE_CLOSED, 0, 0);
 }
