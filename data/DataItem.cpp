@@ -225,14 +225,10 @@ void CDataItem::GetText(int index, std::string& text) {
 }
 
 void CDataItem::SetCurrentValue(double value) {
-  std::lock_guard<CCriticalSection> guard(m_csCurrentValue);
-  m_dCurrentValue = value;
+  m_dCurrentValue.store(value, std::memory_order_release);
 }
 
-double CDataItem::ReadCurrentValue() const {
-  std::lock_guard<CCriticalSection> guard(m_csCurrentValue);
-  return m_dCurrentValue;
-}
+double CDataItem::ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
 
 void CDataItem::AppendValue(double value) {
   MakeDense();
