@@ -238,7 +238,8 @@ void CDataItem::AppendValue(double value) {
     m_arrTexts[index] = FormatDataValue(value, m_nDecimals);
     m_arrValues[index] = ParseValue(m_arrTexts[index]);
   } else {
-    InsertSlot(index, value);
+    // At the end: what a recording does at every row, without the insert.
+    m_arrValues.push_back(value);
   }
   Notify(nullptr, DC_APPEND, index, 0);
 }
