@@ -225,14 +225,10 @@ void CDataItem::GetText(int index, std::string& text) {
 }
 
 void CDataItem::SetCurrentValue(double value) {
-  std::lock_guard<CCriticalSection> guard(m_csCurrentValue);
-  m_dCurrentValue = value;
+  m_dCurrentValue.store(value, std::memory_order_release);
 }
 
-double CDataItem::ReadCurrentValue() const {
-  std::lock_guard<CCriticalSection> guard(m_csCurrentValue);
-  return m_dCurrentValue;
-}
+double CDataItem::ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
 
 void CDataItem::AppendValue(double value) {
   MakeDense();
@@ -242,7 +238,8 @@ void CDataItem::AppendValue(double value) {
     m_arrTexts[index] = FormatDataValue(value, m_nDecimals);
     m_arrValues[index] = ParseValue(m_arrTexts[index]);
   } else {
-    InsertSlot(index, value);
+    // At the end: what a recording does at every row, without the insert.
+    m_arrValues.push_back(value);
   }
   Notify(nullptr, DC_APPEND, index, 0);
 }

@@ -3,6 +3,7 @@
 // columns, a formula. What depends on the value type (storage, conversion,
 // copying, saving, reactions) is delegated to the shared CDataType object.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +266,7 @@ class CDataItem : public CModifiedNotifier,
   int m_nExprKind = 0;         // 0 formula, 1 first derivative
   BOOL m_bNotify = TRUE;
   CDataType* m_pDataType = nullptr;
-  double m_dCurrentValue = MISSING_VALUE;
-  mutable CCriticalSection m_csCurrentValue;
+  // Written by the acquisition worker at every sample, read by the windows:
+  // one double, so an atomic rather than a lock per sample.
+  std::atomic<double> m_dCurrentValue{MISSING_VALUE};
 };

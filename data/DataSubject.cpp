@@ -58,7 +58,19 @@ void CDataSubject::MarkRemoved(CDataObserver* observer) {
 
 void CDataSubject::Notify(CDataObserver* except, int code, INT_PTR param1, int param2) {
   if (m_observers.empty()) return;
-  const std::vector<CDataObserver*> snapshot = m_observers;
+  // The observers as the broadcast began (one may add or remove others);
+  // a few fit on the stack, as every append of a recording broadcasts.
+  constexpr std::size_t kInline = 8;
+  CDataObserver* inlineCopy[kInline];
+  std::vector<CDataObserver*> heapCopy;
+  const std::size_t n = m_observers.size();
+  CDataObserver* const* snapshot = inlineCopy;
+  if (n <= kInline) {
+    std::copy(m_observers.begin(), m_observers.end(), inlineCopy);
+  } else {
+    heapCopy = m_observers;
+    snapshot = heapCopy.data();
+  }
 
   TBroadcast frame;
   frame.m_pOuter = m_pBroadcast;
@@ -72,7 +84,8 @@ void CDataSubject::Notify(CDataObserver* except, int code, INT_PTR param1, int p
     }
   } unlink{this, &frame};
 
-  for (CDataObserver* observer : snapshot) {
+  for (std::size_t i = 0; i < n; ++i) {
+    CDataObserver* observer = snapshot[i];
     if (observer == except) continue;
     if (std::find(frame.m_removed.begin(), frame.m_removed.end(), observer) != frame.m_removed.end())
       continue;

@@ -31,6 +31,7 @@ enum : int {
   SENSOR_TIMER = 40,              // timer accessory, timing in µs
   SENSOR_CONTACT_PLATE = 49,      // projectile flight time
   SENSOR_SPIROMETER = 56,
+  SENSOR_CODE_END = 82,           // this code and those above name no sensor
 };
 
 // Ranges with a meaning of their own.
@@ -38,6 +39,7 @@ enum : int {
   PHOTOGATE_RANGE_COUNTING = 1,  // the photogate counts instead of timing
   PHOTOGATE_RANGE_GRATING = 3,   // the photogate times a grating
   SOUND_RANGE_LEVEL = 1,
+  AC_RANGE_LEVEL = 2,            // AC voltage and current: level averaged over 128 readings
   HEART_RATE_RANGE_BEATS = 0,
 };
 

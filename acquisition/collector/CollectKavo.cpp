@@ -12,6 +12,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/base/Syslog.h"
+#include "data/SensorCodes.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"
 #include "platform/win/DeviceFile.h"
@@ -30,13 +31,12 @@ bool IsDeviceGone(DWORD error) {
          error == ERROR_ACCESS_DENIED /* delete pending */;
 }
 
-// Sensor types with an averaging ring: 9 in range 1, 30 and 31 in range 2.
-constexpr int kTypeRing = 9;
-constexpr int kTypeRing30 = 30;
-constexpr int kTypeRing31 = 31;
-constexpr int kTypeTimer = 29;
-constexpr int kTypeAnalog56 = 56;
-constexpr int kFirstNoType = 82;
+// The level types, whose readings go through an averaging ring: sound in
+// its level range, AC voltage and current in theirs.
+bool HasLevelRing(int type, int range) {
+  return (type == SENSOR_SOUND && range == SOUND_RANGE_LEVEL) ||
+         ((type == SENSOR_AC_VOLTAGE || type == SENSOR_AC_CURRENT) && range == AC_RANGE_LEVEL);
+}
 
 }  // namespace
 
@@ -202,7 +202,6 @@ void CCollectKavo::Close() {
     CloseHandle(m_hDevice);
   }
   m_hDevice = m_hRead = m_hWrite = kClosed;
-  m_bTestOpen = FALSE;
   Reset();
   bridge.Send(CN_DEVICE_CLOSED, 0, 0);
 }
@@ -443,14 +442,17 @@ int CCollectKavo::StepSetParam(TWorker* w) {
   BYTE timerFlags[4] = {0, 0, 0, 0};
   for (int ch = 0; ch < 4; ++ch) {
     const int type = config.pairs[ch].nType;
-    if (type == 0 || type >= kFirstNoType) continue;
-    const int cls = type == kTypeTimer ? 2 : theSensorInfoTable.GetInterfaceClassOf(type);
-    if (cls == 1) {
+    if (type == SENSOR_NONE || type >= SENSOR_CODE_END) continue;
+    // The extended timing type is configured as a timer channel whatever its
+    // row's class says.
+    const int cls = type == SENSOR_EXTENDED_TIMING ? SENSOR_CLASS_ECHO
+                                                   : theSensorInfoTable.GetInterfaceClassOf(type);
+    if (cls == SENSOR_CLASS_ANALOG) {
       analog[nAnalog++] = static_cast<BYTE>(ch);
-    } else if (cls == 2 || cls == 4) {
+    } else if (cls == SENSOR_CLASS_ECHO || cls == SENSOR_CLASS_PHOTOGATE) {
       ++nTimer;
       timerFlags[ch] = 1;
-    } else if (cls == 3 || cls == 6) {
+    } else if (cls == SENSOR_CLASS_EXTENDED || cls == SENSOR_CLASS_SPECIAL) {
       ext[nExt++] = static_cast<BYTE>(ch);
     }
   }
@@ -495,8 +497,10 @@ int CCollectKavo::StepSetParam(TWorker* w) {
     TChannelSlot& slot = m_state.slots[ch];
     const int type = slot.nType;
     const BYTE range = config.pairs[ch].nRange;
-    const bool type9 = type == kTypeRing && range == 1;
-    if (type9 || ((type == kTypeRing30 || type == kTypeRing31) && range == 2)) {
+    // The sound level needs no range command: its level range is the
+    // collector's own.
+    const bool soundLevel = type == SENSOR_SOUND && range == SOUND_RANGE_LEVEL;
+    if (HasLevelRing(type, range)) {
       if (slot.pRing)
         slot.pRing->Clear();
       else
@@ -504,8 +508,8 @@ int CCollectKavo::StepSetParam(TWorker* w) {
     } else {
       slot.pRing.reset();
     }
-    if (type9) {
-      slot.nAppliedRange = 1;
+    if (soundLevel) {
+      slot.nAppliedRange = SOUND_RANGE_LEVEL;
     } else if (mask & (TCollectConfig::MASK_TYPES | TCollectConfig::MASK_RANGES)) {
       if (!DoWriteCmd(w, CMD_EXTENDED, ch, 1, range, 0, 0, TRUE)) {
         theSyslog.WriteLog(1, TRUE, "SetParam状态下，设定量程失败. 通道: %d, 量程: %d.\n", ch,
@@ -581,10 +585,16 @@ int CCollectKavo::StepBuffer(TWorker* w) {
   return m_nPollInterval + 4;
 }
 
+BOOL CCollectKavo::IsBufferedSilence(BOOL read, DWORD got) const {
+  return read && got == 0 && m_state.nPhase == 4;
+}
+
 int CCollectKavo::StepFindZero(TWorker* w) {
   DWORD got = 0;
   ++m_nReadCount;
-  if (!ReadFile(m_hRead, w->frame, kHeaderSize, &got, nullptr) || got != kHeaderSize) {
+  const BOOL read = ReadFile(m_hRead, w->frame, kHeaderSize, &got, nullptr);
+  if (IsBufferedSilence(read, got)) return m_nPollInterval;
+  if (!read || got != kHeaderSize) {
     if (w->stop) return 0;
     theSyslog.WriteLog(1, TRUE, "FindValidZero状态，读取数据0包时，ReadFile返回失败: %d\n",
                        static_cast<int>(GetLastError()));
@@ -619,7 +629,9 @@ int CCollectKavo::StepFindZero(TWorker* w) {
 int CCollectKavo::StepCollecting(TWorker* w) {
   DWORD got = 0;
   ++m_nReadCount;
-  if (!ReadFile(m_hRead, w->frame, kFrameSize, &got, nullptr)) {
+  const BOOL read = ReadFile(m_hRead, w->frame, kFrameSize, &got, nullptr);
+  if (IsBufferedSilence(read, got)) return m_nPollInterval;
+  if (!read) {
     if (w->stop) return 0;
     theSyslog.WriteLog(1, TRUE, "Collecting状态，读取15个数据包时，ReadFile返回失败: %d\n",
                        static_cast<int>(GetLastError()));
@@ -662,8 +674,9 @@ class CHandlerSink : public IFrameSink {
       m_bDeliver[ch] = buffered;
       if (buffered) continue;
       const CSensor* s = state.slots[ch].pSensor.load();
-      if (s == nullptr || s->GetType() == kTypeTimer) continue;
-      m_bDeliver[ch] = s->GetInterfaceClass() == 1 || s->GetType() == kTypeAnalog56;
+      if (s == nullptr || s->GetType() == SENSOR_EXTENDED_TIMING) continue;
+      m_bDeliver[ch] =
+          s->GetInterfaceClass() == SENSOR_CLASS_ANALOG || s->GetType() == SENSOR_SPIROMETER;
     }
   }
   void OnSample(BYTE channel, std::int64_t time, unsigned raw) override {

@@ -111,9 +111,7 @@ class CCollectKavo {
   CCollectKavo& operator=(const CCollectKavo&) = delete;
 
   // The write handle being open is the test for "open" everywhere.
-  BOOL IsOpen() const { return m_hWrite != kClosed || m_bTestOpen; }
-  // Tests: stands in an open device with no file and no worker behind it.
-  void SetOpenForTest(BOOL open) { m_bTestOpen = open; }
+  BOOL IsOpen() const { return m_hWrite != kClosed; }
   const std::string& GetPath() const { return m_strPath; }
 
   // GUI thread. Open closes an open device first; FALSE when the path does
@@ -180,6 +178,9 @@ class CCollectKavo {
   BOOL ProcessFrame(const BYTE* frame);
 
  private:
+  // The tests' stand-in for an open device with no file and no worker
+  // behind it (tests/support/CollectorStandIn.h).
+  friend struct CCollectorStandIn;
   struct TWorker;
   BOOL ProcessFrame(const BYTE* frame, TWorker* w);
   // The configuration as one pass of the worker reads it.
@@ -203,13 +204,18 @@ class CCollectKavo {
   // meanwhile (it then touches nothing more).
   BOOL WorkerSend(TWorker* w, int code, WORD sub, LPARAM lParam);
   void OnReadError(TWorker* w, int code);
+  // A read that ended without bytes (the device's time-out) in buffered
+  // collection: the collector has sent the frames it was asked for and is
+  // silent until the stop. That is no stream error: the worker keeps its
+  // state and polls on, so the stop pass is exactly the one the controller
+  // asks for (the rate only), not a restart that configures everything.
+  BOOL IsBufferedSilence(BOOL read, DWORD got) const;
   BOOL StopAndJoin();
 
   std::string m_strPath;
   void* m_hDevice = kClosed;
   void* m_hRead = kClosed;
   void* m_hWrite = kClosed;
-  BOOL m_bTestOpen = FALSE;
   std::atomic<int> m_nReadCount{0};
   // Written by the GUI thread, read by the worker at each configuration.
   mutable std::mutex m_configLock;

@@ -145,9 +145,11 @@ void CHandler::ProcessLive(CSensor* sensor, BYTE channel, std::int64_t time, uns
     s.average.Push(value);
     value = s.average.GetMean();
   }
-  s.nRaw = value;
+  // Release stores: the readers need each value, not an order with other
+  // variables (a sequentially consistent store is a full barrier per sample).
+  s.nRaw.store(value, std::memory_order_release);
   const double converted = sensor->Convert(static_cast<unsigned>(value));
-  s.dValue = converted;
+  s.dValue.store(converted, std::memory_order_release);
   if (sensor->GetType() != SENSOR_CONTACT_PLATE)
     if (CDataItem* item = sensor->GetDataItem()) item->SetCurrentValue(converted);
   if (sensor == GetPrimary()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "FakeAcquisitionApp.h"
 #include "SensorTableSupport.h"
 #include "acquisition/CollectManager.h"
@@ -40,7 +41,7 @@ class ControllerTest : public SensorTableTest {
     RegisterSerialClasses();
     theDataManager.CreateLiveGroup();
     SetDetected({0, 0, 0, 0});
-    M().GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     M().Reset();
     M().m_gdmSetting = TGDMModeSetting{};
     M().m_specSetting = TSpecModeSetting{};
@@ -53,7 +54,7 @@ class ControllerTest : public SensorTableTest {
   void TearDown() override {
     M().Reset();
     SetDetected({0, 0, 0, 0});
-    M().GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     for (CDataItem*& link : M().m_pLinks) link = nullptr;
     M().m_bTimeDiff = FALSE;
     theDataManager.RemoveAll();
@@ -203,7 +204,7 @@ TEST_F(ControllerTest, AutoIdentification) {
   // Switched on while the collector is open: identifies at once.
   M().SetAutoIdentify(FALSE);
   SetDetected({1, 4, 5, 0});
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   M().SetAutoIdentify(TRUE);
   EXPECT_EQ(Types(), (std::vector<int>{1, 4, 5}));
 }
@@ -364,7 +365,7 @@ TEST_F(ControllerTest, StartStopAndRecord) {
   // No collector: refused.
   EXPECT_FALSE(M().StartCollect());
   EXPECT_FALSE(M().RequestRecord());
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
 
   // The start check fails: the reasons in one box.
   SetDetected({1, 4, 0, 0});
@@ -418,7 +419,7 @@ TEST_F(ControllerTest, TheLiveTimeColumnIsLetGoAtTheStop) {
     FakeAcquisitionApp* app;
     ~Restore() { SetAcquisitionApp(app); }
   } restore{&m_app};
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   SetDetected({1, 0, 0, 0});
   ASSERT_GE(Add(1), 0);
   ASSERT_TRUE(M().StartCollect());
@@ -445,7 +446,7 @@ TEST_F(ControllerTest, TheLiveTimeColumnIsLetGoAtTheStop) {
 }
 
 TEST_F(ControllerTest, BufferTooLongForTheCollectorIsRefused) {
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   M().m_bAutoIdentify = FALSE;
   SetDetected({1, 4, 5, 0});
   Add(1), Add(4), Add(5);
@@ -573,7 +574,7 @@ TEST_F(ControllerTest, PluggingWhileRecordingThroughTheNotificationBridge) {
       return 1;
     }
   } receiver;
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   SetDetected({1, 0, 0, 0});
   Add(1);
   CNotifyPumpThread pump(GetCollectNotifyBridge(), &receiver);
@@ -589,7 +590,7 @@ TEST_F(ControllerTest, PluggingWhileRecordingThroughTheNotificationBridge) {
 }
 
 TEST_F(ControllerTest, ResetEmptiesTheExperiment) {
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   SetDetected({1, 0, 0, 0});
   Add(1);
   M().m_manualColumns.nCount = 1;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/SensorTableSupport.h"
@@ -122,7 +123,7 @@ class AppServicesTest : public SensorTableTest {
     Install(MakeTableText(ServiceOverrides()));
     RegisterSerialClasses();
     theDataManager.CreateLiveGroup();
-    M().GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     M().Reset();
     M().Initialize();
     SetAcquisitionApp(&theApp);

@@ -8,7 +8,7 @@ set(FUZZ_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus)
 
 add_library(vantrel_fuzz_targets STATIC ${FUZZ_DIR}/FuzzTargets.cpp ${FUZZ_DIR}/FuzzSeeds.cpp)
 target_include_directories(vantrel_fuzz_targets PUBLIC ${FUZZ_DIR})
-target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core vantrel_chart_model)
+target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core vantrel_chart_model vantrel_sheet_model)
 
 add_executable(fuzz_seeds ${FUZZ_DIR}/libfuzzer/MakeSeeds.cpp)
 target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)
@@ -16,12 +16,13 @@ add_test(NAME fuzz_seeds COMMAND fuzz_seeds ${FUZZ_CORPUS})
 set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuzz)
 
 # Runs and longest input per target: 14 to 22 s of one core each on the
-# development machine (ctest -j2: about 70 s for all). Texts stay short;
+# development machine (ctest -j2: about 110 s for all). Texts stay short;
 # documents and columns get room.
 set(FUZZ_RUNS
     document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
     chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096
-    document_file=10000=16384)
+    collector_frame=150000=2888 acquisition=14000=4096 window_records=50000=2048
+    sheet_settings=120000=4096 document_file=10000=16384)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
   list(GET parts 0 name)

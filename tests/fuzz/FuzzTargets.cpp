@@ -6,9 +6,12 @@
 #include <memory>
 #include <sstream>
 
+#include "acquisition/CollectManager.h"
+#include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/CollectManager.h"
 #include "app/DocumentFile.h"
+#include "acquisition/collector/CollectorProtocol.h"
 #include "app/GlobalObjects.h"
 #include "app/base/Syslog.h"
 #include "app/base/Utilities.h"
@@ -19,10 +22,14 @@
 #include "data/DataType.h"
 #include "data/ExprParser.h"
 #include "data/StyleSlots.h"
+#include "pages/LabWndRules.h"
+#include "pages/MeterRules.h"
+#include "pages/TableRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/chart/ChartSettings.h"
+#include "platform/sheet/SheetSettings.h"
 
 namespace fuzz {
 namespace {
@@ -259,6 +266,277 @@ void DocumentFile(const std::uint8_t* data, std::size_t size) {
   CDocumentFile::EmptyContents(again);
   theSyslog.ForgetDocumentSettings();
   theApp.SetDocVersion(CDocumentFile::kCurrentVersion);
+
+// Collector frames, the bytes of a device we do not control: the first 7
+// bytes are the connection's frame layout and scan (analog and data packets,
+// scan mode, the two channels, the period), then frames of 960 bytes (the
+// last one padded with zeros) through one clock. Whatever the bytes and the
+// layout, every channel is 0 to 3, every reading 12 bits, an extended packet
+// 1 to 65 bytes, the words handed on within the analog packets and a
+// real-time frame's words one period apart; the frame is left unchanged.
+void CollectorFrame(const std::uint8_t* data, std::size_t size) {
+  using namespace collector;
+  if (size < 7) return;
+  TFrameFormat format;
+  format.nAnalogPackets = data[0];
+  format.nDataPackets = data[1];
+  format.nScanMode = data[2];
+  format.nFirstChannel = data[3];
+  format.nSecondChannel = data[4];
+  format.nPeriod = data[5] | data[6] << 8;
+  data += 7;
+  size -= 7;
+
+  class CCheckingSink : public IFrameSink {
+   public:
+    int samples = 0, events = 0, packets = 0;
+    std::int64_t lastTime = 0;
+    bool first = true;
+    int period = 0;
+    void OnSample(BYTE channel, std::int64_t time, unsigned raw) override {
+      if (channel > 3) Broken("collector_frame", "a sample of channel above 3");
+      if (raw > 4095) Broken("collector_frame", "a reading above 12 bits");
+      if (time != 0 && !first && time - lastTime != period)
+        Broken("collector_frame", "real-time words not one period apart");
+      first = false;
+      lastTime = time;
+      ++samples;
+    }
+    void OnTimerEvent(BYTE channel, std::int64_t, int) override {
+      if (channel > 3) Broken("collector_frame", "a timer event of channel above 3");
+      ++events;
+    }
+    void OnExtPacket(BYTE channel, std::int64_t, int count, const BYTE* bytes) override {
+      if (channel > 3) Broken("collector_frame", "an extended packet of channel above 3");
+      if (count < 1 || count > kFullExtPacket + 1 || bytes == nullptr)
+        Broken("collector_frame", "an extended packet of a bad length");
+      volatile BYTE touch = bytes[count - 1];  // every byte handed on is readable
+      (void)touch;
+      ++packets;
+    }
+  };
+
+  CCollectorClock clock;
+  const int capacity =
+      std::min<int>(format.nAnalogPackets, std::min<int>(format.nDataPackets, kFramePackets)) *
+      kWordsPerPacket;
+  for (std::size_t at = 0; at < size; at += kFrameSize) {
+    std::vector<BYTE> frame(kFrameSize, 0);
+    std::copy(data + at, data + std::min(size, at + kFrameSize), frame.begin());
+    const std::vector<BYTE> before = frame;
+    CCheckingSink sink;
+    sink.period = format.nPeriod;
+    const TDecodeResult r = DecodeFrame(frame.data(), format, clock, sink);
+    if (frame != before) Broken("collector_frame", "the decoder changed the frame");
+    if (r.nSamples != sink.samples || r.nTimerEvents != sink.events ||
+        r.nExtPackets != sink.packets)
+      Broken("collector_frame", "the counts are not what was handed on");
+    if (sink.samples > capacity) Broken("collector_frame", "more words than the analog packets hold");
+    if (sink.packets > 2) Broken("collector_frame", "more than two extended packets");
+  }
+}
+
+// The document version a reader gates on, picked by an input byte: the
+// versions documents were written with.
+DWORD PickVersion(std::uint8_t b) {
+  static const DWORD versions[] = {0x00000003, 0x00000104, 0x01000104,
+                                   CZubApp::kCurrentDocVersion};
+  return versions[b % 4];
+}
+
+std::vector<BYTE> StoreAcquisitionPart() {
+  CArchive ar;
+  theCollectManager.Serialize(ar);
+  return ar.GetBuffer();
+}
+
+// A small document the acquisition part and the window records can point
+// into: a live group with a time and a sensor column whose identities are
+// the same every time (bytes 1 to 16 and 17 to 32), so seeds can name them.
+void SmallDocument() {
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  live->RemoveAll(FALSE);
+  BYTE seed = 1;
+  auto add = [&](const char* symbol, int type) {
+    auto owned = std::make_unique<CDataItem>(live, type);
+    BYTE bytes[16];
+    for (BYTE& b : bytes) b = seed++;
+    owned->GetID()->SetGuid(GUID::FromBytes(bytes));
+    owned->SetSymbol(symbol, FALSE);
+    for (int i = 0; i < 3; ++i) owned->GetDataType()->SetValueAt(owned.get(), i, i * 0.5);
+    live->AddItem(std::move(owned));
+  };
+  add("t", DT_TIME);
+  add("U", DT_SENSOR);
+}
+
+// The acquisition part of a document (the sampling modes' settings, the
+// sensors with their bound columns, the links), read under the version the
+// first byte picks, over a small document. What it saves reads again under
+// the current version and saves to the same bytes; every sensor read is
+// one the sensor table knows.
+void AcquisitionPart(const std::uint8_t* data, std::size_t size) {
+  SetUp();
+  if (size < 1) return;
+  SmallDocument();
+  CCollectManager& m = theCollectManager;
+  m.Reset();
+  theApp.SetDocVersion(PickVersion(data[0]));
+  bool refused = false;
+  try {
+    CArchive ar(data + 1, size - 1);
+    m.Serialize(ar);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+  if (!refused) {
+    for (int i = 0; i < m.GetSensorCount(); ++i) {
+      const int type = m.GetSensorAt(i)->GetType();
+      if (type != 0 && !theSensorInfoTable.IsSensorType(type))
+        Broken("acquisition_part", "a sensor of a type the table does not know");
+    }
+    const std::vector<BYTE> first = StoreAcquisitionPart();
+    try {
+      CArchive again(first.data(), first.size());
+      m.Serialize(again);
+    } catch (const CArchiveException&) {
+      Broken("acquisition_part", "a saved acquisition part does not load again");
+    }
+    if (StoreAcquisitionPart() != first)
+      Broken("acquisition_part", "a reloaded acquisition part saves differently");
+  }
+  m.Reset();
+  theDataManager.RemoveAll();
+}
+
+// One sensor record alone, under the version the first byte picks.
+void SensorRecord(const std::uint8_t* data, std::size_t size) {
+  SetUp();
+  if (size < 1) return;
+  SmallDocument();
+  theApp.SetDocVersion(PickVersion(data[0]));
+  CSensor sensor;
+  bool refused = false;
+  try {
+    CArchive ar(data + 1, size - 1);
+    sensor.Serialize(ar);
+  } catch (const CArchiveException&) {
+    refused = true;
+  }
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+  if (!refused) {
+    if (sensor.GetType() != 0 && !theSensorInfoTable.IsSensorType(sensor.GetType()))
+      Broken("acquisition_part", "a sensor of a type the table does not know");
+    CArchive out;
+    sensor.Serialize(out);
+  }
+  sensor.SetDataItem(nullptr);
+  theDataManager.RemoveAll();
+}
+
+// The acquisition part and a lone sensor record: the first byte's low bit
+// picks which, the rest is the record (its first byte the version).
+void AcquisitionRecords(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return;
+  if (data[0] & 1)
+    SensorRecord(data + 1, size - 1);
+  else
+    AcquisitionPart(data + 1, size - 1);
+}
+
+template <class Record>
+std::vector<BYTE> StoreRecord(Record& record) {
+  CArchive ar;
+  record.Serialize(ar);
+  return ar.GetBuffer();
+}
+
+// Reads a record, saves it, reads that and saves it again: the same bytes.
+template <class Record>
+void RecordRoundTrip(CArchive& ar) {
+  Record record;
+  record.Serialize(ar);
+  const std::vector<BYTE> first = StoreRecord(record);
+  Record again;
+  try {
+    CArchive in(first.data(), first.size());
+    again.Serialize(in);
+  } catch (const CArchiveException&) {
+    Broken("window_records", "a saved window record does not load again");
+  }
+  if (StoreRecord(again) != first) Broken("window_records", "a reloaded window record saves differently");
+}
+
+// The display windows' records as a document stores them: the first byte
+// picks the version (its low two bits) and the window (the next two: chart,
+// table, meter, or the base record alone), then the base record and the
+// window's own record follow. Every column identity read is resolved
+// against a small document, as the windows do.
+void WindowRecords(const std::uint8_t* data, std::size_t size) {
+  SetUp();
+  if (size < 1) return;
+  SmallDocument();
+  theApp.SetDocVersion(PickVersion(data[0]));
+  const int kind = (data[0] >> 2) & 3;
+  try {
+    CArchive ar(data + 1, size - 1);
+    TLabWndRecord base;
+    base.Serialize(ar);
+    const std::vector<BYTE> stored = StoreRecord(base);
+    CArchive baseAgain(stored.data(), stored.size());
+    TLabWndRecord reread;
+    reread.Serialize(baseAgain);
+    if (reread.nAttr != base.nAttr || reread.extra != base.extra)
+      Broken("window_records", "a reloaded base record differs");
+    if (kind == 0) {
+      TChartRecord chart;
+      chart.Serialize(ar);
+      if (chart.bHasX) FindColumnByIdBytes(chart.xId);
+      for (const std::vector<BYTE>& id : chart.yIds) FindColumnByIdBytes(id);
+      theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+      std::vector<BYTE> bytes = StoreRecord(chart);
+      CArchive in(bytes.data(), bytes.size());
+      RecordRoundTrip<TChartRecord>(in);
+    } else if (kind == 1) {
+      TTableRecord table;
+      table.Serialize(ar);
+      if (table.widths.size() > table.ids.size())
+        Broken("window_records", "more widths than columns were read");
+      for (const std::vector<BYTE>& id : table.ids) FindColumnByIdBytes(id);
+      std::vector<BYTE> bytes = StoreRecord(table);
+      CArchive in(bytes.data(), bytes.size());
+      RecordRoundTrip<TTableRecord>(in);
+    } else if (kind == 2) {
+      TMeterRecord meter;
+      meter.Serialize(ar);
+      if (meter.bHasItem) FindColumnByIdBytes(meter.id);
+      std::vector<BYTE> bytes = StoreRecord(meter);
+      CArchive in(bytes.data(), bytes.size());
+      RecordRoundTrip<TMeterRecord>(in);
+    }
+  } catch (const CArchiveException&) {
+  }
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+  theDataManager.RemoveAll();
+}
+
+// The table settings text: a refused text changes nothing and says where;
+// an accepted one read again over its own result changes nothing more.
+void SheetSettingsText(const std::uint8_t* data, std::size_t size) {
+  const std::string text = Text(data, size);
+  TSheetSettings settings;
+  std::string error;
+  if (!ParseSheetSettings(text, settings, error)) {
+    if (!(settings == TSheetSettings())) Broken("sheet_settings", "a refused text changed settings");
+    if (error.rfind("line ", 0) != 0) Broken("sheet_settings", "a refusal without its line");
+    return;
+  }
+  TSheetSettings again = settings;
+  if (!ParseSheetSettings(text, again, error) || !(again == settings))
+    Broken("sheet_settings", "an accepted text reads differently the second time");
 }
 
 }  // namespace
@@ -271,7 +549,14 @@ void SetUp() {
   ResetStyleSlots();
   theApp.SetActiveDocument(&g_document);
   theApp.SetLanguage(CZubApp::LANG_CHINESE);
-  theApp.SetDocVersion(0x02000104);
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+  if (theSensorInfoTable.GetSize() == 0)
+    theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+}
+
+void MakeSmallDocument() {
+  SetUp();
+  SmallDocument();
 }
 
 const std::vector<TTarget>& Targets() {
@@ -280,6 +565,9 @@ const std::vector<TTarget>& Targets() {
       {"sensor_file", SensorFile},       {"chart_settings", ChartSettingsText},
       {"formula", Formula},              {"number", NumberText},
       {"codepage", CodePageText},        {"document_file", DocumentFile},
+      {"collector_frame", CollectorFrame},
+      {"acquisition", AcquisitionRecords}, {"window_records", WindowRecords},
+      {"sheet_settings", SheetSettingsText},
   };
   return targets;
 }

@@ -64,6 +64,11 @@ struct TTarget {
 // Called once before the first input; calling it again is harmless.
 void SetUp();
 
+// A live group with a time column ("t") and a sensor column ("U") of three
+// rows, their identities the bytes 1 to 16 and 17 to 32: what the seeds of
+// the acquisition part and the window records point to.
+void MakeSmallDocument();
+
 // Every target, in a fixed order.
 const std::vector<TTarget>& Targets();
 const TTarget* FindTarget(const std::string& name);

@@ -540,6 +540,112 @@ TEST_F(CollectKavoTest, BufferedCollectionHandsOverEveryWordWithoutTime) {
   ASSERT_TRUE(WaitFor([] { return K().GetWorkerState() == CCollectKavo::WS_COLLECTING; }));
 }
 
+// The real high-speed handler: a one-second buffered recording, ended by
+// the handler, stopped by the controller. After the buffered frames the
+// collector is silent until the stop; the stop asks for the rate only, so
+// what the collector receives after the start is exactly the two buffer
+// commands and the short stop pass, and no read error reaches anyone.
+class CollectKavoHighSpeedTest : public CollectKavoTest {
+ protected:
+  HandlerFactory Factory() override { return nullptr; }
+  void SetUp() override {
+    CollectKavoTest::SetUp();
+    SetAcquisitionApp(&theApp);
+  }
+  void TearDown() override {
+    CollectKavoTest::TearDown();
+    SetAcquisitionApp(&m_app);
+  }
+  // 20000 points per second on one channel (above the real-time ceiling)
+  // for one second.
+  void SetUpBufferedRecording() {
+    PlugCollector({1, 0, 0, 0});
+    OpenAndIdentify(1);
+    Gui([] {
+      TCollectParam param = M().GetCollectParam();
+      param.nMode = 0;
+      param.dRate = 20000.0;
+      param.dTimeSpan = 1.0;
+      M().SetCollectParam(&param);
+    });
+    ASSERT_TRUE(WaitFor([] {
+      return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && K().GetPendingMask() == 0;
+    }));
+    ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_HIGHSPEED);
+  }
+  std::size_t LiveRows() {
+    std::size_t rows = 0;
+    Gui([&] {
+      std::lock_guard<CCriticalSection> lock(theDataLock);
+      if (CDataItem* t = theDataManager.GetLiveGroup()->GetTimeItem()) rows = t->GetValues().size();
+    });
+    return rows;
+  }
+  // One recording; the commands the collector received from its start until
+  // the worker streams in real time again with nothing pending.
+  void RecordOnce(int round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = m_rig.collector->Commands().size();
+    const std::size_t rowsBefore = LiveRows();
+    m_receiver.Take();
+    BOOL started = FALSE;
+    Gui([&] { started = M().StartCollect(); });
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitFor([] { return !M().IsRunning(); }, 60));
+    ASSERT_TRUE(WaitFor([&] {
+      bool applied = false;
+      for (auto& n : m_receiver.Peek()) applied = applied || n.code == CN_PARAM_APPLIED;
+      return applied && K().GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+             K().GetPendingMask() == 0;
+    }, 60));
+    const std::vector<int> all = m_rig.collector->Commands();
+    const std::vector<int> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    using namespace collector;
+    EXPECT_EQ(after, (std::vector<int>{CMD_BUFFER_LENGTH, CMD_BUFFER_START, CMD_ANALOG_CHANNELS,
+                                       CMD_SAMPLE_RATE, CMD_START_AD, CMD_REALTIME}));
+    std::vector<long> applied;
+    for (auto& n : m_receiver.Take())
+      if (n.code == CN_PARAM_APPLIED) applied.push_back(n.value);
+    EXPECT_EQ(applied, std::vector<long>{TCollectConfig::MASK_RATE});
+    EXPECT_EQ(LiveRows() - rowsBefore, 20001u);  // span x rate + 1
+    EXPECT_TRUE(m_rig.collector->Violations().empty());
+  }
+};
+
+// The GUI thread hands the done notice on after `ms` of real time: in
+// stepped time the worker meanwhile runs through many seconds of
+// collector time (every read's time-out passes at once).
+TEST_F(CollectKavoHighSpeedTest, RepeatedBufferedRecordingsEndWithTheStopPassInSteppedTime) {
+  for (int ms : {0, 20}) {
+    SCOPED_TRACE(ms);
+    m_receiver.hook = [ms](int code, int) {
+      if (code == CN_COLLECT_DONE) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    if (ms == 0) SetUpBufferedRecording();
+    for (int round = 0; round < 8; ++round) {
+      RecordOnce(round);
+      if (HasFatalFailure()) break;
+    }
+    m_receiver.hook = nullptr;
+    if (HasFatalFailure()) return;
+  }
+}
+
+// In wall-clock time with the GUI late to stop: for longer than the
+// worker's reads wait, twice over, the collector is silent.
+TEST_F(CollectKavoHighSpeedTest, BufferedRecordingsEndWithTheStopPassWhenTheStopIsLate) {
+  ClockUseWall();
+  m_receiver.hook = [](int code, int) {
+    if (code == CN_COLLECT_DONE) std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  };
+  SetUpBufferedRecording();
+  for (int round = 0; round < 2; ++round) {
+    RecordOnce(round);
+    if (HasFatalFailure()) break;
+  }
+  m_receiver.hook = nullptr;
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "../FakeAcquisitionApp.h"
 #include "HandlerTestSupport.h"
 #include "app/GlobalObjects.h"
@@ -190,7 +191,7 @@ TEST_F(BufferedTest, StaleDoneNoticesAreIgnored) {
   RegisterSerialClasses();
   theDataManager.CreateLiveGroup();
   m.Initialize();
-  m.GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(m.GetCollector(), TRUE);
   State().slots[0].nType = 4;
   ASSERT_GE(m.AddSensor(4), 0);
   ASSERT_TRUE(m.StartCollect());
@@ -207,7 +208,7 @@ TEST_F(BufferedTest, StaleDoneNoticesAreIgnored) {
   m.StopCollect(0);
   EXPECT_FALSE(m.GetCollectParam().bRunning.load());
   m.Reset();
-  m.GetCollector().SetOpenForTest(FALSE);
+  CCollectorStandIn::SetOpen(m.GetCollector(), FALSE);
   theDataManager.RemoveAll();
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "../FakeAcquisitionApp.h"
 #include "../SensorTableSupport.h"
 #include "acquisition/CollectManager.h"
@@ -32,11 +33,11 @@ class HandlerThreadTest : public sensortest::SensorTableTest {
     theCollectManager.Initialize();
     for (int ch = 0; ch < 4; ++ch) State().slots[ch].nType = ch < 2 ? 4 : 0;
     State().bOverflow = 0;
-    theCollectManager.GetCollector().SetOpenForTest(TRUE);
+    CCollectorStandIn::SetOpen(theCollectManager.GetCollector(), TRUE);
   }
   void TearDown() override {
     theCollectManager.Reset();
-    theCollectManager.GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(theCollectManager.GetCollector(), FALSE);
     for (TChannelSlot& s : State().slots) s.nType = 0;
     theDataManager.RemoveAll();
     SensorTableTest::TearDown();

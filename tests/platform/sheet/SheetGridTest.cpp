@@ -22,29 +22,17 @@
 
 #include "platform/sheet/SheetGrid.h"
 #include "platform/sheet/SheetPreview.h"
+#include "support/WxTestEnv.h"
 
 namespace {
 
-bool g_wxStarted = false;
-
-class WxEnvironment : public testing::Environment {
- public:
-  void TearDown() override {
-    if (g_wxStarted) wxEntryCleanup();
-    g_wxStarted = false;
-  }
-};
-testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-bool StartWx() {
-  if (g_wxStarted) return true;
-  static int argc = 1;
-  static char arg0[] = "test_sheet";
-  static char* argv[] = {arg0, nullptr};
-  wxApp::SetInstance(new wxApp);
-  g_wxStarted = wxEntryStart(argc, argv);
-  if (g_wxStarted) wxInitAllImageHandlers();
-  return g_wxStarted;
+// The toolkit through the shared start: without a display every test here
+// is skipped with the reason.
+void StartWindowSide() {
+  static bool handlers = false;
+  if (handlers) return;
+  handlers = true;
+  wxInitAllImageHandlers();
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
@@ -131,7 +119,8 @@ class ProbeGrid : public CSheetGrid {
 class SheetWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartWx()) << "the window tests need a display: run them under xvfb-run";
+    VANTREL_START_WX_OR_SKIP();
+    StartWindowSide();
     m_frame = new wxFrame(nullptr, wxID_ANY, "sheet");
     m_grid = new ProbeGrid(m_frame);
     m_owner.grid = m_grid;
@@ -144,6 +133,7 @@ class SheetWindowTest : public testing::Test {
   }
 
   void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
     if (m_frame) {
       m_grid->SetOwner(nullptr);
       m_frame->Destroy();
