@@ -309,3 +309,24 @@ constexpr UINT IDS_PREVIEW_ZOOMIN = 9506;
 constexpr UINT IDS_PREVIEW_ZOOMOUT = 9507;
 constexpr UINT IDS_PREVIEW_CLOSE = 9508;
 constexpr UINT IDS_PREVIEW_CAPTION = 9509;         // the preview window's title
+
+// Experiment pages.
+constexpr UINT IDS_NEW_PAGE_NAME = 433;            // "实验页": the add-page dialog's proposed name
+constexpr UINT IDS_PAGE_NAME = 444;                // "实验页面": a page view's first name
+constexpr UINT IDS_PAGE_GRID_LIMIT = 445;          // a seventh table refused
+constexpr UINT IDS_PAGE_CHART_LIMIT = 446;         // a seventh chart refused
+constexpr UINT IDS_PAGE_METER_LIMIT = 447;         // a seventh meter refused
+constexpr UINT IDS_PAGE_NAME_CAPTION = 9800;       // the page-name dialog "页面名称"
+constexpr UINT IDS_PAGE_NAME_LABEL = 9801;         // "页面名称:"
+constexpr UINT IDS_PAGE_ADD_CAPTION = 9802;        // the add-page dialog "添加实验页"
+constexpr UINT IDS_PAGE_ADD_POSITION = 9803;       // group "位置"
+constexpr UINT IDS_PAGE_ADD_LAST = 9804;           // "添加到最后"
+constexpr UINT IDS_PAGE_ADD_BEFORE = 9805;         // "当前页前"
+constexpr UINT IDS_PAGE_ADD_AFTER = 9806;          // "当前页后"
+constexpr UINT IDS_PAGE_ADD_CONTENT = 9807;        // group "初始内容"
+constexpr UINT IDS_PAGE_ADD_EMPTY = 9808;          // "空白"
+constexpr UINT IDS_PAGE_ADD_COPY = 9809;           // "复制当前页"
+constexpr UINT IDS_PAGE_ADD_CUSTOM = 9810;         // "自定义"
+constexpr UINT IDS_PAGE_ADD_GRIDS = 9811;          // "个表格"
+constexpr UINT IDS_PAGE_ADD_CHARTS = 9812;         // "个图"
+constexpr UINT IDS_PAGE_ADD_METERS = 9813;         // "个仪器"

@@ -20,7 +20,8 @@ set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuz
 # documents and columns get room.
 set(FUZZ_RUNS
     document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
-    chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096)
+    chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096
+    page_part=60000=8192 splitter_record=100000=1024)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
   list(GET parts 0 name)

@@ -126,6 +126,8 @@ std::vector<std::string> Seeds(const std::string& target) {
             "a\xFF" "b", "\xF3\xA0\x80\x81", std::string("\x00\xD8\x41\x00", 4),
             "\xED\xA0\x80", "Ω°C"};
   }
+  if (target == "page_part") return PagePartSeeds();
+  if (target == "splitter_record") return SplitterRecordSeeds();
   return {};
 }
 
