@@ -153,6 +153,25 @@ TEST_F(LabPageTest, SavedPageRestoresItsPanesAndWritesEqualBytes) {
   restored->Destroy();
 }
 
+TEST_F(LabPageTest, AVersionFivePageKeepsItsWindowsAndLaysThemOutAnew) {
+  OneOfEach();
+  m_page->GetSplitters()[0]->SetColumnInfo(0, 300, 0);
+  std::vector<BYTE> bytes = Bytes(m_page);
+  for (int i = 0; i < 4; ++i) bytes.push_back(0);  // the legacy word
+  CLabPage* old = MakePage();
+  CArchive in(bytes.data(), bytes.size());
+  in.SetFileVersion(5);
+  old->Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  wxtest::RunLoop(30);
+  ASSERT_EQ(old->GetCount(PAGE_KIND_CHART), 1);
+  // The stored 300 is ignored: the rule's 200 again.
+  const wxPoint origin = old->GetScreenPosition();
+  wxWindow* grid = old->GetWindows(PAGE_KIND_GRID).at(0);
+  EXPECT_EQ(wxRect(grid->GetScreenPosition() - origin, grid->GetSize()), wxRect(0, 0, 200, 691));
+  old->Destroy();
+}
+
 TEST_F(LabPageTest, CopyGoesThroughMemoryAndLeavesNoFile) {
   OneOfEach();
   m_page->SetPageName("Page A");
