@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -100,6 +101,52 @@ TEST_F(LabPageTest, WindowsSitWhereTheRulePutsThem) {
   EXPECT_EQ(RectOf(Wnd(PAGE_KIND_CHART, 0)), wxRect(209, 0, 791, 800));
   EXPECT_EQ(m_host.m_edges.back(), FALSE);
   EXPECT_TRUE(m_page->HasSplitters());
+}
+
+// Little-endian int32 values as bytes.
+std::vector<BYTE> Ints(std::initializer_list<std::int32_t> values) {
+  std::vector<BYTE> out;
+  for (std::int32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  return out;
+}
+
+std::vector<BYTE> EmptyMapBut(std::initializer_list<std::array<int, 3>> entries) {
+  std::int32_t map[6][6];
+  for (auto& row : map)
+    for (auto& e : row) e = -1;
+  for (const auto& e : entries) map[e[0]][e[1]] = e[2];
+  std::vector<BYTE> out;
+  for (auto& row : map)
+    for (auto e : row) {
+      const std::vector<BYTE> b = Ints({e});
+      out.insert(out.end(), b.begin(), b.end());
+    }
+  return out;
+}
+
+TEST_F(LabPageTest, PagePartOfAllThreeKindsFramesItsWindowsAndEndsWithTheTree) {
+  OneOfEach();
+  const std::vector<BYTE> bytes = Bytes(m_page);
+  // Base (reserved 1, unlocked, no name), one meter as a new class object.
+  std::vector<BYTE> head = Ints({1, 0});
+  head.push_back(0);
+  const std::vector<BYTE> count = Ints({1});
+  head.insert(head.end(), count.begin(), count.end());
+  for (int b : {0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) head.push_back(static_cast<BYTE>(b));
+  for (char c : std::string("CLabMeter")) head.push_back(static_cast<BYTE>(c));
+  ASSERT_GT(bytes.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  // The tree: S0 (1 × 2: the stack, the chart) and S1 (2 × 1: the table
+  // above the meter), each with the live sizes {minimum, ideal, current}.
+  std::vector<BYTE> tail = Ints({2});
+  for (const auto& part : {Ints({0, 0, -1, 0, 0, 1, 2, 0, 0, 800, 0, 200, 200, 0, 0, 791}),
+                           EmptyMapBut({{0, 0, 0x10010}, {0, 1, 2}}),
+                           Ints({1, 1, 0, 0, 0, 2, 1, 0, 691, 691, 0, 100, 100, 0, 0, 200}),
+                           EmptyMapBut({{0, 0, 1}, {1, 0, 0}})})
+    tail.insert(tail.end(), part.begin(), part.end());
+  ASSERT_GT(bytes.size(), tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size())));
 }
 
 TEST_F(LabPageTest, OneTableFillsThePageWithAClientEdge) {
