@@ -43,10 +43,13 @@ CLabPage::CLabPage() { m_nReserved = 1; }
 
 CLabPage::~CLabPage() {
   // Destruction of the window takes its children (windows, splitters) with
-  // it; objects never given a window are deleted here.
+  // it, after this page part is gone: they must not call back into it.
+  // Objects never given a window are deleted here.
   for (auto& list : m_wnds)
-    for (CLabWnd* w : list)
+    for (CLabWnd* w : list) {
+      w->SetOwnerPage(nullptr);
       if (w->GetHandle() == nullptr) delete w;
+    }
   for (CLabSplitterWnd* s : m_splitters)
     if (s->GetHandle() == nullptr) delete s;
 }
