@@ -301,9 +301,13 @@ TEST_F(LabPageDragTest, OnALockedPageNothingMoves) {
 TEST_F(LabPageTest, AWindowRemovedFromItsOwnMenuIsGoneAfterItsHandler) {
   OneOfEach();
   CLabWnd* grid = Wnd(PAGE_KIND_GRID, 0);
-  // The menu's delete command runs inside the window's own handler; the
-  // window must outlive it (AddressSanitizer reports a use after free).
-  EXPECT_TRUE(grid->ExecuteCommand(ID_LAB_DELETE));
+  // The menu's delete command, as the popup menu sends it: it runs inside
+  // the window's own handler and the toolkit goes on with the window after
+  // it, so the window must outlive it (AddressSanitizer reports a use after
+  // free otherwise).
+  wxCommandEvent command(wxEVT_MENU, CLabWnd::ToMenuItemId(ID_LAB_DELETE));
+  command.SetEventObject(grid);
+  grid->ProcessWindowEvent(command);
   EXPECT_EQ(m_page->GetCount(PAGE_KIND_GRID), 0);
   wxtest::RunLoop(50);
   EXPECT_EQ(RectOf(Wnd(PAGE_KIND_CHART, 0)), wxRect(109, 0, 891, 800));
