@@ -50,7 +50,7 @@ CSensorImageList g_sensorImageList;   // 7
 CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName
 CSelectedFlag theSelectedFlag;        // 10
-// 11 g_pageClassName
+std::string g_pageClassName;          // 11
 CSensorInfoTable theSensorInfoTable;  // 12
 CSyslog theSyslog;                    // 13
 CCriticalSection g_poolLock;          // 14

@@ -2,6 +2,10 @@
 // GlobalObjects.cpp, in their fixed construction order; this header
 // declares the registration pass for the classes creatable by name.
 #pragma once
+#include <string>
+
+// The page window class name, set by the first CPage::Create.
+extern std::string g_pageClassName;
 
 // Enters every serialisable class into the by-name registry. Start-up and
 // tests call it before the first document is read; calling it again is

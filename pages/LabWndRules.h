@@ -1,6 +1,7 @@
 // The window-free parts of the display windows (CLabWnd and CLabChart in
-// gui/): the owner page and report as the windows see them, the fast
-// acquisition test, the right-button menus 172 to 174 with their enabling,
+// gui/): the report as the windows see it (their owner page is
+// pages/LabPageFace.h), the fast acquisition test, the right-button menus
+// 172 to 174 with their enabling,
 // the base and chart records, and the chart's title, range, auto-mode and
 // file-name rules; the column identities of the records, a column's value
 // at a row and the path of a window's settings file.
@@ -14,26 +15,6 @@ class CArchive;
 class CDataID;
 class CDataItem;
 class CLabWnd;
-
-// The page that owns display windows. The page implements it; tests and the
-// screens program stand in their own.
-class ILabPage {
- public:
-  virtual ~ILabPage() = default;
-  // Clears the selected flag of every other window of the page.
-  virtual void SelectWindow(CLabWnd* pWnd) = 0;
-  // Destroys and deletes the window.
-  virtual void RemoveWindow(CLabWnd* pWnd) = 0;
-  virtual void RecalcLayout() = 0;
-  // Sends a command synchronously to the frame that owns the page (the
-  // print and preview commands 32790, 32791, 32793, 32794).
-  virtual void SendFrameCommand(UINT nCommand) = 0;
-  // The title of the page's document (the picture's proposed file name).
-  virtual std::string GetDocumentTitle() = 0;
-  // Highlights a row in the page's tables (the chart's examine mode); −1
-  // clears the highlight.
-  virtual void HighlightGridRow(int row) {}
-};
 
 // The experiment report the chart's picture is pasted into.
 class ILabReport {

@@ -13,6 +13,7 @@
 
 #include "data/DataSubject.h"
 #include "app/base/ModifiedNotifier.h"
+#include "pages/LabPageFace.h"
 #include "pages/LabWndRules.h"
 #include "platform/afx/Object.h"
 

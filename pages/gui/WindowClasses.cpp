@@ -4,6 +4,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
+#include "pages/gui/LabPage.h"
 #include "pages/gui/LabWnd.h"
 #include "platform/afx/Object.h"
 
@@ -12,5 +13,7 @@ void RegisterWindowClasses() {
   RegisterRuntimeClass(RUNTIME_CLASS(CLabChart));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabGrid));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabMeter));
+  RegisterRuntimeClass(RUNTIME_CLASS(CLabPage));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabWnd));
+  RegisterRuntimeClass(RUNTIME_CLASS(CPage));
 }

@@ -19,7 +19,6 @@
 #include "app/FrameLink.h"
 #include "app/GlobalObjects.h"
 #include "app/base/MessageService.h"
-#include "app/PageLink.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/TempDir.h"
@@ -29,6 +28,7 @@
 #include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "platform/afx/Format.h"
+#include "support/PageStandIns.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/Profile.h"
 
@@ -40,15 +40,7 @@ CCollectManager& M() { return theCollectManager; }
 
 using Calls = std::vector<std::string>;
 
-class RecordingPage : public ILabPageLink {
- public:
-  void NotifyCurrentRow(int oldRow, int newRow, CLabWnd*) override {
-    calls.push_back(FormatString("row %d->%d", oldRow, newRow));
-  }
-  void AddChart(int attribute) override { calls.push_back(FormatString("chart %d", attribute)); }
-  void AddGrid(int attribute) override { calls.push_back(FormatString("grid %d", attribute)); }
-  Calls calls;
-};
+using RecordingPage = standin::CPageLink;
 
 class RecordingFrame : public IMainFrameLink {
  public:

@@ -22,7 +22,8 @@ set(FUZZ_RUNS
     document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
     chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096
     collector_frame=150000=2888 acquisition=14000=4096 window_records=50000=2048
-    sheet_settings=120000=4096 document_file=10000=16384)
+    sheet_settings=120000=4096 document_file=10000=16384
+    page_part=60000=8192 splitter_record=100000=1024)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
   list(GET parts 0 name)

@@ -337,6 +337,8 @@ std::vector<std::string> Seeds(const std::string& target) {
             "[fonts]\ncell = 宋体, 10.5, bold\n[sizes]\nrow_height=18\n",
             "; comment\n[colours]\ngrid = 1, 2, 3\nselection=0,0,0\n"};
   }
+  if (target == "page_part") return PagePartSeeds();
+  if (target == "splitter_record") return SplitterRecordSeeds();
   return {};
 }
 

@@ -25,6 +25,8 @@
 #include "pages/LabWndRules.h"
 #include "pages/MeterRules.h"
 #include "pages/TableRules.h"
+#include "pages/PageLayout.h"
+#include "pages/PageRecord.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/TextCodec.h"
@@ -538,6 +540,139 @@ void SheetSettingsText(const std::uint8_t* data, std::size_t size) {
   if (!ParseSheetSettings(text, again, error) || !(again == settings))
     Broken("sheet_settings", "an accepted text reads differently the second time");
 }
+// A display window as the page part sees it: an object of its list's class
+// with a small body (the real windows' bodies have their own readers).
+#define FUZZ_PAGE_WINDOW(Name)                \
+  class Name : public CObject {               \
+   public:                                    \
+    VANTREL_DECLARE_SERIAL(Name)              \
+    void Serialize(CArchive& ar) override {   \
+      if (ar.IsStoring()) ar << m_body;       \
+      else ar >> m_body;                      \
+    }                                         \
+    std::int32_t m_body = 0;                  \
+  };
+FUZZ_PAGE_WINDOW(CFuzzMeter)
+FUZZ_PAGE_WINDOW(CFuzzGrid)
+FUZZ_PAGE_WINDOW(CFuzzChart)
+VANTREL_IMPLEMENT_SERIAL(CFuzzMeter, CObject, 1)
+VANTREL_IMPLEMENT_SERIAL(CFuzzGrid, CObject, 1)
+VANTREL_IMPLEMENT_SERIAL(CFuzzChart, CObject, 1)
+
+std::unique_ptr<CObject> ReadFuzzWindow(CArchive& ar, int kind) {
+  switch (kind) {
+    case PAGE_KIND_METER: return std::unique_ptr<CObject>(ReadObjectAs<CFuzzMeter>(ar));
+    case PAGE_KIND_GRID: return std::unique_ptr<CObject>(ReadObjectAs<CFuzzGrid>(ar));
+    default: return std::unique_ptr<CObject>(ReadObjectAs<CFuzzChart>(ar));
+  }
+}
+
+std::vector<BYTE> WritePage(const TPagePartRead& page) {
+  std::array<std::vector<const CObject*>, kPageWindowKinds> lists;
+  for (int k = 0; k < kPageWindowKinds; ++k)
+    for (const auto& w : page.windows[static_cast<std::size_t>(k)]) lists[static_cast<std::size_t>(k)].push_back(w.get());
+  CArchive out;
+  WritePagePart(out, page.base, lists, page.splitters);
+  return out.GetBuffer();
+}
+
+// A page part, under the current version and under version 5. A page that
+// reads holds at most six windows of a kind and a tree the layout rule
+// could have made (or none); written and read again it is the same page.
+void PagePart(const std::uint8_t* data, std::size_t size) {
+  for (DWORD version : {DWORD{0x02000104}, kLegacyPageVersion}) {
+    TPagePartRead page;
+    try {
+      CArchive ar(data, size);
+      ar.SetFileVersion(version);
+      ReadPagePart(ar, ReadFuzzWindow, page);
+    } catch (const CArchiveException&) {
+      continue;
+    } catch (const CInvalidArgException&) {
+      continue;
+    }
+    TPageCounts counts{};
+    for (int k = 0; k < kPageWindowKinds; ++k) {
+      counts[static_cast<std::size_t>(k)] = static_cast<int>(page.windows[static_cast<std::size_t>(k)].size());
+      if (counts[static_cast<std::size_t>(k)] > kMaxWindowsOfKind) Broken("page_part", "more than six of a kind");
+    }
+    if (CheckStoredLayout(page.splitters, counts, nullptr) != ELayoutCheck::kValid)
+      Broken("page_part", "a kept tree fails the check");
+    for (const TWindowPlace& place : StoredWindowPlaces(page.splitters))
+      if (place.index >= counts[static_cast<std::size_t>(place.kind)] || place.row >= kMaxPaneRows ||
+          place.col >= kMaxPaneCols)
+        Broken("page_part", "a pane names no window");
+    // The rule's own tree for the counts is always valid.
+    if (CheckStoredLayout(BuildPageLayout(counts, 800, 600).splitters, counts, nullptr) != ELayoutCheck::kValid)
+      Broken("page_part", "the rule's tree fails the check");
+    const std::vector<BYTE> written = WritePage(page);
+    TPagePartRead again;
+    CArchive in(written.data(), written.size());
+    in.SetFileVersion(0x02000104);
+    ReadPagePart(in, ReadFuzzWindow, again);
+    if (WritePage(again) != written) Broken("page_part", "a page read back writes other bytes");
+  }
+}
+
+// One splitter record: a record that reads writes bytes that read to the
+// same record.
+void SplitterRecord(const std::uint8_t* data, std::size_t size) {
+  TSplitterRecord record;
+  try {
+    CArchive ar(data, size);
+    record.Serialize(ar);
+  } catch (const CArchiveException&) {
+    return;
+  }
+  CArchive out;
+  record.Serialize(out);
+  if (out.GetBuffer().size() != 172 + 12 * (static_cast<std::size_t>(record.nRows) + record.nCols))
+    Broken("splitter_record", "a record of another length");
+  CArchive in(out.GetBuffer().data(), out.GetBuffer().size());
+  TSplitterRecord again;
+  again.Serialize(in);
+  if (!(again == record)) Broken("splitter_record", "a record read back differs");
+  try {
+    CheckStoredLayout({record}, TPageCounts{6, 6, 6}, nullptr);
+  } catch (const CInvalidArgException&) {
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PagePartSeeds() {
+  std::vector<std::string> seeds;
+  const TPageCounts mixes[] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 1}, {6, 2, 1}, {2, 0, 4}, {0, 3, 3}};
+  for (const TPageCounts& counts : mixes) {
+    TPagePartRead page;
+    page.base.strName = "实验页面";
+    for (int k = 0; k < kPageWindowKinds; ++k)
+      for (int i = 0; i < counts[static_cast<std::size_t>(k)]; ++i) {
+        std::unique_ptr<CObject> w;
+        if (k == PAGE_KIND_METER) w = std::make_unique<CFuzzMeter>();
+        else if (k == PAGE_KIND_GRID) w = std::make_unique<CFuzzGrid>();
+        else w = std::make_unique<CFuzzChart>();
+        page.windows[static_cast<std::size_t>(k)].push_back(std::move(w));
+      }
+    page.splitters = BuildPageLayout(counts, 1000, 800).splitters;
+    const std::vector<BYTE> bytes = WritePage(page);
+    seeds.emplace_back(bytes.begin(), bytes.end());
+  }
+  return seeds;
+}
+
+std::vector<std::string> SplitterRecordSeeds() {
+  std::vector<std::string> seeds;
+  for (const TSplitterRecord& record : BuildPageLayout({6, 2, 4}, 1000, 800).splitters) {
+    TSplitterRecord copy = record;
+    CArchive out;
+    copy.Serialize(out);
+    seeds.emplace_back(out.GetBuffer().begin(), out.GetBuffer().end());
+  }
+  return seeds;
+}
+
+namespace {
 
 }  // namespace
 
@@ -557,6 +692,10 @@ void SetUp() {
 void MakeSmallDocument() {
   SetUp();
   SmallDocument();
+  theApp.SetDocVersion(0x02000104);
+  RegisterRuntimeClass(RUNTIME_CLASS(CFuzzMeter));
+  RegisterRuntimeClass(RUNTIME_CLASS(CFuzzGrid));
+  RegisterRuntimeClass(RUNTIME_CLASS(CFuzzChart));
 }
 
 const std::vector<TTarget>& Targets() {
@@ -568,6 +707,7 @@ const std::vector<TTarget>& Targets() {
       {"collector_frame", CollectorFrame},
       {"acquisition", AcquisitionRecords}, {"window_records", WindowRecords},
       {"sheet_settings", SheetSettingsText},
+      {"page_part", PagePart},           {"splitter_record", SplitterRecord},
   };
   return targets;
 }

@@ -76,5 +76,9 @@ const TTarget* FindTarget(const std::string& name);
 // The seeds of a target: small valid inputs written by the project's own
 // writers (documents, columns) or typed here (texts).
 std::vector<std::string> Seeds(const std::string& target);
+// The page targets' seeds, written with the stand-in windows of the page
+// target (FuzzTargets.cpp).
+std::vector<std::string> PagePartSeeds();
+std::vector<std::string> SplitterRecordSeeds();
 
 }  // namespace fuzz

@@ -28,18 +28,14 @@
 #include "pages/gui/LabChart.h"
 #include "platform/win/Profile.h"
 #include "support/LabWindowTest.h"
+#include "support/PageStandIns.h"
 
 namespace {
 
-class CStubPage : public ILabPage {
+class CStubPage : public standin::CPage {
  public:
-  void SelectWindow(CLabWnd*) override {}
   void RemoveWindow(CLabWnd* pWnd) override { pWnd->Destroy(); }
-  void RecalcLayout() override {}
-  void SendFrameCommand(UINT) override {}
-  std::string GetDocumentTitle() override { return "test"; }
-  void HighlightGridRow(int row) override { m_highlights.push_back(row); }
-  std::vector<int> m_highlights;
+  CStubPage() { m_title = "test"; }
 };
 
 class CRecordingMessages : public IMessageService {

@@ -20,16 +20,13 @@
 #include "pages/gui/LabChart.h"
 #include "platform/win/Profile.h"
 #include "support/LabWindowTest.h"
+#include "support/PageStandIns.h"
 
 namespace {
 
-class CChartPage : public ILabPage {
+class CChartPage : public standin::CPage {
  public:
-  void SelectWindow(CLabWnd*) override {}
   void RemoveWindow(CLabWnd* pWnd) override { pWnd->Destroy(); }
-  void RecalcLayout() override {}
-  void SendFrameCommand(UINT) override {}
-  std::string GetDocumentTitle() override { return std::string(); }
 };
 
 std::string FileText(const std::string& path) {

@@ -28,32 +28,25 @@
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
 #include "support/LabWindowTest.h"
+#include "support/PageStandIns.h"
 
 namespace {
 
 // Stands in for the experiment page.
-class CStubPage : public ILabPage {
+class CStubPage : public standin::CPage {
  public:
   void SelectWindow(CLabWnd* pWnd) override {
     for (CLabWnd* w : m_windows)
       if (w != pWnd && w->IsSelected()) w->SetSelected(FALSE);
-    m_selected.push_back(pWnd);
+    CPage::SelectWindow(pWnd);
   }
   void RemoveWindow(CLabWnd* pWnd) override {
-    m_removed.push_back(pWnd);
+    CPage::RemoveWindow(pWnd);
     std::erase(m_windows, pWnd);
     pWnd->Destroy();
   }
-  void RecalcLayout() override { ++m_nLayouts; }
-  void SendFrameCommand(UINT nCommand) override { m_commands.push_back(nCommand); }
-  std::string GetDocumentTitle() override { return m_title; }
 
   std::vector<CLabWnd*> m_windows;
-  std::vector<CLabWnd*> m_selected;
-  std::vector<CLabWnd*> m_removed;
-  std::vector<UINT> m_commands;
-  int m_nLayouts = 0;
-  std::string m_title;
 };
 
 class CRecordingMessages : public IMessageService {

@@ -36,21 +36,17 @@
 #include "platform/afx/Archive.h"
 #include "platform/sheet/SheetPreview.h"
 #include "platform/win/Profile.h"
+#include "support/PageStandIns.h"
 
 namespace {
 
-class CStubPage : public ILabPage {
+class CStubPage : public standin::CPage {
  public:
-  void SelectWindow(CLabWnd* pWnd) override {}
   void RemoveWindow(CLabWnd* pWnd) override {
-    m_removed.push_back(pWnd);
+    CPage::RemoveWindow(pWnd);
     pWnd->Destroy();
   }
-  void RecalcLayout() override {}
-  void SendFrameCommand(UINT nCommand) override { m_commands.push_back(nCommand); }
-  std::string GetDocumentTitle() override { return "doc"; }
-  std::vector<CLabWnd*> m_removed;
-  std::vector<UINT> m_commands;
+  CStubPage() { m_title = "doc"; }
 };
 
 class CDocument : public datatest::CFakeDocument {

@@ -26,23 +26,18 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "support/LabWindowTest.h"
+#include "support/PageStandIns.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class CMeterPage : public ILabPage {
+class CMeterPage : public standin::CPage {
  public:
-  void SelectWindow(CLabWnd*) override {}
   void RemoveWindow(CLabWnd* pWnd) override {
-    m_removed.push_back(pWnd);
+    CPage::RemoveWindow(pWnd);
     pWnd->Destroy();
   }
-  void RecalcLayout() override { ++m_nLayouts; }
-  void SendFrameCommand(UINT) override {}
-  std::string GetDocumentTitle() override { return std::string(); }
-  std::vector<CLabWnd*> m_removed;
-  int m_nLayouts = 0;
 };
 
 class LabMeterTest : public wxtest::LabWindowTest {
