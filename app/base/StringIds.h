@@ -309,3 +309,14 @@ constexpr UINT IDS_PREVIEW_ZOOMIN = 9506;
 constexpr UINT IDS_PREVIEW_ZOOMOUT = 9507;
 constexpr UINT IDS_PREVIEW_CLOSE = 9508;
 constexpr UINT IDS_PREVIEW_CAPTION = 9509;         // the preview window's title
+
+// ---- Experiment guide and report (resources/strings/zh_report.inc,
+// en_report.txt) ----
+constexpr UINT IDS_REPORT_TEMPLATE = 440;          // the report template below the program folder
+constexpr UINT IDS_REPORT_OPEN_FAILED = 441;
+constexpr UINT IDS_REPORT_TITLE_PLACEHOLDER = 442; // "<实验名称>"
+constexpr UINT IDS_GUIDE_CAPTION = 9950;           // the guide window "实验指导"
+constexpr UINT IDS_GUIDE_BROKEN = 9951;            // the page shown for a broken or too large guide
+constexpr UINT IDS_REPORT_FILE_NAME = 9952;        // "%s" the title: the report's file name without extension
+constexpr UINT IDS_REPORT_LOCKED = 9953;           // a paste refused while the report is open
+constexpr UINT IDS_REPORT_WRITE_FAILED = 9954;     // "%s" the report's path
