@@ -3,6 +3,7 @@
 #include <wx/image.h>
 
 #include "app/ZubApp.h"
+#include "app/gui/DlgHelp.h"
 #include "app/gui/GuiText.h"
 #include "pages/gui/WindowClasses.h"
 
@@ -13,11 +14,15 @@ void CZubWxApp::StartWindowSide(bool english) {
   wxInitAllImageHandlers();
   SetAppDisplayName("Vantrel");
   SetMessageService(&m_messages);
+  SetReportDesktop(&m_reportDesktop);
   m_started = true;
 }
 
 void CZubWxApp::EndWindowSide() {
   if (!m_started) return;
+  // The guide window and its private folder go while the toolkit runs.
+  DestroyGuideWindow();
+  if (GetReportDesktop() == &m_reportDesktop) SetReportDesktop(nullptr);
   if (GetMessageService() == &m_messages) SetMessageService(nullptr);
   m_started = false;
 }
