@@ -246,3 +246,42 @@ TEST_F(WordReportTest, APasteWithoutReportOrPictureWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's default application, from a desktop of our own (XDG
+// folders of the test), in a fresh process so GIO reads them anew.
+int FindInstallationUnder(const std::string& root, bool withDefault) {
+  const std::string data = root + "/data", config = root + "/config";
+  std::filesystem::create_directories(data + "/applications");
+  std::filesystem::create_directories(config);
+  WriteFileBytes(data + "/applications/vantrel-test-writer.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Writer\nExec=true %f\n"
+                 "MimeType=application/vnd.oasis.opendocument.text;\n");
+  if (withDefault)
+    WriteFileBytes(config + "/mimeapps.list",
+                   "[Default Applications]\napplication/vnd.oasis.opendocument.text=vantrel-test-writer.desktop\n");
+  else
+    std::filesystem::remove(data + "/applications/vantrel-test-writer.desktop");
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (root + "/none").c_str(), 1);
+  int version = 0;
+  const BOOL found = FindWordInstallation(&version);
+  // Asked once: a desktop changed afterwards is not read again.
+  std::filesystem::remove_all(data);
+  int again = 0;
+  const BOOL second = FindWordInstallation(&again);
+  if (second != found || again != version) return 3;
+  return found && version > 0 ? 1 : (!found && version == -1 ? 2 : 4);
+}
+
+TEST(FindWordInstallationDeathTest, ADefaultApplicationForOpenDocumentTexts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  EXPECT_EXIT(std::exit(FindInstallationUnder(dir.path() + "/a", true)), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(std::exit(FindInstallationUnder(dir.path() + "/b", false)), testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
