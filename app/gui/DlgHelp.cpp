@@ -135,9 +135,11 @@ CDlgHelp* GetGuideWindow(wxWindow* parent) {
 CDlgHelp* FindGuideWindow() { return g_pGuideWindow; }
 
 void DestroyGuideWindow() {
-  // Deleted now, not at the next idle time: at exit there may be none, and
-  // the private folder goes with the window.
-  delete g_pGuideWindow;
+  if (g_pGuideWindow == nullptr) return;
+  // The private folder goes now; the window at the toolkit's next idle time
+  // or its clean-up.
+  g_pGuideWindow->RemoveGuideFolder();
+  g_pGuideWindow->Destroy();
   g_pGuideWindow = nullptr;
 }
 

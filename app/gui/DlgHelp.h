@@ -45,6 +45,7 @@ class CDlgHelp : public wxDialog {
   wxWebView* GetWebView() const { return m_web; }
   wxHtmlWindow* GetHtmlWindow() const { return m_html; }
   const CMhtArchive& GetArchive() const { return m_archive; }
+  void RemoveGuideFolder() { m_archive.Remove(); }
 
   static void ForceHtmlWindow(bool force);
   // Forced by the call above or by VANTREL_GUIDE_HTMLWINDOW=1.

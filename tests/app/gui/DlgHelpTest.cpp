@@ -20,6 +20,7 @@
 #include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "support/FrameTest.h"
+#include "support/OdtInspect.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VANTREL_SANITIZED 1
@@ -33,6 +34,21 @@ namespace fs = std::filesystem;
 
 const char kHeading[] = "自由落体实验指导";
 
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t k = 0; k < bytes.size(); k += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[k]) << 16;
+    if (k + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[k + 1]) << 8;
+    if (k + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[k + 2]);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += k + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += k + 2 < bytes.size() ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
 std::string GuideArchive() {
   return "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"; type=\"text/html\"\r\n\r\n"
          "--b\r\nContent-Type: text/html; charset=\"utf-8\"\r\nContent-Transfer-Encoding: 8bit\r\n"
@@ -40,7 +56,7 @@ std::string GuideArchive() {
          "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
          "<body><h1>" + std::string(kHeading) + "</h1><img src=\"pic.png\"><p>步骤</p></body></html>\r\n"
          "--b\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: file:///guide/pic.png\r\n\r\n"
-         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABc3UWCgAAAABJRU5ErkJggg==\r\n"
+         + Base64(odttest::MakePng(16, 16)) + "\r\n"
          "--b--\r\n";
 }
 
