@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/html/htmlwin.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
@@ -83,6 +84,7 @@ void CDlgHelp::ShowPage(const wxString& html) {
   if (m_web != nullptr) {
     m_web->SetPage(html, wxString());
   } else {
+    wxLogNull quiet;
     m_html->SetPage(html);
     m_bLoaded = true;
   }
@@ -101,6 +103,9 @@ void CDlgHelp::Navigate(const std::string& path) {
   if (m_web != nullptr) {
     m_web->LoadURL(url);
   } else {
+    // A picture of the guide the HTML window cannot read would otherwise
+    // open the toolkit's error dialog over the guide.
+    wxLogNull quiet;
     m_html->LoadPage(url);
     m_bLoaded = true;
   }

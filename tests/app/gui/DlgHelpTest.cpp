@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/log.h>
 #include <wx/webview.h>
 
 #include <filesystem>
@@ -145,6 +146,30 @@ TEST_F(DlgHelpTest, TheHtmlWindowShowsTheGuideBesideTheMainWindow) {
   EXPECT_EQ(fs::last_write_time(m_guide), stamp);
   std::ifstream in(m_guide, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+}
+
+// A picture the HTML window cannot read opens no error dialog of the
+// toolkit over the guide.
+TEST_F(DlgHelpTest, ABrokenPictureLogsNoToolkitError) {
+  class CCountLog : public wxLog {
+   public:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++m_count; }
+    int m_count = 0;
+  };
+  CDlgHelp::ForceHtmlWindow(true);
+  auto* counter = new CCountLog;
+  wxLog* previous = wxLog::SetActiveTarget(counter);
+  const std::string guide = (m_dir / "bad-picture.mht").string();
+  std::string archive = GuideArchive();
+  archive.replace(archive.find("iVBOR"), 8, "iVBORw0K");  // the data after the signature stays
+  archive.insert(archive.find("iVBORw0K") + 8, "AAAA");
+  std::ofstream(guide, std::ios::binary) << archive;
+  ASSERT_TRUE(OpenGuide(guide, m_frame));
+  wxtest::RunLoop(30);
+  wxLog::SetActiveTarget(previous);
+  EXPECT_EQ(counter->m_count, 0);
+  delete counter;
+  EXPECT_NE(FindGuideWindow()->GetPageText().find(wxString::FromUTF8(kHeading)), wxString::npos);
 }
 
 TEST_F(DlgHelpTest, TheWebViewShowsTheGuide) {
