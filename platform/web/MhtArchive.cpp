@@ -92,7 +92,6 @@ std::string_view NextLine(std::string_view data, std::size_t& pos) {
 }
 
 struct TParser {
-  std::string_view archive;
   std::vector<TMhtPart>* parts = nullptr;
   std::vector<std::string> bodies;  // decoded, one per part
   std::size_t unpacked = 0;
@@ -547,7 +546,6 @@ BOOL CMhtArchive::UnpackBytes(const std::string& bytes, const std::string& tempR
   if (bytes.size() > kMaxArchiveBytes) return Fail(EMhtError::ArchiveTooLarge, std::to_string(bytes.size()) + " bytes");
 
   TParser parser;
-  parser.archive = bytes;
   std::vector<TMhtPart> parts;
   parser.parts = &parts;
   // The top-level "start" parameter names the page by its Content-ID.
@@ -576,9 +574,6 @@ BOOL CMhtArchive::UnpackBytes(const std::string& bytes, const std::string& tempR
       else if (page == parts.size()) page = k;
     }
   }
-  if (!start.empty())
-    for (std::size_t k = 0; k < parts.size(); ++k)
-      if (parts[k].id == start && IsPage(parts[k].type)) page = k;
   if (page == parts.size()) return Fail(EMhtError::NoPage, "no HTML part");
 
   for (std::size_t k = 0; k < parts.size(); ++k)

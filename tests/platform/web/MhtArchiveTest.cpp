@@ -205,6 +205,19 @@ TEST_P(MhtBadArchiveTest, FailsAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, MhtBadArchiveTest, testing::ValuesIn(BadCases()),
                          [](const testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.name); });
 
+// The archive's "start" names the page by its Content-ID; without it the
+// first HTML part is the page.
+TEST_F(MhtArchiveTest, ThePageIsTheStartPartOrTheFirstHtml) {
+  const std::string parts =
+      "--b\r\nContent-Type: text/html\r\nContent-ID: <p1@x>\r\n\r\none\r\n"
+      "--b\r\nContent-Type: text/html\r\nContent-ID: <p2@x>\r\n\r\ntwo\r\n--b--\r\n";
+  CMhtArchive archive;
+  ASSERT_TRUE(archive.UnpackBytes("Content-Type: multipart/related; boundary=b; start=\"<p2@x>\"\r\n\r\n" + parts, Tmp()));
+  EXPECT_EQ(ReadFile(archive.GetPagePath()), "two");
+  ASSERT_TRUE(archive.UnpackBytes("Content-Type: multipart/related; boundary=b\r\n\r\n" + parts, Tmp()));
+  EXPECT_EQ(ReadFile(archive.GetPagePath()), "one");
+}
+
 // An earlier folder goes at the next unpacking, also when that one fails.
 TEST_F(MhtArchiveTest, TheNextUnpackingRemovesTheEarlierFolder) {
   CMhtArchive archive;
