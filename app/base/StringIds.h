@@ -422,3 +422,13 @@ constexpr UINT IDS_PAGE_ADD_CUSTOM = 9810;         // "自定义"
 constexpr UINT IDS_PAGE_ADD_GRIDS = 9811;          // "个表格"
 constexpr UINT IDS_PAGE_ADD_CHARTS = 9812;         // "个图"
 constexpr UINT IDS_PAGE_ADD_METERS = 9813;         // "个仪器"
+// ---- Experiment guide and report (resources/strings/zh_report.inc,
+// en_report.txt) ----
+constexpr UINT IDS_REPORT_TEMPLATE = 440;          // the report template below the program folder
+constexpr UINT IDS_REPORT_OPEN_FAILED = 441;
+constexpr UINT IDS_REPORT_TITLE_PLACEHOLDER = 442; // "<实验名称>"
+constexpr UINT IDS_GUIDE_CAPTION = 9950;           // the guide window "实验指导"
+constexpr UINT IDS_GUIDE_BROKEN = 9951;            // the page shown for a broken or too large guide
+constexpr UINT IDS_REPORT_FILE_NAME = 9952;        // "%s" the title: the report's file name without extension
+constexpr UINT IDS_REPORT_LOCKED = 9953;           // a paste refused while the report is open
+constexpr UINT IDS_REPORT_WRITE_FAILED = 9954;     // "%s" the report's path

@@ -30,6 +30,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_sampling.inc"
 #include "resources/strings/zh_document.inc"
 #include "resources/strings/zh_page.inc"
+#include "resources/strings/zh_report.inc"
     {0, ""},
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/SensorImageList.h"
 #include "app/ZubApp.h"
+#include "app/gui/DlgHelp.h"
 #include "app/gui/GuiText.h"
 #include "pages/gui/WindowClasses.h"
 
@@ -14,13 +15,17 @@ void CZubWxApp::StartWindowSide(bool english) {
   wxInitAllImageHandlers();
   SetAppDisplayName("Vantrel");
   SetMessageService(&m_messages);
+  SetReportDesktop(&m_reportDesktop);
   m_started = true;
 }
 
 void CZubWxApp::EndWindowSide() {
   if (!m_started) return;
-  // Toolkit pictures go while the toolkit still runs.
+  // Toolkit pictures, the guide window and its private folder go while
+  // the toolkit still runs.
   g_sensorImageList.Destroy();
+  DestroyGuideWindow();
+  if (GetReportDesktop() == &m_reportDesktop) SetReportDesktop(nullptr);
   if (GetMessageService() == &m_messages) SetMessageService(nullptr);
   m_started = false;
 }

@@ -1,11 +1,12 @@
 // The toolkit's application object: it hands the program's start and end to
 // theApp (CZubApp::InitInstance, CZubApp::ExitInstance) and sets up what the
-// windows need around them: the C locale, the interface language's strings
-// and the message service of dialogs.
+// windows need around them: the C locale, the interface language's strings,
+// the message service of dialogs and the desktop of the report.
 #pragma once
 #include <wx/app.h>
 
 #include "app/gui/MessageDialogService.h"
+#include "app/gui/ReportDesktop.h"
 
 class CZubWxApp : public wxApp {
  public:
@@ -18,5 +19,6 @@ class CZubWxApp : public wxApp {
 
  private:
   CMessageDialogService m_messages;
+  CReportDesktop m_reportDesktop;
   bool m_started = false;
 };

@@ -1,0 +1,158 @@
+#include "app/gui/DlgHelp.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/html/htmlwin.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+
+#include "app/base/StringIds.h"
+#include "app/base/Syslog.h"
+#include "app/gui/GuiText.h"
+
+namespace {
+
+bool g_bForceHtmlWindow = false;
+CDlgHelp* g_pGuideWindow = nullptr;
+
+wxString HtmlEscape(const wxString& text) {
+  wxString out;
+  for (wxUniChar c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void CDlgHelp::ForceHtmlWindow(bool force) { g_bForceHtmlWindow = force; }
+
+bool CDlgHelp::IsHtmlWindowForced() {
+  const char* env = std::getenv("VANTREL_GUIDE_HTMLWINDOW");
+  return g_bForceHtmlWindow || (env != nullptr && env[0] == '1');
+}
+
+CDlgHelp::CDlgHelp(wxWindow* parent)
+    : wxDialog(parent, IDD, WxStr(IDS_GUIDE_CAPTION), wxDefaultPosition, wxSize(kWidth, 600),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
+  if (!IsHtmlWindowForced() && wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
+    m_web = wxWebView::New(this, IDC_EXPLORER, wxWebViewDefaultURLStr, wxPoint(0, 0), GetClientSize());
+    if (m_web != nullptr) {
+      m_web->EnableContextMenu(false);
+      m_web->Bind(wxEVT_WEBVIEW_LOADED, &CDlgHelp::OnLoaded, this);
+      m_web->Bind(wxEVT_WEBVIEW_ERROR, &CDlgHelp::OnLoaded, this);
+    }
+  }
+  if (m_web == nullptr) m_html = new wxHtmlWindow(this, IDC_EXPLORER, wxPoint(0, 0), GetClientSize());
+  Bind(wxEVT_CLOSE_WINDOW, &CDlgHelp::OnClose, this);
+  Bind(wxEVT_SIZE, &CDlgHelp::OnSize, this);
+}
+
+CDlgHelp::~CDlgHelp() {
+  if (g_pGuideWindow == this) g_pGuideWindow = nullptr;
+}
+
+void CDlgHelp::OnClose(wxCloseEvent& event) {
+  // A modeless dialog ends by hiding; the window is kept for the next guide.
+  if (event.CanVeto()) {
+    event.Veto();
+    Hide();
+    return;
+  }
+  Destroy();
+}
+
+void CDlgHelp::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  wxWindow* page = m_web != nullptr ? static_cast<wxWindow*>(m_web) : static_cast<wxWindow*>(m_html);
+  if (page != nullptr) page->SetSize(0, 0, GetClientSize().x, GetClientSize().y);
+}
+
+void CDlgHelp::OnLoaded(wxWebViewEvent& event) {
+  m_bLoaded = true;
+  event.Skip();
+}
+
+void CDlgHelp::ShowPage(const wxString& html) {
+  m_bLoaded = false;
+  if (m_web != nullptr) {
+    m_web->SetPage(html, wxString());
+  } else {
+    wxLogNull quiet;
+    m_html->SetPage(html);
+    m_bLoaded = true;
+  }
+}
+
+void CDlgHelp::Navigate(const std::string& path) {
+  if (!m_archive.Unpack(path)) {
+    theSyslog.WriteLog(1, TRUE, "Guide %s not shown: %s (%s)\n", path.c_str(), MhtErrorName(m_archive.GetError()),
+                       m_archive.GetErrorDetail().c_str());
+    ShowPage("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head><body><p>" +
+             HtmlEscape(WxStr(IDS_GUIDE_BROKEN)) + "</p></body></html>");
+    return;
+  }
+  const wxString url = wxFileSystem::FileNameToURL(wxFileName(ToWx(m_archive.GetPagePath())));
+  m_bLoaded = false;
+  if (m_web != nullptr) {
+    m_web->LoadURL(url);
+  } else {
+    // A picture of the guide the HTML window cannot read would otherwise
+    // open the toolkit's error dialog over the guide.
+    wxLogNull quiet;
+    m_html->LoadPage(url);
+    m_bLoaded = true;
+  }
+}
+
+wxString CDlgHelp::GetPageText() const {
+  if (m_web != nullptr) {
+    // GetPageText needs the toolkit's web extension, which a distribution
+    // may install where the toolkit does not look; the page's own script
+    // engine needs nothing.
+    wxString text;
+    if (m_web->RunScript("document.body ? document.body.innerText : ''", &text) && !text.empty()) return text;
+    return m_web->GetPageText();
+  }
+  return m_html != nullptr ? m_html->ToText() : wxString();
+}
+
+wxRect GuideWindowRect(const wxRect& main) {
+  return wxRect(main.GetRight() + 1 - CDlgHelp::kWidth, main.GetTop(), CDlgHelp::kWidth, main.GetHeight());
+}
+
+void CDlgHelp::PlaceBeside(wxWindow* mainWindow) {
+  if (mainWindow == nullptr) return;
+  SetSize(GuideWindowRect(mainWindow->GetRect()));
+}
+
+CDlgHelp* GetGuideWindow(wxWindow* parent) {
+  if (g_pGuideWindow == nullptr) g_pGuideWindow = new CDlgHelp(parent);
+  return g_pGuideWindow;
+}
+
+CDlgHelp* FindGuideWindow() { return g_pGuideWindow; }
+
+void DestroyGuideWindow() {
+  if (g_pGuideWindow == nullptr) return;
+  // The private folder goes now; the window at the toolkit's next idle time
+  // or its clean-up.
+  g_pGuideWindow->RemoveGuideFolder();
+  g_pGuideWindow->Destroy();
+  g_pGuideWindow = nullptr;
+}
+
+BOOL OpenGuide(const std::string& path, wxWindow* mainWindow) {
+  if (!IsGuideReadable(path)) return FALSE;
+  CDlgHelp* guide = GetGuideWindow(mainWindow);
+  guide->Navigate(path);
+  guide->PlaceBeside(mainWindow);
+  guide->Show();
+  return TRUE;
+}
