@@ -18,6 +18,11 @@ constexpr UINT IDS_HARDWARE_IN_USE = 429;        // another instance works with 
 constexpr UINT IDS_SENSOR_NOT_ADDED = 9050;      // after a refused history group: sensor %s not added
 constexpr UINT IDS_SENSOR_NOT_REMOVED = 9051;    // after a refused history group: sensor %s not removed
 
+// The page view.
+constexpr UINT IDS_TOO_MANY_TABLES = 445;        // a seventh table is not added
+constexpr UINT IDS_TOO_MANY_CHARTS = 446;        // a seventh chart
+constexpr UINT IDS_TOO_MANY_METERS = 447;        // a seventh meter
+
 // Unlock dialog, About box, small windows and widgets.
 constexpr UINT IDS_UNLOCK_WITHOUT_PASSWORD = 606;  // question: enter without authentication
 constexpr UINT IDS_WRONG_PASSWORD = 607;
@@ -394,3 +399,16 @@ constexpr UINT IDS_STANDARD_VALUE = 9996;
 constexpr UINT IDS_FIRST_POINT = 9997;
 constexpr UINT IDS_SECOND_POINT = 9998;
 constexpr UINT IDS_NO_LIVE_READING = 9999;        // one point without a live reading
+
+// Replay (dialog 325).
+constexpr UINT IDS_REPLAY_PAUSE = 619;              // the start button while playing
+constexpr UINT IDS_REPLAY_RESUME = 620;             // the start button while paused
+constexpr UINT IDS_REPLAY_START = 621;              // the start button while stopped
+constexpr UINT IDS_REPLAY_SPEED_HUNDREDTHS = 622;   // "%0.2f倍": speeds below 0.1
+constexpr UINT IDS_REPLAY_SPEED_TENTHS = 623;       // "%0.1f倍": speeds below 1
+constexpr UINT IDS_REPLAY_SPEED_WHOLE = 624;        // "%d倍": speeds from 1 on
+constexpr UINT IDS_REPLAY_CAPTION = 9850;           // "回放"
+constexpr UINT IDS_REPLAY_GROUP = 9851;             // the labels "数据组", "速度"
+constexpr UINT IDS_REPLAY_SPEED = 9852;
+constexpr UINT IDS_REPLAY_SPEED_ONE = 9853;         // the button "1倍"
+constexpr UINT IDS_REPLAY_STOP = 9854;              // the button "停止"

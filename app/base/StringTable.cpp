@@ -28,6 +28,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_meter.inc"
 #include "resources/strings/zh_table.inc"
 #include "resources/strings/zh_sampling.inc"
+#include "resources/strings/zh_replay.inc"
     {0, ""},
 };
 
