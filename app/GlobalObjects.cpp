@@ -20,6 +20,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/TimeSettings.h"
+#include "pages/ReplayDlg.h"
 #include "pages/fit/FitModel.h"
 #include "platform/afx/Object.h"
 
@@ -45,7 +46,7 @@ class CActiveDocumentModified final : public IModifiedTarget {
 CActiveDocumentModified g_activeDocumentModified;
 const bool g_activeDocumentModifiedInstalled = (SetModifiedTarget(&g_activeDocumentModified), true);
 }  // namespace
-// 6 theReplayDlg
+CReplayDlg theReplayDlg;               // 6
 CSensorImageList g_sensorImageList;   // 7
 CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName

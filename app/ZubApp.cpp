@@ -96,7 +96,12 @@ CDataGroup* CZubApp::GetLiveGroup() { return theDataManager.GetLiveGroup(); }
 
 BOOL CZubApp::IsCollecting() const { return theCollectManager.IsRunning(); }
 
-BOOL CZubApp::IsIdle() const { return !IsCollecting() && theCollectManager.GetMode() != 4; }
+// Replay counts as busy: recording would clear the live group being
+// replayed, and deleting the replayed group or adding windows would leave
+// the replay and the windows on a group that is gone.
+BOOL CZubApp::IsIdle() const {
+  return !IsCollecting() && !IsReplaying() && theCollectManager.GetMode() != 4;
+}
 
 BOOL CZubApp::IsDocUnlocked() const {
   if (m_pMainFrame == nullptr || m_pActiveDocument == nullptr) return FALSE;

@@ -43,6 +43,11 @@ class IDocumentState {
   virtual void OpenTemplate(const std::string& path) {}
   // The document's add-column command (a table's "增加数据列").
   virtual void AddColumnCommand() {}
+  // Replay: every page's windows fall back to the start of `group` (null:
+  // the replay ended, they show their full data again), and take the rows
+  // after `oldLastRow` up to `newLastRow` of it.
+  virtual void SetReplayGroup(CDataGroup* group) = 0;
+  virtual void ShowReplayRange(CDataGroup* group, long oldLastRow, long newLastRow) = 0;
 };
 
 // The commands the application object handles, and the class library's
@@ -92,7 +97,8 @@ class CZubApp : public IAcquisitionApp {
   CDataGroup* GetLiveGroup() override;
   BOOL IsCollecting() const;
   BOOL IsReplaying() const { return m_nRunState == 2; }
-  // Not collecting and the sampling mode is not 4: the common enable test.
+  // Not collecting, not replaying (also paused) and the sampling mode is
+  // not 4: the common enable test.
   BOOL IsIdle() const;
   // The active document's unlocked flag; FALSE without main window or
   // document.
@@ -163,7 +169,9 @@ class CZubApp : public IAcquisitionApp {
   // The About box (window code).
   void OnAppAbout();
 
-  // Run state: 0 idle, 1 recording, 2 replaying.
+  // Run state: 0 idle, 1 recording, 2 replaying (also while paused).
+  int GetRunState() const { return m_nRunState; }
+  void SetRunState(int state) { m_nRunState = state; }
   int m_nRunState = 0;
   int m_nCurRecord = 0;
   IDocumentState* m_pActiveDocument = nullptr;

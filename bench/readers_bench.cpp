@@ -79,6 +79,8 @@ class CQuietDocument : public IDocumentState {
  public:
   void SetModifiedFlag(BOOL) override {}
   BOOL IsModified() override { return FALSE; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
   void OnColumnAdded(CDataItem*, INT_PTR) override {}
 };
 

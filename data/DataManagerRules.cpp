@@ -20,7 +20,9 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-bool IsDataEditable() { return theApp.IsDocUnlocked() && !theApp.IsCollecting(); }
+bool IsDataEditable() {
+  return theApp.IsDocUnlocked() && !theApp.IsCollecting() && !theApp.IsReplaying();
+}
 
 TDeleteStep DeleteColumnStep(const CDataItem& column) {
   TDeleteStep step;

@@ -12,8 +12,9 @@
 class CDataGroup;
 class CDataItem;
 
-// The document is unlocked and no acquisition runs: names, types, new
-// columns, saving and deleting may be changed.
+// The document is unlocked and neither an acquisition nor a replay runs
+// (also paused): names, types, new columns, saving and deleting may be
+// changed.
 bool IsDataEditable();
 
 // ---- The tree ----

@@ -432,3 +432,16 @@ constexpr UINT IDS_GUIDE_BROKEN = 9951;            // the page shown for a broke
 constexpr UINT IDS_REPORT_FILE_NAME = 9952;        // "%s" the title: the report's file name without extension
 constexpr UINT IDS_REPORT_LOCKED = 9953;           // a paste refused while the report is open
 constexpr UINT IDS_REPORT_WRITE_FAILED = 9954;     // "%s" the report's path
+
+// Replay (dialog 325).
+constexpr UINT IDS_REPLAY_PAUSE = 619;              // the start button while playing
+constexpr UINT IDS_REPLAY_RESUME = 620;             // the start button while paused
+constexpr UINT IDS_REPLAY_START = 621;              // the start button while stopped
+constexpr UINT IDS_REPLAY_SPEED_HUNDREDTHS = 622;   // "%0.2f倍": speeds below 0.1
+constexpr UINT IDS_REPLAY_SPEED_TENTHS = 623;       // "%0.1f倍": speeds below 1
+constexpr UINT IDS_REPLAY_SPEED_WHOLE = 624;        // "%d倍": speeds from 1 on
+constexpr UINT IDS_REPLAY_CAPTION = 9850;           // "回放"
+constexpr UINT IDS_REPLAY_GROUP = 9851;             // the labels "数据组", "速度"
+constexpr UINT IDS_REPLAY_SPEED = 9852;
+constexpr UINT IDS_REPLAY_SPEED_ONE = 9853;         // the button "1倍"
+constexpr UINT IDS_REPLAY_STOP = 9854;              // the button "停止"

@@ -31,6 +31,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_document.inc"
 #include "resources/strings/zh_page.inc"
 #include "resources/strings/zh_report.inc"
+#include "resources/strings/zh_replay.inc"
     {0, ""},
 };
 

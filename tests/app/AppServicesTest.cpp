@@ -84,6 +84,8 @@ class RecordingDocument : public IDocumentState {
  public:
   void SetModifiedFlag(BOOL m) override { modified = m; }
   BOOL IsModified() override { return modified; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
   BOOL IsUnlocked() override { return unlocked; }
   void OnStartCollect() override { calls.push_back("start"); }
   void RemoveEmptyWindows() override { calls.push_back("remove empty"); }
@@ -207,9 +209,10 @@ TEST_F(AppServicesTest, RunStateQueries) {
   M().m_param.nMode = 4;
   EXPECT_FALSE(theApp.IsIdle());
   M().m_param.nMode = 0;
-  theApp.m_nRunState = 2;
+  theApp.m_nRunState = 2;  // replaying or paused
   EXPECT_TRUE(theApp.IsReplaying());
-  EXPECT_TRUE(theApp.IsIdle());  // replay does not count
+  EXPECT_FALSE(theApp.IsIdle());
+  theApp.m_nRunState = 0;
 
   m_doc.unlocked = TRUE;
   EXPECT_TRUE(theApp.IsDocUnlocked());
@@ -670,12 +673,14 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
   const UINT idleCommands[] = {ID_FILE_NEW, ID_NEW_EMPTY, ID_FILE_TEMPLATE, ID_OFFLINE,
                                ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_SETUP};
   struct Case {
-    int running, mode;
+    int running, mode, runState;
     BOOL idle;
-  } cases[] = {{0, 0, TRUE}, {1, 0, FALSE}, {0, 4, FALSE}, {0, 2, TRUE}};
+  } cases[] = {{0, 0, 0, TRUE}, {1, 0, 1, FALSE}, {0, 4, 0, FALSE}, {0, 2, 0, TRUE},
+               {0, 0, 2, FALSE}};  // replaying or paused
   for (const Case& c : cases) {
     M().SetCollectingForTest(c.running);
     M().m_param.nMode = c.mode;
+    theApp.m_nRunState = c.runState;
     for (UINT id : idleCommands) {
       TCommandState s;
       ASSERT_TRUE(theApp.OnUpdateCommand(id, &s)) << id;
@@ -687,6 +692,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
   }
   M().SetCollectingForTest(FALSE);
   M().m_param.nMode = 0;
+  theApp.m_nRunState = 0;
   TCommandState other;
   EXPECT_FALSE(theApp.OnUpdateCommand(57602, &other));
 

@@ -37,6 +37,8 @@ class CFakeDocument : public IDocumentState {
     ++m_nMarks;
   }
   BOOL IsModified() override { return m_bModified; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
   void OnColumnAdded(CDataItem* item, INT_PTR hint) override { m_added.push_back(item); }
 
   BOOL m_bModified = FALSE;

@@ -24,6 +24,8 @@ class CScreensDocument : public IDocumentState {
  public:
   void SetModifiedFlag(BOOL) override {}
   BOOL IsModified() override { return FALSE; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
   BOOL IsUnlocked() override { return TRUE; }
 };
 

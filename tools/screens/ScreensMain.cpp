@@ -6,9 +6,8 @@
 //   vantrel_screens --lang zh|en --out DIR [--case NAME]... [--verify]
 //
 // Capture: the window's widget tree is drawn by the toolkit into an
-// off-screen image (gtk_widget_draw into a cairo image surface), native
-// controls included; nothing is read back from the screen, so windows above
-// it or outside the display do not matter. A dialog's picture gets a strip
+// off-screen image (DrawWidget of app/gui/WidgetPicture.h), native controls
+// included; nothing is read back from the screen. A dialog's picture gets a strip
 // with its title on top (there is no window manager to draw the caption).
 // --verify reads every picture back and fails when one is missing or of a
 // single colour.
@@ -31,6 +30,7 @@
 
 #include "ScreenCase.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/WidgetPicture.h"
 #include "app/gui/ZubWxApp.h"
 #include "data/DataGroup.h"
 #include "data/DataManager.h"
@@ -75,38 +75,6 @@ void Settle(wxWindow* win) {
   }
   g_signal_handler_disconnect(widget, handler);
   RunLoop(250);
-}
-
-wxImage DrawWidget(wxWindow* win) {
-  GtkWidget* widget = win->GetHandle();
-  const int width = gtk_widget_get_allocated_width(widget);
-  const int height = gtk_widget_get_allocated_height(widget);
-  if (width <= 1 || height <= 1) return wxImage();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  // The window's own background first: a top-level window draws none of
-  // its own outside its children.
-  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-  cairo_set_source_rgb(cr, face.Red() / 255.0, face.Green() / 255.0, face.Blue() / 255.0);
-  cairo_paint(cr);
-  gtk_widget_draw(widget, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  wxImage image(width, height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* out = image.GetData();
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = row[x];
-      *out++ = static_cast<unsigned char>((p >> 16) & 0xFF);
-      *out++ = static_cast<unsigned char>((p >> 8) & 0xFF);
-      *out++ = static_cast<unsigned char>(p & 0xFF);
-    }
-  }
-  cairo_surface_destroy(surface);
-  return image;
 }
 
 // The dialog's picture below a caption strip with its title.

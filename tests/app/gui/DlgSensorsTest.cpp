@@ -32,6 +32,8 @@ class UnlockedDocument : public IDocumentState {
  public:
   void SetModifiedFlag(BOOL) override {}
   BOOL IsModified() override { return FALSE; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
   BOOL IsUnlocked() override { return TRUE; }
 };
 class Frame : public IMainFrameLink {};

@@ -203,6 +203,16 @@ TEST_F(DataManagerDlgTest, ContextMenuAndButtonsFollowTheRecordingState) {
     EXPECT_TRUE(menu[4].enabled);  // properties stay available
   }
   theCollectManager.SetCollectingForTest(FALSE);
+  // A replay, also paused (run state 2), keeps the replayed group from
+  // being deleted and the data from being changed under it.
+  theApp.SetRunState(2);
+  {
+    CDataManagerDlg dialog(m_frame);
+    for (int id : {1021, 1022, 1024}) EXPECT_FALSE(dialog.GetButton(id)->IsEnabled()) << id;
+    const auto menu = dialog.GetTree()->GetContextMenuItems(dialog.GetTree()->GetGroupNodes()[1]);
+    EXPECT_FALSE(menu[0].enabled);  // delete
+  }
+  theApp.SetRunState(0);
   m_unlocked.m_bUnlocked = FALSE;
   CDataManagerDlg locked(m_frame);
   EXPECT_FALSE(locked.GetButton(1022)->IsEnabled());
