@@ -35,6 +35,15 @@ constexpr UINT IDS_FILE_SIZE = 9010;
 constexpr UINT IDS_FILE_TYPE = 9011;
 constexpr UINT IDS_FILE_MODIFIED = 9012;
 
+// New-experiment dialog.
+constexpr UINT IDS_TEMPLATE_SENSORS = 473;        // "使用传感器：\r\n" before the template's sensors
+constexpr UINT IDS_TEMPLATE_SENSOR_LINE = 474;    // after a sensor's name
+constexpr UINT IDS_TEMPLATE_NO_SENSOR = 475;      // the line when the template names none
+constexpr UINT IDS_NEWEXP_CAPTION = 9920;         // "新实验"
+constexpr UINT IDS_NEWEXP_AUTO_IDENTIFY = 9921;   // check box 1049
+constexpr UINT IDS_NEWEXP_GUIDE_LINK = 9922;      // guide link 1153 "实验指导"
+constexpr UINT IDS_NEWEXP_INFO_GROUP = 9923;      // the group box around the information text
+
 // Data model: groups, columns, value types.
 constexpr UINT IDS_GROUP_DATA_ITEM = 157;        // "数据列": a group's default column description
 constexpr UINT IDS_DATA_ITEM = 402;              // "数据列": a new column's description
