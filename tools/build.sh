@@ -15,7 +15,7 @@ if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
 run_pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libmuparser-dev
           uuid-dev libssl-dev libusb-1.0-0-dev fonts-wqy-microhei xauth)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb clang-14
-           libclang-rt-14-dev)
+           libclang-rt-14-dev desktop-file-utils)
 
 install_pkgs() {
   local missing=()
