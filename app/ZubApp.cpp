@@ -1,6 +1,7 @@
 #include "app/ZubApp.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
@@ -9,6 +10,7 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -390,9 +392,17 @@ void CZubApp::OnFileTemplate() {
 
 void CZubApp::OnOffline() {
   if (m_bOffline) {
-    if (!m_instanceLock.TryClaim()) {
+    const EClaim claim = m_instanceLock.TryClaim();
+    if (claim == EClaim::kHeld) {
       ShowMessage(IDS_HARDWARE_IN_USE, MB_OK | MB_ICONWARNING);
       return;
+    }
+    // A lock that cannot be made says nothing about another instance: the
+    // program goes on with the hardware (the driver's one open handle
+    // still keeps a second program off the collector).
+    if (claim == EClaim::kUnavailable) {
+      theSyslog.WriteLog(1, TRUE, "instance lock %s cannot be made: %s\n",
+                         m_instanceLock.GetPath().c_str(), std::strerror(m_instanceLock.GetClaimError()));
     }
     m_bOffline = FALSE;
     if (m_pMainFrame != nullptr) m_pMainFrame->OpenFirstCollector();

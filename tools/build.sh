@@ -14,9 +14,10 @@ sudo_cmd=()
 if [ "$(id -u)" != 0 ]; then sudo_cmd=(sudo); fi
 
 run_pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libmuparser-dev
-          uuid-dev libssl-dev libusb-1.0-0-dev fonts-wqy-microhei xauth libwxgtk-webview3.2-dev libzip-dev)
+          uuid-dev libssl-dev libusb-1.0-0-dev fonts-wqy-microhei xauth
+          libwxgtk-webview3.2-dev libzip-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb clang-14
-           libclang-rt-14-dev ccache)
+           libclang-rt-14-dev ccache desktop-file-utils)
 
 install_pkgs() {
   local missing=()

@@ -6,6 +6,12 @@
                            selected and selected (11 x 9, 24-bit)
   icon352.png .. 354.png   the view buttons' icons: details, list, large
                            icons (32 x 32 with transparency)
+  icon128.png              the program's icon (32 x 32), in the run-mode
+                           dialog
+
+and the desktop's icons of the program and of its experiment files into
+tools/desktop/icons/hicolor/<n>x<n>/{apps,mimetypes}/ (48, 64, 128 and 256
+pixels), installed with the program.
 
     python3 tools/make_ui_bitmaps.py
 """
@@ -14,7 +20,9 @@ import struct
 import zlib
 import math
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resource', 'bitmaps')
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, '..', 'resource', 'bitmaps')
+DESKTOP = os.path.join(HERE, 'desktop', 'icons', 'hicolor')
 
 # 5 x 7 capitals, row by row.
 GLYPHS = {
@@ -141,7 +149,91 @@ def icons():
     write_png(os.path.join(OUT, 'icon354.png'), large)
 
 
+def disc(px, cx, cy, r, c):
+    for y in range(len(px)):
+        for x in range(len(px[0])):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                px[y][x] = c
+
+
+def rounded(px, x0, y0, x1, y1, r, c):
+    box(px, x0 + r, y0, x1 - r, y1, c)
+    box(px, x0, y0 + r, x1, y1 - r, c)
+    for cx, cy in ((x0 + r, y0 + r), (x1 - r, y0 + r), (x0 + r, y1 - r), (x1 - r, y1 - r)):
+        for y in range(cy - r, cy + r):
+            for x in range(cx - r, cx + r):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    if 0 <= y < len(px) and 0 <= x < len(px[0]):
+                        px[y][x] = c
+
+
+def wave(px, x0, x1, mid, amp, thick, c):
+    """The logo's damped wave between x0 and x1 around the row `mid`."""
+    last = None
+    for x in range(x0, x1):
+        t = (x - x0) / float(x1 - x0)
+        y = int(round(mid - amp * math.exp(-2.2 * t) * math.sin(2 * math.pi * 2.0 * t)))
+        lo, hi = (y, y) if last is None else (min(y, last), max(y, last))
+        box(px, x, lo - thick // 2, x + thick, hi + (thick + 1) // 2, c)
+        last = y
+
+
+BLUE = (30, 90, 170, 255)
+RED = (220, 60, 40, 255)
+WHITE = (255, 255, 255, 255)
+GRID = (200, 220, 240, 255)
+
+
+def program_icon(n):
+    """A blue tile with a white plot area, its axes and the red wave."""
+    px = canvas(n, n, (0, 0, 0, 0))
+    u = n / 32.0
+    rounded(px, 0, 0, n, n, max(2, int(5 * u)), BLUE)
+    box(px, int(4 * u), int(4 * u), n - int(4 * u), n - int(4 * u), WHITE)
+    for g in range(1, 4):
+        gx = int(4 * u + g * (n - 8 * u) / 4)
+        box(px, gx, int(4 * u), gx + max(1, int(u / 2)), n - int(4 * u), GRID)
+    axis = max(1, int(1.5 * u))
+    box(px, int(6 * u), int(6 * u), int(6 * u) + axis, n - int(6 * u), BLUE)
+    box(px, int(6 * u), n - int(6 * u) - axis, n - int(6 * u), n - int(6 * u), BLUE)
+    wave(px, int(7 * u), n - int(6 * u), n // 2, 9 * u, max(2, int(2 * u)), RED)
+    return px
+
+
+def document_icon(n):
+    """An experiment file: a page with a folded corner, a small plot and the
+    program's tile in the lower corner."""
+    px = canvas(n, n, (0, 0, 0, 0))
+    u = n / 32.0
+    x0, x1, y0, y1 = int(5 * u), n - int(5 * u), int(2 * u), n - int(2 * u)
+    fold = int(8 * u)
+    edge = (90, 100, 120, 255)
+    box(px, x0, y0, x1, y1, edge)
+    box(px, x0 + 1, y0 + 1, x1 - 1, y1 - 1, WHITE)
+    for k in range(fold):  # the folded corner
+        box(px, x1 - fold + k, y0, x1, y0 + k, (0, 0, 0, 0))
+        box(px, x1 - fold + k, y0 + k, x1 - fold + k + 1, y0 + k + 1, edge)
+    box(px, x1 - fold, y0, x1 - fold + 1, y0 + fold, edge)
+    box(px, x1 - fold, y0 + fold - 1, x1, y0 + fold, edge)
+    for r in range(3):  # text lines
+        y = int((12 + r * 3) * u)
+        box(px, x0 + int(3 * u), y, x1 - int(3 * u), y + max(1, int(u)), GRID)
+    wave(px, x0 + int(3 * u), x1 - int(3 * u), int(24 * u), 3.5 * u, max(1, int(1.5 * u)), RED)
+    return px
+
+
+def desktop_icons():
+    for n in (48, 64, 128, 256):
+        for kind, name, draw in (('apps', 'vantrel', program_icon),
+                                 ('mimetypes', 'application-x-vantrel-experiment', document_icon)):
+            folder = os.path.join(DESKTOP, '%dx%d' % (n, n), kind)
+            os.makedirs(folder, exist_ok=True)
+            write_png(os.path.join(folder, name + '.png'), draw(n))
+    write_png(os.path.join(OUT, 'icon128.png'), program_icon(32))
+
+
 if __name__ == '__main__':
     logo()
     flags()
     icons()
+    desktop_icons()

@@ -43,6 +43,28 @@ constexpr UINT IDS_NEWEXP_CAPTION = 9920;         // "新实验"
 constexpr UINT IDS_NEWEXP_AUTO_IDENTIFY = 9921;   // check box 1049
 constexpr UINT IDS_NEWEXP_GUIDE_LINK = 9922;      // guide link 1153 "实验指导"
 constexpr UINT IDS_NEWEXP_INFO_GROUP = 9923;      // the group box around the information text
+// Start-up: the command line, the display, the run-mode dialog.
+constexpr UINT IDS_CMDLINE_USAGE = 9900;         // the accepted form of the command line
+constexpr UINT IDS_CMDLINE_UNKNOWN = 9901;       // "%s" is no argument the program takes
+constexpr UINT IDS_CMDLINE_TOO_MANY = 9902;      // more than one file named
+constexpr UINT IDS_CMDLINE_HELP = 9903;          // --help
+constexpr UINT IDS_NO_DISPLAY = 9904;            // neither DISPLAY nor WAYLAND_DISPLAY
+constexpr UINT IDS_DISPLAY_NOT_OPENED = 9905;    // the named display cannot be opened (%s)
+constexpr UINT IDS_RUNMODE_TEXT = 9915;          // dialog 382's text
+constexpr UINT IDS_RUNMODE_CLOSE = 9916;         // "关闭"
+
+// The experiment's information dialog.
+constexpr UINT IDS_PASSWORD_MISMATCH = 470;      // the two password entries differ
+constexpr UINT IDS_FILEINFO_CAPTION = 9906;      // "实验属性"
+constexpr UINT IDS_FILEINFO_NAME = 9907;         // the labels, in the dialog's order
+constexpr UINT IDS_FILEINFO_EXPERIMENTER = 9908;
+constexpr UINT IDS_FILEINFO_CLASS = 9909;
+constexpr UINT IDS_FILEINFO_EQUIPMENT = 9910;
+constexpr UINT IDS_FILEINFO_NEW_PASSWORD = 9911;
+constexpr UINT IDS_FILEINFO_CONFIRM = 9912;
+constexpr UINT IDS_FILEINFO_CHANGE_PASSWORD = 9913;  // the check box
+constexpr UINT IDS_FILEINFO_FROM_LIST = 9914;    // the button that has no action
+constexpr UINT IDS_TEXT_NOT_SAVABLE = 9917;      // typed characters the file cannot hold (%s)
 
 // Data model: groups, columns, value types.
 constexpr UINT IDS_GROUP_DATA_ITEM = 157;        // "数据列": a group's default column description

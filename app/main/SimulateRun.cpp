@@ -65,7 +65,7 @@ int PrintRows(CCollectKavo& kavo, std::FILE* out) {
 
 }  // namespace
 
-int RunSimulation(const std::string& value, double seconds, std::FILE* out) {
+int RunSimulation(const std::string& value, double seconds, std::FILE* out, std::FILE* err) {
   // The application services build the sensors' columns in the live group,
   // where the handler appends the rows.
   if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
@@ -77,7 +77,7 @@ int RunSimulation(const std::string& value, double seconds, std::FILE* out) {
     RegisterCollectorDrivers();
     std::unique_ptr<CSimCollectorRig> rig = StartSimulatedCollector(value);
     if (!rig) {
-      std::fprintf(out, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n",
+      std::fprintf(err, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n",
                    value.c_str());
       code = 2;
     } else {
@@ -102,7 +102,7 @@ int RunSimulation(const std::string& value, double seconds, std::FILE* out) {
         up = WaitFor(ready, 10);
       }
       if (!up) {
-        std::fprintf(out, "the simulated collector did not come up\n");
+        std::fprintf(err, "the simulated collector did not come up\n");
         code = 1;
       } else {
         std::fprintf(out, "sensors identified: %d; rate %g points per second\n",

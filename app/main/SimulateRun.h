@@ -1,12 +1,13 @@
-// The program's simulation run until the main window exists: with
-// VANTREL_SIMULATE set, a simulated collector is plugged in, opened and its
-// sensors identified through the application services (theApp builds the
+// The recording program's run (vantrel_record): a simulated collector is
+// plugged in, opened and its sensors identified through the application services (theApp builds the
 // live group's columns), `seconds` are recorded at the default rate by the
 // real handler and the live group's rows are printed.
 #pragma once
 #include <cstdio>
 #include <string>
 
-// Prints to `out`; returns the program's exit code (0 when rows were
-// recorded).
-int RunSimulation(const std::string& value, double seconds, std::FILE* out = stdout);
+// `value` is VANTREL_SIMULATE's list of sensor type codes. Prints the rows
+// to `out` and what went wrong to `err`; returns the program's exit code
+// (0 when rows were recorded, 2 for a bad list, 1 else).
+int RunSimulation(const std::string& value, double seconds, std::FILE* out = stdout,
+                  std::FILE* err = stderr);

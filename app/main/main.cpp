@@ -2,13 +2,11 @@
 // foundation the way start-up will (locale, classes, log, sensor-type table)
 // and says what it can do so far.
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/main/SimulateRun.h"
 #include "app/GlobalObjects.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
@@ -35,12 +33,11 @@ int main(int argc, char** argv) {
   std::printf("sensor types loaded: %d\n", theSensorInfoTable.GetSize());
   // The controller's start-up: the fixed-frequency mode and its handler.
   theCollectManager.Initialize();
-  // A simulated collector in place of the hardware: record a few seconds.
-  if (const char* simulate = std::getenv("VANTREL_SIMULATE")) return RunSimulation(simulate, 3.0);
   std::printf(
       "This build holds the window-free foundation: the archive format, data\n"
       "columns, groups and formula columns, curve fits, the sensor-type table\n"
       "with sensors and sampling rules, and the chart control.\n"
-      "The main window arrives with the application shell.\n");
+      "The main window arrives with the application shell; vantrel_record\n"
+      "records from the simulated collector meanwhile.\n");
   return 0;
 }

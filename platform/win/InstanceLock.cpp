@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/win/UserDirs.h"
@@ -21,17 +22,29 @@ std::string CInstanceLock::DefaultPath(const std::string& name) {
   return dir + "/" + name + ".lock";
 }
 
-BOOL CInstanceLock::TryClaim() {
-  if (m_fd != -1) return TRUE;
-  if (!MakeDirectories(DirectoryOf(m_path))) return FALSE;
+EClaim CInstanceLock::TryClaim() {
+  m_nClaimError = 0;
+  if (m_fd != -1) return EClaim::kClaimed;
+  if (!MakeDirectories(DirectoryOf(m_path))) {
+    m_nClaimError = errno != 0 ? errno : ENOENT;
+    return EClaim::kUnavailable;
+  }
   const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd == -1) return FALSE;
+  if (fd == -1) {
+    m_nClaimError = errno;
+    return EClaim::kUnavailable;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     ::close(fd);
-    return FALSE;
+    // Only a lock that is taken means another holder; anything else (no
+    // locks on this file system) is a lock that cannot be had at all.
+    if (error == EWOULDBLOCK) return EClaim::kHeld;
+    m_nClaimError = error;
+    return EClaim::kUnavailable;
   }
   m_fd = fd;
-  return TRUE;
+  return EClaim::kClaimed;
 }
 
 void CInstanceLock::Release() {

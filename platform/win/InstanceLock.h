@@ -3,10 +3,19 @@
 // runtime folder ($XDG_RUNTIME_DIR, else the state folder). The lock is
 // never waited for; it ends with the process that holds it, so a program
 // that ended without releasing it leaves it free for the next one.
+// A claim tells "another process holds it" apart from "the lock file cannot
+// be made" (no runtime folder, a read-only folder): only the first means
+// another instance works with the hardware.
 #pragma once
 #include <string>
 
 #include "platform/afx/WinTypes.h"
+
+enum class EClaim {
+  kClaimed,      // this object holds the lock (also when it held it already)
+  kHeld,         // another holder has it
+  kUnavailable,  // the folder or the file cannot be made or locked
+};
 
 class CInstanceLock {
  public:
@@ -16,10 +25,10 @@ class CInstanceLock {
   CInstanceLock(const CInstanceLock&) = delete;
   CInstanceLock& operator=(const CInstanceLock&) = delete;
 
-  // Claims the lock without waiting: TRUE when this object holds it
-  // afterwards (also when it held it already), FALSE when another holder
-  // has it or the file cannot be made.
-  BOOL TryClaim();
+  // Claims the lock without waiting.
+  EClaim TryClaim();
+  // The system error of the last claim that gave kUnavailable (0 else).
+  int GetClaimError() const { return m_nClaimError; }
   // Nothing when not held.
   void Release();
   BOOL IsHeld() const { return m_fd != -1; }
@@ -32,4 +41,5 @@ class CInstanceLock {
  private:
   std::string m_path;
   int m_fd = -1;
+  int m_nClaimError = 0;
 };

@@ -706,7 +706,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
 }
 
 TEST_F(AppServicesTest, OfflineToggleAndTheInstanceLock) {
-  ASSERT_TRUE(theApp.GetInstanceLock().TryClaim());
+  ASSERT_EQ(theApp.GetInstanceLock().TryClaim(), EClaim::kClaimed);
   theApp.OnOffline();  // online -> offline: the hardware and the lock are let go
   EXPECT_TRUE(theApp.IsOffline());
   EXPECT_FALSE(theApp.GetInstanceLock().IsHeld());
@@ -714,7 +714,7 @@ TEST_F(AppServicesTest, OfflineToggleAndTheInstanceLock) {
 
   // Another instance took the hardware: the program stays offline.
   CInstanceLock other("VANTREL_INSTANCE", theApp.GetInstanceLock().GetPath());
-  ASSERT_TRUE(other.TryClaim());
+  ASSERT_EQ(other.TryClaim(), EClaim::kClaimed);
   m_frame.calls.clear();
   theApp.OnOffline();
   EXPECT_TRUE(theApp.IsOffline());
@@ -727,7 +727,21 @@ TEST_F(AppServicesTest, OfflineToggleAndTheInstanceLock) {
   EXPECT_TRUE(theApp.GetInstanceLock().IsHeld());
   // The current sampling mode is applied again (the view hears of it).
   EXPECT_EQ(m_frame.calls, (Calls{"open", "mode 0->0", "title"}));
-  EXPECT_FALSE(other.TryClaim());
+  EXPECT_EQ(other.TryClaim(), EClaim::kHeld);
+}
+
+// A lock file that cannot be made is no other instance: the program goes
+// online without telling the user that the hardware is in use.
+TEST_F(AppServicesTest, OfflineToggleWithALockThatCannotBeMade) {
+  const std::string path = theApp.GetInstanceLock().GetPath();
+  theApp.SetOffline(TRUE);
+  theApp.GetInstanceLock().SetPath("/proc/self/vantrel-none/VANTREL_INSTANCE.lock");
+  theApp.OnOffline();
+  EXPECT_FALSE(theApp.IsOffline());
+  EXPECT_FALSE(theApp.GetInstanceLock().IsHeld());
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(m_frame.calls, (Calls{"open", "mode 0->0", "title"}));
+  theApp.GetInstanceLock().SetPath(path);
 }
 
 TEST_F(AppServicesTest, NewExperimentAndTemplate) {

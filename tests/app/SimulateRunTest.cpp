@@ -37,19 +37,28 @@ class SimulateRunTest : public SensorTableTest {
     ClockUseWall();
     SensorTableTest::TearDown();
   }
-  // What RunSimulation printed, line by line.
-  std::vector<std::string> Run(const std::string& value, double seconds, int* code) {
+  // What RunSimulation printed on its output, line by line (its errors in
+  // `errors` when given).
+  std::vector<std::string> Run(const std::string& value, double seconds, int* code,
+                               std::vector<std::string>* errors = nullptr) {
     std::FILE* out = std::tmpfile();
-    *code = RunSimulation(value, seconds, out);
-    std::rewind(out);
+    std::FILE* err = std::tmpfile();
+    *code = RunSimulation(value, seconds, out, err);
+    std::vector<std::string> lines = Lines(out);
+    std::vector<std::string> errLines = Lines(err);
+    if (errors != nullptr) *errors = errLines;
+    return lines;
+  }
+  static std::vector<std::string> Lines(std::FILE* file) {
+    std::rewind(file);
     std::vector<std::string> lines;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
       std::string line(buffer);
       if (!line.empty() && line.back() == '\n') line.pop_back();
       lines.push_back(line);
     }
-    std::fclose(out);
+    std::fclose(file);
     return lines;
   }
 };
@@ -94,10 +103,12 @@ TEST_F(SimulateRunTest, ThreeSecondsArePrintedRowByRowFromTheLiveColumns) {
 
 TEST_F(SimulateRunTest, AValueThatIsNoListOfTypesIsRefused) {
   int code = -1;
-  const std::vector<std::string> lines = Run("1,x", 3.0, &code);
+  std::vector<std::string> errors;
+  const std::vector<std::string> lines = Run("1,x", 3.0, &code, &errors);
   EXPECT_EQ(code, 2);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "VANTREL_SIMULATE: \"1,x\" is not a list of sensor type codes");
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "VANTREL_SIMULATE: \"1,x\" is not a list of sensor type codes"});
 }
 
 }  // namespace
