@@ -5,6 +5,7 @@
 #include "app/SensorImageList.h"
 #include "app/ZubApp.h"
 #include "app/gui/DlgHelp.h"
+#include "app/gui/DlgNew.h"
 #include "app/gui/GuiText.h"
 #include "pages/gui/WindowClasses.h"
 
@@ -16,6 +17,8 @@ void CZubWxApp::StartWindowSide(bool english) {
   SetAppDisplayName("Vantrel");
   SetMessageService(&m_messages);
   SetReportDesktop(&m_reportDesktop);
+  // The new-experiment dialog's guide link opens the guide window.
+  SetGuideOpener(&OpenGuide);
   m_started = true;
 }
 
@@ -24,6 +27,7 @@ void CZubWxApp::EndWindowSide() {
   // Toolkit pictures, the guide window and its private folder go while
   // the toolkit still runs.
   g_sensorImageList.Destroy();
+  SetGuideOpener({});
   DestroyGuideWindow();
   if (GetReportDesktop() == &m_reportDesktop) SetReportDesktop(nullptr);
   if (GetMessageService() == &m_messages) SetMessageService(nullptr);
