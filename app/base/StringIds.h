@@ -402,3 +402,12 @@ constexpr UINT IDS_FILE_OPEN_ERROR = 9600;           // the file cannot be opene
 constexpr UINT IDS_FILE_OUT_OF_MEMORY = 9601;        // no memory to read the file
 constexpr UINT IDS_PASSWORD_NOT_REPRESENTABLE = 9602;  // a password the file cannot hold
 constexpr UINT IDS_PASSWORD_NO_RANDOM = 9603;        // no salt: the random source failed
+
+// The main frame and the document's commands.
+constexpr UINT IDS_UNTITLED_TITLE = 156;     // the title of a document without a name
+constexpr UINT IDS_TITLE_OFFLINE = 613;           // "(脱离硬件工作)" at the end of the title
+constexpr UINT IDS_APP_TITLE = 57344;             // the application title
+constexpr UINT IDS_PAGE_MENU_ITEM = 9700;         // "页%d:%s": an item of the page list
+constexpr UINT IDS_MENU_BAR = 608;                // the menu bar's title
+constexpr UINT IDS_TOOLBAR_STANDARD = 609;        // "标准": new, open, save
+constexpr UINT IDS_TOOLBAR_EXPERIMENT = 610;      // "实验": acquisition and analysis

@@ -29,6 +29,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_table.inc"
 #include "resources/strings/zh_sampling.inc"
 #include "resources/strings/zh_document.inc"
+#include "resources/strings/zh_frame.inc"
     {0, ""},
 };
 
