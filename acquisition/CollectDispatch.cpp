@@ -10,7 +10,7 @@
 #include "platform/afx/Clock.h"
 #include "platform/win/DeviceInterfaces.h"
 
-LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam) {
+LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam, ISpecDataReceiver* special) {
   int code = 0;
   WORD sub = 0;
   if (!DecodeCollectNotify(wParam, &code, &sub)) return 0;
@@ -29,10 +29,10 @@ LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam) {
     case CN_PARAM_APPLIED:
       break;
     case CN_COLLECT_DONE:
-      // Posted by a handler that reached its end; by the time it arrives the
-      // recording may already have stopped (and another may run, which the
-      // stale notice must not stop).
-      if (theCollectManager.IsRunning()) theCollectManager.StopCollect(static_cast<int>(lParam));
+      // Posted by a handler that reached its end, with its recording's
+      // serial: by the time it arrives that recording may have stopped and
+      // another started, which a stale or repeated notice must not stop.
+      theCollectManager.OnCollectDone(sub, static_cast<int>(lParam));
       break;
     case CN_RECORD_ROW: {
       auto* record = reinterpret_cast<TManualRecordData*>(lParam);
@@ -46,7 +46,8 @@ LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam) {
       app.OnSetupChanged();
       break;
     case CN_SPEC_DATA:
-      // The special page's receiver comes with the pages.
+      if (special != nullptr && lParam != 0)
+        special->OnRecvSpecData(sub, reinterpret_cast<const BYTE*>(lParam));
       break;
     default:
       break;
@@ -100,10 +101,17 @@ void CCollectorRescan::OnDeviceChange() {
   if (wake) wake();
 }
 
-BOOL CCollectorRescan::Poll() {
+BOOL CCollectorRescan::Poll(DWORD* retryMs) {
+  if (retryMs) *retryMs = 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_bPending || ClockNowUs() < m_nDueUs) return FALSE;
+    if (!m_bPending) return FALSE;
+    const ULONGLONG now = ClockNowUs();
+    if (now < m_nDueUs) {
+      // Rounded up, so the next tick is never early.
+      if (retryMs) *retryMs = static_cast<DWORD>((m_nDueUs - now + 999) / 1000);
+      return FALSE;
+    }
     m_bPending = false;
   }
   RescanCollectors();

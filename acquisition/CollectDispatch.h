@@ -10,13 +10,23 @@
 #include "platform/afx/WinTypes.h"
 
 // Runs one notice: 1 and 2 the controller's sensor change, 3 and 4 the
-// device opened and closed, 5 nothing, 6 the controller's stop with lParam
-// as the reason (nothing when no recording runs any more), 7 the
+// device opened and closed, 5 nothing, 6 the controller's end of the
+// recording whose serial the sub-code carries, lParam as the reason (a
+// stale or repeated notice does nothing), 7 the
 // application's row and the record back to the pool, 8 the application's
-// setup change, 21 nothing yet. A wParam outside 0x10000..0x15FFFF and codes
-// 9 to 20 are ignored. Afterwards joins collector workers that ended while
-// stopped. Returns 0.
-LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam);
+// setup change, 21 the special page's bytes (sub-code the count, lParam the
+// bytes, valid during the call) when `special` is given. A wParam outside
+// 0x10000..0x15FFFF and codes 9 to 20 are ignored. Returns 0.
+class ISpecDataReceiver;
+LRESULT DispatchCollectNotify(WPARAM wParam, LPARAM lParam, ISpecDataReceiver* special = nullptr);
+
+// The receiver of a special experiment's byte stream: the active view's
+// special page, when its window exists.
+class ISpecDataReceiver {
+ public:
+  virtual ~ISpecDataReceiver() = default;
+  virtual void OnRecvSpecData(int count, const BYTE* bytes) = 0;
+};
 
 // The receiver that calls DispatchCollectNotify.
 class CCollectNotifyDispatcher : public CCollectNotifyReceiver {
@@ -46,8 +56,10 @@ class CCollectorRescan {
   void StopListening();
   // Any thread (device-interface notices arrive on a backend's thread).
   void OnDeviceChange();
-  // GUI thread: TRUE when a rescan ran.
-  BOOL Poll();
+  // GUI thread: TRUE when a rescan ran. While one is pending but not yet
+  // due (a change came after the owner's timer was set), *retryMs tells
+  // how long to wait again; 0 otherwise.
+  BOOL Poll(DWORD* retryMs = nullptr);
   BOOL IsPending() const;
 
  private:

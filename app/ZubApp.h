@@ -64,10 +64,11 @@ enum : UINT {
   ID_APP_ABOUT = 57664,
 };
 
-// What a command's update request sets: enabled, and a menu text when the
-// handler gives one.
+// What a command's update request sets: enabled, the check mark, and a menu
+// text when the handler gives one.
 struct TCommandState {
   BOOL bEnabled = TRUE;
+  BOOL bChecked = FALSE;
   BOOL bHasText = FALSE;
   std::string strText;
 };

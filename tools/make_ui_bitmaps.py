@@ -8,6 +8,11 @@
                            icons (32 x 32 with transparency)
   icon128.png              the program's icon (32 x 32), in the run-mode
                            dialog
+  toolbar128.bmp           the "标准" toolbar's buttons (new, open, save) and
+  toolbar338.bmp           the "实验" toolbar's (start, stop, record, zero,
+                           zoom out, zoom in, full view, examine, tangent,
+                           select region), 16 x 15 each side by side, 24-bit;
+                           0xC0C0C0 is transparent
 
 and the desktop's icons of the program and of its experiment files into
 tools/desktop/icons/hicolor/<n>x<n>/{apps,mimetypes}/ (48, 64, 128 and 256
@@ -148,6 +153,149 @@ def icons():
             frame(large, x, y, x + 12, y + 12)
     write_png(os.path.join(OUT, 'icon354.png'), large)
 
+MASK = (0xC0, 0xC0, 0xC0)
+TB_W, TB_H = 16, 15
+
+
+def tb_disc(px, cx, cy, r, c):  # pixel corners: the toolbar's small discs
+    for y in range(len(px)):
+        for x in range(len(px[0])):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                px[y][x] = c
+
+
+def ring(px, cx, cy, r0, r1, c):
+    for y in range(len(px)):
+        for x in range(len(px[0])):
+            if r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1:
+                px[y][x] = c
+
+
+def line(px, x0, y0, x1, y1, c):
+    n = max(abs(x1 - x0), abs(y1 - y0), 1)
+    for i in range(n + 1):
+        x = round(x0 + (x1 - x0) * i / n)
+        y = round(y0 + (y1 - y0) * i / n)
+        if 0 <= y < len(px) and 0 <= x < len(px[0]):
+            px[y][x] = c
+
+
+def toolbars():
+    black, white = (0, 0, 0), (255, 255, 255)
+    blue, navy = (40, 100, 200), (20, 40, 110)
+    green, red, dark_red = (20, 160, 40), (220, 30, 30), (150, 0, 0)
+    yellow = (240, 200, 60)
+
+    def button():
+        return canvas(TB_W, TB_H, MASK)
+
+    def new():
+        b = button()
+        box(b, 3, 1, 12, 14, black)
+        box(b, 4, 2, 11, 13, white)
+        box(b, 9, 1, 12, 4, MASK)
+        line(b, 9, 1, 12, 4, black)
+        return b
+
+    def open_():
+        b = button()
+        box(b, 1, 4, 7, 6, black)
+        box(b, 1, 5, 14, 13, black)
+        box(b, 2, 6, 13, 12, yellow)
+        return b
+
+    def save():
+        b = button()
+        box(b, 1, 1, 15, 14, navy)
+        box(b, 3, 2, 13, 7, white)
+        box(b, 4, 9, 12, 14, (200, 200, 200))
+        box(b, 9, 10, 11, 13, navy)
+        return b
+
+    def start():
+        b = button()
+        for x in range(4, 13):
+            h = (12 - x) * 6 // 8
+            box(b, x, 7 - h, x + 1, 8 + h, green)
+        return b
+
+    def stop():
+        b = button()
+        box(b, 3, 3, 13, 13, red)
+        return b
+
+    def record():
+        b = button()
+        tb_disc(b, 7.5, 7, 5, dark_red)
+        tb_disc(b, 7.5, 7, 3, red)
+        return b
+
+    def zero():
+        b = button()
+        ring(b, 7.5, 7, 3.5, 5.5, blue)
+        line(b, 2, 13, 13, 13, black)
+        return b
+
+    def magnifier(sign):
+        b = button()
+        ring(b, 6, 6, 3.5, 5, black)
+        tb_disc(b, 6, 6, 3.4, white)
+        for i in range(4):
+            box(b, 9 + i, 9 + i, 11 + i, 11 + i, navy)
+        box(b, 4, 6, 9, 7, black)
+        if sign == '+':
+            box(b, 6, 4, 7, 9, black)
+        return b
+
+    def full_view():
+        b = button()
+        box(b, 2, 2, 14, 13, black)
+        box(b, 3, 3, 13, 12, white)
+        line(b, 4, 10, 7, 6, blue)
+        line(b, 7, 6, 9, 8, blue)
+        line(b, 9, 8, 12, 4, blue)
+        return b
+
+    def examine():
+        b = button()
+        box(b, 7, 1, 8, 14, black)
+        box(b, 1, 7, 15, 8, black)
+        ring(b, 7.5, 7.5, 2.5, 3.5, red)
+        return b
+
+    def tangent():
+        b = button()
+        for x in range(1, 15):  # a hill, touched on its right flank
+            y = round(3 + (x - 6) ** 2 / 5)
+            box(b, x, y, x + 1, y + 1, blue)
+        line(b, 5, 2, 14, 13, red)
+        return b
+
+    def select_region():
+        b = button()
+        for x in range(2, 14):
+            if x % 2 == 0:
+                b[2][x] = black
+                b[12][x] = black
+        for y in range(2, 13):
+            if y % 2 == 0:
+                b[y][2] = black
+                b[y][13] = black
+        box(b, 4, 4, 12, 11, (170, 200, 240))
+        return b
+
+    def strip(buttons):
+        px = canvas(TB_W * len(buttons), TB_H, MASK)
+        for i, b in enumerate(buttons):
+            for y in range(TB_H):
+                px[y][i * TB_W:(i + 1) * TB_W] = b[y]
+        return px
+
+    write_bmp(os.path.join(OUT, 'toolbar128.bmp'), strip([new(), open_(), save()]))
+    write_bmp(os.path.join(OUT, 'toolbar338.bmp'),
+              strip([start(), stop(), record(), zero(), magnifier('-'), magnifier('+'),
+                     full_view(), examine(), tangent(), select_region()]))
+
 
 def disc(px, cx, cy, r, c):
     for y in range(len(px)):
@@ -237,3 +385,4 @@ if __name__ == '__main__':
     flags()
     icons()
     desktop_icons()
+    toolbars()

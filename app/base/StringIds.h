@@ -476,3 +476,12 @@ constexpr UINT IDS_REPLAY_GROUP = 9851;             // the labels "数据组", "
 constexpr UINT IDS_REPLAY_SPEED = 9852;
 constexpr UINT IDS_REPLAY_SPEED_ONE = 9853;         // the button "1倍"
 constexpr UINT IDS_REPLAY_STOP = 9854;              // the button "停止"
+
+// The main frame and the document's commands.
+constexpr UINT IDS_UNTITLED_TITLE = 156;     // the title of a document without a name
+constexpr UINT IDS_TITLE_OFFLINE = 613;           // "(脱离硬件工作)" at the end of the title
+constexpr UINT IDS_APP_TITLE = 57344;             // the application title
+constexpr UINT IDS_PAGE_MENU_ITEM = 9700;         // "页%d:%s": an item of the page list
+constexpr UINT IDS_MENU_BAR = 608;                // the menu bar's title
+constexpr UINT IDS_TOOLBAR_STANDARD = 609;        // "标准": new, open, save
+constexpr UINT IDS_TOOLBAR_EXPERIMENT = 610;      // "实验": acquisition and analysis

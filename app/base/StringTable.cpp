@@ -32,6 +32,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_page.inc"
 #include "resources/strings/zh_report.inc"
 #include "resources/strings/zh_replay.inc"
+#include "resources/strings/zh_frame.inc"
     {0, ""},
 };
 

@@ -321,16 +321,24 @@ struct CLibUsbBackend::State {
 CLibUsbBackend::CLibUsbBackend() : m_state(std::make_unique<State>()) {}
 CLibUsbBackend::~CLibUsbBackend() { Stop(); }
 
-BOOL CLibUsbBackend::Start(const std::vector<UsbCollectorModel>& models) {
+std::string CLibUsbBackend::FormatError(const char* call, int code) {
+  return std::string(call) + ": " + libusb_strerror(code) + " (" + libusb_error_name(code) + ")";
+}
+
+BOOL CLibUsbBackend::Start(const std::vector<UsbCollectorModel>& models, std::string* error) {
   State& s = *m_state;
+  if (error) error->clear();
   if (s.context) return TRUE;
-  if (libusb_init(&s.context) != 0) {
+  const int init = libusb_init(&s.context);
+  if (init != 0) {
     s.context = nullptr;
+    if (error) *error = FormatError("libusb_init", init);
     return FALSE;
   }
   if (!libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) {
     libusb_exit(s.context);
     s.context = nullptr;
+    if (error) *error = FormatError("libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)", LIBUSB_ERROR_NOT_SUPPORTED);
     return FALSE;
   }
   s.models = models;
@@ -355,6 +363,7 @@ BOOL CLibUsbBackend::Start(const std::vector<UsbCollectorModel>& models) {
       &s, &s.hotplug);
   if (rc != 0) {
     Stop();
+    if (error) *error = FormatError("libusb_hotplug_register_callback", rc);
     return FALSE;
   }
   s.events = std::thread([&s] {

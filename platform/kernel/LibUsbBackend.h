@@ -36,10 +36,15 @@ class CLibUsbBackend {
   CLibUsbBackend& operator=(const CLibUsbBackend&) = delete;
 
   // Starts watching the bus: present matching devices arrive at once.
-  // FALSE when libusb cannot start or has no hot-plug support.
-  BOOL Start(const std::vector<UsbCollectorModel>& models);
+  // FALSE when libusb cannot start, has no hot-plug support or refuses the
+  // hot-plug callback; `error` then names the failing call with libusb's
+  // text of its error (shown to the user, who may fix the permissions).
+  BOOL Start(const std::vector<UsbCollectorModel>& models, std::string* error = nullptr);
   // Stops watching; devices still present are removed.
   void Stop();
+
+  // The text of a failed call: "call: libusb's text (error name)".
+  static std::string FormatError(const char* call, int code);
 
  private:
   struct State;

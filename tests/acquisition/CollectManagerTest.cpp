@@ -8,6 +8,7 @@
 #include "support/CollectorStandIn.h"
 #include "FakeAcquisitionApp.h"
 #include "SensorTableSupport.h"
+#include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/NotifyPumpThread.h"
@@ -407,6 +408,68 @@ TEST_F(ControllerTest, StartStopAndRecord) {
   EXPECT_TRUE(M().StartCollect());
   EXPECT_TRUE(M().StopCollect(0));
   EXPECT_EQ(m_app.Take(), (Calls{"started", "stopped 0"}));
+}
+
+// The end notice of a recording carries its serial: a late notice of the
+// previous recording, or the same notice twice, leaves the one now running.
+TEST_F(ControllerTest, AStaleCollectDoneLeavesTheNewRecordingRunning) {
+  M().GetCollector().SetOpenForTest(TRUE);
+  SetDetected({1, 0, 0, 0});
+  ASSERT_GE(Add(1), 0);
+  auto done = [](int serial, int reason) {
+    DispatchCollectNotify(MakeCollectNotifyWParam(CN_COLLECT_DONE, static_cast<WORD>(serial)),
+                          reason);
+  };
+  ASSERT_TRUE(M().StartCollect());
+  const int first = M().GetRecordSerial();
+  ASSERT_TRUE(M().StopCollect(0));
+  ASSERT_TRUE(M().StartCollect());
+  const int second = M().GetRecordSerial();
+  ASSERT_NE(first, second);
+  m_app.Take();
+  done(first, 0);
+  EXPECT_TRUE(M().IsRunning());
+  EXPECT_TRUE(m_app.Take().empty());
+  done(second, 0);
+  EXPECT_FALSE(M().IsRunning());
+  EXPECT_EQ(m_app.Take(), (Calls{"stopped 0"}));
+  // Repeated after the stop, and after the next start.
+  done(second, 0);
+  EXPECT_TRUE(m_app.Take().empty());
+  ASSERT_TRUE(M().StartCollect());
+  m_app.Take();
+  done(second, 1);
+  EXPECT_TRUE(M().IsRunning());
+  done(M().GetRecordSerial(), 1);
+  EXPECT_FALSE(M().IsRunning());
+  EXPECT_EQ(m_app.Take(), (Calls{"stopped 1"}));
+}
+
+// The notice decoder: codes 9 to 20 do nothing (8, the set-up change, is the
+// control); a special experiment's bytes reach the special page when there
+// is one, and nothing happens without.
+TEST_F(ControllerTest, NoticeDecoderIgnoresCodes9To20AndHandsSpecialBytesToThePage) {
+  m_app.Take();
+  for (int code = 8; code <= 20; ++code) {
+    EXPECT_EQ(DispatchCollectNotify(MakeCollectNotifyWParam(code, 3), 0), 0);
+    EXPECT_EQ(m_app.Take(), code == 8 ? Calls{"setup"} : Calls{}) << code;
+  }
+  EXPECT_EQ(DispatchCollectNotify(0xFFFF, 0), 0);
+  EXPECT_EQ(DispatchCollectNotify(0x160000, 0), 0);
+  EXPECT_TRUE(m_app.Take().empty());
+
+  struct Page : ISpecDataReceiver {
+    void OnRecvSpecData(int count, const BYTE* bytes) override {
+      received.assign(bytes, bytes + count);
+    }
+    std::vector<BYTE> received;
+  } page;
+  const BYTE bytes[5] = {1, 2, 3, 4, 5};
+  const WPARAM spec = MakeCollectNotifyWParam(CN_SPEC_DATA, 4);
+  EXPECT_EQ(DispatchCollectNotify(spec, reinterpret_cast<LPARAM>(bytes)), 0);
+  EXPECT_EQ(DispatchCollectNotify(spec, reinterpret_cast<LPARAM>(bytes), &page), 0);
+  EXPECT_EQ(page.received, (std::vector<BYTE>{1, 2, 3, 4}));
+  EXPECT_TRUE(m_app.Take().empty());
 }
 
 // The live time column belongs to the recording: once stopped, the live

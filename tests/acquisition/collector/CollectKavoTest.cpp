@@ -680,6 +680,75 @@ TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {
   rescan.StopListening();
 }
 
+// Device changes restart the wait: three within 500 ms give one rescan, due
+// 500 ms after the last.
+TEST_F(CollectKavoTest, DeviceChangesWithinTheDelayGiveOneRescan) {
+  CCollectorRescan rescan;
+  int rescans = 0;
+  DWORD retry = 0;
+  auto poll = [&] {
+    BOOL ran = FALSE;
+    Gui([&] { ran = rescan.Poll(&retry); });
+    rescans += ran ? 1 : 0;
+  };
+  ClockUseStepped(1'000'000);
+  for (int i = 0; i < 3; ++i) {
+    rescan.OnDeviceChange();
+    ClockAdvanceUs(200'000);
+    poll();
+  }
+  EXPECT_EQ(rescans, 0);
+  EXPECT_EQ(retry, 300u);  // 500 ms after the third change
+  ClockAdvanceUs(299'000);
+  poll();
+  EXPECT_EQ(rescans, 0);
+  EXPECT_EQ(retry, 1u);
+  ClockAdvanceUs(1'000);
+  poll();
+  poll();
+  EXPECT_EQ(rescans, 1);
+  EXPECT_EQ(retry, 0u);
+  EXPECT_FALSE(rescan.IsPending());
+}
+
+// A second collector plugged leaves the open one; the open one unplugged
+// while another is present: that one opens.
+TEST_F(CollectKavoTest, RescanKeepsTheOpenCollectorAndMovesToAnotherWhenItGoes) {
+  PlugCollector({1, 0, 0, 0});
+  OpenAndIdentify(1);
+  const std::string first = K().GetPath();
+  CCollectorRescan rescan;
+  rescan.Listen();
+  auto rescanned = [&] {
+    EXPECT_TRUE(WaitFor([&] { return rescan.IsPending(); }));
+    ClockAdvanceUs(kRescanDelayMs * 1000);
+    BOOL ran = FALSE;
+    Gui([&] { ran = rescan.Poll(); });
+    return ran;
+  };
+  CSimCollectorRig second = CSimCollectorRig::Plug("sim-collector-2");
+  second.collector->PlugSensor(0, 1);
+  ASSERT_TRUE(rescanned());
+  EXPECT_TRUE(K().IsOpen());
+  EXPECT_EQ(K().GetPath(), first);
+  std::vector<std::string> paths;
+  ASSERT_TRUE(EnumCollectorPaths(&paths, nullptr));
+  ASSERT_EQ(paths.size(), 2u);
+  const std::string other = paths[0] == first ? paths[1] : paths[0];
+
+  m_rig.Unplug();
+  ASSERT_TRUE(rescanned());
+  EXPECT_TRUE(K().IsOpen());
+  EXPECT_EQ(K().GetPath(), other);
+  // The first plugged again, now listed after or before: the open one stays.
+  m_rig = CSimCollectorRig::Plug("sim-collector-1");
+  ASSERT_TRUE(rescanned());
+  EXPECT_EQ(K().GetPath(), other);
+  rescan.StopListening();
+  Gui([] { K().Close(); });
+  second.Unplug();
+}
+
 TEST_F(CollectKavoTest, CloseAndReopenLeaveOneWorker) {
   PlugCollector({1, 0, 0, 0});
   for (int round = 0; round < 3; ++round) {

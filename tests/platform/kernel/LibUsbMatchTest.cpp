@@ -70,4 +70,22 @@ TEST(LibUsbMatch, BadSettingsAreRefusedWithTheirLine) {
   EXPECT_FALSE(LoadUsbCollectorModels("/nonexistent/usb.kcfg", models));
 }
 
+// A refused start names the failing call with libusb's text; this machine may
+// have a USB stack or not, so either outcome is checked for its form.
+TEST(LibUsbBackend, StartGivesTheFailingCallsText) {
+  EXPECT_EQ(CLibUsbBackend::FormatError("libusb_init", -3),
+            "libusb_init: Access denied (insufficient permissions) (LIBUSB_ERROR_ACCESS)");
+  CLibUsbBackend backend;
+  std::string error = "stale";
+  if (backend.Start({}, &error)) {
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(backend.Start({}, &error));  // started once
+    EXPECT_EQ(error, "");
+    backend.Stop();
+  } else {
+    EXPECT_EQ(error.rfind("libusb_", 0), 0u) << error;
+    EXPECT_NE(error.find(": "), std::string::npos) << error;
+  }
+}
+
 }  // namespace
