@@ -96,7 +96,9 @@ CDataGroup* CZubApp::GetLiveGroup() { return theDataManager.GetLiveGroup(); }
 
 BOOL CZubApp::IsCollecting() const { return theCollectManager.IsRunning(); }
 
-BOOL CZubApp::IsIdle() const { return !IsCollecting() && theCollectManager.GetMode() != 4; }
+BOOL CZubApp::IsIdle() const {
+  return !IsCollecting() && theCollectManager.GetMode() != SAMPLING_SPECIAL;
+}
 
 BOOL CZubApp::IsDocUnlocked() const {
   if (m_pMainFrame == nullptr || m_pActiveDocument == nullptr) return FALSE;
@@ -120,7 +122,7 @@ ILabPageLink* CZubApp::GetActivePage() const {
 
 BOOL CZubApp::OnCollectStarted() {
   if (m_pActiveDocument != nullptr) m_pActiveDocument->OnStartCollect();
-  m_nRunState = 1;
+  m_nRunState = RUN_RECORDING;
   if (m_pMainFrame != nullptr) m_pMainFrame->EnableRefreshTimer(TRUE);
   SetCurRecord(0, nullptr);
   return TRUE;
@@ -128,7 +130,7 @@ BOOL CZubApp::OnCollectStarted() {
 
 void CZubApp::OnCollectStopped(int reason) {
   if (m_pMainFrame != nullptr) m_pMainFrame->StartStopTimer();
-  m_nRunState = 0;
+  m_nRunState = RUN_IDLE;
   // With a modal dialog open the main window is disabled: no box over it.
   if (m_pMainFrame == nullptr || !m_pMainFrame->IsEnabled()) return;
   if (reason == 1) ShowMessage(IDS_COLLECTOR_LOST, MB_OK | MB_ICONWARNING);

@@ -27,9 +27,12 @@
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/DataManager.h"
+#include "pages/LabWndRules.h"
+#include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/Profile.h"
+#include "support/AppStandIns.h"
 
 using namespace sensortest;
 
@@ -87,7 +90,7 @@ class RecordingFrame : public IMainFrameLink {
   Calls calls;
 };
 
-class RecordingDocument : public IDocumentState {
+class RecordingDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL m) override { modified = m; }
   BOOL IsModified() override { return modified; }
@@ -129,8 +132,8 @@ class AppServicesTest : public SensorTableTest {
     theApp.SetMainFrame(&m_frame);
     theApp.SetActiveDocument(&m_doc);
     theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
-    theApp.m_nCurRecord = 0;
-    theApp.m_nRunState = 0;
+    theApp.SetCurRecord(0);
+    theApp.SetRunState(0);
     theApp.SetOffline(FALSE);
     theApp.GetInstanceLock().SetPath(m_dir / "instance.lock");
     m_messages.Clear();
@@ -142,8 +145,8 @@ class AppServicesTest : public SensorTableTest {
     theApp.SetActiveDocument(nullptr);
     theApp.GetInstanceLock().Release();
     theApp.SetOffline(FALSE);
-    theApp.m_nCurRecord = 0;
-    theApp.m_nRunState = 0;
+    theApp.SetCurRecord(0);
+    theApp.SetRunState(0);
     theDataManager.RemoveAll();
     SensorTableTest::TearDown();
   }
@@ -205,6 +208,29 @@ TEST_F(AppServicesTest, DocVersionComparedFromTheLowByteEachByteSigned) {
   EXPECT_EQ(theApp.GetDocVersion(), 0x02000104u);
 }
 
+// The open document's version answers callers outside a read; a reader
+// gates on the archive it reads from, whatever the application holds.
+TEST_F(AppServicesTest, ReadersGateOnTheArchiveNotOnTheOpenDocument) {
+  TChartRecord out;
+  out.nAutoMode = 2;
+  CArchive stored;
+  out.Serialize(stored);
+  const std::vector<BYTE>& bytes = stored.GetBuffer();
+  struct {
+    DWORD app, archive;
+    int mode;
+  } cases[] = {{kDocVersion3000, kDocVersion4102, 2}, {kDocVersion4102, kDocVersion4101, 1}};
+  for (const auto& c : cases) {
+    theApp.SetDocVersion(c.app);
+    CArchive load(bytes.data(), bytes.size());
+    load.SetFileVersion(c.archive);
+    TChartRecord in;  // auto mode 1 unless read
+    in.Serialize(load);
+    EXPECT_EQ(in.nAutoMode, c.mode) << std::hex << c.app << " " << c.archive;
+  }
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+}
+
 TEST_F(AppServicesTest, RunStateQueries) {
   EXPECT_TRUE(theApp.IsIdle());
   M().SetCollectingForTest(TRUE);
@@ -214,7 +240,7 @@ TEST_F(AppServicesTest, RunStateQueries) {
   M().m_param.nMode = 4;
   EXPECT_FALSE(theApp.IsIdle());
   M().m_param.nMode = 0;
-  theApp.m_nRunState = 2;
+  theApp.SetRunState(2);
   EXPECT_TRUE(theApp.IsReplaying());
   EXPECT_TRUE(theApp.IsIdle());  // replay does not count
 
@@ -505,7 +531,7 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     for (CDataItem* item : {t, f, ph, n}) item->SetCount(0);
-    theApp.m_nCurRecord = 2;
+    theApp.SetCurRecord(2);
     m_frame.calls.clear();
     m_frame.page.calls.clear();
     TManualRecordData r{};
@@ -531,7 +557,7 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
 
   // Kind 2: one value appended to the first column, nothing else.
   for (CDataItem* item : {t, f, ph, n}) item->SetCount(0);
-  theApp.m_nCurRecord = 0;
+  theApp.SetCurRecord(0);
   m_frame.calls.clear();
   TManualRecordData one{};
   one.nCount = 2;
@@ -572,9 +598,10 @@ TEST_F(AppServicesTest, RowNamingARemovedColumnSkipsIt) {
 // ---------------------------------------------------------------- run notices
 
 TEST_F(AppServicesTest, StartAndStopNotices) {
-  theApp.m_nCurRecord = 5;
+  theApp.SetCurRecord(5);
+  m_frame.page.calls.clear();
   EXPECT_TRUE(theApp.OnCollectStarted());
-  EXPECT_EQ(theApp.m_nRunState, 1);
+  EXPECT_EQ(theApp.GetRunState(), 1);
   EXPECT_EQ(theApp.GetCurRecord(), 0);
   EXPECT_EQ(m_doc.calls, (Calls{"start"}));
   EXPECT_EQ(m_frame.calls, (Calls{"refresh 1"}));
@@ -593,21 +620,21 @@ TEST_F(AppServicesTest, StartAndStopNotices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    theApp.m_nRunState = 1;
+    theApp.SetRunState(1);
     m_frame.enabled = c.enabled;
     m_frame.calls.clear();
     m_messages.Clear();
     theApp.OnCollectStopped(c.reason);
-    EXPECT_EQ(theApp.m_nRunState, 0);
+    EXPECT_EQ(theApp.GetRunState(), 0);
     EXPECT_EQ(m_frame.calls, (Calls{"timer 113"}));
     EXPECT_EQ(Shown(), c.shown);
   }
   // Without a main window: idle, no box, no timer.
   theApp.SetMainFrame(nullptr);
   m_messages.Clear();
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   theApp.OnCollectStopped(1);
-  EXPECT_EQ(theApp.m_nRunState, 0);
+  EXPECT_EQ(theApp.GetRunState(), 0);
   EXPECT_TRUE(m_messages.GetShown().empty());
 }
 

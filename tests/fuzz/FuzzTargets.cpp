@@ -10,6 +10,7 @@
 #include "app/GlobalObjects.h"
 #include "app/base/Utilities.h"
 #include "app/ZubApp.h"
+#include "tests/support/AppStandIns.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -25,11 +26,9 @@ namespace fuzz {
 namespace {
 
 // A document that only takes the modified marks.
-class CQuietDocument : public IDocumentState {
+class CQuietDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void OnColumnAdded(CDataItem*, INT_PTR) override {}
 };
 
 CQuietDocument g_document;
@@ -238,7 +237,6 @@ void SetUp() {
   ResetStyleSlots();
   theApp.SetActiveDocument(&g_document);
   theApp.SetLanguage(CZubApp::LANG_CHINESE);
-  theApp.SetDocVersion(0x02000104);
 }
 
 const std::vector<TTarget>& Targets() {
