@@ -173,9 +173,9 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL CheckSensors(std::string* message);
   CDataItem* GetLink(int index) const;
 
-  // The setting checks of the sampling pages. Each writes its message (or
-  // nothing) into *message; FALSE refuses the setting, TRUE with a message
-  // is a warning.
+  // The setting checks of the sampling pages (ModeSettings.cpp). Each
+  // writes its message (or nothing) into *message; FALSE refuses the
+  // setting, TRUE with a message is a warning.
   BOOL CheckTimerSetting(const TTimerModeSetting* setting, std::string* message) const;
   BOOL CheckTriggerSetting(const TTriggerModeSetting* setting, std::string* message) const;
   BOOL CheckGDMSetting(const TGDMModeSetting* setting, std::string* message) const;

@@ -4,7 +4,9 @@
 // 64-bit double), so the fields and their order are a file format. Rows
 // index SampleRateTable and SampleTimeTable. A value read that indexes a
 // table or names a code is checked: outside its range the record's default
-// is kept, with a log line. Window-free.
+// is kept, with a log line. The sampling pages' checks of a record
+// against the present sensors (CCollectManager::CheckTimerSetting and the
+// others) are defined with the records, in ModeSettings.cpp. Window-free.
 #pragma once
 #include <cstdint>
 
