@@ -1,6 +1,7 @@
 #include "acquisition/CollectManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "acquisition/AcquisitionApp.h"
@@ -253,7 +254,17 @@ BOOL CCollectManager::ZeroChannel(int channel) {
     SetChannelRaw(ch, 0);
     return TRUE;
   }
-  sensor->SetZeroOffset(sensor->Convert(static_cast<unsigned>(GetChannelRaw(ch))));
+  // Convert takes the zero offset away before its scale (the electrode
+  // constant), so the offset that makes the present reading zero is the
+  // reading divided by the scale; the scale itself would leave a scaled
+  // sensor reading non-zero.
+  const double reading = sensor->Convert(static_cast<unsigned>(GetChannelRaw(ch)));
+  const double scale = sensor->GetScale();
+  if (IsMissingValue(reading) || !std::isfinite(reading) || scale == 0.0 || !std::isfinite(scale)) {
+    theSyslog.WriteLog(1, TRUE, "CH%d not zeroed: its reading has no value\n", channel + 1);
+    return TRUE;
+  }
+  sensor->SetZeroOffset(reading / scale);
   return TRUE;
 }
 

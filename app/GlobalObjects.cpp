@@ -12,6 +12,7 @@
 #include "app/base/MemPool.h"
 #include "app/base/ModifiedNotifier.h"
 #include "app/SelectedFlag.h"
+#include "app/SensorImageList.h"
 #include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -47,7 +48,8 @@ class CActiveDocumentModified final : public IModifiedTarget {
 CActiveDocumentModified g_activeDocumentModified;
 const bool g_activeDocumentModifiedInstalled = (SetModifiedTarget(&g_activeDocumentModified), true);
 }  // namespace
-// 6 theReplayDlg, 7 g_sensorImageList
+// 6 theReplayDlg
+CSensorImageList g_sensorImageList;   // 7
 CFitModelTable g_fitModels;           // 8
 // 9 g_labWndClassName
 CSelectedFlag theSelectedFlag;        // 10

@@ -19,7 +19,8 @@ class CSelectedFlag {
   CSelectedFlag& operator=(const CSelectedFlag&) = delete;
 
   // Makes the marker's window under `mainWindow` (loading the bitmaps the
-  // first time): at (3, 3) to (14, 12), disabled so it never takes clicks.
+  // first time): at (3, 3) to (14, 12), hidden until ShowIn, disabled so it
+  // never takes clicks.
   BOOL Create(wxWindow* mainWindow);
   // Shows the marker in `window` (its new parent) at (3, 3) with bitmap 316
   // when `selected`, else 315; makes the marker's window first when there

@@ -46,14 +46,34 @@ function(vantrel_add_test_program target found label lib)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set(props LABELS ${label})
-  # Window tests share the one virtual display: simulated keys and the
-  # focus belong to one test at a time.
-  if(label STREQUAL "gui")
-    list(APPEND props RESOURCE_LOCK display)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Window tests (the window programs and the chart control's, whose panel
+  # tests need one) run each in a virtual display of its own, side by side.
+  set(wrap "")
+  if(label STREQUAL "gui" OR label STREQUAL "chart")
+    set(wrap "[==[${CMAKE_SOURCE_DIR}/tools/with-display.sh]==]")
   endif()
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ${props}
-    DISCOVERY_TIMEOUT 60)
+  vantrel_add_suite_tests(${target} ${label} "${wrap}" "")
+endfunction()
+
+# One CTest test per gtest suite of `target` (cmake/GTestSuites.cmake),
+# listed after each link.
+function(vantrel_add_suite_tests target label wrap lock)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+            -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${ctest_file}"
+            -D "NAME=${target}" -D "LABEL=${label}" -D "WORKDIR=${CMAKE_BINARY_DIR}"
+            -D "WRAP=${wrap}" -D "LOCK=${lock}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${ctest_file}]==])\n"
+    "  include([==[${ctest_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

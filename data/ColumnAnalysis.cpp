@@ -151,7 +151,7 @@ struct FitRow {
   Mapping map;
 };
 
-const FitRow kFitRows[FIT_MODEL_COUNT] = {
+constexpr FitRow kFitRows[FIT_MODEL_COUNT] = {
     {FIT_PROPORTIONAL, nullptr, nullptr, Proportional, 2, Slope},
     {FIT_LINE, nullptr, nullptr, Polynomial, 2, AsSolved},
     {FIT_QUADRATIC, nullptr, nullptr, Polynomial, 3, AsSolved},
@@ -169,6 +169,15 @@ const FitRow kFitRows[FIT_MODEL_COUNT] = {
     {FIT_SINE, nullptr, nullptr, Sine, 4, AsSolved},
 };
 
+// CurveFit indexes the table by kind.
+constexpr bool RowsInKindOrder() {
+  for (int i = 0; i < FIT_MODEL_COUNT; ++i) {
+    if (kFitRows[i].kind != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInKindOrder(), "kFitRows[i] must be the row of kind i");
+
 // Collects the present rows of first .. first + count - 1 into the
 // thread's points, applies the row's transforms and drops the rows they
 // leave without a value.
@@ -184,23 +193,38 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
     p.Y.resize(size);
   }
   int n = 0;
-  for (long long r = begin; r < end; ++r) {
-    const double vx = x->GetValue(static_cast<int>(r));
-    const double vy = y->GetValue(static_cast<int>(r));
-    if (!IsPresent(vx) || !IsPresent(vy)) continue;
-    p.X[n] = vx;
-    p.Y[n] = vy;
-    ++n;
+  double* X = p.X.data();
+  double* Y = p.Y.data();
+  if (x->GetType() != DT_TEXT && y->GetType() != DT_TEXT) {
+    // Only text cells need their type (they are parsed); every other
+    // type's value is its array's, read here directly: a call through the
+    // type for each value cost the one-term fits a third of their time.
+    // Each row is written and kept only when present, without a branch.
+    const double* xs = x->GetValues().data();
+    const double* ys = y->GetValues().data();
+    for (long long r = begin; r < end; ++r) {
+      X[n] = xs[r];
+      Y[n] = ys[r];
+      n += IsPresent(xs[r]) & IsPresent(ys[r]);
+    }
+  } else {
+    for (long long r = begin; r < end; ++r) {
+      const double vx = x->GetValue(static_cast<int>(r));
+      const double vy = y->GetValue(static_cast<int>(r));
+      X[n] = vx;
+      Y[n] = vy;
+      n += IsPresent(vx) & IsPresent(vy);
+    }
   }
   if (row.x != nullptr || row.y != nullptr) {
-    if (row.x != nullptr) row.x(p.X.data(), n, exponent);
-    if (row.y != nullptr) row.y(p.Y.data(), n, exponent);
+    if (row.x != nullptr) row.x(X, n, exponent);
+    if (row.y != nullptr) row.y(Y, n, exponent);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-      if (!IsPresent(p.X[i]) || !IsPresent(p.Y[i])) continue;
-      p.X[kept] = p.X[i];
-      p.Y[kept] = p.Y[i];
-      ++kept;
+      const double vx = X[i], vy = Y[i];
+      X[kept] = vx;
+      Y[kept] = vy;
+      kept += IsPresent(vx) & IsPresent(vy);
     }
     n = kept;
   }

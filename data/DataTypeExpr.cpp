@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_set>
 
 #include "data/DataLock.h"
 #include "app/base/StringIds.h"
@@ -13,6 +12,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataSubject.h"
+#include "data/FormulaCycle.h"
 #include "pages/fit/FitSolvers.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Format.h"
@@ -62,31 +62,20 @@ bool IsBareDerivative(const std::string& expr) {
   return IsItemVarName(y) && IsItemVarName(x) && y != x;
 }
 
-// TRUE when `from` is a formula column that reads `target`, directly or
-// through other formula columns.
-bool DependsOn(const CDataItem* from, const CDataItem* target,
-               std::unordered_set<const CDataItem*>& visited) {
-  if (from->GetType() != DT_EXPR) return false;
-  for (const TExprSource& src : from->GetSources()) {
-    if (src.source == target) return true;
-    if (src.source != nullptr && visited.insert(src.source).second &&
-        DependsOn(src.source, target, visited)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The first of the columns that reads `item` (or is it), if any: using it
 // in item's formula would make formula columns compute each other without
-// end.
+// end. A column nothing observes is read by no formula column (a formula
+// column observes its sources), so no walk leads back to it: compiling a
+// document's chain column after column costs no walk at all.
 const CDataItem* FindCycle(const CDataItem* item,
                            const std::vector<const CDataItem*>& uses) {
-  std::unordered_set<const CDataItem*> visited;
-  for (const CDataItem* used : uses) {
-    if (used == item || DependsOn(used, item, visited)) return used;
+  if (item->GetObserverCount() == 0) {
+    return std::find(uses.begin(), uses.end(), item) != uses.end() ? item : nullptr;
   }
-  return nullptr;
+  return FindFormulaCycle(item, uses, [](const CDataItem* column, auto visit) {
+    if (column->GetType() != DT_EXPR) return;
+    for (const TExprSource& src : column->GetSources()) visit(src.source);
+  });
 }
 
 std::string CycleMessage(const CDataItem* used) {
@@ -164,7 +153,16 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
         uses.push_back(column);
       }
     }
-  } catch (const mu::ParserError&) {
+  } catch (const mu::ParserError& e) {
+    // The engine lists the names by parsing the text again, which it has
+    // just accepted; should it fail anyway, the text is refused with its
+    // complaint rather than checked for cycles over a partial list.
+    if (error) {
+      *error = FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(),
+                            CExprParser::ErrorMessage(e.GetCode(), e.GetToken(), e.GetPos()).c_str(),
+                            e.GetCode());
+    }
+    return FALSE;
   }
   if (const CDataItem* cycle = FindCycle(item, uses)) {
     if (error) *error = CycleMessage(cycle);
@@ -275,6 +273,52 @@ void CDataTypeExpr::EvaluateRows(CDataItem* item, int first, int end) {
       return;
     }
   }
+  CExprParser* parser = item->m_pParser.get();
+  if (item->m_nExprKind == EXPR_FORMULA && parser != nullptr && parser->IsParsed()) {
+    // EvaluateRow over the range with each source's array taken once (a
+    // text column's cells still go through its type): per row, only the
+    // engine's evaluation remains.
+    struct TRead {
+      const double* values;
+      int count;
+      CDataItem* text;
+      double* cell;
+    };
+    std::vector<TRead> reads;
+    reads.reserve(item->m_arrSources.size());
+    for (TExprSource& src : item->m_arrSources) {
+      CDataItem* source = src.source;
+      if (source->GetType() == DT_TEXT) {
+        reads.push_back({nullptr, 0, source, src.cell});
+      } else {
+        reads.push_back({source->GetValues().data(), source->GetCount(), nullptr, src.cell});
+      }
+    }
+    std::string error;
+    for (int row = first; row < end; ++row) {
+      bool present = true;
+      for (const TRead& r : reads) {
+        const double v = r.text != nullptr ? r.text->GetValue(row)
+                         : row < r.count   ? r.values[row]
+                                           : MISSING_VALUE;
+        if (!IsPresent(v)) {
+          present = false;
+          break;
+        }
+        *r.cell = v;
+      }
+      double result = MISSING_VALUE;
+      if (present) {
+        result = parser->Evaluate(&error);
+        if (!error.empty()) {
+          WriteFormulaLog(error);
+          error.clear();
+        }
+      }
+      item->m_arrValues[row] = result;
+    }
+    return;
+  }
   for (int row = first; row < end; ++row) {
     item->m_arrValues[row] = EvaluateRow(item, row);
   }
@@ -383,9 +427,7 @@ void CDataTypeExpr::RecomputeRange(CDataItem* item, CDataItem* sender,
   if (item->m_nExprKind == EXPR_FORMULA) {
     const int end = first + count;
     if (item->GetCount() < end) item->SetCount(end);
-    for (int row = first; row < end; ++row) {
-      item->m_arrValues[row] = EvaluateRow(item, row);
-    }
+    EvaluateRows(item, first, end);
     item->Notify(nullptr, DC_VALUES, first, count);
   } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
     // A changed row also changes the slopes of its neighbours.

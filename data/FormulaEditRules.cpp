@@ -74,6 +74,10 @@ BOOL CheckFormulaText(CExprParser& parser, const std::string& text, std::string*
     for (const auto& kv : parser.GetUsedVar())
       if (CExprParser::ItemFromVarName(kv.first) != nullptr) names.push_back(kv.first);
   } catch (const mu::ParserError&) {
+    // The engine lists the names by parsing the text again, which it has
+    // just accepted; should it fail anyway, no names are known and the
+    // derivative's form cannot be confirmed: refused as below.
+    names.clear();
   }
   std::string expr;
   for (char c : parser.GetExpr())

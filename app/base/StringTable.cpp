@@ -27,6 +27,7 @@ const Entry kChinese[] = {
 #include "resources/strings/zh_special.inc"
 #include "resources/strings/zh_meter.inc"
 #include "resources/strings/zh_table.inc"
+#include "resources/strings/zh_sampling.inc"
     {0, ""},
 };
 

@@ -219,11 +219,12 @@ void CIconCombo::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) c
   const auto it = m_icons.find(item);
   if (it != m_icons.end())
     dc.DrawBitmap(it->second, rect.x + 1, rect.y + (rect.height - it->second.GetHeight()) / 2, true);
+  // The text follows the icon's column (also where an item has none).
   wxRect text = rect;
-  text.x += 17;
-  text.width -= 17 + 2;
+  text.x += kIconTextLeft;
+  text.width -= kIconTextLeft + 2;
   dc.SetFont(GetFont());
-  dc.DrawLabel(GetString(item), text, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+  dc.DrawLabel(GetString(item), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
 }
 
 // ---- CSymbolGrid ----

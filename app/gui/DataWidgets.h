@@ -68,9 +68,11 @@ class CStyledLabel : public wxWindow {
   mutable bool m_bFontFailureLogged = false;
 };
 
-// A read-only list whose items carry a 16 x 16 icon before the text.
+// A read-only list whose items carry a 16 x 16 icon before the text; the
+// text starts `kIconTextLeft` pixels into the item, just after the icon.
 class CIconCombo : public wxOwnerDrawnComboBox {
  public:
+  static constexpr int kIconTextLeft = 21;
   CIconCombo(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize);
   // Loads icon `iconId` (resource/bitmaps/icon<id>.png) at 16 x 16 for the

@@ -46,7 +46,11 @@ BOOL CSelectedFlag::Create(wxWindow* mainWindow) {
   if (!parts->unselected.IsOk()) parts->unselected = LoadResourceBitmap(IDB_UNSELECTED);
   if (parts->window != nullptr) return TRUE;
   // The toolkit takes no id above 32767: the marker's 0xFFFF becomes "any".
-  wxWindow* w = new wxWindow(mainWindow, wxID_ANY, wxPoint(3, 3), wxSize(11, 9), wxBORDER_NONE);
+  // Made hidden: it shows only where a display window puts it (ShowIn),
+  // never at the corner of the window that happens to make it.
+  wxWindow* w = new wxWindow;
+  w->Hide();
+  w->Create(mainWindow, wxID_ANY, wxPoint(3, 3), wxSize(11, 9), wxBORDER_NONE);
   w->SetName("Ac");
   w->SetBackgroundStyle(wxBG_STYLE_PAINT);
   w->Bind(wxEVT_PAINT, [parts, w](wxPaintEvent&) {

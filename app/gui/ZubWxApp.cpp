@@ -2,6 +2,7 @@
 
 #include <wx/image.h>
 
+#include "app/SensorImageList.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "pages/gui/WindowClasses.h"
@@ -18,6 +19,8 @@ void CZubWxApp::StartWindowSide(bool english) {
 
 void CZubWxApp::EndWindowSide() {
   if (!m_started) return;
+  // Toolkit pictures go while the toolkit still runs.
+  g_sensorImageList.Destroy();
   if (GetMessageService() == &m_messages) SetMessageService(nullptr);
   m_started = false;
 }

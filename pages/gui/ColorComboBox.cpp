@@ -3,12 +3,17 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 #include "app/gui/GuiText.h"
 #include "pages/gui/MemoryDC.h"
 
 namespace {
 
 COLORREF ToColorref(const wxColour& c) { return RGB(c.Red(), c.Green(), c.Blue()); }
+
+// Pixels between the swatch and the name.
+constexpr int kSwatchTextGap = 5;
 
 }  // namespace
 
@@ -58,17 +63,18 @@ void CColorComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flag
     fore = gray;
     swatchColor = ToColorref(gray);
   }
-  // The name right-aligned and centred on one line in the whole item.
-  dc.SetTextForeground(fore);
-  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-  wxRect textRect = rect;
-  textRect.width -= 2;
-  dc.DrawLabel(GetString(item), textRect, wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL);
   // The swatch: the item less 2 pixels on every side, its right edge at 24.
-  wxRect swatch(rect.x + 2, rect.y + 2, 24 - (rect.x + 2), rect.height - 4);
+  const wxRect swatch(rect.x + 2, rect.y + 2, 24 - (rect.x + 2), rect.height - 4);
   dc.SetBrush(wxBrush(ToColour(swatchColor)));
   dc.SetPen(*wxBLACK_PEN);
   dc.DrawRectangle(swatch);
+  // The name beside the swatch, centred on one line.
+  dc.SetTextForeground(fore);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  wxRect textRect = rect;
+  textRect.x = swatch.GetRight() + 1 + kSwatchTextGap;
+  textRect.width = std::max(0, rect.GetRight() + 1 - textRect.x - 2);
+  dc.DrawLabel(GetString(item), textRect, wxALIGN_LEFT | wxALIGN_CENTRE_VERTICAL);
 }
 
 void DDX_ColorCombo(bool bSave, CColorComboBox& combo, COLORREF& value) {

@@ -8,6 +8,7 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/gui/DialogButtons.h"
+#include "app/gui/DialogLayout.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/NumberEdit.h"
@@ -90,7 +91,25 @@ CCurveFitDlg::CCurveFitDlg(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_F
   SetFont(DialogFont());
   SetEscapeId(wxID_NONE);  // both Cancel buttons and Escape end with wxID_CANCEL below
 
-  // ---- the list side ----
+  wxBoxSizer* left = MakeModelSide();
+  // The border between the two sides: not drawn, only measured.
+  m_line = new wxStaticLine(this, IDC_LINE, wxDefaultPosition, wxSize(2, -1), wxLI_VERTICAL);
+  m_line->Hide();
+  MakeCoefficientPanel();
+
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  top->Add(left, 0, wxEXPAND | wxALL, 10);
+  top->Add(m_line, 0, wxEXPAND | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+  top->Add(m_panel, 1, wxEXPAND | wxALL, 10);
+  SetSizer(top);
+
+  // The full size: both sides with every coefficient row.
+  top->Fit(this);
+  m_fullSize = GetSize();
+  BindHandlers();
+}
+
+wxBoxSizer* CCurveFitDlg::MakeModelSide() {
   std::vector<wxString> names, formulas;
   for (int i = 0; i < GetFitModelCount(); ++i) {
     names.push_back(ToWx(GetFitModelName(i)));
@@ -123,9 +142,7 @@ CCurveFitDlg::CCurveFitDlg(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_F
                                wxSize(DluToPixels(this, 50, 0).x, -1));
   // The exponent edit sits where the degree list is; only one is shown.
   m_degree->SetMinSize(wxSize(m_exponent->GetSize().x, -1));
-  auto* nLine = new wxBoxSizer(wxHORIZONTAL);
-  nLine->Add(m_nLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 6);
-  nLine->Add(m_degree, 0, wxALIGN_CENTER_VERTICAL);
+  wxBoxSizer* nLine = LabelAndControl(m_nLabel, m_degree);
   nLine->Add(m_exponent, 0, wxALIGN_CENTER_VERTICAL);
   // The line keeps its height while both inputs are hidden.
   nLine->SetMinSize(wxSize(-1, std::max(m_degree->GetBestSize().y, m_exponent->GetBestSize().y)));
@@ -133,22 +150,15 @@ CCurveFitDlg::CCurveFitDlg(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_F
   m_toggle = new wxButton(this, IDC_PANEL_TOGGLE, WxStr(IDS_FIT_CUSTOM));
   m_okList = new wxButton(this, IDC_OK_LIST, WxStr(IDS_BUTTON_OK));
   m_cancelList = new wxButton(this, IDC_CANCEL_LIST, WxStr(IDS_BUTTON_CANCEL));
-  auto* listButtons = new wxBoxSizer(wxHORIZONTAL);
-  listButtons->Add(m_toggle, 0, wxRIGHT, 8);
-  listButtons->AddStretchSpacer();
-  listButtons->Add(m_okList, 0, wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 8);
-  listButtons->Add(m_cancelList, 0, wxRESERVE_SPACE_EVEN_IF_HIDDEN);
 
   auto* left = new wxBoxSizer(wxVERTICAL);
   left->Add(m_models, 1, wxEXPAND);
   left->Add(nLine, 0, wxTOP, 8);
-  left->Add(listButtons, 0, wxEXPAND | wxTOP, 8);
+  left->Add(ButtonRow({m_toggle}, {m_okList, m_cancelList}), 0, wxEXPAND | wxTOP, 8);
+  return left;
+}
 
-  // The border between the two sides: not drawn, only measured.
-  m_line = new wxStaticLine(this, IDC_LINE, wxDefaultPosition, wxSize(2, -1), wxLI_VERTICAL);
-  m_line->Hide();
-
-  // ---- the coefficient panel ----
+void CCurveFitDlg::MakeCoefficientPanel() {
   m_panel = new wxPanel(this, wxID_ANY);
   m_panel->SetFont(GetFont());
   std::vector<wxString> longest;
@@ -172,28 +182,15 @@ CCurveFitDlg::CCurveFitDlg(wxWindow* parent) : wxDialog(parent, IDD, WxStr(IDS_F
   m_auto = new wxButton(m_panel, IDC_AUTO, WxStr(IDS_FIT_AUTO));
   m_okPanel = new wxButton(m_panel, IDC_OK_PANEL, WxStr(IDS_BUTTON_OK));
   auto* cancelPanel = new wxButton(m_panel, IDC_CANCEL_PANEL, WxStr(IDS_BUTTON_CANCEL));
-  auto* panelButtons = new wxBoxSizer(wxHORIZONTAL);
-  panelButtons->Add(m_auto, 0, wxRIGHT, 8);
-  panelButtons->AddStretchSpacer();
-  panelButtons->Add(m_okPanel, 0, wxRIGHT, 8);
-  panelButtons->Add(cancelPanel, 0);
   auto* panelSizer = new wxBoxSizer(wxVERTICAL);
   panelSizer->Add(m_formula, 0, wxEXPAND | wxBOTTOM, 8);
   panelSizer->Add(grid, 0, wxEXPAND);
   panelSizer->AddStretchSpacer();
-  panelSizer->Add(panelButtons, 0, wxEXPAND | wxTOP, 8);
+  panelSizer->Add(ButtonRow({m_auto}, {m_okPanel, cancelPanel}), 0, wxEXPAND | wxTOP, 8);
   m_panel->SetSizer(panelSizer);
+}
 
-  auto* top = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(left, 0, wxEXPAND | wxALL, 10);
-  top->Add(m_line, 0, wxEXPAND | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
-  top->Add(m_panel, 1, wxEXPAND | wxALL, 10);
-  SetSizer(top);
-
-  // The full size: both sides with every coefficient row.
-  top->Fit(this);
-  m_fullSize = GetSize();
-
+void CCurveFitDlg::BindHandlers() {
   Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnModelSelected(static_cast<int>(e.GetIndex())); },
        IDC_MODELS);
   Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDegreeChanged(); }, IDC_DEGREE);

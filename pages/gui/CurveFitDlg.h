@@ -35,6 +35,7 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -145,6 +146,11 @@ class CCurveFitDlg : public wxDialog {
   wxSize GetFullSize() const { return m_fullSize; }
 
  private:
+  // The constructor's parts: the model list with its inputs and buttons
+  // (returned as the left side), the coefficient panel, the handlers.
+  wxBoxSizer* MakeModelSide();
+  void MakeCoefficientPanel();
+  void BindHandlers();
   void RefreshDisplay();
   void SetAllCoefficients(const char* text);
 

@@ -617,13 +617,10 @@ void CLabChart::CopyRows(CChartData* data, int start, int end) {
   }
 }
 
-void CLabChart::ApplyAutoMode(CChartData* data, int start, int end, BOOL bLock) {
+void CLabChart::ApplyAutoMode(CChartData* data, int start, int end) {
   double first = 0, last = 0;
-  if (bLock) {
+  {
     TDataLockHold lock;
-    first = ColumnValueAt(m_pXItem, start);
-    last = ColumnValueAt(m_pXItem, end - 1);
-  } else {
     first = ColumnValueAt(m_pXItem, start);
     last = ColumnValueAt(m_pXItem, end - 1);
   }
@@ -664,7 +661,7 @@ void CLabChart::OnAppendData(long lNewCount, BOOL bSlowMode) {
       TDataLockHold lock;
       CopyRows(data, start, end);
     }
-    if (end > start) ApplyAutoMode(data, start, end, TRUE);
+    if (end > start) ApplyAutoMode(data, start, end);
     data->SetDrawingSuspended(FALSE);
     data->SetPointCount(1, end);
   } else {
@@ -724,7 +721,7 @@ void CLabChart::OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLa
     if (data->GetCapacity(1) < end) data->SetCapacity(1, end + kCapacityAhead);
     data->SetPointCount(1, start);
     CopyRows(data, start, end);
-    if (end > start) ApplyAutoMode(data, start, end, FALSE);
+    if (end > start) ApplyAutoMode(data, start, end);
     data->SetDrawingSuspended(FALSE);
     data->SetPointCount(1, end);
   } else {

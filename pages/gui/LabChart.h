@@ -207,9 +207,9 @@ class CLabChart : public CLabWnd {
   void Unobserve(CDataItem* item);
   int IndexOfY(const CDataItem* item) const;
   void UpdateYRangeAndTitle();
-  // Auto mode over the rows start..end-1 of the X column; values read under
-  // theDataLock when bLock.
-  void ApplyAutoMode(CChartData* data, int start, int end, BOOL bLock);
+  // Auto mode over the rows start..end-1 of the X column, its first and
+  // last values read under theDataLock.
+  void ApplyAutoMode(CChartData* data, int start, int end);
   // X and Y values of rows start..end-1 into the points start+1..end.
   void CopyRows(CChartData* data, int start, int end);
   void OnSizeEvent(wxSizeEvent& event);

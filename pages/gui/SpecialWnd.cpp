@@ -53,7 +53,14 @@ BOOL CDlgSpecBase::CreateBase(wxWindow* parent, const wxSize& size) {
 }
 
 void CDlgSpecBase::WhitenChildren() {
-  for (wxWindow* child : GetChildren()) child->SetBackgroundColour(*wxWHITE);
+  for (wxWindow* child : GetChildren()) {
+    // The theme draws a set radio button or check box by filling its
+    // indicator; a background of their own would paint over that fill and
+    // leave the set mark white on white. They lie on this white window.
+    if (dynamic_cast<wxCheckBox*>(child) != nullptr || dynamic_cast<wxRadioButton*>(child) != nullptr)
+      continue;
+    child->SetBackgroundColour(*wxWHITE);
+  }
 }
 
 void CDlgSpecBase::OnCharHook(wxKeyEvent& event) {

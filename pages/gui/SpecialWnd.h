@@ -50,7 +50,8 @@ class CDlgSpecBase : public wxPanel {
  protected:
   // Creates the panel white and with the key filter.
   BOOL CreateBase(wxWindow* parent, const wxSize& size);
-  // Whites every child's background (static texts are drawn on it).
+  // Whites every child's background (static texts are drawn on it) but
+  // the radio buttons and check boxes, which show this window through.
   void WhitenChildren();
   // The picture: white, then the children as they show, then the window's
   // own drawing.

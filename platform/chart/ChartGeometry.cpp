@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double kPixelLimit = 1e7;
+// The most significant digits a tick label shows in fixed text.
+constexpr size_t kMostFixedDigits = 7;
 
 double Map(double v, double vMin, double vMax, double p0, double p1) {
   const double span = vMax - vMin;
@@ -143,7 +145,14 @@ TChartRect CChartGeometry::AppendBounds(const CChartModel& model, int group) con
     const bool mark = look->Marker().GetStyle() != CHART_MARK_NONE;
     if (!line && !mark) continue;
     LONG pad = 2;
-    if (line) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Line().GetWidth() * m_scale / 2.0)) + 2);
+    if (line) {
+      const double width = look->Line().GetWidth() * m_scale;
+      pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(width / 2.0)) + 2);
+      // A lone point's dot (at least 3 pixels of the scale across) on the
+      // plot's edge lies inside the frame's pixel, its whole size further.
+      const LONG dot = std::max<LONG>(3, std::lround(std::max(3.0 * m_scale, width)));
+      pad = std::max<LONG>(pad, dot + std::max<LONG>(1, std::lround(m_scale)));
+    }
     if (mark) pad = std::max<LONG>(pad, static_cast<LONG>(std::ceil(look->Marker().GetSize() * m_scale / 2.0)) + 2);
     // The line to the first new point starts at the last drawn one; when
     // that one shares its pixel column with points before it, the column
@@ -221,6 +230,77 @@ namespace {
 
 LONG Ceil(double v) { return static_cast<LONG>(std::ceil(v - 1e-9)); }
 
+bool IsVerticalShown(const CChartPlot& plot) {
+  return plot.AxisY().GetVisible() || plot.AxisY2().GetVisible();
+}
+
+// The distance of the X label row below the plot: the ticks and the gap,
+// and at least half a label's height where Y labels are centred on the
+// plot's bottom edge.
+LONG XLabelOffset(const CChartModel& model, const TChartSpacing& sp, LONG labelHeight) {
+  const LONG off = sp.tick + sp.gap;
+  if (!IsVerticalShown(model.Plot())) return off;
+  return std::max(off, (labelHeight + 1) / 2);
+}
+
+}  // namespace
+
+std::vector<TChartLabel> ChartLabelLayout(const CChartModel& model, const CChartGeometry& g,
+                                          const CChartAxis& axis, const ChartTextMeasure& measure) {
+  const CChartPlot& plot = model.Plot();
+  std::vector<TChartLabel> labels;
+  if (!axis.GetVisible()) return labels;
+  const bool horizontal = &axis == &plot.AxisX();
+  const bool second = &axis == &plot.AxisY2();
+  double step = 0;
+  const std::vector<double> ticks = ChartAxisTicks(model, g, axis, &step);
+  const std::vector<std::string> texts = ChartTickLabels(ticks, step);
+  const TChartSpacing sp = ChartSpacing(model, g.Scale());
+  const LONG off = sp.tick + sp.gap;
+  const TChartRect& p = g.Plot();
+  std::vector<TChartLabel> all;
+  all.reserve(ticks.size());
+  LONG height = 0;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const TChartTextSize ts = measure(texts[i], false);
+    const LONG w = Ceil(ts.width), h = Ceil(ts.height);
+    height = std::max(height, h);
+    TChartLabel label{ticks[i], texts[i], {}};
+    if (horizontal) {
+      const LONG x = RoundPixel(g.XToPixel(ticks[i]));
+      label.box = {x - w / 2, 0, x - w / 2 + w, h};
+    } else {
+      const LONG y = RoundPixel(second ? g.Y2ToPixel(ticks[i]) : g.YToPixel(ticks[i]));
+      const LONG left = second ? p.right + off : p.left - off - w;
+      label.box = {left, y - h / 2, left + w, y - h / 2 + h};
+    }
+    all.push_back(std::move(label));
+  }
+  if (horizontal) {
+    const LONG top = p.bottom + XLabelOffset(model, sp, height);
+    for (TChartLabel& l : all) {
+      const LONG h = l.box.bottom;
+      l.box.top = top;
+      l.box.bottom = top + h;
+    }
+  }
+  // Along the axis in pixel order (an axis may run either way).
+  auto along = [horizontal](const TChartLabel& l) { return horizontal ? l.box.left : l.box.top; };
+  std::stable_sort(all.begin(), all.end(),
+                   [&](const TChartLabel& a, const TChartLabel& b) { return along(a) < along(b); });
+  for (TChartLabel& l : all) {
+    if (!labels.empty()) {
+      const TChartRect& last = labels.back().box;
+      const LONG room = horizontal ? l.box.left - last.right : l.box.top - last.bottom;
+      if (room < sp.pad) continue;
+    }
+    labels.push_back(std::move(l));
+  }
+  return labels;
+}
+
+namespace {
+
 TChartMarginValues FitOnce(const CChartModel& model, const CChartGeometry& g,
                            const ChartTextMeasure& measure) {
   const CChartPlot& plot = model.Plot();
@@ -233,37 +313,29 @@ TChartMarginValues FitOnce(const CChartModel& model, const CChartGeometry& g,
     if (a.GetTitle().empty()) return 0;
     return sp.gap + Ceil(measure(a.GetTitle(), true).height);
   };
+  // Every label's height: the font's, also where an axis has no ticks.
+  const LONG height = Ceil(measure("0", false).height);
   const CChartAxis& ax = plot.AxisX();
   if (ax.GetVisible()) {
-    double step = 0;
-    const std::vector<double> ticks = ChartAxisTicks(model, g, ax, &step);
-    const std::vector<std::string> labels = ChartTickLabels(ticks, step);
-    double height = 0;
-    for (size_t i = 0; i < labels.size(); ++i) {
-      const TChartTextSize ts = measure(labels[i], false);
-      height = std::max(height, ts.height);
-      const double x = g.XToPixel(ticks[i]);
+    LONG below = XLabelOffset(model, sp, height) + height;
+    for (const TChartLabel& l : ChartLabelLayout(model, g, ax, measure)) {
       // The end labels, centred on their ticks, stay inside the area.
-      grow(m.left, Ceil(ts.width / 2 - (x - p.left)) + sp.pad);
-      grow(m.right, Ceil(x + ts.width / 2 - p.right) + sp.pad);
+      grow(m.left, p.left - l.box.left + sp.pad);
+      grow(m.right, l.box.right - p.right + sp.pad);
+      below = std::max(below, l.box.bottom - p.bottom);
     }
-    grow(m.bottom, off + Ceil(height) + titleHeight(ax) + sp.pad);
+    grow(m.bottom, below + titleHeight(ax) + sp.pad);
   }
   auto vertical = [&](const CChartAxis& a, LONG& side) {
     if (!a.GetVisible()) return;
-    double step = 0;
-    const std::vector<double> ticks = ChartAxisTicks(model, g, a, &step);
-    const std::vector<std::string> labels = ChartTickLabels(ticks, step);
-    double width = 0, height = 0;
-    for (const std::string& t : labels) {
-      const TChartTextSize ts = measure(t, false);
-      width = std::max(width, ts.width);
-      height = std::max(height, ts.height);
+    LONG width = 0;
+    for (const TChartLabel& l : ChartLabelLayout(model, g, a, measure)) {
+      width = std::max(width, l.box.Width());
+      // The top and bottom labels are centred on the plot's edges.
+      grow(m.top, p.top - l.box.top + sp.pad);
+      grow(m.bottom, l.box.bottom - p.bottom + sp.pad);
     }
-    grow(side, off + Ceil(width) + titleHeight(a) + sp.pad);
-    // The top and bottom labels are centred on the plot's edges.
-    grow(m.top, Ceil(height / 2) + sp.pad);
-    grow(m.bottom, Ceil(height / 2) + sp.pad);
+    grow(side, off + width + titleHeight(a) + sp.pad);
   };
   vertical(plot.AxisY(), m.left);
   vertical(plot.AxisY2(), m.right);
@@ -274,20 +346,30 @@ TChartMarginValues FitOnce(const CChartModel& model, const CChartGeometry& g,
 
 TChartMarginValues ChartFitMargins(const CChartModel& model, const CChartGeometry& g,
                                    const ChartTextMeasure& measure) {
+  const CChartMargins& mm = model.Plot().Margins();
   // The ticks depend on the plot's length and so on the margins: measure
-  // again in the plot the first measurement gives, keeping the larger.
+  // again in the plot the last measurement gives, growing only, until its
+  // labels fit. Growing ends: the margins cannot pass the area's size.
+  const TChartRect& a = g.Area();
+  auto limit = [](LONG v, LONG most) { return std::min(v, std::max<LONG>(0, most)); };
   TChartMarginValues fit = FitOnce(model, g, measure);
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int round = 0; round < 32; ++round) {
     const TChartMarginValues again = FitOnce(model, g.WithAutoMargins(model, fit), measure);
-    if (again == fit) break;
-    fit.top = std::max(fit.top, again.top);
-    fit.bottom = std::max(fit.bottom, again.bottom);
-    fit.left = std::max(fit.left, again.left);
-    fit.right = std::max(fit.right, again.right);
+    bool grew = false;
+    auto take = [&](LONG& field, LONG v, BOOL automatic, LONG most) {
+      v = limit(v, most);
+      if (!automatic || v <= field) return;
+      field = v;
+      grew = true;
+    };
+    take(fit.top, again.top, mm.GetAutoTop(), a.Height());
+    take(fit.bottom, again.bottom, mm.GetAutoBottom(), a.Height());
+    take(fit.left, again.left, mm.GetAutoLeft(), a.Width());
+    take(fit.right, again.right, mm.GetAutoRight(), a.Width());
+    if (!grew) break;
   }
   // The fixed margins keep their values.
   const TChartMarginValues now = g.Margins();
-  const CChartMargins& mm = model.Plot().Margins();
   if (!mm.GetAutoTop()) fit.top = now.top;
   if (!mm.GetAutoBottom()) fit.bottom = now.bottom;
   if (!mm.GetAutoLeft()) fit.left = now.left;
@@ -309,6 +391,35 @@ size_t DigitsLength(const std::string& text) {
   return !text.empty() && text[0] == '-' ? text.size() - 1 : text.size();
 }
 
+// "2.5e+007" as "2.5e7", "1e-006" as "1e-6": the exponent without its sign
+// when positive and without leading zeros.
+std::string ShortExponent(std::string text) {
+  const size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  size_t digits = e + 1;
+  std::string sign;
+  if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
+    if (text[digits] == '-') sign = "-";
+    ++digits;
+  }
+  while (digits + 1 < text.size() && text[digits] == '0') ++digits;
+  return text.substr(0, e + 1) + sign + text.substr(digits);
+}
+
+// The significant digits of a fixed text: from the first digit that is not
+// 0; the zeros that end a whole number are not counted, decimals are.
+size_t SignificantDigits(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  size_t end = digits.size();
+  if (text.find('.') == std::string::npos)
+    while (end > first + 1 && digits[end - 1] == '0') --end;
+  return end - first;
+}
+
 }  // namespace
 
 std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, double step) {
@@ -320,7 +431,8 @@ std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, doubl
   auto write = [&](const char* format, int digits) {
     std::vector<std::string> texts;
     texts.reserve(values.size());
-    for (double v : values) texts.push_back(v == 0 ? std::string("0") : FormatString(format, digits, v));
+    for (double v : values)
+      texts.push_back(v == 0 ? std::string("0") : ShortExponent(FormatString(format, digits, v)));
     return texts;
   };
   // Every text reads back as its tick within a small part of the step, and
@@ -350,7 +462,10 @@ std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, doubl
     }
   }
   std::vector<std::string> fixed = write("%.*f", decimals);
-  const bool fixedOk = faithful(fixed);
+  bool fixedOk = faithful(fixed);
+  // More digits than a reader takes in at a glance: the exponent form.
+  for (const std::string& t : fixed)
+    if (SignificantDigits(t) > kMostFixedDigits) fixedOk = false;
   if (fixedOk && longest(fixed) <= 8) return fixed;
   std::vector<std::string> exponent;
   for (int digits = 0; digits <= 15; ++digits) {

@@ -97,11 +97,12 @@ std::vector<double> ChartTicks(double min, double max, double pixelLength,
                                double minSpacingPx, double step, double* stepUsed = nullptr);
 // The texts of one axis's ticks, all in one notation chosen from the tick
 // values and the step alone: fixed text with as many decimals as the step
-// needs (at most 10), or, where that would be long (more than 8 characters
-// besides the sign, and longer than the exponent form), the exponent form
-// for every label with one number of mantissa digits, the fewest that write
-// every tick to the step's precision and tell neighbours apart. Zero reads
-// "0". The texts are the Windows runtime's ("2e+007").
+// needs (at most 10), or, where a label would need more than 7 significant
+// digits or fixed text would be long (more than 8 characters besides the
+// sign, and longer than the exponent form), the exponent form for every
+// label with one number of mantissa digits, the fewest that write every
+// tick to the step's precision and tell neighbours apart. Zero reads "0".
+// Exponents have no padding: "2.5e7", "1e-6".
 std::vector<std::string> ChartTickLabels(const std::vector<double>& ticks, double step);
 // The text of a single tick value as ChartTickLabels writes it on an axis
 // that holds only this tick.
@@ -128,10 +129,30 @@ struct TChartTextSize {
 };
 using ChartTextMeasure = std::function<TChartTextSize(const std::string& text, bool title)>;
 
+// One tick label as it is drawn: the tick it names, its text and its box
+// (the text's extent: left and top included, right and bottom not).
+struct TChartLabel {
+  double tick = 0;
+  std::string text;
+  TChartRect box;
+};
+
+// The tick labels of an axis of the model in the picture `g`, placed as
+// they are drawn: X labels centred under their ticks in one row, Y labels
+// right-aligned left of the plot and second-Y labels left-aligned right of
+// it, both centred on their ticks. The X row sits low enough that the Y
+// labels at the plot's bottom corners stay above it. A label that would
+// come nearer than the spacing's `pad` to the one before it along the axis
+// is left out, so labels never overlap, whatever the tick step.
+std::vector<TChartLabel> ChartLabelLayout(const CChartModel& model, const CChartGeometry& g,
+                                          const CChartAxis& axis, const ChartTextMeasure& measure);
+
 // The margins that hold every label and title of the picture `g` without
 // cutting one or letting them overlap: the automatic margins of the model
-// are measured (twice, growing only, as the ticks follow the plot's length);
-// fixed ones keep their values. Window-free: the caller measures the texts.
+// are measured, and measured again in the plot they give (the ticks follow
+// the plot's length), growing only, until the labels of that plot fit in
+// them; fixed ones keep their values. Window-free: the caller measures the
+// texts.
 TChartMarginValues ChartFitMargins(const CChartModel& model, const CChartGeometry& g,
                                    const ChartTextMeasure& measure);
 

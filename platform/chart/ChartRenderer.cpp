@@ -36,6 +36,18 @@ wxPenStyle GridPenStyle(short style) {
   }
 }
 
+// Texts measured as `dc` draws them, in the settings' label and title
+// fonts: the margins are fitted and the labels placed with this one measure.
+ChartTextMeasure DcMeasure(wxDC& dc, const TChartSettings& s) {
+  return [&dc, label = MakeFont(s.labelFont), title = MakeFont(s.titleFont)](
+             const std::string& text, bool isTitle) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr,
+                     isTitle ? &title : &label);
+    return TChartTextSize{static_cast<double>(w), static_cast<double>(h)};
+  };
+}
+
 bool Overlaps(const TChartRect& a, double l, double t, double r, double b) {
   return !(r < a.left || l > a.right || b < a.top || t > a.bottom);
 }
@@ -133,8 +145,10 @@ class CDrawing {
       for (double v : YTicks(ay))
         m_dc.DrawLine(p.left, RoundPixel(m_g.YToPixel(v)), p.right, RoundPixel(m_g.YToPixel(v)));
     }
+    // Two sets of lines at unrelated heights read as noise: the second Y
+    // axis has its grid only while the first is hidden.
     const CChartAxis& ay2 = plot.AxisY2();
-    if (ay2.GetVisible() && ay2.GetGridVisible()) {
+    if (!ay.GetVisible() && ay2.GetVisible() && ay2.GetGridVisible()) {
       SetGridPen(ay2);
       for (double v : YTicks(ay2))
         m_dc.DrawLine(p.left, RoundPixel(m_g.Y2ToPixel(v)), p.right, RoundPixel(m_g.Y2ToPixel(v)));
@@ -395,15 +409,33 @@ class CDrawing {
     m_lone = false;
   }
 
+  // A lone point: a square of at least 3 pixels of the picture's scale
+  // across (the line's width when wider), on whole pixels so that every one
+  // of them is covered in full; wider than 6 pixels, a disc. A point on the plot's
+  // edge is moved inside it, clear of the frame drawn over the edge.
   void Dot(double x, double y) {
-    // At least 3 pixels across: wherever it falls between pixels, one of
-    // them is covered in full.
-    const double d = std::max(3.0, m_width);
     if (x < m_cl || x > m_cr || y < m_ct || y > m_cb) return;
-    if (!Visible(x - d, y - d, x + d, y + d)) return;
+    const long n = std::max(3L, std::lround(std::max(3.0 * m_g.Scale(), m_width)));
+    const double half = n / 2.0;
+    // Pixel centres for an odd size, pixel corners for an even one.
+    auto snap = [n](double v) { return n % 2 ? std::floor(v) + 0.5 : std::round(v); };
+    double cx = snap(x), cy = snap(y);
+    const TChartRect& p = m_g.Plot();
+    const double frame = Scaled(1, m_g.Scale());
+    auto inside = [&](double& c, double v, LONG lo, LONG hi) {
+      if (v < lo || v > hi + 1) return;  // beyond the edge: the clip shows its part
+      const double from = lo + frame + half, to = hi + 1 - frame - half;
+      if (from <= to) c = std::clamp(c, from, to);
+    };
+    inside(cx, x, p.left, p.right);
+    inside(cy, y, p.top, p.bottom);
+    if (!Visible(cx - half - 1, cy - half - 1, cx + half + 1, cy + half + 1)) return;
     m_gc->SetPen(wxNullGraphicsPen);
     m_gc->SetBrush(m_fill);
-    m_gc->DrawEllipse(x - d / 2, y - d / 2, d, d);
+    if (n <= 6)
+      m_gc->DrawRectangle(cx - half, cy - half, n, n);
+    else
+      m_gc->DrawEllipse(cx - half, cy - half, n, n);
     m_gc->SetBrush(wxNullGraphicsBrush);
     m_gc->SetPen(m_pen);
   }
@@ -503,7 +535,6 @@ class CDrawing {
     const double scale = m_g.Scale();
     const TChartSpacing sp = ChartSpacing(m_model, scale);
     const int tick = sp.tick;
-    const int off = sp.tick + sp.gap;
     m_dc.SetFont(MakeFont(m_s.labelFont));
     m_dc.SetTextForeground(Colour(m_s.text));
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -512,56 +543,49 @@ class CDrawing {
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     m_dc.DrawRectangle(ToWx(p));
 
-    auto labels = [&](const CChartAxis& a, std::vector<double>& ticks) {
-      double step = 0;
-      ticks = ChartAxisTicks(m_model, m_g, a, &step);
-      return ChartTickLabels(ticks, step);
+    const ChartTextMeasure measure = DcMeasure(m_dc, m_s);
+    auto labels = [&](const CChartAxis& a) {
+      for (const TChartLabel& l : ChartLabelLayout(m_model, m_g, a, measure)) {
+        const TChartRect& b = l.box;
+        if (Visible(b.left, b.top, b.right, b.bottom))
+          m_dc.DrawText(wxString::FromUTF8(l.text), b.left, b.top);
+      }
     };
-    std::vector<double> ticks;
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible()) {
       const LONG y0 = m_g.XAxisLine();
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ax.GetLineWidth(), scale)));
       m_dc.DrawLine(p.left, y0, p.right + 1, y0);
-      const std::vector<std::string> texts = labels(ax, ticks);
-      for (size_t i = 0; i < ticks.size(); ++i) {
-        const int x = RoundPixel(m_g.XToPixel(ticks[i]));
-        if (ax.GetTicksVisible() && tick > 0) m_dc.DrawLine(x, y0, x, y0 + tick);
-        const wxString t = wxString::FromUTF8(texts[i]);
-        const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = x - ts.x / 2, ty = p.bottom + off;
-        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
-      }
+      if (ax.GetTicksVisible() && tick > 0)
+        for (double v : XTicks()) {
+          const int x = RoundPixel(m_g.XToPixel(v));
+          m_dc.DrawLine(x, y0, x, y0 + tick);
+        }
+      labels(ax);
     }
     const CChartAxis& ay = plot.AxisY();
     if (ay.GetVisible()) {
       const LONG x0 = m_g.YAxisLine();
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay.GetLineWidth(), scale)));
       m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
-      const std::vector<std::string> texts = labels(ay, ticks);
-      for (size_t i = 0; i < ticks.size(); ++i) {
-        const int y = RoundPixel(m_g.YToPixel(ticks[i]));
-        if (ay.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0 - tick, y, x0, y);
-        const wxString t = wxString::FromUTF8(texts[i]);
-        const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = p.left - off - ts.x, ty = y - ts.y / 2;
-        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
-      }
+      if (ay.GetTicksVisible() && tick > 0)
+        for (double v : YTicks(ay)) {
+          const int y = RoundPixel(m_g.YToPixel(v));
+          m_dc.DrawLine(x0 - tick, y, x0, y);
+        }
+      labels(ay);
     }
     const CChartAxis& ay2 = plot.AxisY2();
     if (ay2.GetVisible()) {
       const LONG x0 = p.right;
       m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay2.GetLineWidth(), scale)));
       m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
-      const std::vector<std::string> texts = labels(ay2, ticks);
-      for (size_t i = 0; i < ticks.size(); ++i) {
-        const int y = RoundPixel(m_g.Y2ToPixel(ticks[i]));
-        if (ay2.GetTicksVisible() && tick > 0) m_dc.DrawLine(x0, y, x0 + tick, y);
-        const wxString t = wxString::FromUTF8(texts[i]);
-        const wxSize ts = m_dc.GetTextExtent(t);
-        const int tx = p.right + off, ty = y - ts.y / 2;
-        if (Visible(tx, ty, tx + ts.x, ty + ts.y)) m_dc.DrawText(t, tx, ty);
-      }
+      if (ay2.GetTicksVisible() && tick > 0)
+        for (double v : YTicks(ay2)) {
+          const int y = RoundPixel(m_g.Y2ToPixel(v));
+          m_dc.DrawLine(x0, y, x0 + tick, y);
+        }
+      labels(ay2);
     }
   }
 
@@ -641,14 +665,17 @@ class CDrawing {
 
 TChartMarginValues CChartRenderer::FitMargins(wxDC& dc, const CChartModel& model,
                                               const CChartGeometry& geometry) {
-  const TChartSettings& s = model.Settings();
-  const wxFont label = MakeFont(s.labelFont), title = MakeFont(s.titleFont);
-  return ChartFitMargins(model, geometry, [&](const std::string& text, bool isTitle) {
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr,
-                     isTitle ? &title : &label);
-    return TChartTextSize{static_cast<double>(w), static_cast<double>(h)};
-  });
+  return ChartFitMargins(model, geometry, DcMeasure(dc, model.Settings()));
+}
+
+std::vector<TChartLabel> CChartRenderer::Labels(wxDC& dc, const CChartModel& model,
+                                                const CChartGeometry& geometry) {
+  const ChartTextMeasure measure = DcMeasure(dc, model.Settings());
+  std::vector<TChartLabel> all;
+  const CChartPlot& plot = model.Plot();
+  for (const CChartAxis* a : {&plot.AxisX(), &plot.AxisY(), &plot.AxisY2()})
+    for (TChartLabel& l : ChartLabelLayout(model, geometry, *a, measure)) all.push_back(std::move(l));
+  return all;
 }
 
 void CChartRenderer::Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,

@@ -4,6 +4,8 @@
 #pragma once
 #include <wx/dc.h>
 
+#include <vector>
+
 #include "platform/chart/ChartGeometry.h"
 #include "platform/chart/ChartModel.h"
 
@@ -27,4 +29,9 @@ class CChartRenderer {
   // automatic margins of the model measured, fixed ones as they are.
   static TChartMarginValues FitMargins(wxDC& dc, const CChartModel& model,
                                        const CChartGeometry& geometry);
+
+  // The tick labels of every shown axis as Draw places them, measured with
+  // the fonts `dc` draws.
+  static std::vector<TChartLabel> Labels(wxDC& dc, const CChartModel& model,
+                                         const CChartGeometry& geometry);
 };

@@ -185,6 +185,29 @@ TEST_F(FormulaColumns, CircularFormulasAreRefused) {
   EXPECT_TRUE(f1->GetSources().empty());
 }
 
+// A long chain of formula columns, each reading the one before: each
+// compiles, the chain computes through, and the edit that would close the
+// circle is refused with the column that reads back named.
+TEST_F(FormulaColumns, LongChainComputesAndRefusesItsCircle) {
+  constexpr int kLength = 300;
+  AddColumn(Live(), "X", {1, 2});
+  std::vector<CDataItem*> chain;
+  std::string previous = "X";
+  for (int k = 0; k < kLength; ++k) {
+    const std::string symbol = "F" + std::to_string(k);
+    std::string error;
+    BOOL ok = FALSE;
+    chain.push_back(AddFormula(Live(), symbol, "\"" + previous + "\"+1", &error, &ok));
+    ASSERT_TRUE(ok) << symbol << ": " << error;
+    previous = symbol;
+  }
+  EXPECT_EQ(Values(chain.back()), (std::vector<double>{1.0 + kLength, 2.0 + kLength}));
+  std::string error;
+  EXPECT_FALSE(SetFormula(chain.front(), "\"" + previous + "\"*2", &error));
+  EXPECT_EQ(error, "公式用到的数据列 \"" + previous + "\" 依赖于本列，不能循环计算。");
+  EXPECT_EQ(chain.front()->GetExpression(), "\"X\"+1");
+}
+
 TEST_F(FormulaColumns, RemovingASourceRemovesTheFormulasBuiltOnIt) {
   CDataItem* x = AddColumn(Live(), "X", {1, 2});
   CDataItem* y = AddColumn(Live(), "Y", {3, 4});

@@ -74,7 +74,10 @@ CScreenCaseRegistrar g_spiro("special-spirometer", wxSize(660, 420), [](wxFrame*
   static CScreenSpirometer sensor;
   RegisterSerialClasses();
   ResetStyleSlots();
-  if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
+  // A live group of its own: the columns earlier cases left in it would
+  // rename this case's time column ("t_1").
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
   CDataGroup* live = theDataManager.GetLiveGroup();
   auto add = [live](int type, const char* symbol, const char* unit) {
     auto owned = std::make_unique<CDataItem>(live, type);

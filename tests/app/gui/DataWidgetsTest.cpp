@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <utility>
 #include <vector>
 
 #include "WxTestSupport.h"
@@ -122,6 +123,62 @@ TEST_F(DataWidgetsTest, StyledLabelFallsBackWithoutAMessageAndReportsClicks) {
   label->GetEventHandler()->ProcessEvent(up);
   wxtest::RunLoop(20);
   EXPECT_EQ(clicks, 1);
+}
+
+// The icon list draws its items through the combo's own hook.
+class CDrawnIconCombo : public CIconCombo {
+ public:
+  using CIconCombo::CIconCombo;
+  using CIconCombo::OnDrawItem;
+};
+
+// The columns of dark pixels (text) in an item picture, right of `from`.
+std::pair<int, int> DarkColumns(const wxImage& img, int from) {
+  int first = -1, last = -1;
+  for (int x = from; x < img.GetWidth(); ++x)
+    for (int y = 0; y < img.GetHeight(); ++y)
+      if (img.GetRed(x, y) < 128 && img.GetGreen(x, y) < 128 && img.GetBlue(x, y) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// A wide item: its text starts just after the icon, far from the right end
+// where the drop button sits, with or without an icon.
+TEST_F(DataWidgetsTest, IconComboTextFollowsTheIcon) {
+  auto* icons = new CDrawnIconCombo(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(240, -1));
+  icons->Append("Line");
+  icons->Append("Dots");
+  wxBitmap red(16, 16, 24);
+  {
+    wxMemoryDC dc(red);
+    dc.SetBackground(*wxRED_BRUSH);
+    dc.Clear();
+  }
+  icons->SetItemBitmap(0, red);
+  for (int item : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "item " << item);
+    wxBitmap bitmap(240, 18, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      dc.SetTextForeground(*wxBLACK);
+      icons->OnDrawItem(dc, wxRect(0, 0, 240, 18), item, 0);
+    }
+    const wxImage img = bitmap.ConvertToImage();
+    if (item == 0) {
+      EXPECT_EQ(img.GetRed(8, 9), 255);
+      EXPECT_EQ(img.GetGreen(8, 9), 0);
+    }
+    const auto [first, last] = DarkColumns(img, 17);
+    ASSERT_GE(first, 0) << "no text drawn";
+    EXPECT_GE(first, CIconCombo::kIconTextLeft);
+    EXPECT_LE(first, CIconCombo::kIconTextLeft + 3);
+    EXPECT_LT(last, 120);
+  }
 }
 
 TEST_F(DataWidgetsTest, IconComboAndFontCombo) {

@@ -155,6 +155,20 @@ TEST_F(WidgetsTest, SelectionMarkerMovesBetweenWindows) {
   EXPECT_EQ(flag.GetWindow(), nullptr);
   flag.ShowIn(a, TRUE);  // made again on the next use
   EXPECT_EQ(flag.GetWindow()->GetParent(), a);
+  EXPECT_TRUE(flag.GetWindow()->IsShown());
+}
+
+// Made by the first display window under the main window, the marker
+// stays hidden there until a display window shows it.
+TEST_F(WidgetsTest, SelectionMarkerIsMadeHidden) {
+  CSelectedFlag flag;
+  ASSERT_TRUE(flag.Create(m_frame));
+  ASSERT_NE(flag.GetWindow(), nullptr);
+  EXPECT_EQ(flag.GetWindow()->GetParent(), m_frame);
+  EXPECT_FALSE(flag.GetWindow()->IsShown());
+  auto* a = new wxPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
+  flag.ShowIn(a, FALSE);
+  EXPECT_TRUE(flag.GetWindow()->IsShown());
 }
 
 TEST_F(WidgetsTest, PackedBitmapsOfABitmapAndOfADrawnSurface) {

@@ -2,57 +2,83 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/base/StringTable.h"
 #include "data/ExprParser.h"
 #include "pages/fit/FitTestData.h"
+#include "platform/afx/Format.h"
 
 namespace {
 
-struct TableRow {
-  const char* name;
-  const char* formula;
-  const char* expression;
-  int params;
-  double n;
-};
+// The coefficient letters a text names, in order of first use: capitals
+// (the exponent's "@N" is no coefficient).
+std::string CoefficientLetters(const std::string& text) {
+  std::string letters;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < 'A' || c > 'Z' || (i > 0 && text[i - 1] == '@')) continue;
+    if (letters.find(c) == std::string::npos) letters += c;
+  }
+  return letters;
+}
 
-// The fifteen rows as the fit dialog, the chart and saved fits know them.
-const TableRow kTable[15] = {
-    {"正比", "Ax", "A*x", 1, 0},
-    {"直线", "A+Bx", "A+B*x", 2, 0},
-    {"二次方", "A+Bx+Cx^2", "A+B*x+C*x*x", 3, 0},
-    {"多项式(3次以上)", "A+Bx+Cx^2+Dx^3+...", "A+B*x+C*x*x+D*x*x*x", 4, 3},
-    {"幂", "Ax^B", "A*power(x,B)", 2, 0},
-    {"可变幂", "Ax^n", "A*power(x,@N)", 1, 1},
-    {"反比", "A/x", "A/x", 1, 0},
-    {"倒数平方", "A/x^2", "A/(x*x)", 1, 0},
-    {"Nth倒数", "A/x^n+B", "A/power(x,@N)+B", 2, 1},
-    {"自然对数", "A*ln(Bx)", "A*ln(B*x)", 2, 0},
-    {"以10为基的指数", "A*10^(Bx)", "A*power(10,B*x)", 2, 0},
-    {"以10为基的对数", "A*log(Bx)", "A*log10(B*x)", 2, 0},
-    {"自然指数", "A*exp(-Bx)+C", "A*exp(-B*x)+C", 3, 0},
-    {"倒指数", "A*(1-exp(-Bx))+C", "A*(1-exp(-B*x))+C", 3, 0},
-    {"正弦", "A*sin(Bx+C)+D", "A*sin(B*x+C)+D", 4, 0},
-};
+// A sample curve of the kind with as many coefficients as the row has.
+const fittest::SampleCurve* CurveFor(int kind, int params) {
+  for (const fittest::SampleCurve& c : fittest::SampleCurves()) {
+    if (c.kind == kind && static_cast<int>(c.coeffs.size()) == params) return &c;
+  }
+  return nullptr;
+}
 
-TEST(FitModelTable, RowsNamesAndStrings) {
+// Each row's texts agree with each other, with the string table and with
+// the model itself: the expression evaluates in the formula engine to the
+// model's value, the dialog's formula names the same coefficients, and the
+// count of coefficients is the one the row's default exponent or degree
+// gives.
+TEST(FitModelTable, RowsAgreeWithTheModels) {
   ASSERT_EQ(GetFitModelCount(), 15);
+  std::vector<std::string> names;
   for (int i = 0; i < 15; ++i) {
     SCOPED_TRACE(i);
     const FitModel& m = g_fitModels.m_models[i];
     EXPECT_EQ(m.m_nIndex, i);
-    EXPECT_EQ(m.m_strName, kTable[i].name);
-    EXPECT_EQ(m.m_strFormula, kTable[i].formula);
-    EXPECT_EQ(m.m_strExpression, kTable[i].expression);
-    EXPECT_EQ(m.m_nParamCount, kTable[i].params);
-    EXPECT_EQ(m.m_dN, kTable[i].n);
-    EXPECT_EQ(GetFitModelName(i), kTable[i].name);
-    EXPECT_EQ(GetFitModelFormula(i), kTable[i].formula);
-    EXPECT_EQ(LoadStr(516 + i), kTable[i].name);  // the string table agrees
+    EXPECT_FALSE(m.m_strName.empty());
+    EXPECT_EQ(m.m_strName, LoadStr(516 + i));  // the string table's name
+    EXPECT_EQ(GetFitModelName(i), m.m_strName);
+    EXPECT_EQ(GetFitModelFormula(i), m.m_strFormula);
+    EXPECT_EQ(std::count(names.begin(), names.end(), m.m_strName), 0);
+    names.push_back(m.m_strName);
     EXPECT_EQ(IsLinearFitModel(i), i <= 1 ? TRUE : FALSE);
+
+    const std::string letters = CoefficientLetters(m.m_strExpression);
+    EXPECT_EQ(letters, std::string("ABCDEF").substr(0, m.m_nParamCount));
+    EXPECT_EQ(CoefficientLetters(m.m_strFormula), letters);
+    EXPECT_EQ(GetFitParamCount(i, m.m_dN), m.m_nParamCount);
+    // Only the rows with an exponent of their own write "@N".
+    EXPECT_EQ(m.m_strExpression.find("@N") != std::string::npos,
+              i == FIT_VARIABLE_POWER || i == FIT_INVERSE_NTH);
+
+    const fittest::SampleCurve* curve = CurveFor(i, m.m_nParamCount);
+    ASSERT_NE(curve, nullptr);
+    std::string text = m.m_strExpression;
+    if (std::size_t at = text.find("@N"); at != std::string::npos) {
+      text.replace(at, 2, FormatString("%.17g", curve->param));
+    }
+    CExprParser parser;
+    double x = 0.5 * (curve->from + curve->to);
+    std::vector<double> c = curve->coeffs;
+    ASSERT_TRUE(parser.DefineVariable("x", &x));
+    for (int k = 0; k < m.m_nParamCount; ++k) {
+      ASSERT_TRUE(parser.DefineVariable(std::string(1, static_cast<char>('A' + k)), &c[k]));
+    }
+    std::string error;
+    ASSERT_TRUE(parser.ParseExpr(text, &error)) << text << ": " << error;
+    const double expected = fittest::Model(i, curve->param, c, x);
+    EXPECT_NEAR(parser.Evaluate(), expected, 1e-12 * (1.0 + std::fabs(expected))) << text;
   }
   for (int bad : {-1, 15}) {
     EXPECT_EQ(GetFitModelName(bad), "");

@@ -74,6 +74,38 @@ TEST_F(DrawingControlsTest, ColorBoxListsTheTableAndSelectsTheLastMatch) {
   EXPECT_EQ(plain.GetCount(), 13u);
 }
 
+class CDrawnColorCombo : public CColorComboBox {
+ public:
+  using CColorComboBox::CColorComboBox;
+  using CColorComboBox::OnDrawItem;
+};
+
+// A wide item: the swatch at the left, the name just after it (not against
+// the drop button at the right end).
+TEST_F(DrawingControlsTest, ColorBoxNameFollowsTheSwatch) {
+  TColorName table[] = {{RGB(0, 0, 255), "blue"}, {0, "-"}};
+  CDrawnColorCombo combo(m_frame, wxID_ANY, table, wxDefaultPosition, wxSize(240, -1));
+  wxBitmap bitmap(240, 20, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    combo.OnDrawItem(dc, wxRect(0, 0, 240, 20), 0, 0);
+  }
+  const wxImage img = bitmap.ConvertToImage();
+  EXPECT_EQ(img.GetBlue(12, 10), 255);  // the swatch
+  EXPECT_EQ(img.GetRed(12, 10), 0);
+  int first = -1, last = -1;
+  for (int x = 26; x < 240; ++x)
+    for (int y = 0; y < 20; ++y)
+      if (img.GetRed(x, y) < 128 && img.GetGreen(x, y) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  ASSERT_GE(first, 0) << "no name drawn";
+  EXPECT_LE(first, 24 + 10);
+  EXPECT_LT(last, 120);
+}
+
 TEST_F(DrawingControlsTest, GrayBarDrawsTheMiddleSamplesAtZoomTwo) {
   auto* bar = new CCtrlGrayBar(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(514, 30));
   auto draw = [&] {

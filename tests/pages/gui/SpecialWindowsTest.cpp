@@ -5,11 +5,13 @@
 // (collector, driver, worker, special-view handler, notice, window); their
 // pictures are saved and read back.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/collector/CollectKavo.h"
 #include "app/GlobalObjects.h"
+#include "app/SelectedFlag.h"
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/gui/GuiText.h"
@@ -501,6 +504,125 @@ TEST_F(SpecialWindowsTest, SpirometerFollowsItsColumnAndForgetsItWhenRemoved) {
   EXPECT_EQ(spiro->GetHint(), SPIRO_HINT_START);
   const wxImage picture = spiro->DrawPicture().ConvertToImage();
   EXPECT_EQ(picture.GetSize(), spiro->GetClientSize());
+  m_frame->Destroy();
+  m_frame = nullptr;
+  wxtest::RunLoop(20);
+  theDataManager.RemoveAll();
+}
+
+// The toolkit's own picture of a control (as the screens program takes
+// it): the radio buttons and check boxes are drawn by the theme.
+wxImage ToolkitPicture(wxWindow* w) {
+  GtkWidget* widget = w->GetHandle();
+  const int width = gtk_widget_get_allocated_width(widget);
+  const int height = gtk_widget_get_allocated_height(widget);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  wxImage image(width, height);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* px = data + y * stride + 4 * x;  // B, G, R, unused
+      image.SetRGB(x, y, px[2], px[1], px[0]);
+    }
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+// The filled pixels inside an indicator (the theme's mark at the left of
+// the control): the indicator is the box of the drawn pixels in the
+// control's left square; its inner part (a fifth off every side, inside
+// the outline) is counted. A set mark fills it, an unset one leaves it
+// white.
+int IndicatorInk(const wxImage& img) {
+  const int side = std::min(img.GetHeight(), img.GetWidth());
+  auto sum = [&](int x, int y) { return img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y); };
+  int x0 = side, y0 = side, x1 = -1, y1 = -1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      if (sum(x, y) < 700) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < x0) return 0;
+  const int dx = (x1 - x0 + 1) / 5, dy = (y1 - y0 + 1) / 5;
+  int n = 0;
+  for (int y = y0 + dy; y <= y1 - dy; ++y)
+    for (int x = x0 + dx; x <= x1 - dx; ++x) n += sum(x, y) < 600;
+  return n;
+}
+
+// The zoom the window starts with is shown: its radio button and the
+// fringe selection's check box look set, unlike the radio buttons that are
+// not.
+TEST_F(SpecialWindowsTest, DoubleSlitShowsItsZoomAndFringeChoiceSet) {
+  GetDoubleSlitState().nZoom = 4;
+  m_page->SetSensorType(SENSOR_LIGHT_DISTRIBUTION);
+  auto* slit = dynamic_cast<CDlgSpecLss*>(m_page->GetDlg());
+  ASSERT_NE(slit, nullptr);
+  wxtest::RunLoop(300);  // the theme's transitions end
+  EXPECT_EQ(slit->GetZoomRadio(), 1);
+  int ink[3];
+  for (int i = 0; i < 3; ++i) {
+    wxWindow* radio = slit->FindWindow(CDlgSpecLss::IDC_ZOOM_1 + i);
+    ASSERT_NE(radio, nullptr);
+    ink[i] = IndicatorInk(ToolkitPicture(radio));
+  }
+  EXPECT_GT(ink[1], ink[0] + 10) << ink[0] << " " << ink[1] << " " << ink[2];
+  EXPECT_GT(ink[1], ink[2] + 10) << ink[0] << " " << ink[1] << " " << ink[2];
+  auto* select = dynamic_cast<wxCheckBox*>(slit->FindWindow(CDlgSpecLss::IDC_SELECT));
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(select->GetValue());
+  const int checked = IndicatorInk(ToolkitPicture(select));
+  select->SetValue(false);
+  wxtest::RunLoop(300);
+  EXPECT_GT(checked, IndicatorInk(ToolkitPicture(select)) + 10);
+  GetDoubleSlitState().nZoom = 1;
+}
+
+// The spirometer's frame shows its chart and controls only: the selection
+// marker of the display windows, which its hosted chart makes, stays
+// hidden until a display window shows it.
+TEST_F(SpecialWindowsTest, SpirometerShowsNoSelectionMarker) {
+  if (wxWindow* marker = theSelectedFlag.GetWindow()) marker->Destroy();
+  wxtest::RunLoop(20);
+  ASSERT_EQ(theSelectedFlag.GetWindow(), nullptr);
+  theDataManager.CreateLiveGroup();
+  m_page->SetSensorType(SENSOR_SPIROMETER);
+  auto* spiro = dynamic_cast<CDlgSpecFHLJ*>(m_page->GetDlg());
+  ASSERT_NE(spiro, nullptr);
+  wxtest::RunLoop(50);
+  wxWindow* marker = theSelectedFlag.GetWindow();
+  ASSERT_NE(marker, nullptr);  // made by the first display window
+  EXPECT_FALSE(marker->IsShown());
+  // Every shown window of the frame lies in the spirometer's window.
+  const wxRect own(spiro->GetScreenPosition(), spiro->GetSize());
+  std::vector<wxWindow*> todo{m_frame};
+  while (!todo.empty()) {
+    wxWindow* w = todo.back();
+    todo.pop_back();
+    for (wxWindow* child : w->GetChildren()) {
+      if (!child->IsShown()) continue;
+      todo.push_back(child);
+      if (child == m_page || child == spiro) continue;
+      const wxRect r(child->GetScreenPosition(), child->GetSize());
+      EXPECT_TRUE(own.Contains(r)) << child->GetClassInfo()->GetClassName() << " at " << r.x << ","
+                                   << r.y << " " << r.width << "x" << r.height;
+    }
+  }
+  // The X axis is titled as the table heads the time column.
+  CDataItem* time = spiro->GetChart()->GetXItem();
+  if (time != nullptr) {
+    EXPECT_EQ(spiro->GetChart()->GetChart().GetAxisX()->GetTitle(), time->GetCaption());
+  }
   m_frame->Destroy();
   m_frame = nullptr;
   wxtest::RunLoop(20);

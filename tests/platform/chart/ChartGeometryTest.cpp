@@ -163,8 +163,10 @@ TEST(ChartGeometry, TicksAndLabels) {
       EXPECT_EQ(ChartTickLabel(t.front(), step), k.firstLabel);
     }
   }
-  // Number texts as the Windows runtime writes them.
-  EXPECT_EQ(ChartTickLabel(1.5e-7, 5e-8), "1.5e-007");
+  // Exponents without padding.
+  EXPECT_EQ(ChartTickLabel(1.5e-7, 5e-8), "1.5e-7");
+  EXPECT_EQ(ChartTickLabel(2.5e9, 5e8), "2.5e9");
+  EXPECT_EQ(ChartTickLabel(-3e-12, 1e-12), "-3e-12");
   EXPECT_EQ(ChartTickLabel(-1e-17, 0.5), "0");
   EXPECT_EQ(ChartTickLabel(0.25, 0.05), "0.25");
   EXPECT_EQ(ChartTickLabel(3e-5, 1e-5), "0.00003");
@@ -204,14 +206,18 @@ TEST_P(ChartAxisLabels, OneNotationPerAxis) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, ChartAxisLabels,
     testing::Values(
-        AxisLabelCase{"Micro", 0, 1e-6, {"0", "2e-007", "4e-007", "6e-007", "8e-007", "1e-006"}},
-        AxisLabelCase{"MicroAroundZero", -1e-6, 1e-6, {"-1e-006", "-5e-007", "0", "5e-007", "1e-006"}},
+        AxisLabelCase{"Micro", 0, 1e-6, {"0", "2e-7", "4e-7", "6e-7", "8e-7", "1e-6"}},
+        AxisLabelCase{"MicroAroundZero", -1e-6, 1e-6, {"-1e-6", "-5e-7", "0", "5e-7", "1e-6"}},
         AxisLabelCase{"TenMillion", 0, 1e7,
                       {"0", "2000000", "4000000", "6000000", "8000000", "10000000"}},
         AxisLabelCase{"HundredMillion", 0, 1e8,
-                      {"0", "2e+007", "4e+007", "6e+007", "8e+007", "1e+008"}},
+                      {"0", "2e7", "4e7", "6e7", "8e7", "1e8"}},
+        // Nine significant digits in fixed text: the exponent form.
         AxisLabelCase{"LargeValueSmallSpan", 1.2345e7 - 1, 1.2345e7 + 1,
-                      {"12344999.0", "12344999.5", "12345000.0", "12345000.5", "12345001.0"}},
+                      {"1.23449990e7", "1.23449995e7", "1.23450000e7", "1.23450005e7",
+                       "1.23450010e7"}},
+        // Seven significant digits stay fixed.
+        AxisLabelCase{"SevenDigits", 1e5, 1.0002e5, {"100000", "100005", "100010", "100015", "100020"}},
         AxisLabelCase{"SignChange", -1.5, 3, {"-1", "0", "1", "2", "3"}},
         AxisLabelCase{"Tenths", 0.1, 0.35, {"0.10", "0.15", "0.20", "0.25", "0.30", "0.35"}}),
     [](const testing::TestParamInfo<AxisLabelCase>& info) { return std::string(info.param.name); });
@@ -219,12 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChartGeometry, ExponentLabelsGrowTheirMantissaUntilNeighboursDiffer) {
   // A small value over a span too small for ten decimals.
   EXPECT_EQ(ChartTickLabels({1.2345678e-5, 1.2345679e-5, 1.2345680e-5}, 1e-12),
-            (std::vector<std::string>{"1.2345678e-005", "1.2345679e-005", "1.2345680e-005"}));
-  // A large value over a small span: fixed text, shorter than the exponent form.
+            (std::vector<std::string>{"1.2345678e-5", "1.2345679e-5", "1.2345680e-5"}));
+  // A large value over a small span: eight significant digits, so the
+  // exponent form although fixed text is as short.
   EXPECT_EQ(ChartTickLabels({1.2345678e9, 1.2345679e9}, 100),
-            (std::vector<std::string>{"1234567800", "1234567900"}));
+            (std::vector<std::string>{"1.2345678e9", "1.2345679e9"}));
+  EXPECT_EQ(ChartTickLabels({1234567, 1234568}, 1), (std::vector<std::string>{"1234567", "1234568"}));
   EXPECT_EQ(ChartTickLabels({0, 2.5e-7, 5e-7}, 2.5e-7),
-            (std::vector<std::string>{"0", "2.5e-007", "5.0e-007"}));
+            (std::vector<std::string>{"0", "2.5e-7", "5.0e-7"}));
   EXPECT_EQ(ChartTickLabels({}, 1), std::vector<std::string>{});
 }
 
@@ -249,8 +257,8 @@ TEST(ChartGeometry, AutomaticMarginsHoldLabelsAndTitles) {
   const CChartGeometry g = CChartGeometry::ForControl(model);
   const TChartMarginValues m = ChartFitMargins(model, g, measure);
   const TChartSpacing sp = ChartSpacing(model, 1.0);
-  // Left: the longest Y label ("-12345000.5", 11 characters) and the title.
-  EXPECT_EQ(m.left, sp.tick + sp.gap + 77 + sp.gap + 16 + sp.pad);
+  // Left: the longest Y label ("-1.23450005e7", 13 characters) and the title.
+  EXPECT_EQ(m.left, sp.tick + sp.gap + 91 + sp.gap + 16 + sp.pad);
   // Right: the second Y axis's labels ("0.2") and its title beside them,
   // more than half the last X label ("20000000") needs.
   EXPECT_EQ(m.right, sp.tick + sp.gap + 21 + sp.gap + 16 + sp.pad);
@@ -265,6 +273,77 @@ TEST(ChartGeometry, AutomaticMarginsHoldLabelsAndTitles) {
   EXPECT_GE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().left);
   EXPECT_LE(fitted.XToPixel(ticks.back()) + 3.5 * labels.back().size(), fitted.Area().right);
   EXPECT_EQ(fitted.Plot().bottom, g.Plot().bottom);
+}
+
+// Automatic margins over control sizes and ranges: in the plot the fitted
+// margins give, every tick label of every axis lies inside the chart area,
+// and no two labels share a pixel (also where a fixed tick step puts ticks
+// closer than their labels are wide). Texts of 7 pixels a character, 15
+// high (titles 16).
+TEST(ChartGeometry, FittedLabelsStayInsideAndApart) {
+  struct Size {
+    LONG width, height;
+  };
+  struct Range {
+    double min, max, step;
+  };
+  const Size sizes[] = {{160, 120}, {200, 150}, {241, 163}, {320, 200}, {397, 283},
+                        {480, 320}, {517, 389}, {640, 420}, {1000, 700}};
+  const Range ranges[] = {{0, 10, 0},          {0, 2e7, 0},        {1.2345e7 - 1, 1.2345e7 + 1, 0},
+                          {-1e-6, 1e-6, 0},    {0, 99999, 0},      {0, 123.456, 0},
+                          {-5e5, 1e6, 0},      {0, 1e9, 0},        {1e5, 1.0002e5, 0},
+                          {-1234.5, 9876.5, 0}, {0, 33333, 0},     {-3.7e-9, 2.1e-9, 0},
+                          {0, 100, 1},         {1234567, 1234667, 10}};
+  auto measure = [](const std::string& t, bool title) {
+    return TChartTextSize{7.0 * t.size(), title ? 16.0 : 15.0};
+  };
+  for (bool second : {false, true})
+    for (const Size& size : sizes)
+      for (const Range& r : ranges) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", X " << r.min << ".."
+                                        << r.max << " step " << r.step << (second ? ", second Y" : ""));
+        CChartModel model;
+        TChartSettings s;
+        s.marginLeftAuto = s.marginRightAuto = s.marginTopAuto = s.marginBottomAuto = TRUE;
+        model.ApplySettings(s);
+        model.Layout(size.width, size.height);
+        CChartPlot& plot = model.Plot();
+        plot.AxisX().SetRange(r.min, r.max);
+        plot.AxisX().SetTickStep(r.step);
+        plot.AxisX().SetTitle("t (s)");
+        plot.AxisY().SetRange(-2.5e-6, 2.5e-6);
+        plot.AxisY().SetTitle("x (m)");
+        plot.AxisY2().SetVisible(second ? TRUE : FALSE);
+        plot.AxisY2().SetRange(0, 1);
+        const CChartGeometry g = CChartGeometry::ForControl(model);
+        const CChartGeometry fitted = g.WithAutoMargins(model, ChartFitMargins(model, g, measure));
+        ASSERT_FALSE(fitted.Plot().IsEmpty());
+        const TChartRect& a = fitted.Area();
+        std::vector<TChartLabel> all;
+        for (const CChartAxis* axis : {&plot.AxisX(), &plot.AxisY(), &plot.AxisY2()}) {
+          const std::vector<TChartLabel> labels = ChartLabelLayout(model, fitted, *axis, measure);
+          if (axis->GetVisible()) {
+            EXPECT_FALSE(labels.empty());
+          }
+          all.insert(all.end(), labels.begin(), labels.end());
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+          const TChartRect& b = all[i].box;
+          EXPECT_EQ(b.Width(), static_cast<LONG>(7 * all[i].text.size()));
+          EXPECT_TRUE(b.left >= a.left && b.right <= a.right && b.top >= a.top && b.bottom <= a.bottom)
+              << "\"" << all[i].text << "\" at " << b.left << ".." << b.right << ", " << b.top << ".."
+              << b.bottom << " outside " << a.left << ".." << a.right << ", " << a.top << ".." << a.bottom;
+          // Nothing of a label inside the plot either.
+          const TChartRect& p = fitted.Plot();
+          EXPECT_FALSE(b.left <= p.right && b.right > p.left && b.top <= p.bottom && b.bottom > p.top)
+              << "\"" << all[i].text << "\" in the plot";
+          for (size_t j = 0; j < i; ++j) {
+            const TChartRect& c = all[j].box;
+            EXPECT_FALSE(b.left < c.right && c.left < b.right && b.top < c.bottom && c.top < b.bottom)
+                << "\"" << all[i].text << "\" over \"" << all[j].text << "\"";
+          }
+        }
+      }
 }
 
 TEST(ChartGeometry, SegmentClipping) {

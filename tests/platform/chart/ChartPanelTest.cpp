@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/chart/ChartGeometry.h"
 #include "platform/chart/ChartPanel.h"
+#include "platform/chart/ChartRenderer.h"
 #include "support/WxTestEnv.h"
 
 namespace {
@@ -404,7 +407,7 @@ TEST_F(ChartWindowTest, LabelsAndTitlesFollowTheAxes) {
   img = m_panel->RenderBitmap().ConvertToImage();
   EXPECT_EQ(blueIn(img, below), 0);
   EXPECT_GT(blueIn(img, right), 20);
-  // Long labels in exponent form ("-2.5e-006") stay clear of the strip at
+  // Long labels in exponent form ("-2.5e-6") stay clear of the strip at
   // the area's left edge where the rotated Y title goes.
   m.Plot().AxisY().SetTitle("");
   m.Plot().AxisY().SetRange(-4e-6, 4e-6);
@@ -485,6 +488,86 @@ TEST_F(ChartWindowTest, LonePointsShowAndGapsStayOpen) {
     // The dots are small: a lone point covers no more than its disc of 3
     // pixels across.
     EXPECT_LE(CountNear(img, at(10, 7), kGreen, 120), 16);
+  }
+}
+
+// Full pixels of a colour (within 30) in `r`: their count, and the widest
+// row and tallest column they make.
+struct TInk {
+  int count = 0, wide = 0, tall = 0;
+};
+TInk InkOf(const wxImage& img, const TChartRect& r, COLORREF c) {
+  TInk ink;
+  for (LONG y = r.top; y <= r.bottom; ++y) {
+    int n = 0;
+    for (LONG x = r.left; x <= r.right; ++x) n += Near(img, x, y, c, 30);
+    ink.count += n;
+    ink.wide = std::max(ink.wide, n);
+  }
+  for (LONG x = r.left; x <= r.right; ++x) {
+    int n = 0;
+    for (LONG y = r.top; y <= r.bottom; ++y) n += Near(img, x, y, c, 30);
+    ink.tall = std::max(ink.tall, n);
+  }
+  return ink;
+}
+
+// A lone point is a dot at least 3 full pixels across at the drawn scale,
+// wherever it falls between pixels, and one on the plot's edge lies inside
+// the plot's frame, whole.
+TEST_F(ChartWindowTest, LonePointsAreThreePixelsAndInsideTheFrame) {
+  TChartSettings s;
+  s.gridVisible = FALSE;
+  s.plotBackground = kPlot;
+  s.axis = kAxis;
+  CChartModel& m = m_panel->Model();
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetRange(0, 20);
+  m.Plot().AxisY().SetRange(0, 10);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetSeriesCount(1);
+  d.SetCapacity(1, 7);
+  // Lone points at the first and last X, a corner, and between pixels.
+  const double xs[] = {0, 1, 20, 2, 7.37, 8, 20};
+  const double ys[] = {5, kChartMissing, 3, kChartMissing, 6.61, kChartMissing, 10};
+  for (LONG p = 1; p <= 7; ++p) {
+    d.SetXValue(1, p, xs[p - 1]);
+    d.SetYValue(1, p, ys[p - 1]);
+  }
+  d.SetPointCount(1, 7);
+  d.Series(1)->Line().SetColor(kRed);
+  d.Series(1)->Line().SetWidth(1);
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    wxBitmap page(1100, 900, 24);
+    TChartRect target{0, 0, 500, 400};
+    if (scale == 2.0) target = {0, 0, 1000, 800};
+    {
+      wxMemoryDC dc(page);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      CChartRenderer::Draw(dc, m, CChartGeometry::ForTarget(m, target, scale));
+    }
+    const wxImage img = page.ConvertToImage();
+    const CChartGeometry g = CChartGeometry::ForTarget(m, target, scale);
+    const TChartRect& p = g.Plot();
+    const int least = static_cast<int>(3 * scale);
+    for (int k : {0, 2, 4, 6}) {
+      SCOPED_TRACE(testing::Message() << "point at " << xs[k] << ", " << ys[k]);
+      const LONG px = RoundPixel(g.XToPixel(xs[k])), py = RoundPixel(g.YToPixel(ys[k]));
+      const LONG reach = static_cast<LONG>(6 * scale);
+      // Inside the frame only: the frame's own pixels are not counted.
+      const TChartRect around{std::max(px - reach, p.left + 1), std::max(py - reach, p.top + 1),
+                              std::min(px + reach, p.right - 1), std::min(py + reach, p.bottom - 1)};
+      const TInk ink = InkOf(img, around, kRed);
+      EXPECT_GE(ink.wide, least);
+      EXPECT_GE(ink.tall, least);
+      EXPECT_GE(ink.count, least * least);
+      EXPECT_LE(ink.count, (least + 2) * (least + 2));
+    }
+    // The frame stays whole over the edge points.
+    const LONG edgeY = RoundPixel(g.YToPixel(5));
+    EXPECT_TRUE(Near(img, p.left, edgeY, kAxis, 30)) << PixelText(img, p.left, edgeY);
   }
 }
 
@@ -600,6 +683,119 @@ TEST_F(ChartWindowTest, SmallControlKeepsEveryLabelInside) {
   EXPECT_EQ(m.Plot().Margins().GetLeft(), 70);
   EXPECT_FALSE(m.Plot().Margins().GetAutoLeft());
   EXPECT_TRUE(m.Plot().Margins().GetAutoRight());
+}
+
+// The control at many sizes and X ranges with the shipped fonts and its own
+// measured margins: drawn into a larger bitmap with the control's picture
+// in its middle, no label pixel lies outside the control's rectangle, and
+// the labels as drawn leave each other alone.
+TEST_F(ChartWindowTest, LabelsStayInsideTheControlAndApartAtEverySize) {
+  CChartModel& m = m_panel->Model();
+  ASSERT_TRUE(m_panel->LoadSettings(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/chart.kcfg"));
+  TChartSettings s = m.Settings();
+  s.text = kLabel;
+  s.axis = kAxis;
+  s.gridVisible = FALSE;
+  s.background = kPlot;
+  m.ApplySettings(s);
+  m.SetBorder(FALSE);
+  m.Plot().AxisX().SetTitle("t (s)");
+  m.Plot().AxisY().SetTitle("x (m)");
+  m.Plot().AxisY().SetRange(-2.5e-6, 2.5e-6);
+  struct Range {
+    double min, max;
+  };
+  const wxSize sizes[] = {{180, 130}, {260, 170}, {333, 211}, {480, 320}, {641, 419}};
+  const Range ranges[] = {{0, 1e7}, {0, 2e7}, {1.2345e7 - 1, 1.2345e7 + 1}, {-1e-6, 1e-6},
+                          {0, 99999}, {-5e5, 1e6}, {1234567, 1234667}};
+  constexpr int kOut = 40;
+  for (const wxSize& size : sizes) {
+    m_frame->SetClientSize(size);
+    ASSERT_TRUE(WaitFor([&] { return m_panel->GetClientSize() == size; }));
+    for (const Range& r : ranges) {
+      SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << ", X " << r.min << ".." << r.max);
+      m.Plot().AxisX().SetRange(r.min, r.max);
+      Settle();
+      // The screen's margins, measured by the control; the same picture
+      // kOut pixels into a larger bitmap, without measuring again.
+      wxBitmap big(size.x + 2 * kOut, size.y + 2 * kOut, 24);
+      const CChartGeometry g = CChartGeometry::ForTarget(
+          m, TChartRect{kOut, kOut, kOut + size.x, kOut + size.y}, 1.0);
+      std::vector<TChartLabel> labels;
+      {
+        wxMemoryDC dc(big);
+        dc.SetBackground(wxBrush(wxColour(0, 0, 0)));
+        dc.Clear();
+        CChartRenderer::Draw(dc, m, g);
+        labels = CChartRenderer::Labels(dc, m, g);
+      }
+      const wxImage img = big.ConvertToImage();
+      int outside = 0;
+      for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) {
+          const bool in = x >= kOut && x < kOut + size.x && y >= kOut && y < kOut + size.y;
+          if (!in && Near(img, x, y, kLabel, 100)) ++outside;
+        }
+      EXPECT_EQ(outside, 0) << "label pixels outside the control";
+      ASSERT_GE(labels.size(), 2u);
+      for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+          const TChartRect& a = labels[i].box;
+          const TChartRect& b = labels[j].box;
+          EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+              << "\"" << labels[i].text << "\" over \"" << labels[j].text << "\"";
+        }
+      // Every label pixel drawn lies in one of the label boxes or in a title.
+      const TChartRect& p = g.Plot();
+      int stray = 0;
+      for (int y = p.bottom + 1; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) {
+          if (!Near(img, x, y, kLabel, 100)) continue;
+          bool boxed = y >= g.Area().bottom - 20;  // the X title's row
+          for (const TChartLabel& l : labels) boxed = boxed || l.box.Contains(x, y);
+          if (x < p.left - 7 - 1 && x < g.Area().left + 22) boxed = true;  // the Y title
+          stray += !boxed;
+        }
+      EXPECT_EQ(stray, 0);
+    }
+  }
+}
+
+// With both Y axes shown only the first draws its horizontal grid lines;
+// the second has them while the first is hidden.
+TEST_F(ChartWindowTest, TwoYAxesDrawTheFirstGridOnly) {
+  CChartModel& m = m_panel->Model();
+  TChartSettings s = LabelSettings(false);
+  s.gridVisible = TRUE;
+  s.grid = RGB(255, 0, 255);
+  s.gridStyle = CHART_GRID_SOLID;
+  m.ApplySettings(s);
+  m.Plot().AxisX().SetGridVisible(FALSE);
+  m.Plot().AxisY().SetRange(0, 10);
+  m.Plot().AxisY().SetTickStep(2);  // rows at 0, 2, ..., 10
+  m.Plot().AxisY2().SetVisible(TRUE);
+  m.Plot().AxisY2().SetRange(0, 7);
+  m.Plot().AxisY2().SetTickStep(1);  // rows at 1/7, 2/7, ... of the height
+  auto gridRows = [&] {
+    Settle();
+    const wxImage img = m_panel->BackBuffer().ConvertToImage();
+    const CChartGeometry g = CChartGeometry::ForControl(m);
+    const TChartRect& p = g.Plot();
+    std::vector<LONG> rows;
+    const LONG x = (p.left + p.right) / 2;
+    for (LONG y = p.top + 1; y < p.bottom; ++y)
+      if (Near(img, x, y, RGB(255, 0, 255), 60)) rows.push_back(y);
+    return std::make_pair(rows, g);
+  };
+  auto [rows, g] = gridRows();
+  std::vector<LONG> expected;
+  for (double v : {8.0, 6.0, 4.0, 2.0}) expected.push_back(RoundPixel(g.YToPixel(v)));
+  EXPECT_EQ(rows, expected);
+  m.Plot().AxisY().SetVisible(FALSE);
+  auto [rows2, g2] = gridRows();
+  expected.clear();
+  for (double v = 6; v >= 1; --v) expected.push_back(RoundPixel(g2.Y2ToPixel(v)));
+  EXPECT_EQ(rows2, expected);
 }
 
 // Points lie at their unrounded positions: a thin line half-way between two

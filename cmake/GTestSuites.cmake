@@ -1,0 +1,36 @@
+# Run at build time after a test program is linked: lists its tests and
+# writes one CTest test per suite (one process runs a whole suite), so the
+# toolkit, the fixtures' shared set-up and the sanitizers' start are paid
+# once per suite rather than once per case. A suite all of whose cases
+# skipped (a window suite without a display) counts as skipped.
+#   EXE      the test program       OUT    the CTest file to write
+#   NAME     the test name prefix   LABEL  the CTest label
+#   WORKDIR  working folder         WRAP   a command to run it under (or empty)
+#   LOCK     a resource lock (or empty)
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+                WORKING_DIRECTORY "${WORKDIR}"
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors
+                RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc}): ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  # Suite lines start at column 0 and end in "." (a type or value comment
+  # may follow); case lines are indented.
+  if(line MATCHES "^([^ ][^ ]*)\\.( .*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    set(test "${NAME}.${suite}")
+    set(props "LABELS [==[${LABEL}]==] WORKING_DIRECTORY [==[${WORKDIR}]==]"
+              " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+    if(LOCK)
+      string(APPEND props " RESOURCE_LOCK [==[${LOCK}]==]")
+    endif()
+    string(JOIN "" props ${props})
+    string(APPEND content
+      "add_test([==[${test}]==] ${WRAP} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES ${props})\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}" "${content}")
