@@ -12,9 +12,9 @@
 #include "acquisition/handlers/Handler.h"
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
+#include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
-#include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
@@ -26,20 +26,9 @@
 
 namespace {
 
-// Photogate timing modes (the photogate's range index, with 4 counting).
-constexpr int kTimingGate = 0;
-constexpr int kTimingGrating = 3;
-constexpr int kTimingCounting = 4;
-
 // Rows of the fixed modes: manual 4 points per second, special 50.
 constexpr int kManualRateRow = 17;
 constexpr int kSpecRateRow = 23;
-
-// File versions (low byte first): 3 has no photogate record; 4.1.0.0 adds
-// the special record and the links, 4.1.0.1 the photogate timing mode.
-constexpr DWORD kVersion3 = 0x00000003;
-constexpr DWORD kVersion4100 = 0x00000104;
-constexpr DWORD kVersion4101 = 0x01000104;
 
 // Smallest records in the file, to check counts against the bytes left.
 constexpr std::size_t kMinSensorRecord = 12;
@@ -50,21 +39,6 @@ int CountOfType(const CSensorList& sensors, int type) {
   for (const CSensor* s : sensors)
     if (s->GetType() == type) ++n;
   return n;
-}
-
-// A value read from a document that indexes a table: kept when inside
-// [low, high], else the default with a log line.
-int Checked(int value, int low, int high, int fallback, const char* what) {
-  if (value >= low && value <= high) return value;
-  theSyslog.WriteLog(1, TRUE, "Acquisition settings: %s %d out of range, %d used instead\n", what,
-                     value, fallback);
-  return fallback;
-}
-
-std::int32_t ReadInt(CArchive& ar) {
-  std::int32_t v = 0;
-  ar >> v;
-  return v;
 }
 
 }  // namespace
@@ -114,20 +88,21 @@ void CCollectManager::Initialize() { ApplyTimerMode(&m_timerSetting, nullptr, TR
 int CCollectManager::GetTimeDecimals() const {
   int row;
   switch (GetMode()) {
-    case 1: row = m_triggerSetting.nRateRow; break;
-    case 2: row = 24; break;  // manual mode samples at 100 points per second
-    case 3: return 7;
-    case 4: return 2;
+    case SAMPLING_TRIGGER: row = m_triggerSetting.nRateRow; break;
+    case SAMPLING_MANUAL: row = 24; break;  // manual mode samples at 100 points per second
+    case SAMPLING_PHOTOGATE: return 7;
+    case SAMPLING_SPECIAL: return 2;
     default: row = m_timerSetting.nRateRow; break;
   }
   return GetRateTimeDecimals(GetRateRow(row).dRate);
 }
 
 double CCollectManager::GetTimeSpan() const {
-  if (GetMode() == 0 && m_timerSetting.bTimeLimited) return GetTimeOfRow(m_timerSetting.nTimeRow);
-  if (GetMode() == 1 && m_triggerSetting.bTimeLimited)
+  if (GetMode() == SAMPLING_FIXED_RATE && m_timerSetting.bTimeLimited)
+    return GetTimeOfRow(m_timerSetting.nTimeRow);
+  if (GetMode() == SAMPLING_TRIGGER && m_triggerSetting.bTimeLimited)
     return GetTimeOfRow(m_triggerSetting.nTimeRow);
-  if (GetMode() == 4) return 10.0;
+  if (GetMode() == SAMPLING_SPECIAL) return 10.0;
   return 30.0;
 }
 
@@ -275,7 +250,7 @@ BOOL CCollectManager::ZeroChannel(int channel) {
   if (sensor == nullptr) return TRUE;
   const BYTE ch = static_cast<BYTE>(channel);
   sensor->SetZeroOffset(0.0);
-  if (sensor->GetType() == SENSOR_PHOTOGATE && GetGDMTimingMode() == kTimingCounting) {
+  if (sensor->GetType() == SENSOR_PHOTOGATE && GetGDMTimingMode() == GDM_TIMING_COUNTING) {
     SetChannelRaw(ch, 0);
     return TRUE;
   }
@@ -309,7 +284,7 @@ int CCollectManager::AddSensor(int type, std::string* message) {
   }
   MatchChannels();
   AutoSetup(message);
-  if (GetGDMTimingMode() == kTimingCounting && type == SENSOR_PHOTOGATE) sensor->SetRange(PHOTOGATE_RANGE_COUNTING);
+  if (GetGDMTimingMode() == GDM_TIMING_COUNTING && type == SENSOR_PHOTOGATE) sensor->SetRange(PHOTOGATE_RANGE_COUNTING);
   return index;
 }
 
@@ -524,7 +499,7 @@ CSensor* FirstPrimary(const CSensorList& sensors, std::string* message, BOOL rep
 BOOL CCollectManager::ApplyTimerMode(const TTimerModeSetting* setting, std::string* message,
                                      BOOL notify, BOOL reportPrimary) {
   m_timerSetting = *setting;
-  TCollectParam p = ModeParam(0, setting->nRateRow, setting->bSampleAtZero, setting->bAverage,
+  TCollectParam p = ModeParam(SAMPLING_FIXED_RATE, setting->nRateRow, setting->bSampleAtZero, setting->bAverage,
                               SpanOf(setting->bTimeLimited, setting->nTimeRow));
   p.pPrimarySensor = FirstPrimary(GetSensors(), message, reportPrimary);
   MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow() && notify);
@@ -534,7 +509,7 @@ BOOL CCollectManager::ApplyTimerMode(const TTimerModeSetting* setting, std::stri
 BOOL CCollectManager::ApplyTriggerMode(const TTriggerModeSetting* setting, std::string* message) {
   m_triggerSetting = *setting;
   TCollectParam p =
-      ModeParam(1, setting->nRateRow, 1, 1, SpanOf(setting->bTimeLimited, setting->nTimeRow));
+      ModeParam(SAMPLING_TRIGGER, setting->nRateRow, 1, 1, SpanOf(setting->bTimeLimited, setting->nTimeRow));
   p.pPrimarySensor = GetSensorAt(setting->nSensor);
   p.nTriggerKind = setting->nKind;
   p.nTriggerCondition = setting->nCondition;
@@ -546,7 +521,7 @@ BOOL CCollectManager::ApplyTriggerMode(const TTriggerModeSetting* setting, std::
 BOOL CCollectManager::ApplyRecMode(const TManualColumns* columns, std::string* message,
                                    BOOL notify) {
   m_manualColumns = *columns;
-  TCollectParam p = ModeParam(2, kManualRateRow, 0, 1, -1.0);
+  TCollectParam p = ModeParam(SAMPLING_MANUAL, kManualRateRow, 0, 1, -1.0);
   p.pPrimarySensor = FirstPrimary(GetSensors(), message, TRUE);
   MakeModeCurrent(p, notify);
   return TRUE;
@@ -554,9 +529,9 @@ BOOL CCollectManager::ApplyRecMode(const TManualColumns* columns, std::string* m
 
 BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* message) {
   m_gdmSetting = *setting;
-  TCollectParam p = ModeParam(3, setting->nRateRow, 0, setting->bAverage, -1.0);
+  TCollectParam p = ModeParam(SAMPLING_PHOTOGATE, setting->nRateRow, 0, setting->bAverage, -1.0);
   CSensor* primary = GetSensorAt(setting->nSensor);
-  if (setting->nSubMode == 2) {
+  if (setting->nSubMode == GDM_SUB_BLOCKING) {
     CSensor* other = nullptr;
     std::string ignored;
     if (PickPrimarySensor(GetSensors(), &other, &ignored, TRUE, FALSE) && other != nullptr)
@@ -570,7 +545,7 @@ BOOL CCollectManager::ApplyGDMMode(const TGDMModeSetting* setting, std::string* 
 
 BOOL CCollectManager::ApplySpecMode(const TSpecModeSetting* setting, std::string* message) {
   m_specSetting = *setting;
-  TCollectParam p = ModeParam(4, kSpecRateRow, 0, 0, -1.0);
+  TCollectParam p = ModeParam(SAMPLING_SPECIAL, kSpecRateRow, 0, 0, -1.0);
   p.pPrimarySensor = GetSensorAt(0);
   MakeModeCurrent(p, GetAcquisitionApp().HasMainWindow());
   return TRUE;
@@ -579,11 +554,11 @@ BOOL CCollectManager::ApplySpecMode(const TSpecModeSetting* setting, std::string
 void CCollectManager::ApplyCurrentMode() {
   MatchChannels();
   switch (GetMode()) {
-    case 0: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
-    case 1: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
-    case 2: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
-    case 3: ApplyGDMMode(&m_gdmSetting, nullptr); break;
-    case 4: ApplySpecMode(&m_specSetting, nullptr); break;
+    case SAMPLING_FIXED_RATE: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
+    case SAMPLING_TRIGGER: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
+    case SAMPLING_MANUAL: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
+    case SAMPLING_PHOTOGATE: ApplyGDMMode(&m_gdmSetting, nullptr); break;
+    case SAMPLING_SPECIAL: ApplySpecMode(&m_specSetting, nullptr); break;
     default: break;
   }
 }
@@ -624,7 +599,7 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
   DeriveRateAndTime(GetSensors(), &rate, &seconds);
   int rateRow = FindRateRow(rate);
   if (rateRow < 0) rateRow = FindNearestRateRow(rate);
-  if (CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE) == 0 || GetGDMTimingMode() == kTimingCounting) {
+  if (CountSensorsOfClass(SENSOR_CLASS_PHOTOGATE) == 0 || GetGDMTimingMode() == GDM_TIMING_COUNTING) {
     int timeRow = FindTimeRow(seconds);
     if (timeRow < 0) timeRow = FindNearestTimeRow(seconds);
     const TTimerModeSetting timer{rateRow, timeRow, 1, 1, 1};
@@ -635,7 +610,7 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
     if (!PickTriggerSensor(GetSensors(), &triggerSensor, &ignored, FALSE) || triggerSensor < 0)
       triggerSensor = 0;
     m_triggerSetting.bTimeLimited = 1;
-    m_triggerSetting.nKind = 0;
+    m_triggerSetting.nKind = TRIGGER_START;
     m_triggerSetting.nSensor = triggerSensor;
     m_triggerSetting.nRateRow = std::min(m_timerSetting.nRateRow, 27);
     m_triggerSetting.nTimeRow = std::max(m_timerSetting.nTimeRow, 3);
@@ -651,7 +626,7 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
       break;
     }
   }
-  gdm.nSubMode = CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0 ? 3 : 0;
+  gdm.nSubMode = CountOfType(GetSensors(), SENSOR_CONTACT_PLATE) > 0 ? GDM_SUB_PROJECTILE : GDM_SUB_SIGNAL;
   ApplyGDMMode(&gdm, message);
   PostNotify(CN_SETUP_CHANGED, 0, 0);
   return TRUE;
@@ -697,8 +672,8 @@ BOOL CCollectManager::SetTimeDiffColumn(BOOL on) {
   if (on) {
     const int timing = GetGDMTimingMode();
     const CSensor* gate = GetFirstPhotogate();
-    if (timing == kTimingGate || (timing == kTimingGrating && m_pLinks[LINK_TIMER2] == nullptr)) {
-      CDataItem* after = timing == kTimingGrating ? m_pLinks[LINK_TIME_DIFF] : nullptr;
+    if (timing == GDM_TIMING_GATE || (timing == GDM_TIMING_GRATING && m_pLinks[LINK_TIMER2] == nullptr)) {
+      CDataItem* after = timing == GDM_TIMING_GRATING ? m_pLinks[LINK_TIME_DIFF] : nullptr;
       if (m_pLinks[LINK_TIME_DIFF] == nullptr) {
         CDataItem* item = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, after));
         m_pLinks[LINK_TIME_DIFF] = item;
@@ -715,8 +690,8 @@ BOOL CCollectManager::SetTimeDiffColumn(BOOL on) {
 BOOL CCollectManager::SetGDMTimingMode(int mode) {
   const int old = m_param.nGDMTimingMode;
   m_param.nGDMTimingMode = mode;
-  const BOOL aroundCounting = (old == kTimingCounting) != (mode == kTimingCounting);
-  if (mode == kTimingGrating) {
+  const BOOL aroundCounting = (old == GDM_TIMING_COUNTING) != (mode == GDM_TIMING_COUNTING);
+  if (mode == GDM_TIMING_GRATING) {
     // Both columns anew, "t2" after the photogate's own column and "t12"
     // after it, so that a second call leaves no duplicates.
     RemoveTimerColumns();
@@ -730,7 +705,7 @@ BOOL CCollectManager::SetGDMTimingMode(int mode) {
     m_pLinks[LINK_TIME_DIFF] = t12;
     if (t12 != nullptr) t12->SetOrigin(1);
     m_bTimeDiff = TRUE;
-  } else if (mode != kTimingCounting) {
+  } else if (mode != GDM_TIMING_COUNTING) {
     RemoveTimerColumns();
     m_bTimeDiff = FALSE;
   }
@@ -770,78 +745,6 @@ BOOL CCollectManager::CheckSensors(std::string* message) {
 CDataItem* CCollectManager::GetLink(int index) const {
   if (index < 0 || index >= kLinks) return nullptr;
   return m_pLinks[index];
-}
-
-namespace {
-
-// The 40000-point limit over all analog channels, then the rate-band advice.
-BOOL CheckPointsAndBand(const CSensorList& sensors, long long pointsPerChannel, double rate,
-                        UINT limitString, UINT bandString, std::string* message) {
-  if (message) message->clear();
-  const long long points = pointsPerChannel * CountSensorsOfClass(sensors, SENSOR_CLASS_ANALOG);
-  if (points > kMaxSamplePoints) {
-    if (message) *message = LoadStr(limitString);
-    return FALSE;
-  }
-  FindRateBandWarning(sensors, rate, bandString, message);
-  return TRUE;
-}
-
-}  // namespace
-
-BOOL CCollectManager::IsBufferTooLong(int mode, int subMode, double rate, double span,
-                                      std::string* message) const {
-  if (ChooseHandlerKind(mode, subMode, GetSensors(), rate) != HANDLER_MODE_HIGHSPEED) return FALSE;
-  // As the high-speed handler plans it: without a limit it records 1 s.
-  if (span < 0) span = 1.0;
-  const long long samples = static_cast<long long>(span * rate) + 1;
-  BYTE analog[4] = {0, 1, 2, 3};
-  const int n = std::min(CountSensorsOfClass(SENSOR_CLASS_ANALOG), 4);
-  const collector::TScanSetup scan = collector::ComputeScanSetup(rate, analog, n);
-  const long long length = collector::ComputeBufferLength(samples, scan.nScanMode);
-  // The count travels as 16 bits too.
-  if (collector::BufferLengthFits(length) && samples <= 0xFFFF) return FALSE;
-  if (message) *message = LoadStr(IDS_BUFFER_TOO_LONG);
-  return TRUE;
-}
-
-BOOL CCollectManager::CheckTimerSetting(const TTimerModeSetting* setting,
-                                        std::string* message) const {
-  // The time row counts even when the time limit is off.
-  const int perChannel =
-      GetSampleCount(setting->nRateRow, setting->nTimeRow, setting->bSampleAtZero);
-  const double rate = GetRateRow(setting->nRateRow).dRate;
-  if (!CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TIMER_POINT_LIMIT,
-                          IDS_TIMER_RATE_BAND, message)) return FALSE;
-  const double span = setting->bTimeLimited ? GetTimeOfRow(setting->nTimeRow) : -1.0;
-  std::string refusal;
-  if (IsBufferTooLong(0, 0, rate, span, &refusal)) {
-    if (message) *message = refusal;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CCollectManager::CheckTriggerSetting(const TTriggerModeSetting* setting,
-                                          std::string* message) const {
-  const double rate = GetRateRow(setting->nRateRow).dRate;
-  const double product = GetTimeOfRow(setting->nTimeRow) * rate;
-  // Always one more than the span holds: the trigger row itself.
-  const long long perChannel = static_cast<long long>(product) + 1;
-  return CheckPointsAndBand(GetSensors(), perChannel, rate, IDS_TRIGGER_POINT_LIMIT, IDS_TRIGGER_RATE_BAND,
-                            message);
-}
-
-BOOL CCollectManager::CheckGDMSetting(const TGDMModeSetting* setting,
-                                      std::string* message) const {
-  if (message) message->clear();
-  if (setting->nSensor == -1 && m_bTimeDiff) {
-    if (message) *message = LoadStr(IDS_TIME_DIFF_NEEDS_PAIRS);
-    return FALSE;
-  }
-  FindRateBandWarning(GetSensors(), GetRateRow(setting->nRateRow).dRate,
-                      IDS_PHOTOGATE_RATE_BAND, message);
-  return TRUE;
 }
 
 // ---------------------------------------------------------------- handler
@@ -915,36 +818,14 @@ void CCollectManager::Serialize(CArchive& ar) {
     ReadPart(ar);
 }
 
-namespace {
-
-void WriteTimer(CArchive& ar, const TTimerModeSetting& t) {
-  ar << std::int32_t{t.nRateRow} << std::int32_t{t.nTimeRow} << std::int32_t{t.bTimeLimited}
-     << std::int32_t{t.bSampleAtZero} << std::int32_t{t.bAverage};
-}
-
-void WriteTrigger(CArchive& ar, const TTriggerModeSetting& t) {
-  ar << std::int32_t{t.nRateRow} << std::int32_t{t.nTimeRow} << std::int32_t{t.bTimeLimited}
-     << std::int32_t{t.nKind} << std::int32_t{t.nSensor} << std::int32_t{t.nCondition}
-     << t.dThreshold;
-}
-
-void WriteGDM(CArchive& ar, const TGDMModeSetting& g) {
-  ar << std::int32_t{g.nRateRow} << std::int32_t{g.bAverage} << std::int32_t{g.nSensor}
-     << std::int32_t{g.nSubMode};
-}
-
-}  // namespace
-
 void CCollectManager::WritePart(CArchive& ar) {
   ar << std::int32_t{GetMode()};
-  WriteTimer(ar, m_timerSetting);
-  WriteTrigger(ar, m_triggerSetting);
-  ar << std::int32_t{m_manualColumns.nCount};
-  // Both columns, also an unused second one.
-  for (const TManualColumn& c : m_manualColumns.columns) ar << c.strTitle << c.strSymbol << c.strUnit;
-  WriteGDM(ar, m_gdmSetting);
+  m_timerSetting.Write(ar);
+  m_triggerSetting.Write(ar);
+  WriteManualColumns(ar, m_manualColumns);
+  m_gdmSetting.Write(ar);
   ar << std::int32_t{m_bTimeDiff};
-  ar << std::int32_t{m_specSetting.nValue1} << std::int32_t{m_specSetting.nValue2};
+  m_specSetting.Write(ar);
   ar << static_cast<std::int32_t>(GetSensorCount());
   for (const auto& s : m_sensors) s->Serialize(ar);
   ar << m_strReserved;
@@ -962,46 +843,27 @@ void CCollectManager::WritePart(CArchive& ar) {
 }
 
 void CCollectManager::ReadPart(CArchive& ar) {
-  const int mode = Checked(ReadInt(ar), 0, 4, 0, "sampling mode");
+  const int mode =
+      CheckedSetting(ReadSettingInt(ar), SAMPLING_FIXED_RATE, SAMPLING_SPECIAL, SAMPLING_FIXED_RATE, "sampling mode");
 
   TTimerModeSetting timer;
-  timer.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, timer.nRateRow, "rate row");
-  timer.nTimeRow = Checked(ReadInt(ar), 0, kSampleTimeRows - 1, timer.nTimeRow, "time row");
-  timer.bTimeLimited = ReadInt(ar);
-  timer.bSampleAtZero = ReadInt(ar);
-  timer.bAverage = ReadInt(ar);
-
+  timer.Read(ar);
   TTriggerModeSetting trigger;
-  trigger.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, trigger.nRateRow, "rate row");
-  trigger.nTimeRow = Checked(ReadInt(ar), 0, kSampleTimeRows - 1, trigger.nTimeRow, "time row");
-  trigger.bTimeLimited = ReadInt(ar);
-  trigger.nKind = Checked(ReadInt(ar), 0, 2, trigger.nKind, "trigger kind");
-  trigger.nSensor = ReadInt(ar);
-  trigger.nCondition = Checked(ReadInt(ar), 0, 1, trigger.nCondition, "trigger condition");
-  ar >> trigger.dThreshold;
-
+  trigger.Read(ar);
   TManualColumns manual;
-  manual.nCount =
-      Checked(ReadInt(ar), 0, TManualColumns::kMaxColumns, 0, "manual column count");
-  for (TManualColumn& c : manual.columns) ar >> c.strTitle >> c.strSymbol >> c.strUnit;
+  ReadManualColumns(ar, manual);
 
+  // A version-3 document has no photogate record: the present one stays.
   TGDMModeSetting gdm = m_gdmSetting;
   BOOL timeDiff = m_bTimeDiff;
-  if (theApp.GetDocVersion() != kVersion3) {
-    gdm.nRateRow = Checked(ReadInt(ar), 0, kSampleRateRows - 1, TGDMModeSetting{}.nRateRow,
-                           "rate row");
-    gdm.bAverage = ReadInt(ar);
-    gdm.nSensor = ReadInt(ar);  // checked against the sensors below
-    gdm.nSubMode = Checked(ReadInt(ar), 0, 3, TGDMModeSetting{}.nSubMode, "photogate sub-mode");
-    timeDiff = ReadInt(ar) ? TRUE : FALSE;
+  if (ar.GetFileVersion() != kDocVersion3000) {
+    gdm.Read(ar);  // the position is checked against the sensors below
+    timeDiff = ReadSettingInt(ar) ? TRUE : FALSE;
   }
   TSpecModeSetting spec = m_specSetting;
-  if (theApp.IsDocVersionAtLeast(kVersion4100)) {
-    spec.nValue1 = ReadInt(ar);
-    spec.nValue2 = ReadInt(ar);
-  }
+  if (ar.IsFileVersionAtLeast(kDocVersion4100)) spec.Read(ar);
 
-  const std::int32_t count = ReadInt(ar);
+  const std::int32_t count = ReadSettingInt(ar);
   if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / kMinSensorRecord)
     AfxThrowArchiveException(CArchiveException::badValue,
                              FormatString("sensor count %d", static_cast<int>(count)));
@@ -1023,14 +885,14 @@ void CCollectManager::ReadPart(CArchive& ar) {
 
   ar >> m_strReserved;
 
-  if (theApp.IsDocVersionAtLeast(kVersion4100)) {
+  if (ar.IsFileVersionAtLeast(kDocVersion4100)) {
     for (CDataItem*& link : m_pLinks) link = nullptr;
-    const std::int32_t links = ReadInt(ar);
+    const std::int32_t links = ReadSettingInt(ar);
     if (links < 0 || static_cast<std::size_t>(links) > ar.Remaining() / kLinkRecord)
       AfxThrowArchiveException(CArchiveException::badValue,
                                FormatString("link count %d", static_cast<int>(links)));
     for (int i = 0; i < links; ++i) {
-      const std::int32_t index = ReadInt(ar);
+      const std::int32_t index = ReadSettingInt(ar);
       CDataID id;
       id.Serialize(ar);
       if (index < 0 || index >= kLinks) continue;
@@ -1040,7 +902,7 @@ void CCollectManager::ReadPart(CArchive& ar) {
 
   // -1 (every gate on its own) up to the sensor count (no photogate, as the
   // automatic setup stores it) are positions the rules expect.
-  gdm.nSensor = Checked(gdm.nSensor, -1, GetSensorCount(), -1, "photogate position");
+  gdm.nSensor = CheckedSetting(gdm.nSensor, -1, GetSensorCount(), -1, "photogate position");
 
   m_timerSetting = timer;
   m_triggerSetting = trigger;
@@ -1051,14 +913,15 @@ void CCollectManager::ReadPart(CArchive& ar) {
 
   MatchChannels();
   switch (mode) {
-    case 0: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
-    case 1: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
-    case 2: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
-    case 3: ApplyGDMMode(&m_gdmSetting, nullptr); break;
+    case SAMPLING_FIXED_RATE: ApplyTimerMode(&m_timerSetting, nullptr, TRUE, TRUE); break;
+    case SAMPLING_TRIGGER: ApplyTriggerMode(&m_triggerSetting, nullptr); break;
+    case SAMPLING_MANUAL: ApplyRecMode(&m_manualColumns, nullptr, FALSE); break;
+    case SAMPLING_PHOTOGATE: ApplyGDMMode(&m_gdmSetting, nullptr); break;
     default: ApplySpecMode(&m_specSetting, nullptr); break;
   }
 
-  if (theApp.IsDocVersionAtLeast(kVersion4101))
+  if (ar.IsFileVersionAtLeast(kDocVersion4101))
     m_param.nGDMTimingMode =
-        Checked(ReadInt(ar), 0, 4, GetGDMTimingMode(), "photogate timing mode");
+        CheckedSetting(ReadSettingInt(ar), GDM_TIMING_GATE, GDM_TIMING_COUNTING,
+                       GetGDMTimingMode(), "photogate timing mode");
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/ModeCodes.h"
+#include "acquisition/ModeSettings.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/collector/CollectKavo.h"
@@ -25,53 +27,13 @@ class CHandler;
 class CSensor;
 struct TStartContext;
 
-// Settings records, one per sampling mode. They are written to documents
-// byte for byte (32-bit little-endian integers, the threshold a 64-bit
-// double), so their fields and order are a file format. Rows index
-// SampleRateTable and SampleTimeTable.
-
-// Mode 0, fixed frequency (20 bytes).
-struct TTimerModeSetting {
-  int nRateRow = 20;       // 10 points per second
-  int nTimeRow = 13;       // 20 s
-  int bTimeLimited = 1;
-  int bSampleAtZero = 1;
-  int bAverage = 1;
-};
-
-// Mode 1, trigger (32 bytes).
-struct TTriggerModeSetting {
-  int nRateRow = 20;
-  int nTimeRow = 13;
-  int bTimeLimited = 1;
-  int nKind = 0;           // 0 start when met, 1 stop when met, 2 record every change
-  int nSensor = 0;         // zero-based position in the sensor list
-  int nCondition = 0;      // 0 rises to the value, 1 falls to it
-  double dThreshold = 0.0;
-};
-
-// Mode 3, photogate (16 bytes).
-struct TGDMModeSetting {
-  int nRateRow = 20;
-  int bAverage = 0;
-  int nSensor = -1;        // list position of the photogate; -1 every gate on its own
-  int nSubMode = 1;        // 0 signal, 1 rising edge starts and stops, 2 blocking records, 3 projectile
-};
-
-// Mode 4, special experiment (8 bytes): stored and saved, read by no rule.
-struct TSpecModeSetting {
-  int nValue1 = 0;
-  int nValue2 = 0;
-};
-
 // The sampling parameters of the current mode, handed by pointer to every
 // handler, which reads them on the worker thread. The running flag and the
 // record request are written by both threads; the primary sensor is cleared
 // when its sensor goes while the worker may read it: atomics.
 struct TCollectParam {
-  int nMode = 0;              // 0 fixed frequency, 1 trigger, 2 manual, 3 photogate, 4 special
-  // The photogate's range: 0 gate, 1 motion, 2 pendulum, 3 grating, 4 counting.
-  int nGDMTimingMode = 0;
+  int nMode = SAMPLING_FIXED_RATE;         // SAMPLING_*
+  int nGDMTimingMode = GDM_TIMING_GATE;    // the photogate's range, GDM_TIMING_*
   double dRate = 10.0;        // points per second
   int nWindow = 20;           // averaging window
   int nDecimation = 20;
@@ -81,10 +43,10 @@ struct TCollectParam {
   std::atomic<CSensor*> pPrimarySensor{nullptr};
   std::atomic<int> bRunning{0};
   std::atomic<int> bRecordRequest{0};
-  int nTriggerKind = 0;
-  int nTriggerCondition = 0;
+  int nTriggerKind = TRIGGER_START;
+  int nTriggerCondition = TRIGGER_RISES;
   double dThreshold = 0.0;
-  int nGDMSubMode = 0;
+  int nGDMSubMode = GDM_SUB_SIGNAL;
   CDataItem* pLiveTimeItem = nullptr;  // the live group's time column, set at start
 
   TCollectParam() = default;
@@ -211,9 +173,9 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL CheckSensors(std::string* message);
   CDataItem* GetLink(int index) const;
 
-  // The setting checks of the sampling pages. Each writes its message (or
-  // nothing) into *message; FALSE refuses the setting, TRUE with a message
-  // is a warning.
+  // The setting checks of the sampling pages (ModeSettings.cpp). Each
+  // writes its message (or nothing) into *message; FALSE refuses the
+  // setting, TRUE with a message is a warning.
   BOOL CheckTimerSetting(const TTimerModeSetting* setting, std::string* message) const;
   BOOL CheckTriggerSetting(const TTriggerModeSetting* setting, std::string* message) const;
   BOOL CheckGDMSetting(const TGDMModeSetting* setting, std::string* message) const;

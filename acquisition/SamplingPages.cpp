@@ -172,7 +172,7 @@ CTriggerPageModel::CTriggerPageModel(CCollectManager& manager, const TTriggerMod
   if (m_setting.nRateRow > kLastRateRow) m_setting.nRateRow = kLastRateRow;
   for (const CSensor* sensor : m_sensors) m_entries.push_back(FormatSensorEntry(*sensor));
   if (m_entries.empty()) {
-    m_setting.nKind = 0;
+    m_setting.nKind = TRIGGER_START;
     return;
   }
   if (m_setting.nSensor >= 0 && m_setting.nSensor < static_cast<int>(m_entries.size()))
@@ -202,7 +202,7 @@ void CTriggerPageModel::SetKind(int kind) {
   m_setting.nKind = kind;
   if (kind == kKindChange) {
     m_setting.dThreshold = std::fabs(m_setting.dThreshold);
-    m_setting.nCondition = 0;
+    m_setting.nCondition = TRIGGER_RISES;
   }
 }
 
@@ -314,7 +314,7 @@ CGDMPageModel::CGDMPageModel(CCollectManager& manager, const TGDMModeSetting& se
 BOOL CGDMPageModel::IsSubModeEnabled(int subMode) const {
   if (m_setting.nSubMode == kSubModeProjectile) return subMode == kSubModeProjectile ? TRUE : FALSE;
   if (subMode == kSubModeProjectile) return FALSE;
-  if ((subMode == 1 || subMode == 2) && !m_bHasTimers) return FALSE;
+  if ((subMode == GDM_SUB_EDGE || subMode == GDM_SUB_BLOCKING) && !m_bHasTimers) return FALSE;
   return TRUE;
 }
 

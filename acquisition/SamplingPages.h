@@ -99,7 +99,7 @@ class CTriggerPageModel : public CSamplingPageModel {
  public:
   static constexpr int kLastRateRow = 27;  // at most 1000 points per second
   static constexpr int kLastTimeRow = kSampleTimeRows - 1;
-  static constexpr int kKindChange = 2;
+  static constexpr int kKindChange = TRIGGER_EVERY_CHANGE;
 
   CTriggerPageModel(CCollectManager& manager, const TTriggerModeSetting& setting);
   const TTriggerModeSetting& GetSetting() const { return m_setting; }
@@ -160,7 +160,7 @@ class CGDMPageModel : public CSamplingPageModel {
  public:
   static constexpr int kLastRateRow = kSampleRateRows - 1;
   static constexpr int kSubModes = 4;
-  static constexpr int kSubModeProjectile = 3;
+  static constexpr int kSubModeProjectile = GDM_SUB_PROJECTILE;
 
   struct TEntry {
     std::string strText;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "acquisition/CollectManager.h"
+#include "app/base/DocVersions.h"
 #include "app/base/Syslog.h"
-#include "app/ZubApp.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -15,13 +15,6 @@
 #include "platform/afx/Format.h"
 
 VANTREL_IMPLEMENT_SERIAL(CSensor, CObject, 1)
-
-namespace {
-
-// The first file version whose sensor records carry the range.
-constexpr DWORD kVersionWithRange = 0x02000104;
-
-}  // namespace
 
 CSensor::CSensor() = default;
 
@@ -144,7 +137,7 @@ void CSensor::Serialize(CArchive& ar) {
     // The range is read (and checked) before anything is bound, so a damaged
     // record leaves no column half bound.
     std::int32_t range = -1;
-    if (theApp.IsDocVersionAtLeast(kVersionWithRange)) {
+    if (ar.IsFileVersionAtLeast(kDocVersion4102)) {
       ar >> range;
       if (range < 0 || range >= TSensorInfo::kRanges)
         AfxThrowArchiveException(CArchiveException::badValue,

@@ -19,6 +19,7 @@
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/DocumentSide.h"
 #include "data/TimeSettings.h"
 #include "pages/ReplayDlg.h"
 #include "pages/fit/FitModel.h"
@@ -31,6 +32,8 @@ TChannelState g_channelStates[kChannelCount];  // 2
 CCriticalSection theDataLock;         // 3
 CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
+// The data model and the pages' rules ask the application through it.
+static const CDocumentSideScope g_documentSideOfApp(&theApp);
 namespace {
 // Persistent objects mark the application's active document as changed.
 class CActiveDocumentModified final : public IModifiedTarget {

@@ -16,10 +16,7 @@
 namespace {
 
 constexpr int kAllSubjects = 7;
-constexpr int kTimingGrating = 3;
-constexpr int kTimingCounting = 4;
-constexpr int kModePhotogate = 3;
-constexpr int kPhotogateTimingModes = 5;
+constexpr int kPhotogateTimingModes = GDM_TIMING_COUNTING + 1;
 // The photogate's range in the counting mode and out of it.
 constexpr int kRangeCounting = 1;
 constexpr int kRangeTiming = 0;
@@ -108,16 +105,16 @@ UINT ChangeSensorCombo(CCollectManager& manager, CSensor* sensor, int m) {
   if (m >= kPhotogateTimingModes) return 0;
   const int a = manager.GetGDMTimingMode();
   int timeDiff = -1;  // -1 unchanged
-  if (m == kTimingGrating) {
+  if (m == GDM_TIMING_GRATING) {
     if (manager.GetSensorCount() > 1) return IDS_GRATING_ONE_SENSOR;
     timeDiff = 1;
-  } else if (a == kTimingGrating) {
+  } else if (a == GDM_TIMING_GRATING) {
     timeDiff = 0;
   }
   manager.SetGDMTimingMode(m);
-  if ((m == kTimingCounting) != (a == kTimingCounting)) {
+  if ((m == GDM_TIMING_COUNTING) != (a == GDM_TIMING_COUNTING)) {
     for (CSensor* s : manager.GetSensors())
-      if (s->GetType() == SENSOR_PHOTOGATE) s->SetRange(m == kTimingCounting ? kRangeCounting : kRangeTiming);
+      if (s->GetType() == SENSOR_PHOTOGATE) s->SetRange(m == GDM_TIMING_COUNTING ? kRangeCounting : kRangeTiming);
   }
   if (timeDiff >= 0) manager.SetTimeDiffColumn(timeDiff ? TRUE : FALSE);
   return 0;
@@ -136,7 +133,7 @@ UINT ClickTimeDiff(CCollectManager& manager, BOOL ticked) {
   if (ticked) {
     TGDMModeSetting gdm;
     manager.GetGDMSetting(&gdm);
-    if (manager.GetMode() == kModePhotogate && gdm.nSensor == -1) return IDS_TIME_DIFF_NO_TRIGGER;
+    if (manager.GetMode() == SAMPLING_PHOTOGATE && gdm.nSensor == -1) return IDS_TIME_DIFF_NO_TRIGGER;
   }
   manager.SetTimeDiffColumn(ticked);
   // The answer cannot tell a change from a refusal: the flag can.

@@ -2,6 +2,7 @@
 #include "app/SmallWindowRules.h"
 
 #include "app/DocumentLock.h"
+#include "app/base/DocVersions.h"
 #include "app/base/MessageService.h"
 #include "app/base/Utilities.h"
 #include "platform/afx/Format.h"
@@ -25,9 +26,9 @@ EUnlock DecideUnlock(IDocumentLock& lock, const std::string& entry) {
 std::string BuildAboutText(const char* buildDate, const char* buildTime) {
   std::string text;
   text += FormatString("Compile Time:  %s %s\r\n\r\n", buildDate, buildTime);
-  text += FormatString("Supported File Version:  %s %s %s\r\n", FormatVersion(3).c_str(),
-                       FormatVersion(4).c_str(), FormatVersion(0x104).c_str());
-  text += FormatString("Current File version:  %s\r\n\r\n", FormatVersion(0x02000104).c_str());
+  text += FormatString("Supported File Version:  %s %s %s\r\n", FormatVersion(kDocVersion3000).c_str(),
+                       FormatVersion(kDocVersion4000).c_str(), FormatVersion(kDocVersion4100).c_str());
+  text += FormatString("Current File version:  %s\r\n\r\n", FormatVersion(kDocVersionCurrent).c_str());
   text += FormatString("Supported Max Data Number:  %d\r\n", 40000);
   text += FormatString("Supported Sensor Type:  %d and Extended.(ID Ver1.0)\r\n", 80);
   return text;

@@ -102,7 +102,7 @@ BOOL CZubApp::IsCollecting() const { return theCollectManager.IsRunning(); }
 // replayed, and deleting the replayed group or adding windows would leave
 // the replay and the windows on a group that is gone.
 BOOL CZubApp::IsIdle() const {
-  return !IsCollecting() && !IsReplaying() && theCollectManager.GetMode() != 4;
+  return !IsCollecting() && !IsReplaying() && theCollectManager.GetMode() != SAMPLING_SPECIAL;
 }
 
 BOOL CZubApp::IsDocUnlocked() const {
@@ -127,7 +127,7 @@ ILabPageLink* CZubApp::GetActivePage() const {
 
 BOOL CZubApp::OnCollectStarted() {
   if (m_pActiveDocument != nullptr) m_pActiveDocument->OnStartCollect();
-  m_nRunState = 1;
+  m_nRunState = RUN_RECORDING;
   if (m_pMainFrame != nullptr) m_pMainFrame->EnableRefreshTimer(TRUE);
   SetCurRecord(0, nullptr);
   return TRUE;
@@ -135,7 +135,7 @@ BOOL CZubApp::OnCollectStarted() {
 
 void CZubApp::OnCollectStopped(int reason) {
   if (m_pMainFrame != nullptr) m_pMainFrame->StartStopTimer();
-  m_nRunState = 0;
+  m_nRunState = RUN_IDLE;
   // With a modal dialog open the main window is disabled: no box over it.
   if (m_pMainFrame == nullptr || !m_pMainFrame->IsEnabled()) return;
   if (reason == 1) ShowMessage(IDS_COLLECTOR_LOST, MB_OK | MB_ICONWARNING);

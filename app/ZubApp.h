@@ -3,13 +3,18 @@
 // The window-free part lives here; the operations that open windows are
 // defined with the window code (gui/AppCommands.cpp). What the services call
 // of the document, the main frame with its views and pages, the hand-entry
-// dialog and replay goes through IDocumentState, IMainFrameLink and
-// ILabPageLink, which those windows implement.
+// dialog and replay goes through IDocumentState (app/DocumentState.h),
+// IMainFrameLink (app/FrameLink.h) and ILabPageLink, which those windows
+// implement. What the data model and the pages' rules ask of it goes
+// through IDocumentSide (data/DocumentSide.h), which it is installed as.
 #pragma once
 #include <string>
 
 #include "acquisition/AcquisitionApp.h"
+#include "app/DocumentState.h"
+#include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
+#include "data/DocumentSide.h"
 #include "platform/afx/WinTypes.h"
 #include "platform/win/InstanceLock.h"
 
@@ -18,37 +23,6 @@ class CDataItem;
 class CLabWnd;
 class ILabPageLink;
 class IMainFrameLink;
-
-// The active experiment document as the window-free code sees it. The
-// document implements it; tests stand in their own. Until the document
-// exists the defaults do nothing.
-class IDocumentState {
- public:
-  virtual ~IDocumentState() = default;
-  virtual void SetModifiedFlag(BOOL bModified) = 0;
-  virtual BOOL IsModified() = 0;
-  // A column was added to a data group: every page adds it to its windows.
-  virtual void OnColumnAdded(CDataItem* item, INT_PTR hint) {}
-  // The unlocked flag (page and configuration edits).
-  virtual BOOL IsUnlocked() { return FALSE; }
-  // Recording starts: the sampled data is cleared (asking first in manual
-  // mode) and every page is told.
-  virtual void OnStartCollect() {}
-  // Every page drops its windows that show nothing any more.
-  virtual void RemoveEmptyWindows() {}
-  // The new-file step: offers to save a modified document, empties it and
-  // starts a new one. FALSE when the user cancelled or it failed.
-  virtual BOOL NewDocument() { return TRUE; }
-  // An experiment from the template file.
-  virtual void OpenTemplate(const std::string& path) {}
-  // The document's add-column command (a table's "增加数据列").
-  virtual void AddColumnCommand() {}
-  // Replay: every page's windows fall back to the start of `group` (null:
-  // the replay ended, they show their full data again), and take the rows
-  // after `oldLastRow` up to `newLastRow` of it.
-  virtual void SetReplayGroup(CDataGroup* group) = 0;
-  virtual void ShowReplayRange(CDataGroup* group, long oldLastRow, long newLastRow) = 0;
-};
 
 // The commands the application object handles, and the class library's
 // file commands whose enabling is the application's.
@@ -73,11 +47,11 @@ struct TCommandState {
   std::string strText;
 };
 
-class CZubApp : public IAcquisitionApp {
+class CZubApp : public IAcquisitionApp, public IDocumentSide {
  public:
-  enum { LANG_CHINESE = 0, LANG_ENGLISH = 1 };
+  enum { LANG_CHINESE = LANGUAGE_CHINESE, LANG_ENGLISH = LANGUAGE_ENGLISH };
   // The file version assumed without a document (4.1.0.2).
-  static constexpr DWORD kCurrentDocVersion = 0x02000104;
+  static constexpr DWORD kCurrentDocVersion = kDocVersionCurrent;
 
   CZubApp();
   ~CZubApp() override = default;
@@ -97,13 +71,21 @@ class CZubApp : public IAcquisitionApp {
   // Element 0 of theDataManager; CInvalidArgException when it holds none.
   CDataGroup* GetLiveGroup() override;
   BOOL IsCollecting() const;
-  BOOL IsReplaying() const { return m_nRunState == 2; }
+  // RUN_IDLE, RUN_RECORDING or RUN_REPLAYING (data/DocumentSide.h).
+  int GetRunState() const override { return m_nRunState; }
+  void SetRunState(int state) { m_nRunState = state; }
+  BOOL IsReplaying() const { return m_nRunState == RUN_REPLAYING; }
   // Not collecting, not replaying (also paused) and the sampling mode is
   // not 4: the common enable test.
   BOOL IsIdle() const;
   // The active document's unlocked flag; FALSE without main window or
   // document.
   BOOL IsDocUnlocked() const;
+  // The document is unlocked and no recording runs: names, types and groups
+  // may be edited.
+  // Neither while recording nor while replaying (also paused): the data
+  // manager could delete the group being replayed.
+  BOOL IsDataEditable() const override { return IsDocUnlocked() && !IsCollecting() && !IsReplaying(); }
 
   // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
   // language setting (SaveLanguage) also writes the profile value "UI" /
@@ -116,7 +98,10 @@ class CZubApp : public IAcquisitionApp {
   static const char* LanguageProfileValue(int index);
 
   // File version of the active document; 0x02000104 when there is none.
-  // The document reader sets it before reading the parts that gate on it.
+  // The document reader sets it when it reads a document, and sets the
+  // same on the archive it reads from: the part readers gate on the
+  // archive's version (CArchive::IsFileVersionAtLeast); this one answers
+  // for callers outside a read.
   DWORD GetDocVersion() const { return m_dwDocVersion; }
   void SetDocVersion(DWORD version) { m_dwDocVersion = version; }
   // Compares the document's version with v byte by byte from the low byte,
@@ -135,7 +120,7 @@ class CZubApp : public IAcquisitionApp {
   void OnCollectStopped(int reason) override;
   void OnModeChanged(int oldMode, int newMode) override;
   // A data group added a column; nothing without a main window or document.
-  void OnColumnAdded(CDataItem* item, INT_PTR hint);
+  void OnColumnAdded(CDataItem* item, INT_PTR hint) override;
   // The sensor at list position `index` was appended; FALSE refuses it.
   BOOL OnSensorAdded(int index) override;
   // The sensor at `index` is about to go; FALSE keeps it.
@@ -145,8 +130,9 @@ class CZubApp : public IAcquisitionApp {
 
   // The current record row (manual and triggered recording). A change is
   // passed to the active page.
-  int GetCurRecord() const { return m_nCurRecord; }
-  void SetCurRecord(int row, CLabWnd* sender = nullptr);
+  int GetCurRecord() const override { return m_nCurRecord; }
+  void SetCurRecord(int row, CLabWnd* sender);
+  void SetCurRecord(int row) override { SetCurRecord(row, nullptr); }
 
   // ---- columns
   CDataItem* CreateColumn(const TColumnDesc& desc) override;
@@ -170,10 +156,9 @@ class CZubApp : public IAcquisitionApp {
   // The About box (window code).
   void OnAppAbout();
 
-  // Run state: 0 idle, 1 recording, 2 replaying (also while paused).
-  int GetRunState() const { return m_nRunState; }
-  void SetRunState(int state) { m_nRunState = state; }
-  int m_nRunState = 0;
+ private:
+  // Run state: RUN_IDLE, RUN_RECORDING or RUN_REPLAYING.
+  int m_nRunState = RUN_IDLE;
   int m_nCurRecord = 0;
   IDocumentState* m_pActiveDocument = nullptr;
   IMainFrameLink* m_pMainFrame = nullptr;
@@ -181,7 +166,6 @@ class CZubApp : public IAcquisitionApp {
   BOOL m_bOffline = FALSE;
   std::string m_strModuleDir;
 
- private:
   ILabPageLink* GetActivePage() const;
   // The first sensor's columns replace the default ones; FALSE when the
   // live data could not be kept as a history group.

@@ -47,7 +47,7 @@ TBench& TheBench() {
     for (CDataItem* s : columns.sensors) b.chart->ShowYItem(s, TRUE);
     b.chart->SetXRange(0, kLastRows * kDt);
     b.control = b.chart->GetChart().GetControl();
-    theApp.m_nRunState = 1;
+    theApp.SetRunState(RUN_RECORDING);
     b.chart->OnStartSampling();
     bench::Record(columns, kLastRows, kDt);
     b.chart->OnAppendData(kFirstRows, FALSE);

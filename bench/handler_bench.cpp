@@ -103,7 +103,7 @@ void Setup(TSetup& s, double rate) {
   AddFormula(live, "\"A\"*\"B\"+\"C\"", &s.columns);
   AddFormula(live, "\"D\"-\"A\"", &s.columns);
   state.bOverflow = 0;
-  s.param.nMode = 0;
+  s.param.nMode = SAMPLING_FIXED_RATE;
   s.param.dRate = rate;
   s.param.nDecimation = 1;
   s.param.bAverage = 1;

@@ -20,6 +20,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
+#include "tests/support/AppStandIns.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -75,13 +76,9 @@ class CPeakMeter {
   long long m_base;
 };
 
-class CQuietDocument : public IDocumentState {
+class CQuietDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void SetReplayGroup(CDataGroup*) override {}
-  void ShowReplayRange(CDataGroup*, long, long) override {}
-  void OnColumnAdded(CDataItem*, INT_PTR) override {}
 };
 
 CQuietDocument g_document;
@@ -90,7 +87,6 @@ void SetUpApp() {
   RegisterSerialClasses();
   ResetStyleSlots();
   theApp.SetActiveDocument(&g_document);
-  theApp.SetDocVersion(0x02000104);
 }
 
 std::vector<BYTE> StoreData() {

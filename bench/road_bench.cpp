@@ -96,7 +96,7 @@ void BM_RoadRealTime(benchmark::State& state) {
           return kavo.GetWorkerState() == CCollectKavo::WS_COLLECTING && kavo.GetPendingMask() == 0;
         }))
       state.SkipWithError("the collector did not take the rate");
-    kavo.GetState().nPhase = 3;  // recording pace: a frame every 25 ms
+    kavo.GetState().nPhase = PHASE_REALTIME_RECORDING;  // recording pace: a frame every 25 ms
     long long total = 0;
     for (auto _ : state) {
       const long long before = g_samples.load();

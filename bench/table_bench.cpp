@@ -42,10 +42,10 @@ TBench& TheBench() {
     b.grid = new CLabGrid(0);
     b.grid->Create(wxRect(0, 0, 800, 600), b.frame, 1000);
     TCollectParam param = theCollectManager.GetCollectParam();
-    param.nMode = 0;
+    param.nMode = SAMPLING_FIXED_RATE;
     theCollectManager.SetCollectParam(&param);
     theCollectManager.SetCollectingForTest(TRUE);
-    theApp.m_nRunState = 1;
+    theApp.SetRunState(RUN_RECORDING);
     b.grid->OnStartSampling();
     bench::Record(columns, kLastRows, kDt);
     wxMilliSleep(100);

@@ -9,9 +9,9 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Utilities.h"
-#include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "data/DocumentSide.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -102,7 +102,7 @@ int CDataGroup::AddItem(std::unique_ptr<CDataItem> item, INT_PTR hint) {
   CDataItem* added = item.get();
   m_arrItems.push_back(std::move(item));
   SetModifiedFlag(TRUE);
-  theApp.OnColumnAdded(added, hint);
+  NotifyColumnAdded(added, hint);
   return static_cast<int>(m_arrItems.size()) - 1;
 }
 
@@ -111,7 +111,7 @@ int CDataGroup::InsertItem(int index, std::unique_ptr<CDataItem> item) {
   CDataItem* added = item.get();
   m_arrItems.insert(m_arrItems.begin() + index, std::move(item));
   SetModifiedFlag(TRUE);
-  theApp.OnColumnAdded(added, 0);
+  NotifyColumnAdded(added, 0);
   return index;
 }
 

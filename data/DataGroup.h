@@ -49,8 +49,8 @@ class CDataGroup : public CModifiedNotifier, public CObject {
   CDataGroup& operator=(const CDataGroup&) = delete;
 
   // Takes the column, appends it, marks modified, tells the application
-  // (CZubApp::OnColumnAdded) and returns the index. The caller has set the
-  // column's group.
+  // (IDocumentSide::OnColumnAdded) and returns the index. The caller has
+  // set the column's group.
   virtual int AddItem(std::unique_ptr<CDataItem> item, INT_PTR hint = 0);
   // With bNotify the column first broadcasts DC_ITEMREMOVED (formula columns
   // built on it remove themselves); then it is taken out and deleted. An

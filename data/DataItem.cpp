@@ -7,9 +7,9 @@
 #include "data/BoundSensor.h"
 #include "data/StyleSlots.h"
 #include "app/base/StringIds.h"
+#include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
 #include "app/base/Utilities.h"
-#include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataType.h"
 #include "data/DataTypeText.h"
@@ -546,7 +546,7 @@ void CDataItem::Serialize(CArchive& ar) {
   ar >> color >> backColor >> m_strFontFace >> fontSize >> bold >> pointStyle >> pointSize >>
       m_dMax >> m_dMin >> m_strExpression >> kind >> m_strReserved;
   m_nOrigin = 0;
-  if (theApp.IsDocVersionAtLeast(0x104)) {
+  if (ar.IsFileVersionAtLeast(kDocVersion4100)) {
     std::int32_t origin;
     ar >> origin;
     m_nOrigin = origin;
@@ -566,7 +566,7 @@ void CDataItem::Serialize(CArchive& ar) {
   m_bBold = bold;
   m_nPointSize = pointSize;
   m_nExprKind = kind;
-  if (theApp.IsEnglish() && m_strFontFace == kDefaultFontFace) {
+  if (IsInterfaceEnglish() && m_strFontFace == kDefaultFontFace) {
     m_strFontFace = kEnglishFontFace;
     m_nFontSize = -11;
   }

@@ -4,9 +4,9 @@
 
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
-#include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DocumentSide.h"
 #include "platform/afx/Format.h"
 
 namespace {
@@ -21,7 +21,8 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 bool IsDataEditable() {
-  return theApp.IsDocUnlocked() && !theApp.IsCollecting() && !theApp.IsReplaying();
+  const IDocumentSide* side = GetDocumentSide();
+  return side != nullptr && side->IsDataEditable();
 }
 
 TDeleteStep DeleteColumnStep(const CDataItem& column) {
@@ -56,7 +57,7 @@ TDeleteStep DeleteGroupStep(const CDataGroup& group) {
 }
 
 std::vector<TDataMenuItem> DataGroupMenu(int language, bool editable, bool liveGroupWithChildren) {
-  const bool en = language == CZubApp::LANG_ENGLISH;
+  const bool en = language == LANGUAGE_ENGLISH;
   std::vector<TDataMenuItem> items = {
       {ID_DATAGROUP_SAVE, en ? "&Save collected data" : "保存采集数据(&S)", editable},
       {ID_DATAGROUP_NEW_COLUMN, en ? "&New column" : "新增数据列(&S)", editable},

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "app/base/StringIds.h"
-#include "app/ZubApp.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
 #include "data/DataTypeNumber.h"
 #include "data/DataTypeSensor.h"
 #include "data/DataTypeText.h"
 #include "data/DataTypeTime.h"
+#include "data/DocumentSide.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 
@@ -62,7 +62,7 @@ void CDataType::OnSourceChanged(CDataItem* item, CDataSubject* source, int code,
 }
 
 void CDataType::StoreAtCurrentRow(CDataItem* item, INT_PTR param1, int param2) {
-  SetValueAt(item, theApp.GetCurRecord(), JoinDoubleParam(param1, param2));
+  SetValueAt(item, GetCurRecordRow(), JoinDoubleParam(param1, param2));
 }
 
 void CDataType::CopyValues(CDataItem* from, CDataItem* to) { CopyNumberValues(from, to); }

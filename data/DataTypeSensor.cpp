@@ -2,10 +2,10 @@
 
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
-#include "app/ZubApp.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DocumentSide.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 
@@ -37,7 +37,7 @@ void CDataTypeSensor::Record(CDataItem* item, double value) {
   if (group != nullptr && group->IsLiveGroup()) {
     if (CDataItem* time = group->GetTimeItem()) time->GetDataType()->SetValueAt(time, count, count + 1);
   }
-  theApp.SetCurRecord(count, nullptr);
+  SetCurRecordRow(count);
 }
 
 void CDataTypeSensor::Rebind(CDataItem* item, IBoundSensor* sensor, int sensorType) {

@@ -11,7 +11,6 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
-#include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -302,7 +301,7 @@ void CExprParser::InitFun() {
   DefineFun("derivate", Derivate, true);
 
   m_funDesc.clear();
-  const bool english = theApp.IsEnglish();
+  const bool english = IsInterfaceEnglish();
   for (const TFunDesc& d : kFunDescs) {
     SetFunDesc(d.m_pszName, english ? d.m_pszEnglish : d.m_pszChinese);
   }

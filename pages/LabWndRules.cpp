@@ -4,12 +4,13 @@
 #include <array>
 
 #include "acquisition/CollectManager.h"
+#include "app/base/DocVersions.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
-#include "app/ZubApp.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/DocumentSide.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/win/ProgramDir.h"
@@ -99,7 +100,7 @@ std::vector<TLabMenuItem> Build(const TMenuSource (&src)[N], int language) {
     }
     TLabMenuItem item;
     item.id = s.id;
-    if (s.zh != nullptr) item.text = language == CZubApp::LANG_ENGLISH ? s.en : s.zh;
+    if (s.zh != nullptr) item.text = language == LANGUAGE_ENGLISH ? s.en : s.zh;
     const bool popup = s.id == 0 && s.zh != nullptr;
     target->push_back(item);
     if (popup) target = &out.back().children;
@@ -119,7 +120,8 @@ void SetLabReportSource(ILabReportSource* source) { g_pReportSource = source; }
 ILabReport* GetLabReport() { return g_pReportSource != nullptr ? g_pReportSource->GetReport() : nullptr; }
 
 BOOL IsFastSamplingMode(int nMode, int nGateSubMode) {
-  return nMode == 0 || nMode == 1 || (nMode == 3 && nGateSubMode == 1);
+  return nMode == SAMPLING_FIXED_RATE || nMode == SAMPLING_TRIGGER ||
+         (nMode == SAMPLING_PHOTOGATE && nGateSubMode == GDM_SUB_EDGE);
 }
 
 BOOL IsFastSamplingModeNow() {
@@ -131,7 +133,7 @@ BOOL IsFastAcquisition(BOOL bIdle, int nMode, int nGateSubMode) {
   return !bIdle && IsFastSamplingMode(nMode, nGateSubMode);
 }
 
-BOOL IsFastAcquisitionNow() { return theApp.m_nRunState != 0 && IsFastSamplingModeNow(); }
+BOOL IsFastAcquisitionNow() { return GetAppRunState() != RUN_IDLE && IsFastSamplingModeNow(); }
 
 UINT LabFrameCommand(UINT nCommand) {
   switch (nCommand) {
@@ -220,7 +222,7 @@ void TChartRecord::Serialize(CArchive& ar) {
   ar >> strYTitle >> lines >> points >> dXMin >> dXMax >> dYMin >> dYMax >> mode;
   bLines = lines;
   bPoints = points;
-  if (theApp.IsDocVersionAtLeast(0x02000104)) nAutoMode = mode;
+  if (ar.IsFileVersionAtLeast(kDocVersion4102)) nAutoMode = mode;
   ar >> marker;
   bHasX = marker == "ItemX";
   xId.clear();

@@ -147,7 +147,7 @@ struct TChartRecord {
   std::vector<BYTE> xId;                 // 16 bytes when bHasX
   std::vector<std::vector<BYTE>> yIds;   // 16 bytes each, in curve order
   // The auto mode is read only from documents of version 0x02000104 or
-  // later (theApp's document version); otherwise it stays as it was. A
+  // later (the archive's file version); otherwise it stays as it was. A
   // negative Y count or identities beyond the bytes left fail with the
   // archive error.
   void Serialize(CArchive& ar);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "data/DataItem.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -127,7 +127,7 @@ std::string MeterCaption(const std::string& symbol, int channel) {
 }
 
 std::string MeterFaceOnRead(const std::string& face, int language) {
-  if (language == CZubApp::LANG_ENGLISH && face == "宋体") return "Microsoft Sans Serif";
+  if (language == LANGUAGE_ENGLISH && face == "宋体") return "Microsoft Sans Serif";
   return face;
 }
 

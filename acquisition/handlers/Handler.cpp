@@ -50,26 +50,26 @@ const char* GetHandlerModeName(int kind) {
 
 int ChooseHandlerKind(int mode, int subMode, const CSensorList& sensors, double rate) {
   switch (mode) {
-    case 0:
+    case SAMPLING_FIXED_RATE:
       if (CountSensorsOfClass(sensors, SENSOR_CLASS_ECHO) > 0) return HANDLER_MODE_BASEWY;
       // Above the 12500 of one analog channel at the fastest real-time row:
       // anything faster or wider is collected into the collector's buffer.
       return CountSensorsOfClass(sensors, SENSOR_CLASS_ANALOG) * rate > 12600.0
                  ? HANDLER_MODE_HIGHSPEED
                  : HANDLER_MODE_NORMALSPEED;
-    case 1:
-    case 2:
+    case SAMPLING_TRIGGER:
+    case SAMPLING_MANUAL:
       return CountSensorsOfClass(sensors, SENSOR_CLASS_ECHO) > 0 ? HANDLER_MODE_BASEWY
                                                                   : HANDLER_MODE_NORMALSPEED;
-    case 3:
+    case SAMPLING_PHOTOGATE:
       switch (subMode) {
-        case 0:
-        case 3: return HANDLER_MODE_GDMTRIGGER;
-        case 1: return HANDLER_MODE_GDMCONTROL;
-        case 2: return HANDLER_MODE_GDMMANUAL;
+        case GDM_SUB_SIGNAL:
+        case GDM_SUB_PROJECTILE: return HANDLER_MODE_GDMTRIGGER;
+        case GDM_SUB_EDGE: return HANDLER_MODE_GDMCONTROL;
+        case GDM_SUB_BLOCKING: return HANDLER_MODE_GDMMANUAL;
         default: return HANDLER_MODE_NORMALSPEED;
       }
-    case 4: return HANDLER_MODE_SPECIALVIEW;
+    case SAMPLING_SPECIAL: return HANDLER_MODE_SPECIALVIEW;
     default: return HANDLER_MODE_NORMALSPEED;
   }
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "acquisition/ModeCodes.h"
 #include "acquisition/SampleTables.h"
 #include "platform/afx/WinTypes.h"
 
@@ -34,27 +35,6 @@ struct TCollectorState;
 struct TManualRecordData;
 class CDataItem;
 class CSensor;
-
-// Kind codes.
-enum {
-  HANDLER_MODE_NONE = 0x00,
-  HANDLER_MODE_SPECIALVIEW = 0x02,
-  HANDLER_MODE_GDMTRIGGER = 0x04,
-  HANDLER_MODE_GDMCONTROL = 0x08,
-  HANDLER_MODE_GDMMANUAL = 0x10,
-  HANDLER_MODE_BASEWY = 0x20,
-  HANDLER_MODE_NORMALSPEED = 0x40,
-  HANDLER_MODE_HIGHSPEED = 0x80,
-};
-
-// Photogate timing modes (the photogate's range in the controller).
-enum {
-  GDM_TIMING_GATE = 0,
-  GDM_TIMING_MOTION = 1,
-  GDM_TIMING_PENDULUM = 2,
-  GDM_TIMING_GRATING = 3,
-  GDM_TIMING_COUNTING = 4,
-};
 
 // The most rows one recording holds (a column's capacity).
 constexpr int kMaxRecordRows = 40000;

@@ -15,7 +15,7 @@ BOOL CHandlerBaseWY::Start() {
 }
 
 BOOL CHandlerBaseWY::Stop() {
-  if (m_pState != nullptr) m_pState->nPhase = 2;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_IDLE;
   m_rows.clear();
   return TRUE;
 }

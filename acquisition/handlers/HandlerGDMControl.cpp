@@ -11,7 +11,7 @@
 #include "data/SensorCodes.h"
 
 BOOL CHandlerGDMControl::Start() {
-  if (m_pState != nullptr) m_pState->nPhase = 3;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_RECORDING;
   m_t0 = -1;
   m_bStarted = FALSE;
   m_interval = GetSettings().dRate > 0.0 ? std::llround(1e6 / GetSettings().dRate) : 0;
@@ -23,7 +23,7 @@ BOOL CHandlerGDMControl::Start() {
 }
 
 BOOL CHandlerGDMControl::Stop() {
-  if (m_pState != nullptr) m_pState->nPhase = 2;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_IDLE;
   m_nGates = 0;
   return TRUE;
 }

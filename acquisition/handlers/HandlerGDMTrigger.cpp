@@ -45,7 +45,7 @@ void CHandlerGDMTrigger::Post(TManualRecordData* record, std::int64_t now, int k
 void CHandlerGDMTrigger::OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL mayAverage) {
   CSensor* sensor = GetSensor(channel);
   if (sensor == nullptr) return;
-  if (GetSettings().nGDMSubMode == 3) {
+  if (GetSettings().nGDMSubMode == GDM_SUB_PROJECTILE) {
     ProcessLive(sensor, channel, time, raw, mayAverage);
     OnProjectile(sensor, channel, time);
     return;

@@ -16,7 +16,7 @@ BOOL CHandlerHighSpeed::Start() {
   m_nPlanned = static_cast<int>(span * GetSettings().dRate) + 1;
   const int samples = m_nPlanned > 0xFFFF ? 0xFFFF : m_nPlanned;
   theCollectManager.GetCollector().StartBufferCollect(static_cast<WORD>(samples));
-  if (m_pState != nullptr) m_pState->nPhase = 4;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_BUFFERED;
   m_nSamples = -1;
   CSensor* primary = GetPrimary();
   m_nPrimary = primary != nullptr ? primary->GetChannel() : 255;
@@ -29,12 +29,12 @@ BOOL CHandlerHighSpeed::Start() {
 
 BOOL CHandlerHighSpeed::Stop() {
   theCollectManager.GetCollector().StopBufferCollect();
-  if (m_pState != nullptr) m_pState->nPhase = 2;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_IDLE;
   return TRUE;
 }
 
 void CHandlerHighSpeed::OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL mayAverage) {
-  if (m_pState == nullptr || m_pState->nPhase != 4) {
+  if (m_pState == nullptr || m_pState->nPhase != PHASE_BUFFERED) {
     CHandler::OnAnalog(channel, time, raw, mayAverage);
     return;
   }

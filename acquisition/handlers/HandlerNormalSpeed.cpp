@@ -18,7 +18,7 @@ constexpr std::int64_t kMinuteUs = 60'000'000;
 }  // namespace
 
 BOOL CHandlerNormalSpeed::Start() {
-  if (m_pState != nullptr) m_pState->nPhase = 3;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_RECORDING;
   m_t0 = -1;
   m_bStarted = FALSE;
   const double rate = GetSettings().dRate;
@@ -31,7 +31,7 @@ BOOL CHandlerNormalSpeed::Start() {
 }
 
 BOOL CHandlerNormalSpeed::Stop() {
-  if (m_pState != nullptr) m_pState->nPhase = 2;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_IDLE;
   return TRUE;
 }
 
@@ -111,12 +111,12 @@ BOOL CHandlerNormalSpeed::TriggerHolds() {
   if (ch >= kChannelCount || GetSensor(ch) != primary) return FALSE;
   const double v = g_channelStates[ch].dValue;
   const TCollectParam& cfg = GetSettings();
-  if (cfg.nTriggerKind == 2) {
+  if (cfg.nTriggerKind == TRIGGER_EVERY_CHANGE) {
     if (std::fabs(v - m_dReference) < cfg.dThreshold) return FALSE;
     m_dReference = v;
     return TRUE;
   }
-  return cfg.nTriggerCondition == 0 ? v >= cfg.dThreshold : v <= cfg.dThreshold;
+  return cfg.nTriggerCondition == TRIGGER_RISES ? v >= cfg.dThreshold : v <= cfg.dThreshold;
 }
 
 void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
@@ -127,7 +127,7 @@ void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
     m_nextDue = m_interval > 0 ? now + Micros(1.0 / cfg.dRate) : now;
   };
   switch (cfg.nMode) {
-    case 0:
+    case SAMPLING_FIXED_RATE:
       if (!HasStarted()) {
         begin();
         if (cfg.bSampleAtZero) RecordRow(now);
@@ -135,9 +135,9 @@ void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
         RecordRow(now);
       }
       break;
-    case 1:
+    case SAMPLING_TRIGGER:
       switch (cfg.nTriggerKind) {
-        case 2:
+        case TRIGGER_EVERY_CHANGE:
           if (!HasStarted()) {
             begin();
             CSensor* primary = GetPrimary();
@@ -148,7 +148,7 @@ void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
             RecordRow(now);
           }
           break;
-        case 0:
+        case TRIGGER_START:
           if (!HasStarted()) {
             if (TriggerHolds()) {
               begin();
@@ -158,7 +158,7 @@ void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
             RecordRow(now);
           }
           break;
-        case 1:
+        case TRIGGER_STOP:
           if (!HasStarted()) {
             begin();
           } else if (PassGate(now)) {
@@ -170,7 +170,7 @@ void CHandlerNormalSpeed::CheckRecord(std::int64_t now) {
         default: break;
       }
       break;
-    case 2:
+    case SAMPLING_MANUAL:
       if (!HasStarted()) begin();
       if (m_pParam != nullptr && m_pParam->bRecordRequest.exchange(0) != 0) PostManualRow(now);
       break;

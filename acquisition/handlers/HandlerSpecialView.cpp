@@ -12,7 +12,7 @@
 #include "data/SensorCodes.h"
 
 BOOL CHandlerSpecialView::Start() {
-  if (m_pState != nullptr) m_pState->nPhase = 3;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_RECORDING;
   m_t0 = -1;
   m_nLevel = 0;
   m_nRows = 0;
@@ -21,7 +21,7 @@ BOOL CHandlerSpecialView::Start() {
 }
 
 BOOL CHandlerSpecialView::Stop() {
-  if (m_pState != nullptr) m_pState->nPhase = 2;
+  if (m_pState != nullptr) m_pState->nPhase = PHASE_REALTIME_IDLE;
   return TRUE;
 }
 

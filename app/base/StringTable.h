@@ -36,5 +36,7 @@ std::vector<UINT> GetChineseNumbers();
 // the names still switch.
 void SetInterfaceEnglish(bool english);
 bool IsInterfaceEnglish();
+// A language as an index (the language setting, menus by language).
+enum { LANGUAGE_CHINESE = 0, LANGUAGE_ENGLISH = 1 };
 // Back to the compiled-in Chinese texts (tests).
 void ResetStringTable();

@@ -473,7 +473,9 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       return 0;
     case SSM_ACTIVECELL: {
       const TCollectParam& p = theCollectManager.GetCollectParam();
-      const BOOL manual = p.nMode == 2 || (p.nMode == 3 && (p.nGDMSubMode == 0 || p.nGDMSubMode == 3));
+      const BOOL manual = p.nMode == SAMPLING_MANUAL ||
+                          (p.nMode == SAMPLING_PHOTOGATE &&
+                           (p.nGDMSubMode == GDM_SUB_SIGNAL || p.nGDMSubMode == GDM_SUB_PROJECTILE));
       if (cell != nullptr && theApp.IsCollecting() && manual) {
         m_bSettingRecord = TRUE;
         theApp.SetCurRecord(static_cast<int>(cell->row - 1), this);

@@ -59,7 +59,6 @@ class ControllerTest : public SensorTableTest {
     for (CDataItem*& link : M().m_pLinks) link = nullptr;
     M().m_bTimeDiff = FALSE;
     theDataManager.RemoveAll();
-    theApp.SetDocVersion(0x02000104);
     ResetChannelValues();
     SensorTableTest::TearDown();
   }
@@ -763,8 +762,8 @@ class DocumentPartTest : public ControllerTest {
   }
 
   static void Load(const std::vector<BYTE>& bytes, DWORD version) {
-    theApp.SetDocVersion(version);
     CArchive ar(bytes.data(), bytes.size());
+    ar.SetFileVersion(version);
     M().Serialize(ar);
     EXPECT_EQ(ar.Remaining(), 0u);
   }
@@ -884,7 +883,6 @@ TEST_F(DocumentPartTest, DamagedValuesFallBackWithALogLine) {
   // flag, the special record: the count follows at 100.
   const std::size_t countAt = 4 + 20 + 32 + 4 + 12 + 16 + 4 + 8;
   for (int i = 0; i < 4; ++i) bad[countAt + i] = i < 3 ? 0xFF : 0x0F;
-  theApp.SetDocVersion(0x02000104);
   CArchive ar(bad.data(), bad.size());
   EXPECT_THROW(M().Serialize(ar), CArchiveException);
 }

@@ -39,7 +39,6 @@ class SensorTest : public SensorTableTest {
   }
   void TearDown() override {
     theDataManager.RemoveAll();
-    theApp.SetDocVersion(0x02000104);
     SensorTableTest::TearDown();
   }
 
@@ -327,7 +326,6 @@ TEST_F(SensorTest, RecordReadingChecksAndVersions) {
 
   // Before 4.1.0.2 the record has no range; a missing column leaves the
   // sensor unbound.
-  theApp.SetDocVersion(0x01000104);
   std::vector<BYTE> old;
   Append32(old, 25);
   AppendDouble(old, 0.0);
@@ -335,6 +333,7 @@ TEST_F(SensorTest, RecordReadingChecksAndVersions) {
   Append32(old, 0x12345678);
   CSensor o;
   CArchive oldIn(old.data(), old.size());
+  oldIn.SetFileVersion(0x01000104);
   o.Serialize(oldIn);
   EXPECT_EQ(o.GetType(), 25);
   EXPECT_EQ(o.GetRange(), 0);

@@ -27,10 +27,13 @@
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/DataManager.h"
+#include "pages/LabWndRules.h"
+#include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "support/PageStandIns.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/Profile.h"
+#include "support/AppStandIns.h"
 
 using namespace sensortest;
 
@@ -80,7 +83,7 @@ class RecordingFrame : public IMainFrameLink {
   Calls calls;
 };
 
-class RecordingDocument : public IDocumentState {
+class RecordingDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL m) override { modified = m; }
   BOOL IsModified() override { return modified; }
@@ -124,8 +127,8 @@ class AppServicesTest : public SensorTableTest {
     theApp.SetMainFrame(&m_frame);
     theApp.SetActiveDocument(&m_doc);
     theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
-    theApp.m_nCurRecord = 0;
-    theApp.m_nRunState = 0;
+    theApp.SetCurRecord(0);
+    theApp.SetRunState(0);
     theApp.SetOffline(FALSE);
     theApp.GetInstanceLock().SetPath(m_dir / "instance.lock");
     m_messages.Clear();
@@ -137,8 +140,8 @@ class AppServicesTest : public SensorTableTest {
     theApp.SetActiveDocument(nullptr);
     theApp.GetInstanceLock().Release();
     theApp.SetOffline(FALSE);
-    theApp.m_nCurRecord = 0;
-    theApp.m_nRunState = 0;
+    theApp.SetCurRecord(0);
+    theApp.SetRunState(0);
     theDataManager.RemoveAll();
     SensorTableTest::TearDown();
   }
@@ -200,6 +203,29 @@ TEST_F(AppServicesTest, DocVersionComparedFromTheLowByteEachByteSigned) {
   EXPECT_EQ(theApp.GetDocVersion(), 0x02000104u);
 }
 
+// The open document's version answers callers outside a read; a reader
+// gates on the archive it reads from, whatever the application holds.
+TEST_F(AppServicesTest, ReadersGateOnTheArchiveNotOnTheOpenDocument) {
+  TChartRecord out;
+  out.nAutoMode = 2;
+  CArchive stored;
+  out.Serialize(stored);
+  const std::vector<BYTE>& bytes = stored.GetBuffer();
+  struct {
+    DWORD app, archive;
+    int mode;
+  } cases[] = {{kDocVersion3000, kDocVersion4102, 2}, {kDocVersion4102, kDocVersion4101, 1}};
+  for (const auto& c : cases) {
+    theApp.SetDocVersion(c.app);
+    CArchive load(bytes.data(), bytes.size());
+    load.SetFileVersion(c.archive);
+    TChartRecord in;  // auto mode 1 unless read
+    in.Serialize(load);
+    EXPECT_EQ(in.nAutoMode, c.mode) << std::hex << c.app << " " << c.archive;
+  }
+  theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+}
+
 TEST_F(AppServicesTest, RunStateQueries) {
   EXPECT_TRUE(theApp.IsIdle());
   M().SetCollectingForTest(TRUE);
@@ -209,10 +235,10 @@ TEST_F(AppServicesTest, RunStateQueries) {
   M().m_param.nMode = 4;
   EXPECT_FALSE(theApp.IsIdle());
   M().m_param.nMode = 0;
-  theApp.m_nRunState = 2;  // replaying or paused
+  theApp.SetRunState(2);
   EXPECT_TRUE(theApp.IsReplaying());
   EXPECT_FALSE(theApp.IsIdle());
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
 
   m_doc.unlocked = TRUE;
   EXPECT_TRUE(theApp.IsDocUnlocked());
@@ -501,7 +527,7 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     for (CDataItem* item : {t, f, ph, n}) item->SetCount(0);
-    theApp.m_nCurRecord = 2;
+    theApp.SetCurRecord(2);
     m_frame.calls.clear();
     m_frame.page.calls.clear();
     TManualRecordData r{};
@@ -527,7 +553,7 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
 
   // Kind 2: one value appended to the first column, nothing else.
   for (CDataItem* item : {t, f, ph, n}) item->SetCount(0);
-  theApp.m_nCurRecord = 0;
+  theApp.SetCurRecord(0);
   m_frame.calls.clear();
   TManualRecordData one{};
   one.nCount = 2;
@@ -568,9 +594,10 @@ TEST_F(AppServicesTest, RowNamingARemovedColumnSkipsIt) {
 // ---------------------------------------------------------------- run notices
 
 TEST_F(AppServicesTest, StartAndStopNotices) {
-  theApp.m_nCurRecord = 5;
+  theApp.SetCurRecord(5);
+  m_frame.page.calls.clear();
   EXPECT_TRUE(theApp.OnCollectStarted());
-  EXPECT_EQ(theApp.m_nRunState, 1);
+  EXPECT_EQ(theApp.GetRunState(), 1);
   EXPECT_EQ(theApp.GetCurRecord(), 0);
   EXPECT_EQ(m_doc.calls, (Calls{"start"}));
   EXPECT_EQ(m_frame.calls, (Calls{"refresh 1"}));
@@ -589,21 +616,21 @@ TEST_F(AppServicesTest, StartAndStopNotices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    theApp.m_nRunState = 1;
+    theApp.SetRunState(1);
     m_frame.enabled = c.enabled;
     m_frame.calls.clear();
     m_messages.Clear();
     theApp.OnCollectStopped(c.reason);
-    EXPECT_EQ(theApp.m_nRunState, 0);
+    EXPECT_EQ(theApp.GetRunState(), 0);
     EXPECT_EQ(m_frame.calls, (Calls{"timer 113"}));
     EXPECT_EQ(Shown(), c.shown);
   }
   // Without a main window: idle, no box, no timer.
   theApp.SetMainFrame(nullptr);
   m_messages.Clear();
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   theApp.OnCollectStopped(1);
-  EXPECT_EQ(theApp.m_nRunState, 0);
+  EXPECT_EQ(theApp.GetRunState(), 0);
   EXPECT_TRUE(m_messages.GetShown().empty());
 }
 
@@ -692,7 +719,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
   }
   M().SetCollectingForTest(FALSE);
   M().m_param.nMode = 0;
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
   TCommandState other;
   EXPECT_FALSE(theApp.OnUpdateCommand(57602, &other));
 

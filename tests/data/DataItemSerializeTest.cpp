@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
+#include "app/base/DocVersions.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
@@ -35,9 +36,10 @@ std::vector<BYTE> Store(CDataItem& item) {
   return ar.GetBuffer();
 }
 
-std::unique_ptr<CDataItem> Load(const std::vector<BYTE>& bytes) {
+std::unique_ptr<CDataItem> Load(const std::vector<BYTE>& bytes, DWORD version = kDocVersionCurrent) {
   auto item = std::make_unique<CDataItem>();
   CArchive ar(bytes.data(), bytes.size());
+  ar.SetFileVersion(version);
   item->Serialize(ar);
   EXPECT_EQ(ar.Remaining(), 0u);
   return item;
@@ -250,13 +252,11 @@ TEST_F(DataItemSerialize, OriginIsReadOnlyFromVersion4100) {
   // The same column as an older program wrote it: no origin field.
   const std::size_t valuesAt = bytes.size() - (2 + 3 * 8);
   bytes.erase(bytes.begin() + valuesAt - 4, bytes.begin() + valuesAt);
-  theApp.SetDocVersion(0x00000003);  // 3.0.0.0
-  auto loaded = Load(bytes);
+  auto loaded = Load(bytes, 0x00000003);  // 3.0.0.0
   EXPECT_EQ(loaded->GetOrigin(), 0);
   EXPECT_EQ(loaded->GetValue(2), -2.5);
 
-  theApp.SetDocVersion(0x00000104);  // 4.1.0.0 reads it
-  auto current = Load(Hex(kNumberGolden));
+  auto current = Load(Hex(kNumberGolden), 0x00000104);  // 4.1.0.0 reads it
   EXPECT_EQ(current->GetOrigin(), 3);
 }
 

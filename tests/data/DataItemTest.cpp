@@ -445,7 +445,7 @@ TEST_F(DataItemTest, SampledAndFormulaTypesLockTheColumn) {
 
 TEST_F(DataItemTest, SetCurrentStoresAtTheRecordRow) {
   CDataItem* item = Add();
-  theApp.m_nCurRecord = 3;
+  theApp.SetCurRecord(3);
   INT_PTR p1;
   int p2;
   SplitDoubleParam(6.25, p1, p2);

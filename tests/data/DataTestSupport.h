@@ -16,6 +16,7 @@
 #include "data/StyleSlots.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/WinTypes.h"
+#include "support/AppStandIns.h"
 
 // Saved-only fields and the bare type code, as only loading a document sets
 // them.
@@ -30,7 +31,7 @@ struct TDataItemTestAccess {
 
 namespace datatest {
 
-class CFakeDocument : public IDocumentState {
+class CFakeDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL bModified) override {
     m_bModified = bModified;
@@ -137,14 +138,12 @@ class DataTest : public ::testing::Test {
     ResetStyleSlots();
     theApp.SetActiveDocument(&m_doc);
     theApp.SetLanguage(CZubApp::LANG_CHINESE);
-    theApp.SetDocVersion(0x02000104);
-    theApp.m_nCurRecord = 0;
+    theApp.SetCurRecord(0);
   }
   void TearDown() override {
     theApp.SetActiveDocument(nullptr);
     theApp.SetLanguage(CZubApp::LANG_CHINESE);
-    theApp.SetDocVersion(0x02000104);
-    theApp.m_nCurRecord = 0;
+    theApp.SetCurRecord(0);
   }
 
   CFakeDocument m_doc;

@@ -16,6 +16,7 @@
 #include "app/base/Syslog.h"
 #include "app/base/Utilities.h"
 #include "app/ZubApp.h"
+#include "tests/support/AppStandIns.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -37,13 +38,9 @@ namespace fuzz {
 namespace {
 
 // A document that only takes the modified marks.
-class CQuietDocument : public IDocumentState {
+class CQuietDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void SetReplayGroup(CDataGroup*) override {}
-  void ShowReplayRange(CDataGroup*, long, long) override {}
-  void OnColumnAdded(CDataItem*, INT_PTR) override {}
 };
 
 CQuietDocument g_document;

@@ -2,12 +2,20 @@
 // themselves: data/ includes nothing of acquisition/ and of pages/ only the
 // leaf pages/fit/, which calls nothing but platform/ and the string table;
 // platform/ includes nothing of the program; window-free code includes no
-// wxWidgets. A new include against these rules fails here.
+// wxWidgets; the ground of app/ (app/base/) stands on platform/ alone, and
+// the window-free code of data/, acquisition/ and pages/ reaches nothing of
+// the roof (app/ outside app/base/). The last two are checked on what a
+// file includes through its includes too, so a header of an allowed folder
+// cannot carry the roof in; a small fixture tree (layout/fixture/) shows
+// that check failing. A new include against these rules fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,17 +44,18 @@ bool IsUnderWindowFolder(const std::string& rel) {
          rel.find("/main/") != std::string::npos;
 }
 
-// Every include of the .h and .cpp files below the folder.
-std::vector<TInclude> IncludesUnder(const std::string& folder) {
+// Every include of the .h and .cpp files below the folder of a tree (the
+// source tree unless another is given).
+std::vector<TInclude> IncludesUnder(const std::string& folder, const fs::path& tree = SourceDir()) {
   std::vector<TInclude> out;
-  const fs::path root = SourceDir() / folder;
+  const fs::path root = tree / folder;
   if (!fs::exists(root)) return out;
   static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp" && ext != ".inc") continue;
-    const std::string rel = fs::relative(entry.path(), SourceDir()).generic_string();
+    const std::string rel = fs::relative(entry.path(), tree).generic_string();
     std::ifstream in(entry.path());
     std::string text;
     int number = 0;
@@ -63,6 +72,98 @@ std::vector<TInclude> IncludesUnder(const std::string& folder) {
 std::string Where(const TInclude& inc) {
   return inc.file + ":" + std::to_string(inc.line) + " includes " + inc.target;
 }
+
+bool IsRoof(const std::string& rel) {
+  return StartsWith(rel, "app/") && !StartsWith(rel, "app/base/");
+}
+
+// The include graph of a tree: each file's quoted includes, found from the
+// tree's root or, failing that, beside the including file. Includes that
+// name no file of the tree (system and library headers) end there.
+class CIncludeGraph {
+ public:
+  explicit CIncludeGraph(fs::path tree) : m_tree(std::move(tree)) {}
+
+  // Every file of the tree `file` reaches through its includes, each with
+  // the chain that reaches it ("a.h -> b.h -> c.h").
+  std::map<std::string, std::string> Closure(const std::string& file) {
+    std::map<std::string, std::string> reached;
+    std::vector<std::pair<std::string, std::string>> todo = {{file, file}};
+    while (!todo.empty()) {
+      auto [current, chain] = todo.back();
+      todo.pop_back();
+      for (const std::string& next : DirectIncludes(current)) {
+        if (reached.count(next) != 0 || next == file) continue;
+        const std::string path = chain + " -> " + next;
+        reached[next] = path;
+        todo.push_back({next, path});
+      }
+    }
+    return reached;
+  }
+
+ private:
+  const std::vector<std::string>& DirectIncludes(const std::string& file) {
+    auto found = m_direct.find(file);
+    if (found != m_direct.end()) return found->second;
+    std::vector<std::string>& out = m_direct[file];
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::ifstream in(m_tree / file);
+    std::string text;
+    std::smatch m;
+    const fs::path dir = fs::path(file).parent_path();
+    while (std::getline(in, text)) {
+      if (!std::regex_search(text, m, kInclude)) continue;
+      const std::string target = m[1].str();
+      if (fs::is_regular_file(m_tree / target)) {
+        out.push_back(fs::path(target).lexically_normal().generic_string());
+      } else if (fs::is_regular_file(m_tree / dir / target)) {
+        out.push_back((dir / target).lexically_normal().generic_string());
+      }
+    }
+    return out;
+  }
+
+  fs::path m_tree;
+  std::map<std::string, std::vector<std::string>> m_direct;
+};
+
+// The window-free files below `folder` of a tree.
+std::vector<std::string> WindowFreeFilesUnder(const std::string& folder, const fs::path& tree) {
+  std::set<std::string> files;
+  for (const TInclude& inc : IncludesUnder(folder, tree))
+    if (!IsUnderWindowFolder(inc.file)) files.insert(inc.file);
+  return {files.begin(), files.end()};
+}
+
+// Chains from a window-free file of data/, acquisition/ or pages/ to a file
+// of the roof.
+std::vector<std::string> RoofReachedFromTheSubsystems(const fs::path& tree) {
+  std::vector<std::string> out;
+  CIncludeGraph graph(tree);
+  for (const char* folder : {"data", "acquisition", "pages"}) {
+    for (const std::string& file : WindowFreeFilesUnder(folder, tree)) {
+      for (const auto& [target, chain] : graph.Closure(file))
+        if (IsRoof(target)) out.push_back(chain);
+    }
+  }
+  return out;
+}
+
+// Chains from a file of app/base/ to a file outside app/base/ and platform/.
+std::vector<std::string> GroundReachingUp(const fs::path& tree) {
+  std::vector<std::string> out;
+  CIncludeGraph graph(tree);
+  for (const std::string& file : WindowFreeFilesUnder("app/base", tree)) {
+    for (const auto& [target, chain] : graph.Closure(file))
+      if (!StartsWith(target, "app/base/") && !StartsWith(target, "platform/") &&
+          !StartsWith(target, "resources/strings/"))
+        out.push_back(chain);
+  }
+  return out;
+}
+
+fs::path FixtureTree() { return SourceDir() / "tests/layout/fixture"; }
 
 TEST(IncludeRules, TheTreeIsWhereTheRulesLook) {
   for (const char* folder : {"app", "data", "acquisition", "pages/fit", "platform/afx"})
@@ -142,6 +243,39 @@ TEST(IncludeRules, WindowFreeCodeIncludesNoWidgets) {
           << Where(inc);
     }
   }
+}
+
+TEST(IncludeRules, TheGroundIncludesOnlyThePlatform) {
+  // The compiled-in Chinese string table is data, not code.
+  for (const TInclude& inc : IncludesUnder("app/base")) {
+    if (inc.angled) continue;
+    EXPECT_TRUE(StartsWith(inc.target, "app/base/") || StartsWith(inc.target, "platform/") ||
+                StartsWith(inc.target, "resources/strings/"))
+        << Where(inc);
+  }
+  for (const std::string& chain : GroundReachingUp(SourceDir())) ADD_FAILURE() << chain;
+}
+
+TEST(IncludeRules, TheSubsystemsReachNothingOfTheRoof) {
+  for (const std::string& chain : RoofReachedFromTheSubsystems(SourceDir())) ADD_FAILURE() << chain;
+}
+
+// The fixture: data/Model.h includes only the ground (app/base/Ground.h),
+// which itself includes the roof (app/Roof.h); pages/Rules.h includes the
+// roof directly; acquisition/Clean.h reaches the platform only. A check of
+// direct includes would pass data/Model.h.
+TEST(IncludeRules, TheTransitiveCheckFindsTheRoofBehindAnAllowedHeader) {
+  const fs::path tree = FixtureTree();
+  ASSERT_TRUE(fs::is_directory(tree / "data"));
+  for (const TInclude& inc : IncludesUnder("data", tree)) EXPECT_FALSE(IsRoof(inc.target)) << Where(inc);
+  std::vector<std::string> chains = RoofReachedFromTheSubsystems(tree);
+  std::sort(chains.begin(), chains.end());
+  EXPECT_EQ(chains, (std::vector<std::string>{
+                        "data/Model.h -> app/base/Ground.h -> app/Roof.h",
+                        "pages/Rules.h -> app/Roof.h",
+                    }));
+  EXPECT_EQ(GroundReachingUp(tree),
+            (std::vector<std::string>{"app/base/Ground.h -> app/Roof.h"}));
 }
 
 }  // namespace

@@ -22,11 +22,7 @@ namespace {
 
 class LabWndRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    theApp.SetLanguage(CZubApp::LANG_CHINESE);
-    theApp.SetDocVersion(0x02000104);
-  }
-  void TearDown() override { theApp.SetDocVersion(0x02000104); }
+  void SetUp() override { theApp.SetLanguage(CZubApp::LANG_CHINESE); }
 };
 
 std::vector<BYTE> Stored(const CArchive& ar) { return ar.GetBuffer(); }
@@ -219,8 +215,8 @@ TEST_F(LabWndRulesTest, ChartRecordGatesTheAutoModeOnTheDocumentVersion) {
     int mode;
   } cases[] = {{0x02000104, 2}, {0x09090004, 1}, {0x03000104, 2}};
   for (const auto& c : cases) {
-    theApp.SetDocVersion(c.version);
     CArchive load(bytes.data(), bytes.size());
+    load.SetFileVersion(c.version);
     TChartRecord in;  // auto mode 1 unless read
     in.Serialize(load);
     EXPECT_EQ(in.nAutoMode, c.mode) << std::hex << c.version;

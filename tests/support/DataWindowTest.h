@@ -11,6 +11,7 @@
 #include "app/ZubApp.h"
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
+#include "support/AppStandIns.h"
 #include "support/FrameTest.h"
 
 namespace datatest {
@@ -41,7 +42,7 @@ class DataWindowTest : public DataTest {
   }
 
   CUnlockedDocument m_unlocked;
-  IMainFrameLink m_mainFrame;
+  standin::CMainFrame m_mainFrame;
   wxFrame* m_frame = nullptr;
 };
 

@@ -52,8 +52,8 @@ CLabChart* MakeRecordingChart(wxFrame* frame, double seconds, BOOL showAll) {
   chart->SetXItem(time);
   for (CDataItem* s : sensors) chart->ShowYItem(s, TRUE);
   chart->Show();
-  const int savedState = theApp.m_nRunState;
-  theApp.m_nRunState = 1;
+  const int savedState = theApp.GetRunState();
+  theApp.SetRunState(RUN_RECORDING);
   chart->OnStartSampling();
   int rows = 0;
   const int total = static_cast<int>(seconds * kRate);
@@ -70,7 +70,7 @@ CLabChart* MakeRecordingChart(wxFrame* frame, double seconds, BOOL showAll) {
     theDataLock.Unlock();
     chart->OnAppendData(rows, FALSE);
   }
-  theApp.m_nRunState = savedState;
+  theApp.SetRunState(savedState);
   if (showAll) chart->SetXRange(0, seconds);
   return chart;
 }

@@ -7,7 +7,7 @@
 
 #include "ScreenCase.h"
 #include "app/base/StringIds.h"
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/GuiText.h"
 #include "data/DataItem.h"
@@ -21,10 +21,10 @@ namespace {
 const CScreenCaseRegistrar g_symbolGrid("symbol-grid", wxSize(540, 300), [](wxFrame* frame) -> wxWindow* {
   auto* panel = new wxPanel(frame);
   auto* combo = new wxChoice(panel, wxID_ANY, wxPoint(8, 8), wxSize(200, -1));
-  auto* grid = new CSymbolGrid(-1, -1, panel, !theApp.IsEnglish());
+  auto* grid = new CSymbolGrid(-1, -1, panel, !IsInterfaceEnglish());
   grid->Create(8, 44, panel, 2000);
   grid->FillRangeCombo(*combo);
-  combo->SetSelection(theApp.IsEnglish() ? 0 : 4);
+  combo->SetSelection(IsInterfaceEnglish() ? 0 : 4);
   grid->SelectRange(FromWx(combo->GetStringSelection()));
   return panel;
 });
@@ -97,7 +97,7 @@ const CScreenCaseRegistrar g_inputItem("input-item", wxDefaultSize, [](wxFrame* 
   x->GetDataType()->SetTextAt(x, 0, "12.5");
   auto* note = new CDataItem(live, DT_TEXT);
   live->AddItem(std::unique_ptr<CDataItem>(note));
-  note->SetSymbol(theApp.IsEnglish() ? "Note" : "备注", FALSE);
+  note->SetSymbol(IsInterfaceEnglish() ? "Note" : "备注", FALSE);
   note->SetPromptInput(TRUE);
   auto* dlg = new CDlgInputItem(0, frame);
   dlg->Prepare();

@@ -16,23 +16,21 @@
 #include "data/gui/ColumnPages.h"
 #include "data/gui/DataManagerDlg.h"
 #include "data/gui/DataManagerTree.h"
+#include "tests/support/AppStandIns.h"
 
 namespace {
 
 // An unlocked document while a window is made, so that it opens editable.
-class CScreensDocument : public IDocumentState {
+class CScreensDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void SetReplayGroup(CDataGroup*) override {}
-  void ShowReplayRange(CDataGroup*, long, long) override {}
   BOOL IsUnlocked() override { return TRUE; }
 };
 
 template <typename Make>
 wxWindow* Editable(Make make) {
   static CScreensDocument document;
-  static IMainFrameLink frameLink;
+  static standin::CMainFrame frameLink;
   theApp.SetActiveDocument(&document);
   theApp.SetMainFrame(&frameLink);
   wxWindow* window = make();
@@ -45,7 +43,7 @@ CDataGroup* Experiment() {
   theDataManager.RemoveAll();
   theDataManager.CreateLiveGroup();
   CDataGroup* live = theDataManager.GetLiveGroup();
-  const bool en = theApp.IsEnglish();
+  const bool en = IsInterfaceEnglish();
   live->GetItem(0)->SetSymbol("t", FALSE);
   live->GetItem(0)->SetUnit("s");
   live->GetItem(1)->SetSymbol("x", FALSE);

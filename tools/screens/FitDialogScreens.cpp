@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ScreenCase.h"
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -20,7 +20,7 @@ std::vector<CDataItem*> FitColumns() {
   CDataGroup* live = theDataManager.GetLiveGroup();
   live->RemoveAll(FALSE);
   std::vector<CDataItem*> items;
-  for (const char* symbol : {"t", theApp.IsEnglish() ? "Voltage" : "电压", theApp.IsEnglish() ? "Current" : "电流"}) {
+  for (const char* symbol : {"t", IsInterfaceEnglish() ? "Voltage" : "电压", IsInterfaceEnglish() ? "Current" : "电流"}) {
     auto* item = new CDataItem(live, DT_NUMBER);
     live->AddItem(std::unique_ptr<CDataItem>(item));
     item->SetSymbol(symbol, FALSE);

@@ -21,6 +21,7 @@
 #include "app/gui/DlgSensors.h"
 #include "app/gui/NumberEdit.h"
 #include "platform/win/Profile.h"
+#include "support/AppStandIns.h"
 #include "support/FrameTest.h"
 
 using namespace sensortest;
@@ -28,15 +29,11 @@ using namespace sensortest;
 namespace {
 
 // An unlocked document in a main frame: the dialog is editable.
-class UnlockedDocument : public IDocumentState {
+class UnlockedDocument : public standin::CDocument {
  public:
-  void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void SetReplayGroup(CDataGroup*) override {}
-  void ShowReplayRange(CDataGroup*, long, long) override {}
   BOOL IsUnlocked() override { return TRUE; }
 };
-class Frame : public IMainFrameLink {};
+using Frame = standin::CMainFrame;
 
 class DlgSensorsTest : public ControllerFixture {
  protected:

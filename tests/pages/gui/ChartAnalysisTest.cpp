@@ -57,7 +57,7 @@ class ChartAnalysisTest : public wxtest::LabWindowTest {
     ResetStringTable();
     UseProfile("chart_analysis_profile.ini");
     SetMessageService(&m_messages);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
     UseLiveGroup();
     m_frame = wxtest::ShowFrame("chart", wxSize(800, 600));
   }
@@ -311,9 +311,9 @@ TEST_F(ChartAnalysisTest, IntegralAndStatisticsWindowsCheckTheChartAndStack) {
   EXPECT_NE(chart->GetInfoWindows()[1]->GetText().find("曲线：p t"), std::string::npos);
 
   // Starting an acquisition the chart follows closes them all.
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   chart->OnStartSampling();
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
   EXPECT_TRUE(chart->GetInfoWindows().empty());
 }
 

@@ -79,7 +79,7 @@ class LabChartTest : public wxtest::LabWindowTest {
     if (IsSkipped()) return;
     UseProfile("lab_chart_profile.ini");
     SetMessageService(&m_messages);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
     UseLiveGroup();
     m_time = Add(DT_TIME, "t", "s");
     m_time->SetValueRange(0, 4);
@@ -94,7 +94,7 @@ class LabChartTest : public wxtest::LabWindowTest {
     if (!wxtest::IsWxStarted()) return;
     LabWindowTest::TearDown();
     SetLabReportSource(nullptr);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
   }
 
   CDataItem* Add(int type, const char* symbol, const char* unit) {
@@ -146,7 +146,7 @@ TEST_F(LabChartTest, FollowsARecordingOfFourSensorsThroughTheAppendedPointsPath)
   EXPECT_DOUBLE_EQ(chart->GetXMax(), 4);
   EXPECT_EQ(chart->GetAutoMode(), CLabChart::AUTO_SCROLL);
 
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   chart->OnStartSampling();
   EXPECT_TRUE(chart->IsFollowing());
   EXPECT_TRUE(chart->IsXLive());
@@ -200,7 +200,7 @@ TEST_F(LabChartTest, FollowsARecordingOfFourSensorsThroughTheAppendedPointsPath)
 TEST_F(LabChartTest, AutoGrowWidensATimeAxisAndModeNoneKeepsIt) {
   CLabChart* grow = MakeChart();
   grow->SetAutoMode(CLabChart::AUTO_GROW);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   grow->OnStartSampling();
   std::vector<double> maxima;
   for (int tick = 1; tick <= 45; ++tick) {
@@ -221,7 +221,7 @@ TEST_F(LabChartTest, AutoGrowWidensATimeAxisAndModeNoneKeepsIt) {
 
 TEST_F(LabChartTest, AChartOfUnsampledColumnsDoesNotFollowTheTicks) {
   CLabChart* chart = MakeChart();
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   chart->SetHosted(FALSE);
   // A chart with only a number Y column does not follow the ticks.
   CDataItem* number = Add(DT_NUMBER, "n", "");
@@ -243,7 +243,7 @@ TEST_F(LabChartTest, ContextMenuGreysDeleteWhileRecordingAndChecksTheState) {
   EXPECT_TRUE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_AUTOSCROLL))->IsChecked());
   EXPECT_FALSE(idle->FindItem(CLabWnd::ToMenuItemId(ID_CHART_POINTS))->IsChecked());
 
-  theApp.m_nRunState = 1;  // fixed frequency, running
+  theApp.SetRunState(1);  // fixed frequency, running
   std::unique_ptr<wxMenu> running(chart->MakeContextMenu());
   EXPECT_FALSE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_DELETE))->IsEnabled());
   EXPECT_TRUE(running->FindItem(CLabWnd::ToMenuItemId(ID_LAB_PROPERTIES))->IsEnabled());
@@ -280,7 +280,7 @@ TEST_F(LabChartTest, SelectionTakesFocusBorderAndClearsTheOtherWindow) {
 
 TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
   CLabChart* chart = MakeChart();
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   chart->OnStartSampling();
   for (int i = 0; i < 30; ++i) RecordTick(chart);
   wxtest::RunLoop(30);
@@ -445,7 +445,7 @@ TEST_F(LabChartTest, ADerivativeColumnLastHoldsBackTheNewestRow) {
   chart->SetXItem(m_time);
   chart->ShowYItem(m_sensors[0], TRUE);
   chart->ShowYItem(slope, TRUE);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   chart->OnStartSampling();
   ASSERT_TRUE(chart->IsFollowing());
   for (int tick = 1; tick <= 8; ++tick) {
@@ -479,7 +479,7 @@ TEST_F(LabChartTest, OnlyTheStreamingModesFollowTheTicks) {
   };
   const Case cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {3, 0, false},
                         {3, 1, true}, {3, 2, false}, {3, 3, false}, {4, 0, false}};
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   for (const Case& c : cases) {
     TCollectParam param = saved;
     param.nMode = c.mode;
@@ -514,7 +514,7 @@ TEST_F(LabChartTest, TwoChartsOnAPageEachShowTheFirstRecordedRowFirst) {
   b->SetXItem(m_time);
   b->ShowYItem(m_sensors[1], TRUE);
   b->ShowYItem(m_sensors[2], TRUE);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   a->OnStartSampling();
   b->OnStartSampling();
   a->OnAppendData(0, FALSE);  // a tick before the first row

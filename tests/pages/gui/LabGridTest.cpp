@@ -64,7 +64,7 @@ class LabGridTest : public testing::Test {
     theApp.SetLanguage(CZubApp::LANG_CHINESE);
     m_scope = std::make_unique<CMessageServiceScope>(&m_messages);
     theApp.SetActiveDocument(&m_doc);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
     SetMode(0);
     theDataManager.RemoveAll();
     theDataManager.CreateLiveGroup();
@@ -79,7 +79,7 @@ class LabGridTest : public testing::Test {
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     theCollectManager.SetCollectingForTest(FALSE);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
     SetMode(0);
     if (m_frame != nullptr) m_frame->Destroy();
     wxtest::RunLoop(20);
@@ -154,7 +154,7 @@ TEST_F(LabGridTest, FollowsARecordingOfFourSensorsWritingOnlyTheVisibleRows) {
   CLabGrid* grid = MakeGrid();
   ASSERT_EQ(grid->GetItems().size(), 5u);
   theCollectManager.SetCollectingForTest(TRUE);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   grid->OnStartSampling();
   int rows = 0;
   for (int tick = 0; tick < 40; ++tick) {
@@ -181,7 +181,7 @@ TEST_F(LabGridTest, FollowsARecordingOfFourSensorsWritingOnlyTheVisibleRows) {
 
   // After the recording the next fill writes the rows once and marks them.
   theCollectManager.SetCollectingForTest(FALSE);
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
   grid->FillVisibleRows();
   EXPECT_EQ(Model(grid).GetRowUserData(1) & kTableRowFilled, kTableRowFilled);
   const unsigned long before = grid->GetCellWrites();
@@ -223,7 +223,7 @@ TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcqui
   // Trigger mode while recording: the edit and the whole paste are refused.
   SetMode(1);
   theCollectManager.SetCollectingForTest(TRUE);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   Model(grid).SetActiveCell(1, 1);
   grid->Paste();
   EXPECT_DOUBLE_EQ(x->GetValue(0), 1);
@@ -342,12 +342,12 @@ TEST_F(LabGridTest, MovingColumnsAndTheMenusGreying) {
   EXPECT_FALSE(menu->FindItem(CLabWnd::ToMenuItemId(ID_GRID_GENERATE))->IsEnabled());
   // Fast acquisition greys the add-column item with the base's items.
   theCollectManager.SetCollectingForTest(TRUE);
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   menu.reset(grid->MakeContextMenu());
   for (UINT id : {ID_GRID_ADDCOLUMN, ID_LAB_DELETE, ID_LAB_COPY, ID_LAB_PASTE, ID_GRID_DELETECELLS})
     EXPECT_FALSE(menu->FindItem(CLabWnd::ToMenuItemId(id))->IsEnabled()) << id;
   theCollectManager.SetCollectingForTest(FALSE);
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
 
   EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_ADDCOLUMN));
   EXPECT_EQ(m_doc.m_nAddColumn, 1);

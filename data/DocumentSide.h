@@ -1,0 +1,55 @@
+// What the window-free code asks of the application and its document: the
+// notice of a new column, the current record row (manual and triggered
+// recording), whether names, types and groups may be edited, and the run
+// state the pages' rules weigh. The application installs itself as the
+// provider (app/GlobalObjects.cpp), so data/ and pages/ reach it without
+// including the roof of app/. The modified flag goes through
+// app/base/ModifiedNotifier.h.
+#pragma once
+#include "platform/afx/WinTypes.h"
+
+class CDataItem;
+
+// The application's run state.
+enum { RUN_IDLE = 0, RUN_RECORDING = 1, RUN_REPLAYING = 2 };
+
+class IDocumentSide {
+ public:
+  // A column was added to a data group: every page adds it to its windows.
+  virtual void OnColumnAdded(CDataItem* item, INT_PTR hint) = 0;
+  // The current record row; a change is passed on to the active page.
+  virtual int GetCurRecord() const = 0;
+  virtual void SetCurRecord(int row) = 0;
+  // The document is unlocked and no recording runs.
+  virtual BOOL IsDataEditable() const = 0;
+  // RUN_IDLE, RUN_RECORDING or RUN_REPLAYING.
+  virtual int GetRunState() const = 0;
+
+ protected:
+  ~IDocumentSide() = default;
+};
+
+// The provider, not owned; null removes it. GUI thread.
+void SetDocumentSide(IDocumentSide* provider);
+IDocumentSide* GetDocumentSide();
+
+// What the data model calls. Without a provider: no notice, row 0 (a new
+// row is not kept), nothing editable (as without a document), idle.
+void NotifyColumnAdded(CDataItem* item, INT_PTR hint);
+int GetCurRecordRow();
+void SetCurRecordRow(int row);
+int GetAppRunState();
+
+// Installs a provider for its lifetime and restores the previous one.
+class CDocumentSideScope {
+ public:
+  explicit CDocumentSideScope(IDocumentSide* provider) : m_pPrevious(GetDocumentSide()) {
+    SetDocumentSide(provider);
+  }
+  ~CDocumentSideScope() { SetDocumentSide(m_pPrevious); }
+  CDocumentSideScope(const CDocumentSideScope&) = delete;
+  CDocumentSideScope& operator=(const CDocumentSideScope&) = delete;
+
+ private:
+  IDocumentSide* m_pPrevious;
+};
