@@ -347,7 +347,7 @@ void CDocumentFile::Store(CArchive& ar, IDocumentPages& pages) {
   theSyslog.Serialize(ar);
   theDataManager.Serialize(ar);
   theCollectManager.Serialize(ar);
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
 
   const int count = pages.GetPageCount();
   ar << static_cast<std::int32_t>(count);
@@ -385,7 +385,7 @@ void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
   theSyslog.Serialize(ar);
   theDataManager.Serialize(ar);
   theCollectManager.Serialize(ar);
-  theApp.m_nRunState = 0;
+  theApp.SetRunState(0);
 
   std::int32_t count;
   ar >> count;

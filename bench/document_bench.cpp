@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "acquisition/CollectManager.h"
+#include "support/AppStandIns.h"
 #include "app/DocumentFile.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
@@ -37,10 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CQuietDocument : public IDocumentState {
+class CQuietDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
 };
 
 class CBenchPage : public IPageSerializer {

@@ -88,7 +88,7 @@ TBench& TheBench() {
     param.nMode = 0;
     theCollectManager.SetCollectParam(&param);
     theCollectManager.SetCollectingForTest(TRUE);
-    theApp.m_nRunState = 1;
+    theApp.SetRunState(1);
     b.page = MakePage(b.frame, b.columns, 2, 2, 2);
     b.page->OnStartSampling();
     bench::Record(b.columns, kLastRows, kDt);

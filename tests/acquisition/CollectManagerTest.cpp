@@ -412,7 +412,7 @@ TEST_F(ControllerTest, StartStopAndRecord) {
 // The end notice of a recording carries its serial: a late notice of the
 // previous recording, or the same notice twice, leaves the one now running.
 TEST_F(ControllerTest, AStaleCollectDoneLeavesTheNewRecordingRunning) {
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   SetDetected({1, 0, 0, 0});
   ASSERT_GE(Add(1), 0);
   auto done = [](int serial, int reason) {

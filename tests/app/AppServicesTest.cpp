@@ -707,7 +707,7 @@ TEST_F(AppServicesTest, CommandEnablingFollowsIdle) {
   for (const Case& c : cases) {
     M().SetCollectingForTest(c.running);
     M().m_param.nMode = c.mode;
-    theApp.m_nRunState = c.runState;
+    theApp.SetRunState(c.runState);
     for (UINT id : idleCommands) {
       TCommandState s;
       ASSERT_TRUE(theApp.OnUpdateCommand(id, &s)) << id;

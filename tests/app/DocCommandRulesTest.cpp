@@ -206,19 +206,19 @@ TEST(DocCommandRules, PagePositions) {
 TEST(DocCommandRules, RunStateFromTheApplication) {
   struct Restore {
     ~Restore() {
-      theApp.m_nRunState = 0;
+      theApp.SetRunState(0);
       theCollectManager.SetCollectingForTest(FALSE);
     }
   } restore;
   TDocCommandState s;
   s.bUnlocked = TRUE;
-  theApp.m_nRunState = 2;
+  theApp.SetRunState(2);
   FillRunCommandState(&s);
   EXPECT_TRUE(s.bIdle);
   EXPECT_TRUE(s.bReplaying);
   EXPECT_FALSE(s.bRecording);
   EXPECT_TRUE(s.bUnlocked);  // the document's part stays
-  theApp.m_nRunState = 1;
+  theApp.SetRunState(1);
   theCollectManager.SetCollectingForTest(TRUE);
   FillRunCommandState(&s);
   EXPECT_FALSE(s.bIdle);

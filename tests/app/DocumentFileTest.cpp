@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "DocumentFileSupport.h"
+#include "support/AppStandIns.h"
+#include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorTableSupport.h"
 #include "app/DocumentFile.h"
@@ -42,10 +44,9 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-class CQuietDocument : public IDocumentState {
+class CQuietDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
 };
 
 std::map<int, RowSpec> DocumentOverrides() {
@@ -116,7 +117,7 @@ class DocumentFileTest : public SensorTableTest {
   void SetUp() override {
     Install(MakeTableText(DocumentOverrides()));
     RegisterSerialClasses();
-    theCollectManager.GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(theCollectManager.GetCollector(), FALSE);
     theCollectManager.Reset();
     theCollectManager.Initialize();
     SetAcquisitionApp(&theApp);
@@ -125,7 +126,7 @@ class DocumentFileTest : public SensorTableTest {
     // is announced and the live time column takes its settings.
     theApp.SetMainFrame(&m_frame);
     theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
-    theApp.m_nRunState = 0;
+    theApp.SetRunState(0);
     theDataManager.RemoveAll();
     theDataManager.CreateLiveGroup();
     theSyslog.ForgetDocumentSettings();
@@ -235,7 +236,7 @@ class DocumentFileTest : public SensorTableTest {
   }
 
   CQuietDocument m_quiet;
-  IMainFrameLink m_frame;
+  standin::CMainFrame m_frame;
   CDocumentFile m_doc;
   CStandInPages m_pages;
   TempDir m_dir;

@@ -267,6 +267,7 @@ void DocumentFile(const std::uint8_t* data, std::size_t size) {
   CDocumentFile::EmptyContents(again);
   theSyslog.ForgetDocumentSettings();
   theApp.SetDocVersion(CDocumentFile::kCurrentVersion);
+}
 
 // Collector frames, the bytes of a device we do not control: the first 7
 // bytes are the connection's frame layout and scan (analog and data packets,

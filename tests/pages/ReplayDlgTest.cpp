@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acquisition/CollectManager.h"
+#include "support/AppStandIns.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "app/base/StringIds.h"
@@ -21,10 +22,9 @@
 namespace {
 
 // What the replay tells the document, one text per call.
-class CReplayDocument : public IDocumentState {
+class CReplayDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
   void SetReplayGroup(CDataGroup* group) override {
     calls.push_back(group == nullptr ? "group null" : "group " + group->GetName());
   }

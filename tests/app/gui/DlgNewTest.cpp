@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "WxTestSupport.h"
+#include "support/AppStandIns.h"
 #include "acquisition/SensorTableSupport.h"
 #include "app/FrameLink.h"
 #include "app/NewExperimentRules.h"
@@ -267,17 +268,10 @@ class Frame : public IMainFrameLink {
   std::string programDir;
 };
 
-class Document : public IDocumentState {
+class Document : public standin::CDocument {
  public:
-  void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
-  void OnColumnAdded(CDataItem*, INT_PTR) override {}
   BOOL IsUnlocked() override { return TRUE; }
-  void OnStartCollect() override {}
-  void RemoveEmptyWindows() override {}
-  BOOL NewDocument() override { return TRUE; }
   void OpenTemplate(const std::string& path) override { opened.push_back(path); }
-  void AddColumnCommand() override {}
   std::vector<std::string> opened;
 };
 

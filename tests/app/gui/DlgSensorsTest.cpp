@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "WxTestSupport.h"
+#include "support/CollectorStandIn.h"
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/collector/CollectKavo.h"
 #include "drivers/common/CollectorDrivers.h"
@@ -74,7 +75,7 @@ class DlgSensorsTest : public ControllerFixture {
 
 TEST_F(DlgSensorsTest, AddRemoveAndIdentify) {
   SetDetected({4, 2, 0, 0});
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   M().SetAutoIdentify(FALSE);
   ASSERT_TRUE(theApp.IsDocUnlocked());
   ASSERT_FALSE(M().IsRunning());

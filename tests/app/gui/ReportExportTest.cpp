@@ -32,6 +32,7 @@ class CNoPage : public ILabPage {
   void RecalcLayout() override {}
   void SendFrameCommand(UINT) override {}
   std::string GetDocumentTitle() override { return "Lab1.kavo"; }
+  void HighlightGridRow(int) override {}
 };
 
 // The document's report as the chart reaches it; the office program is not

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WxTestSupport.h"
+#include "support/AppStandIns.h"
 #include "support/FrameTest.h"
 #include "acquisition/CollectManager.h"
 #include "app/GlobalObjects.h"
@@ -37,14 +38,14 @@ class CStandInPage : public ILabPage {
   void RecalcLayout() override {}
   void SendFrameCommand(UINT) override {}
   std::string GetDocumentTitle() override { return std::string(); }
+  void HighlightGridRow(int) override {}
 };
 
 // The document as the replay sees it: every call recorded and handed to
 // the page's windows.
-class CReplayPageDocument : public IDocumentState {
+class CReplayPageDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL) override {}
-  BOOL IsModified() override { return FALSE; }
   void SetReplayGroup(CDataGroup* group) override {
     calls.push_back(group == nullptr ? "group null" : "group " + group->GetName());
     for (CLabWnd* w : windows) w->OnReplayGroup(group);
