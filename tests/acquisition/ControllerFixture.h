@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/FakeAcquisitionApp.h"
 #include "acquisition/Sensor.h"
@@ -34,7 +35,7 @@ class ControllerFixture : public ::testing::Test {
     RegisterSerialClasses();
     theDataManager.CreateLiveGroup();
     SetDetected({0, 0, 0, 0});
-    M().GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     M().Reset();
     M().m_gdmSetting = TGDMModeSetting{};
     M().SetGDMTimingMode(0);
@@ -47,7 +48,7 @@ class ControllerFixture : public ::testing::Test {
     M().SetCollectingForTest(FALSE);
     M().Reset();
     SetDetected({0, 0, 0, 0});
-    M().GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     for (CDataItem*& link : M().m_pLinks) link = nullptr;
     M().m_bTimeDiff = FALSE;
     M().SetGDMTimingMode(0);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "DocumentFileSupport.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorTableSupport.h"
@@ -116,7 +117,7 @@ class DocumentFileTest : public SensorTableTest {
   void SetUp() override {
     Install(MakeTableText(DocumentOverrides()));
     RegisterSerialClasses();
-    theCollectManager.GetCollector().SetOpenForTest(FALSE);
+    CCollectorStandIn::SetOpen(theCollectManager.GetCollector(), FALSE);
     theCollectManager.Reset();
     theCollectManager.Initialize();
     SetAcquisitionApp(&theApp);

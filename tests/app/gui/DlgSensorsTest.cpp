@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/CollectorStandIn.h"
 #include "WxTestSupport.h"
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/collector/CollectKavo.h"
@@ -75,7 +76,7 @@ class DlgSensorsTest : public ControllerFixture {
 
 TEST_F(DlgSensorsTest, AddRemoveAndIdentify) {
   SetDetected({4, 2, 0, 0});
-  M().GetCollector().SetOpenForTest(TRUE);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   M().SetAutoIdentify(FALSE);
   ASSERT_TRUE(theApp.IsDocUnlocked());
   ASSERT_FALSE(M().IsRunning());
