@@ -7,6 +7,9 @@
 #pragma once
 #include <wx/window.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/DocumentFile.h"
 #include "pages/LabPageFace.h"
 #include "pages/gui/LabPage.h"
@@ -55,6 +58,12 @@ class CZubView : public wxWindow, public CObject, public ILabPageHost, public IP
   void UpdatePageBorder(BOOL bClientEdge) override;
   BOOL HasClientEdge() const { return m_bClientEdge; }
 
+  // Draws the view's client area off-screen (never read from the screen)
+  // into a packed bitmap that replaces the previous one. FALSE, the old
+  // snapshot kept, when the toolkit cannot draw the view yet.
+  BOOL CaptureSnapshot();
+  const std::vector<BYTE>& GetSnapshot() const { return m_snapshot; }
+
   CLabPage& GetPage() { return m_page; }
   BOOL HasPageWindow() const { return m_page.GetHandle() != nullptr; }
   CPageSpec* GetSpecialPage() const { return m_pSpecialPage; }
@@ -76,5 +85,6 @@ class CZubView : public wxWindow, public CObject, public ILabPageHost, public IP
   BOOL m_bPreview = FALSE;
   int m_nPrintMode = 0;
   BOOL m_bClientEdge = TRUE;
+  std::vector<BYTE> m_snapshot;
   std::function<void(UINT)> m_pageCommand;
 };

@@ -143,6 +143,20 @@ TEST_F(ZubViewTest, WindowsAddedUpToSixOfAKindThenRefusedWithTheKindsText) {
   EXPECT_FALSE(m_view->HasClientEdge());
 }
 
+TEST_F(ZubViewTest, SnapshotIsThePackedBitmapOfTheClientArea) {
+  ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_CHART), nullptr);
+  wxtest::RunLoop(50);
+  EXPECT_TRUE(m_view->GetSnapshot().empty());
+  ASSERT_TRUE(m_view->CaptureSnapshot());
+  const std::vector<BYTE>& dib = m_view->GetSnapshot();
+  ASSERT_GE(dib.size(), 40u);
+  auto int32At = [&](std::size_t at) {
+    return static_cast<std::int32_t>(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | dib[at + 3] << 24);
+  };
+  EXPECT_EQ(int32At(4), m_view->GetSize().x);
+  EXPECT_EQ(int32At(8), m_view->GetSize().y);
+}
+
 TEST_F(ZubViewTest, ResizingTheFrameResizesThePage) {
   ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_CHART), nullptr);
   ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_GRID), nullptr);
