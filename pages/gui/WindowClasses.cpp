@@ -1,6 +1,7 @@
 #include "pages/gui/WindowClasses.h"
 
 #include "app/GlobalObjects.h"
+#include "app/gui/ZubView.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
@@ -16,4 +17,5 @@ void RegisterWindowClasses() {
   RegisterRuntimeClass(RUNTIME_CLASS(CLabPage));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabWnd));
   RegisterRuntimeClass(RUNTIME_CLASS(CPage));
+  RegisterRuntimeClass(RUNTIME_CLASS(CZubView));
 }

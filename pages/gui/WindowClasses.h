@@ -4,7 +4,6 @@
 #pragma once
 
 // Runs RegisterSerialClasses, then enters the display windows (CLabChart,
-// CLabGrid, CLabMeter, CLabWnd; the pages and view join them as they
-// arrive).
+// CLabGrid, CLabMeter, CLabWnd, the pages and the page view CZubView).
 // Calling it again is harmless.
 void RegisterWindowClasses();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/FakeAcquisitionApp.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CollectorStandIn.h"
 #include "DocumentFileSupport.h"
 #include "support/AppStandIns.h"
 #include "support/CollectorStandIn.h"

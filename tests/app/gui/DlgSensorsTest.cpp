@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/CollectorStandIn.h"
 #include "WxTestSupport.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/CollectDispatch.h"
