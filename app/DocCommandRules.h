@@ -48,8 +48,8 @@ struct TChannelCommandState {
 
 // What the enable rules look at.
 struct TDocCommandState {
-  // CZubApp::IsIdle: not recording and not in sampling mode 4. A replay
-  // does not enter it: while one runs the commands stay as when idle.
+  // CZubApp::IsIdle: not recording, not replaying (also paused) and not
+  // in sampling mode 4.
   BOOL bIdle = TRUE;
   BOOL bRecording = FALSE;  // CZubApp::IsCollecting
   BOOL bReplaying = FALSE;  // CZubApp::IsReplaying

@@ -73,7 +73,15 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   BOOL IsCollecting() const;
   // RUN_IDLE, RUN_RECORDING or RUN_REPLAYING (data/DocumentSide.h).
   int GetRunState() const override { return m_nRunState; }
-  void SetRunState(int state) { m_nRunState = state; }
+  void SetRunState(int state) override { m_nRunState = state; }
+  BOOL IsRecording() const override { return IsCollecting(); }
+  // Replay's steps go to the active document (nothing without one).
+  void SetReplayGroup(CDataGroup* group) override {
+    if (m_pActiveDocument != nullptr) m_pActiveDocument->SetReplayGroup(group);
+  }
+  void ShowReplayRange(CDataGroup* group, long oldLastRow, long newLastRow) override {
+    if (m_pActiveDocument != nullptr) m_pActiveDocument->ShowReplayRange(group, oldLastRow, newLastRow);
+  }
   BOOL IsReplaying() const { return m_nRunState == RUN_REPLAYING; }
   // Not collecting, not replaying (also paused) and the sampling mode is
   // not 4: the common enable test.

@@ -8,6 +8,7 @@
 #pragma once
 #include "platform/afx/WinTypes.h"
 
+class CDataGroup;
 class CDataItem;
 
 // The application's run state.
@@ -24,6 +25,16 @@ class IDocumentSide {
   virtual BOOL IsDataEditable() const = 0;
   // RUN_IDLE, RUN_RECORDING or RUN_REPLAYING.
   virtual int GetRunState() const = 0;
+  // Replay sets RUN_REPLAYING from its start (kept while paused) and
+  // RUN_IDLE at its stop.
+  virtual void SetRunState(int state) = 0;
+  // A recording runs.
+  virtual BOOL IsRecording() const = 0;
+  // Replay: the open document's pages show `group` from its start (null:
+  // their full data again) and take the rows after `oldLastRow` up to
+  // `newLastRow` of it.
+  virtual void SetReplayGroup(CDataGroup* group) = 0;
+  virtual void ShowReplayRange(CDataGroup* group, long oldLastRow, long newLastRow) = 0;
 
  protected:
   ~IDocumentSide() = default;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "acquisition/CollectManager.h"
-#include "app/ZubApp.h"
+#include "data/DocumentSide.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "data/DataGroup.h"
@@ -24,7 +24,8 @@ constexpr double kSpeeds[CReplayDlg::kSpeedCount] = {
     10,   20,   30,   40,   50,   60,   70,   80,   90,    //
     100};
 
-IDocumentState* Document() { return theApp.GetActiveDocument(); }
+// The application's side: run state, recording, the document's pages.
+IDocumentSide* Side() { return GetDocumentSide(); }
 
 }  // namespace
 
@@ -84,7 +85,9 @@ BOOL CReplayDlg::IsStartEnabled() const {
   if (m_nState != STATE_STOPPED) return TRUE;
   // A replay started during a recording would take over the run state, and
   // its stop would end the recording's.
-  return !theApp.IsCollecting() && theApp.GetRunState() != 1 && theCollectManager.GetMode() != 4;
+  const IDocumentSide* side = Side();
+  const bool recording = side != nullptr && (side->IsRecording() || side->GetRunState() == RUN_RECORDING);
+  return !recording && theCollectManager.GetMode() != SAMPLING_SPECIAL;
 }
 
 std::string CReplayDlg::GetStartText() const {
@@ -142,13 +145,13 @@ void CReplayDlg::OnStartButton() {
         FillGroupList();
         return;
       }
-      theApp.SetRunState(2);
+      if (IDocumentSide* side = Side()) side->SetRunState(RUN_REPLAYING);
       m_nShownRows = 0;
       m_dReplayTime = 0.0;
       m_pGroup = group;
       Observe(group->GetItem(0));
       m_nTotalRows = m_pTimeItem != nullptr ? m_pTimeItem->GetCount() : 0;
-      if (IDocumentState* doc = Document()) doc->SetReplayGroup(group);
+      if (IDocumentSide* side = Side()) side->SetReplayGroup(group);
       m_dwLastTick = TickCount();
       StartTimer();
       m_nState = STATE_PLAYING;
@@ -173,12 +176,12 @@ void CReplayDlg::OnStartButton() {
 void CReplayDlg::Stop() {
   if (m_nState == STATE_STOPPED) return;
   StopTimer();
-  theApp.SetRunState(0);
+  if (IDocumentSide* side = Side()) side->SetRunState(RUN_IDLE);
   m_nShownRows = 0;
   Observe(nullptr);
   m_pGroup = nullptr;
   m_nState = STATE_STOPPED;
-  if (IDocumentState* doc = Document()) doc->SetReplayGroup(nullptr);
+  if (IDocumentSide* side = Side()) side->SetReplayGroup(nullptr);
   UpdateControls();
 }
 
@@ -203,7 +206,7 @@ void CReplayDlg::OnTimer() {
     return;
   }
   if (m_nShownRows > 0) {
-    if (IDocumentState* doc = Document()) doc->ShowReplayRange(m_pGroup, before - 1, m_nShownRows - 1);
+    if (IDocumentSide* side = Side()) side->ShowReplayRange(m_pGroup, before - 1, m_nShownRows - 1);
   }
 }
 

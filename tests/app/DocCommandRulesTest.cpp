@@ -201,8 +201,8 @@ TEST(DocCommandRules, PagePositions) {
     EXPECT_EQ(PageAfterDelete(c.cur, c.count), c.next) << c.cur << " of " << c.count;
 }
 
-// The run state comes from the application and the controller: a replay
-// leaves the commands idle, a recording does not.
+// The run state comes from the application and the controller: neither a
+// replay (its data may not change under it) nor a recording is idle.
 TEST(DocCommandRules, RunStateFromTheApplication) {
   struct Restore {
     ~Restore() {
@@ -214,7 +214,7 @@ TEST(DocCommandRules, RunStateFromTheApplication) {
   s.bUnlocked = TRUE;
   theApp.SetRunState(2);
   FillRunCommandState(&s);
-  EXPECT_TRUE(s.bIdle);
+  EXPECT_FALSE(s.bIdle);
   EXPECT_TRUE(s.bReplaying);
   EXPECT_FALSE(s.bRecording);
   EXPECT_TRUE(s.bUnlocked);  // the document's part stays

@@ -25,6 +25,10 @@ class CRecordingSide : public IDocumentSide {
   void SetCurRecord(int r) override { rowsSet.push_back(r); }
   BOOL IsDataEditable() const override { return editable; }
   int GetRunState() const override { return runState; }
+  void SetRunState(int state) override { runState = state; }
+  BOOL IsRecording() const override { return runState == RUN_RECORDING; }
+  void SetReplayGroup(CDataGroup*) override {}
+  void ShowReplayRange(CDataGroup*, long, long) override {}
 
   std::vector<std::pair<CDataItem*, INT_PTR>> added;
   std::vector<int> rowsSet;

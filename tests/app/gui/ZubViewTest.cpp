@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include "acquisition/CollectManager.h"
+#include "support/AppStandIns.h"
 #include "acquisition/SensorTableSupport.h"
 #include "app/FrameLink.h"
 #include "app/ZubApp.h"
@@ -28,7 +29,7 @@
 namespace {
 
 // The main frame's stand-in: one view over its client area.
-class CViewTestFrame : public wxFrame, public IMainFrameLink {
+class CViewTestFrame : public wxFrame, public standin::CMainFrame {
  public:
   CViewTestFrame() : wxFrame(nullptr, wxID_ANY, "view") {
     SetClientSize(900, 700);
@@ -48,15 +49,13 @@ class CViewTestFrame : public wxFrame, public IMainFrameLink {
 };
 
 // The document's stand-in: its flags only.
-class CViewTestDocument : public IDocumentState {
+class CViewTestDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL bModified) override {
     m_bModified = bModified;
     ++m_nMarks;
   }
-  BOOL IsModified() override { return m_bModified; }
   BOOL IsUnlocked() override { return TRUE; }
-  BOOL m_bModified = FALSE;
   int m_nMarks = 0;
 };
 

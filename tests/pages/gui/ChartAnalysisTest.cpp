@@ -366,7 +366,9 @@ TEST_F(ChartAnalysisTest, AFitOfARecordedCurveDrawsItsCurveOverTheData) {
     }
     red += found;
   }
-  EXPECT_GT(red, columns / 3) << red << " of " << columns;
+  // The thin curve is dashed: about a third of the columns fall on a dash,
+  // depending on where the plot starts; none would mean no curve.
+  EXPECT_GT(red, columns / 4) << red << " of " << columns;
   // Black over the data: the thick part at the middle of the range.
   LONG mx = 0, my = 0;
   group->DataToPixel(2.0, fit->Evaluate(2.0), mx, my);
