@@ -1,7 +1,5 @@
 #include "app/gui/ZubView.h"
 
-#include <gtk/gtk.h>
-
 #include <cstdint>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -13,6 +11,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/BitmapDib.h"
+#include "app/gui/WidgetPicture.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
@@ -26,37 +25,6 @@ namespace {
 constexpr INT_PTR kHintDeleteContents = 1124;
 
 long BorderFlag(BOOL bClientEdge) { return bClientEdge ? wxBORDER_SUNKEN : wxBORDER_NONE; }
-
-// The widget tree of `win` drawn by the toolkit into an image in memory.
-wxImage DrawWindowOffScreen(wxWindow* win) {
-  GtkWidget* widget = win->GetHandle();
-  if (widget == nullptr) return wxImage();
-  const int width = gtk_widget_get_allocated_width(widget);
-  const int height = gtk_widget_get_allocated_height(widget);
-  if (width <= 1 || height <= 1) return wxImage();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-  cairo_paint(cr);
-  gtk_widget_draw(widget, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  wxImage image(width, height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* out = image.GetData();
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = row[x];
-      *out++ = static_cast<unsigned char>((p >> 16) & 0xFF);
-      *out++ = static_cast<unsigned char>((p >> 8) & 0xFF);
-      *out++ = static_cast<unsigned char>(p & 0xFF);
-    }
-  }
-  cairo_surface_destroy(surface);
-  return image;
-}
 
 }  // namespace
 
@@ -172,7 +140,7 @@ void CZubView::OnFocusEvent(wxFocusEvent& event) {
 }
 
 BOOL CZubView::CaptureSnapshot() {
-  const wxImage image = DrawWindowOffScreen(this);
+  const wxImage image = DrawWidget(this);
   if (!image.IsOk()) return FALSE;
   std::vector<BYTE> dib = BitmapToDIB(wxBitmap(image));
   if (dib.empty()) return FALSE;

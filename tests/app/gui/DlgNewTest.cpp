@@ -247,23 +247,11 @@ TEST_F(DlgNewTest, ViewButtonsKeepTheChosenTemplate) {
 
 // The template command: the main frame runs the dialog, OK hands the path
 // to the document's template opening.
-class Frame : public IMainFrameLink {
+class Frame : public standin::CMainFrame {
  public:
-  BOOL IsEnabled() override { return TRUE; }
-  void EnableRefreshTimer(BOOL) override {}
-  void StartStopTimer() override {}
-  void UpdateFrameTitle() override {}
-  BOOL HasActiveView() override { return FALSE; }
-  ILabPageLink* GetActivePage() override { return nullptr; }
-  ILabPageLink* CreateActivePage() override { return nullptr; }
-  void SetSpecialMode(int, int) override {}
-  void RunInputDialog(int) override {}
   BOOL RunNewExperimentDialog(std::string* templatePath) override {
     return ::RunNewExperimentDialog(window, templatePath, programDir);
   }
-  void DestroyReplayWindow() override {}
-  BOOL OpenFirstCollector() override { return FALSE; }
-  void CloseCollector() override {}
   wxWindow* window = nullptr;
   std::string programDir;
 };
