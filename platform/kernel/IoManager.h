@@ -6,6 +6,7 @@
 // announces. Device and file objects are reference-counted, so a request in
 // progress never outlives the objects it uses.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -81,9 +82,11 @@ class KPhysicalDeviceObject {
   std::shared_ptr<KDeviceObject> m_fdo;
   std::string m_usbLink;
   DEVICE_CAPABILITIES m_caps;
-  bool m_surpriseRemoved = false;
+  // Read by transfers on the collector's worker thread without the Plug
+  // and Play lock, written by an unplug on another thread.
+  std::atomic<bool> m_surpriseRemoved{false};
   bool m_removalDeferred = false;
-  bool m_removed = false;
+  std::atomic<bool> m_removed{false};
 };
 
 class KFileObject;
