@@ -19,6 +19,7 @@
 #include "bench/TickClock.h"
 #include "bench/WindowBench.h"
 #include "platform/chart/ChartPanel.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

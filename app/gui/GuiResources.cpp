@@ -6,6 +6,7 @@
 
 #include "app/gui/GuiText.h"
 #include "platform/win/ProgramDir.h"
+#include "vantrel_source_dir.h"
 
 std::string ResourcePath(const std::string& relative) {
   std::error_code ec;

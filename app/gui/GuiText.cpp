@@ -6,6 +6,7 @@
 #include "app/base/StringTable.h"
 #include "app/ZubApp.h"
 #include "platform/win/ProgramDir.h"
+#include "vantrel_source_dir.h"
 
 void SetGuiLocale() {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");

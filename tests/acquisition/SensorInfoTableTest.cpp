@@ -14,6 +14,7 @@
 #include "app/base/StringTable.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/TextCodec.h"
+#include "vantrel_source_dir.h"
 
 using namespace sensortest;
 

@@ -37,6 +37,7 @@
 #include "platform/afx/Guid.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/TextCodec.h"
+#include "vantrel_source_dir.h"
 
 using namespace sensortest;
 using doctest::CStandInPages;

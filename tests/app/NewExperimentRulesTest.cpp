@@ -15,6 +15,7 @@
 #include "app/base/StringTable.h"
 #include "platform/win/Profile.h"
 #include "support/TemplateFiles.h"
+#include "vantrel_source_dir.h"
 
 using namespace templatefiles;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/base/StringTable.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

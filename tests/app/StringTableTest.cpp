@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 #include "app/base/StringTable.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

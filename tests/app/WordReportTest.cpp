@@ -19,6 +19,7 @@
 #include "platform/report/OdtDocument.h"
 #include "support/OdtInspect.h"
 #include "app/TempDir.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

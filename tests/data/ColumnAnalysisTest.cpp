@@ -18,6 +18,7 @@
 #include "pages/fit/FitModel.h"
 #include "pages/fit/FitSolvers.h"
 #include "pages/fit/FitTestData.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

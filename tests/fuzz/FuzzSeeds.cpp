@@ -22,6 +22,7 @@
 #include "pages/TableRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/TextCodec.h"
+#include "vantrel_source_dir.h"
 
 namespace fuzz {
 namespace {

@@ -33,6 +33,7 @@
 #include "platform/afx/TextCodec.h"
 #include "platform/chart/ChartSettings.h"
 #include "platform/sheet/SheetSettings.h"
+#include "vantrel_source_dir.h"
 
 namespace fuzz {
 namespace {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "FuzzTargets.h"
+#include "vantrel_source_dir.h"
 
 namespace fuzz {
 void PrintTo(const TTarget& target, std::ostream* os) { *os << target.name; }

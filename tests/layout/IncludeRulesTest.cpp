@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/ZubApp.h"
 #include "pages/ChartToolRules.h"
 #include "pages/fit/FitModel.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

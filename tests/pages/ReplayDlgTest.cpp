@@ -18,6 +18,7 @@
 #include "data/DataType.h"
 #include "pages/ReplayDlg.h"
 #include "platform/afx/Clock.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "app/base/StringIds.h"
 #include "app/gui/DlgSensors.h"
 #include "data/DataItem.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "app/gui/LoginDlg.h"
 #include "app/gui/MiniWnd.h"
 #include "app/gui/NumberEdit.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "app/base/StringTable.h"
 #include "app/gui/DlgNew.h"
 #include "platform/win/Profile.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "ScreenCase.h"
 #include "platform/sheet/SheetGrid.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

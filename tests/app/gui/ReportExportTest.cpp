@@ -22,6 +22,7 @@
 #include "support/LabWindowTest.h"
 #include "support/OdtInspect.h"
 #include "app/TempDir.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "app/gui/MessageDialogService.h"
 #include "app/gui/MiniWnd.h"
 #include "app/gui/NumberEdit.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "data/ExprParser.h"
 #include "pages/fit/FitTestData.h"
 #include "platform/afx/Format.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

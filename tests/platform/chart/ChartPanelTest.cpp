@@ -24,6 +24,7 @@
 #include "platform/chart/ChartPanel.h"
 #include "platform/chart/ChartRenderer.h"
 #include "support/WxTestEnv.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

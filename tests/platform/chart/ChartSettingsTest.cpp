@@ -11,6 +11,7 @@
 
 #include "platform/chart/ChartModel.h"
 #include "platform/chart/ChartSettings.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/kernel/LibUsbBackend.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

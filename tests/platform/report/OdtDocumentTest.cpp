@@ -14,6 +14,7 @@
 
 #include "platform/report/OdtDocument.h"
 #include "support/OdtInspect.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

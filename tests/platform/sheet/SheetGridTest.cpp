@@ -23,6 +23,7 @@
 #include "platform/sheet/SheetGrid.h"
 #include "platform/sheet/SheetPreview.h"
 #include "support/WxTestEnv.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/sheet/SheetModel.h"
 #include "platform/sheet/SheetSettings.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
