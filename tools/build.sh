@@ -60,8 +60,10 @@ checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 # so far (user, system), for telling where a run's time goes.
 phase_done() {
   local cpu
-  cpu=$(times | tail -n 1)
-  echo "-- $1 done: $((SECONDS - start)) s wall so far; processor time so far (user system): $cpu"
+  cpu=$(mktemp)
+  times >"$cpu"  # in this shell: a command substitution would count its own children
+  echo "-- $1 done: $((SECONDS - start)) s wall so far; processor time so far (user system): $(tail -n 1 "$cpu")"
+  rm -f "$cpu"
 }
 
 case "${1:-}" in
