@@ -28,6 +28,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/TextCodec.h"
+#include "platform/win/UserDirs.h"
 
 namespace {
 
@@ -101,12 +102,6 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string BaseOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -24,6 +24,19 @@ function(vantrel_glob_gui_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# In the checked builds (sanitizers), window code, test programs and the
+# programs CI only builds compile without optimisation: they run little of
+# their own code, compile in about two thirds of the time, and their
+# sanitizer reports lose nothing. The window-free libraries, which the tests
+# and the fuzz runs spend their time in, keep the build type's -O1.
+function(vantrel_unoptimised_when_checked)
+  if(VANTREL_SANITIZE OR VANTREL_TSAN)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -O0)
+    endforeach()
+  endif()
+endfunction()
+
 # A test program of the .cpp files below `dir`, window tests (gui/) left
 # out: they form the one window test program.
 function(vantrel_add_test_dir target dir label lib)
@@ -44,6 +57,7 @@ function(vantrel_add_test_program target found label lib)
     return()
   endif()
   add_executable(${target} ${found})
+  vantrel_unoptimised_when_checked(${target})
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

@@ -23,8 +23,6 @@ namespace {
 
 IDataGroupOwner* g_pGroupOwner = nullptr;
 
-const char kDefaultSymbol[] = "col";
-
 // The least a column takes in a file: its object tag and its identity.
 constexpr std::size_t kMinColumnBytes = 2 + 16;
 
@@ -241,7 +239,7 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     const auto& names = g_pNameCache->names[bSymbol];
     ++g_nNameProbes;
     if (!trimmed.empty() && names.count(trimmed) == 0) return TRUE;
-    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
+    if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultItemSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
     if (proposal != nullptr) {
       auto& cursor = g_pNameCache->cursor[bSymbol];
       auto at = cursor.find(trimmed);
@@ -263,7 +261,7 @@ BOOL CDataGroup::MakeUniqueName(const CDataItem* item, const std::string& name,
     }
   }
   if (!trimmed.empty() && !taken) return TRUE;
-  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
+  if (trimmed.empty()) trimmed = bSymbol ? std::string(kDefaultItemSymbol) : LoadStr(IDS_GROUP_DATA_ITEM);
   if (proposal != nullptr) {
     // The names taken, gathered once: walking the suffixes then costs one
     // look-up per candidate, not one pass over the columns.

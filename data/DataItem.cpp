@@ -24,7 +24,6 @@ VANTREL_IMPLEMENT_SERIAL(CDataItem, CObject, 1)
 
 namespace {
 
-const char kDefaultSymbol[] = "col";
 const char kDefaultFontFace[] = "宋体";
 const char kEnglishFontFace[] = "Microsoft Sans Serif";
 
@@ -51,7 +50,7 @@ std::string FormatDataValue(double value, int decimals) {
 }
 
 CDataItem::CDataItem(CDataGroup* pGroup, int nType)
-    : m_strSymbol(kDefaultSymbol),
+    : m_strSymbol(kDefaultItemSymbol),
       m_strDescription(LoadStr(IDS_DATA_ITEM)),
       m_strFontFace(kDefaultFontFace),
       m_pGroup(pGroup) {

@@ -26,6 +26,8 @@ class IBoundSensor;
 constexpr double MISSING_VALUE = 1e308;
 // Highest index a value write accepts; also the row limit of acquisition.
 constexpr int MAX_DATA_COUNT = 40000;
+// The symbol a column gets when none is given.
+constexpr char kDefaultItemSymbol[] = "col";
 
 // Value type codes.
 enum {

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kIdBytes = 16;
+constexpr std::size_t kMeterItemIdBytes = 16;
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -136,7 +136,7 @@ void TMeterRecord::Serialize(CArchive& ar) {
     ar << static_cast<std::int32_t>(nStyle) << strFace << static_cast<std::int32_t>(bBold)
        << static_cast<std::int32_t>(bItalic) << static_cast<std::uint32_t>(crBack)
        << static_cast<std::int32_t>(bHasItem ? 1 : 0);
-    if (bHasItem) ar.Write(id.data(), kIdBytes);
+    if (bHasItem) ar.Write(id.data(), kMeterItemIdBytes);
     return;
   }
   std::int32_t style = 0, bold = 0, italic = 0, has = 0;
@@ -151,7 +151,7 @@ void TMeterRecord::Serialize(CArchive& ar) {
   bHasItem = has == 1;
   id.clear();
   if (bHasItem) {
-    id.resize(kIdBytes);
-    ar.Read(id.data(), kIdBytes);
+    id.resize(kMeterItemIdBytes);
+    ar.Read(id.data(), kMeterItemIdBytes);
   }
 }

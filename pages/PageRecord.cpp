@@ -1,5 +1,6 @@
 #include "pages/PageRecord.h"
 
+#include "app/base/DocVersions.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
@@ -39,7 +40,8 @@ void ReadPagePart(CArchive& ar, const TReadWindowFn& readWindow, TPagePartRead& 
     AfxThrowArchiveException(CArchiveException::endOfFile, "more splitters than bytes");
   out.splitters.resize(static_cast<std::size_t>(splitters));
   for (TSplitterRecord& s : out.splitters) s.Serialize(ar);
-  if (ar.GetFileVersion() == kLegacyPageVersion) {
+  // A version-5 page part ends with a legacy word; its stored panes are ignored.
+  if (ar.GetFileVersion() == kDocVersion5000) {
     std::int32_t legacy;
     ar >> legacy;
     out.splitters.clear();
@@ -69,5 +71,5 @@ void WritePagePart(CArchive& ar, TPageBase base,
   }
   ar << static_cast<std::int32_t>(splitters.size());
   for (TSplitterRecord s : splitters) s.Serialize(ar);
-  if (ar.GetFileVersion() == kLegacyPageVersion) ar << std::int32_t{0};
+  if (ar.GetFileVersion() == kDocVersion5000) ar << std::int32_t{0};
 }

@@ -19,10 +19,6 @@
 class CArchive;
 class CObject;
 
-// The document file version whose page part ends with a legacy word and
-// whose stored panes are ignored.
-constexpr DWORD kLegacyPageVersion = 5;
-
 struct TPageBase {
   std::int32_t nReserved = 1;
   std::int32_t nLocked = 0;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Set-up and build for a fresh Debian 12 machine, as root or with sudo.
 #   tools/build.sh run    install what the program needs, build it, start it
-#   tools/build.sh test   install, build the program and the benchmarks, build
-#                         and run every test under AddressSanitizer and
-#                         UndefinedBehaviorSanitizer, the threaded ones under
-#                         ThreadSanitizer; then fuzz each file reader for a
-#                         fixed number of runs
+#   tools/build.sh test   install; in one clang build under AddressSanitizer
+#                         and UndefinedBehaviorSanitizer build the program,
+#                         the benchmarks, every test and the fuzz programs,
+#                         run every test and fuzz each file reader for a
+#                         fixed number of runs; then the threaded tests under
+#                         ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -43,11 +44,27 @@ run_tests() {  # dir
   (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
-# The checked builds keep line tables for the sanitizers' reports, not full
-# debug information, and optimise lightly: they compile in about half the
-# time and still find what the sanitizers find.
+# The checked builds are clang's (it compiles this tree in about half the
+# processor time of gcc, and its precompiled headers load lazily); they keep
+# line tables for the sanitizers' reports, not full debug information, and
+# optimise lightly.
+# Unity builds: each target compiles its sources eight to a unit, so the
+# headers and their inline code are compiled once per eight files. Names a
+# source file keeps to itself (anonymous namespace, static) must therefore
+# differ from those of the other files of its target.
 checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-               -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+               -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+               -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
+
+# After each phase: the wall time and the processor time of everything run
+# so far (user, system), for telling where a run's time goes.
+phase_done() {
+  local cpu
+  cpu=$(mktemp)
+  times >"$cpu"  # in this shell: a command substitution would count its own children
+  echo "-- $1 done: $((SECONDS - start)) s wall so far; processor time so far (user system): $(tail -n 1 "$cpu")"
+  rm -f "$cpu"
+}
 
 case "${1:-}" in
   run)
@@ -59,25 +76,23 @@ case "${1:-}" in
   test)
     install_pkgs "${run_pkgs[@]}" "${test_pkgs[@]}"
     start=$SECONDS
-    echo "== plain build: the program and the benchmarks"
-    configure build
-    cmake --build build -j "$jobs" --target Vantrel benchmarks
-    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
-    configure build-asan -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF "${checked_flags[@]}"
-    cmake --build build-asan -j "$jobs"
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the program, the benchmarks, every test, the fuzz programs"
+    CC=clang-14 CXX=clang++-14 configure build-ci -DVANTREL_SANITIZE=ON -DVANTREL_FUZZ=ON -DVANTREL_BENCH=ON "${checked_flags[@]}"
+    cmake --build build-ci -j "$jobs"
+    phase_done "sanitizer build"
+    echo "== every test, and each file reader fuzzed with a fixed seed and number of runs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_tests build-asan
+    run_tests build-ci
+    phase_done "tests and fuzz runs"
     echo "== ThreadSanitizer: the threaded tests (notices, log, pool, fits, drivers, simulated collector)"
-    configure build-tsan -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF "${checked_flags[@]}"
+    CC=clang-14 CXX=clang++-14 configure build-tsan -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF "${checked_flags[@]}"
     cmake --build build-tsan -j "$jobs" --target test_acquisition test_app test_pages test_drivers test_sim
+    phase_done "ThreadSanitizer build"
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300)
-    echo "== libFuzzer: each file reader with a fixed seed and number of runs"
-    CC=clang-14 CXX=clang++-14 configure build-fuzz -DVANTREL_FUZZ=ON "${checked_flags[@]}"
-    cmake --build build-fuzz -j "$jobs"
-    (cd build-fuzz && ctest --output-on-failure -j "$jobs" --timeout 300)
+    run_tests build-tsan
+    phase_done "ThreadSanitizer tests"
     echo "== all done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
     ;;
   *)

@@ -8,6 +8,7 @@
 
 #include "acquisition/AcquisitionApp.h"
 #include "acquisition/CollectNotify.h"
+#include "acquisition/ModeCodes.h"
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/handlers/Handler.h"
@@ -102,7 +103,7 @@ void CCollectKavo::Reset() {
   m_state.bOverflow = 1;
   m_state.bADStarted = 0;
   m_state.bStartupDone = 0;
-  m_state.nPhase = 0;
+  m_state.nPhase = PHASE_STOPPED;
   m_bReconfigure = 0;
 }
 
@@ -121,7 +122,7 @@ BOOL CCollectKavo::Open(const char* path) {
   m_hDevice = m_hRead = m_hWrite = h;
   m_clock.Reset();
   GetCollectNotifyBridge().Send(CN_DEVICE_OPENED, 0, 0);
-  m_state.nPhase = 1;
+  m_state.nPhase = PHASE_COMMAND;
   std::lock_guard<std::mutex> guard(m_workersLock);
   if (m_pWorker && !m_pWorker->ended) return TRUE;
   if (m_pWorker) {
@@ -149,7 +150,7 @@ BOOL CCollectKavo::StopAndJoin() {
     w = m_pWorker;
   }
   if (!w) return FALSE;
-  m_state.nPhase = 0;
+  m_state.nPhase = PHASE_STOPPED;
   {
     std::lock_guard<std::mutex> lk(w->lock);
     w->stop = true;
@@ -337,7 +338,7 @@ BOOL CCollectKavo::DoWriteCmd(TWorker* w, BYTE command, BYTE p1, BYTE p2, BYTE p
     theSyslog.WriteLog(1, FALSE, "DoWriteCmd: %d\n", command);
   BYTE packet[kCommandSize];
   BuildCommandPacket(command, p1, p2, p3, p4, p5, packet);
-  m_state.nPhase = 1;
+  m_state.nPhase = PHASE_COMMAND;
   DWORD written = 0;
   if (!WriteFile(m_hWrite, packet, kCommandSize, &written, nullptr)) {
     theSyslog.WriteLog(1, TRUE, "写命令WriteFile失败:%d", command);
@@ -416,7 +417,7 @@ int CCollectKavo::Step(TWorker* w) {
       return StepBuffer(w);
     case WS_REALTIME:
       if (DoWriteCmd(w, CMD_REALTIME, 0, 0, 0, 0, 0, FALSE)) {
-        m_state.nPhase = 3;
+        m_state.nPhase = PHASE_REALTIME_RECORDING;
         w->state = WS_FINDZERO;
       } else {
         theSyslog.WriteLog(1, TRUE, "SetParam状态下，启动实时数据采集失败.");
@@ -538,7 +539,7 @@ int CCollectKavo::StepSetParam(TWorker* w) {
   }
   if (!DoWriteCmd(w, CMD_REALTIME, 0, 0, 0, 0, 0, FALSE))
     return fail("SetParam状态下，启动实时数据采集失败.");
-  m_state.nPhase = 2;
+  m_state.nPhase = PHASE_REALTIME_IDLE;
   theSyslog.WriteLog(1, TRUE, "SetParam状态，设定所有参数花费时间：%dms.\n",
                      static_cast<int>(ClockNowMs() - started));
   if (m_bReconfigure) {
@@ -577,7 +578,7 @@ int CCollectKavo::StepBuffer(TWorker* w) {
   }
   if (!DoWriteCmd(w, CMD_BUFFER_START, 0, 0, 0, 0, 0, TRUE))
     theSyslog.WriteLog(1, TRUE, "启动定长缓冲区采集失败.\n");
-  m_state.nPhase = 4;
+  m_state.nPhase = PHASE_BUFFERED;
   theSyslog.WriteLog(1, TRUE, "ProcStartBufferCollect，设定所有参数花费时间：%dms.\n",
                      static_cast<int>(ClockNowMs() - started));
   int expected = WS_BUFFER;
@@ -586,7 +587,7 @@ int CCollectKavo::StepBuffer(TWorker* w) {
 }
 
 BOOL CCollectKavo::IsBufferedSilence(BOOL read, DWORD got) const {
-  return read && got == 0 && m_state.nPhase == 4;
+  return read && got == 0 && m_state.nPhase == PHASE_BUFFERED;
 }
 
 int CCollectKavo::StepFindZero(TWorker* w) {
@@ -623,7 +624,7 @@ int CCollectKavo::StepFindZero(TWorker* w) {
   int expected = WS_FINDZERO;
   w->state.compare_exchange_strong(expected, WS_COLLECTING);
   const int phase = m_state.nPhase;
-  return phase == 3 ? 20 : phase == 4 ? m_nPollInterval : 100;
+  return phase == PHASE_REALTIME_RECORDING ? 20 : phase == PHASE_BUFFERED ? m_nPollInterval : 100;
 }
 
 int CCollectKavo::StepCollecting(TWorker* w) {
@@ -658,7 +659,7 @@ int CCollectKavo::StepCollecting(TWorker* w) {
   }
   if (!ProcessFrame(w->frame, w)) return -1;
   const int phase = m_state.nPhase;
-  return phase == 3 ? 25 : phase == 4 ? m_nPollInterval : 100;
+  return phase == PHASE_REALTIME_RECORDING ? 25 : phase == PHASE_BUFFERED ? m_nPollInterval : 100;
 }
 
 // ---------------------------------------------------------------- decoding
@@ -708,8 +709,10 @@ BOOL CCollectKavo::ProcessFrame(const BYTE* frame) { return ProcessFrame(frame, 
 
 BOOL CCollectKavo::ProcessFrame(const BYTE* frame, TWorker* w) {
   const int phase = m_state.nPhase;
-  if (phase != 2 && phase != 3 && phase != 4) return TRUE;
-  const BOOL buffered = phase == 4;
+  if (phase != PHASE_REALTIME_IDLE && phase != PHASE_REALTIME_RECORDING && phase != PHASE_BUFFERED) {
+    return TRUE;
+  }
+  const BOOL buffered = phase == PHASE_BUFFERED;
   if (!buffered) {
     TFrameHeader header;
     ReadFrameHeader(frame, &header);

@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "support/Controller.h"
 #include "acquisition/Calibration.h"
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-CCollectManager& M() { return theCollectManager; }
 CCollectKavo& K() { return theCollectManager.GetCollector(); }
 
 class Receiver : public CCollectNotifyReceiver {

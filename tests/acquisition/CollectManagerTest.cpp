@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Controller.h"
 #include "support/CollectorStandIn.h"
 #include "FakeAcquisitionApp.h"
 #include "SensorTableSupport.h"
@@ -30,8 +31,6 @@
 using namespace sensortest;
 
 namespace {
-
-CCollectManager& M() { return theCollectManager; }
 
 // The controller as the program starts it, over a fake application, a
 // scripted message service and the standard sensor-type table.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Controller.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
@@ -38,8 +39,6 @@
 using namespace sensortest;
 
 namespace {
-
-CCollectManager& M() { return theCollectManager; }
 
 using Calls = std::vector<std::string>;
 

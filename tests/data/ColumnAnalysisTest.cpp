@@ -26,7 +26,7 @@ using fittest::Grid;
 using fittest::Model;
 using fittest::Noise;
 
-constexpr double M = MISSING_VALUE;
+using datatest::M;
 
 // An x and a y column of one group, filled by the test.
 class ColumnAnalysisTest : public datatest::DataTest {

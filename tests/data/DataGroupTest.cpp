@@ -18,7 +18,7 @@ using namespace datatest;
 
 namespace {
 
-constexpr double M = MISSING_VALUE;
+using datatest::M;
 
 // Stands in for the data manager: a list of groups with unique names.
 class CFakeOwner : public IDataGroupOwner {

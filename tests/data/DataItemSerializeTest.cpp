@@ -18,7 +18,7 @@ using namespace datatest;
 
 namespace {
 
-constexpr double M = MISSING_VALUE;
+using datatest::M;
 
 // The column body up to and including the font face, as the golden files
 // share it: identity, type, symbol, description, unit, locked, decimals,

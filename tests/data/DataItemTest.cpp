@@ -17,7 +17,7 @@ using namespace datatest;
 
 namespace {
 
-constexpr double M = MISSING_VALUE;
+using datatest::M;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 

@@ -31,6 +31,9 @@ struct TDataItemTestAccess {
 
 namespace datatest {
 
+// A missing value, short, for tables of column values (`using datatest::M`).
+constexpr double M = MISSING_VALUE;
+
 class CFakeDocument : public standin::CDocument {
  public:
   void SetModifiedFlag(BOOL bModified) override {

@@ -80,6 +80,6 @@ class FormulaTest : public datatest::DataTest {
   }
 };
 
-constexpr double M = MISSING_VALUE;
+using datatest::M;
 
 }  // namespace formulatest

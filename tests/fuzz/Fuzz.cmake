@@ -9,6 +9,7 @@ set(FUZZ_CORPUS ${CMAKE_BINARY_DIR}/fuzz-corpus)
 add_library(vantrel_fuzz_targets STATIC ${FUZZ_DIR}/FuzzTargets.cpp ${FUZZ_DIR}/FuzzSeeds.cpp)
 target_include_directories(vantrel_fuzz_targets PUBLIC ${FUZZ_DIR})
 target_link_libraries(vantrel_fuzz_targets PUBLIC vantrel_core vantrel_chart_model vantrel_sheet_model)
+vantrel_fuzz_coverage(vantrel_fuzz_targets)
 
 add_executable(fuzz_seeds ${FUZZ_DIR}/libfuzzer/MakeSeeds.cpp)
 target_link_libraries(fuzz_seeds PRIVATE vantrel_fuzz_targets)

@@ -581,7 +581,7 @@ std::vector<BYTE> WritePage(const TPagePartRead& page) {
 // reads holds at most six windows of a kind and a tree the layout rule
 // could have made (or none); written and read again it is the same page.
 void PagePart(const std::uint8_t* data, std::size_t size) {
-  for (DWORD version : {DWORD{0x02000104}, kLegacyPageVersion}) {
+  for (DWORD version : {kDocVersionCurrent, kDocVersion5000}) {
     TPagePartRead page;
     try {
       CArchive ar(data, size);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/DocVersions.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRecord.h"
 #include "platform/afx/Archive.h"
@@ -412,7 +413,7 @@ TEST_F(PagePart, VersionFivePageIgnoresItsPanes) {
   CHex h = Part("", counts, BuildPageLayout(counts, 1000, 800).splitters);
   h.I(77);  // the legacy word
   TPagePartRead back;
-  Read(h.Bytes(), back, kLegacyPageVersion);
+  Read(h.Bytes(), back, kDocVersion5000);
   EXPECT_EQ(back.windows[1].size(), 1u);
   EXPECT_TRUE(back.splitters.empty());
   // The same bytes under the current version leave the legacy word unread.

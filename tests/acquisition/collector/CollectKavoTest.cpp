@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Controller.h"
 #include "acquisition/FakeAcquisitionApp.h"
 #include "acquisition/SensorTableSupport.h"
 #include "acquisition/CollectDispatch.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-CCollectManager& M() { return theCollectManager; }
 CCollectKavo& K() { return theCollectManager.GetCollector(); }
 
 struct Sample {

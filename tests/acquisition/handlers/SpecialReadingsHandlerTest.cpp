@@ -15,7 +15,7 @@ using namespace handlertest;
 
 namespace {
 
-constexpr std::int64_t kWrap = std::int64_t{1} << 32;
+constexpr std::int64_t kTickWrap = std::int64_t{1} << 32;
 constexpr std::int64_t kSample = 5000;  // µs between heart-rate samples
 
 class SpecialReadingsTest : public HandlerTest {
@@ -64,7 +64,7 @@ TEST_F(SpecialReadingsTest, HeartRateFromFullBeatsWithinTheLimits) {
     SCOPED_TRACE(c.period);
     ResetChannels();
     CSensor* s = HeartRate();
-    std::int64_t t = Beats(kWrap - 3000000, 1, c.period);
+    std::int64_t t = Beats(kTickWrap - 3000000, 1, c.period);
     EXPECT_EQ(GetChannelRaw(0), 0);
     t = Beats(t, 14, c.period);
     EXPECT_EQ(GetChannelRaw(0), c.rate);
@@ -114,13 +114,13 @@ TEST_F(SpecialReadingsTest, CarbonDioxidePacketsLearnTheZeroAndKeepTheFloor) {
     const unsigned a = c.sum / 2, b = c.sum - a;
     packet[16] = static_cast<BYTE>(a), packet[17] = static_cast<BYTE>(a >> 8);
     packet[18] = static_cast<BYTE>(b), packet[19] = static_cast<BYTE>(b >> 8);
-    m_handler->OnExtComm(2, kWrap + 1000, 20, packet);
+    m_handler->OnExtComm(2, kTickWrap + 1000, 20, packet);
     EXPECT_EQ(GetChannelRaw(2), c.raw);
     EXPECT_EQ(s->GetZeroOffset(), c.zero);
   }
   // A packet too short for the words reads them as 0: dropped.
   const BYTE shortPacket[17] = {};
-  m_handler->OnExtComm(2, kWrap + 2000, 17, shortPacket);
+  m_handler->OnExtComm(2, kTickWrap + 2000, 17, shortPacket);
   EXPECT_EQ(GetChannelRaw(2), 2000);
 }
 
@@ -172,7 +172,7 @@ TEST_F(SpecialReadingsTest, GDMManualRecordsWhileTheGateIsBlocked) {
     int from, to;  // samples blocked: from <= j < to
   };
   const Block blocks[] = {{20, 30}, {50, 55}, {70, 71}};
-  const std::int64_t t0 = kWrap - 300000;
+  const std::int64_t t0 = kTickWrap - 300000;
   for (int j = 0; j < 100; ++j) {
     const std::int64_t t = t0 + j * 10000;
     for (const Block& b : blocks) {
@@ -231,7 +231,7 @@ TEST_F(SpecialReadingsTest, TriggerKindTwoRecordsEveryChangeAtTheGate) {
     Make(HANDLER_MODE_NORMALSPEED);
     Start();
     for (std::size_t j = 0; j < c.raws.size(); ++j)
-      m_handler->OnAnalog(0, kWrap - 100000 + static_cast<std::int64_t>(j) * c.spacing, c.raws[j], TRUE);
+      m_handler->OnAnalog(0, kTickWrap - 100000 + static_cast<std::int64_t>(j) * c.spacing, c.raws[j], TRUE);
     ASSERT_EQ(m_time.GetCount(), static_cast<int>(c.rows.size()));
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       EXPECT_NEAR(m_time.GetValues()[r], c.rows[r] * c.spacing * 1e-6, 1e-9) << r;
@@ -266,7 +266,7 @@ TEST_F(SpecialReadingsTest, RowsForTheRecordRowEndAtTheLimitWithOneNotice) {
     Start(context);
     int rows = 0, done = 0;
     for (int j = 0; j < kMaxRecordRows + 50; ++j) {
-      const std::int64_t t = kWrap - 1000000 + static_cast<std::int64_t>(j) * 10000;
+      const std::int64_t t = kTickWrap - 1000000 + static_cast<std::int64_t>(j) * 10000;
       if (c.kind == HANDLER_MODE_GDMTRIGGER) {
         m_handler->OnDigital(0, t, 1);
         m_handler->OnDigital(0, t + 100, 0);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Controller.h"
 #include "WxTestSupport.h"
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
@@ -52,7 +53,6 @@
 
 namespace {
 
-CCollectManager& M() { return theCollectManager; }
 CCollectKavo& K() { return theCollectManager.GetCollector(); }
 
 // The special page as far as these windows need it: one hosted window,
