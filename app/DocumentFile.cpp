@@ -24,6 +24,8 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/DataType.h"
+#include "data/DataTypeTime.h"
 #include "data/StyleSlots.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -381,6 +383,13 @@ void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
   theDataManager.Serialize(ar);
   theCollectManager.Serialize(ar);
   theApp.SetRunState(0);
+  // The live time column was read under the controller's settings of before
+  // the acquisition part; it takes those of the mode just read, whether or
+  // not a main window was told of the mode.
+  if (theDataManager.GetGroupCount() > 0) {
+    if (CDataItem* time = theDataManager.GetLiveGroup()->FindLastItemOfType(DT_TIME))
+      CDataTypeTime::TakeTimeSettings(time);
+  }
 
   std::int32_t count;
   ar >> count;

@@ -14,6 +14,7 @@
 #include "app/gui/ZubView.h"
 #include "data/gui/DataEntryDialogs.h"
 #include "pages/LabPageFace.h"
+#include "pages/gui/LabWnd.h"
 #include "pages/gui/ReplayWindow.h"
 
 namespace {
@@ -49,7 +50,7 @@ void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes) {
           menu->AppendSeparator();
         break;
       default:
-        menu->Append(static_cast<int>(node.nId), ToWx(node.strText));
+        menu->Append(CMainFrame::MenuItemId(node.nId), ToWx(node.strText));
         break;
     }
   }
@@ -75,6 +76,10 @@ wxString RecentItemText(int index, const wxString& path) {
 }
 
 }  // namespace
+
+int CMainFrame::MenuItemId(UINT command) { return CLabWnd::ToMenuItemId(command); }
+
+UINT CMainFrame::CommandOfMenuItem(int id) { return CLabWnd::FromMenuItemId(id); }
 
 CMainFrame::CMainFrame() : m_refreshTimer(this, TIMER_REFRESH), m_stopRefreshTimer(this, TIMER_STOP_REFRESH) {}
 
@@ -137,20 +142,20 @@ void CMainFrame::RefreshRecentFileMenu() {
   int place = -1;
   for (UINT id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
     size_t pos = 0;
-    if (m_pFileMenu->FindChildItem(static_cast<int>(id), &pos) != nullptr) {
+    if (m_pFileMenu->FindChildItem(MenuItemId(id), &pos) != nullptr) {
       if (place < 0 || static_cast<int>(pos) < place) place = static_cast<int>(pos);
-      m_pFileMenu->Destroy(static_cast<int>(id));
+      m_pFileMenu->Destroy(MenuItemId(id));
     }
   }
   if (place < 0) return;
   wxFileHistory& recent = m_pDoc->GetRecentFiles();
   if (recent.GetCount() == 0) {
-    m_pFileMenu->Insert(static_cast<size_t>(place), static_cast<int>(ID_FILE_MRU_FIRST),
+    m_pFileMenu->Insert(static_cast<size_t>(place), MenuItemId(ID_FILE_MRU_FIRST),
                         ToWx(GetCommandText(ID_FILE_MRU_FIRST, theApp.IsEnglish())));
     return;
   }
   for (size_t i = 0; i < recent.GetCount(); ++i) {
-    m_pFileMenu->Insert(static_cast<size_t>(place) + i, static_cast<int>(ID_FILE_MRU_FIRST + i),
+    m_pFileMenu->Insert(static_cast<size_t>(place) + i, MenuItemId(ID_FILE_MRU_FIRST + static_cast<UINT>(i)),
                         RecentItemText(static_cast<int>(i), recent.GetHistoryFile(i)));
   }
 }
@@ -195,7 +200,7 @@ BOOL CMainFrame::OnUpdateFrameCommand(UINT id, TCommandState* state) {
 }
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
-  if (!RouteCommand(static_cast<UINT>(event.GetId()))) event.Skip();
+  if (!RouteCommand(CommandOfMenuItem(event.GetId()))) event.Skip();
 }
 
 void CMainFrame::OnMenuUpdate(wxUpdateUIEvent& event) {
@@ -207,7 +212,7 @@ void CMainFrame::OnMenuUpdate(wxUpdateUIEvent& event) {
     return;
   }
   TCommandState state;
-  const BOOL handled = RouteUpdateCommand(static_cast<UINT>(event.GetId()), &state);
+  const BOOL handled = RouteUpdateCommand(CommandOfMenuItem(event.GetId()), &state);
   event.Enable(handled && state.bEnabled);
   if (handled && state.bHasText) event.SetText(ToWx(state.strText));
 }

@@ -39,6 +39,11 @@ class CMainFrame : public wxFrame, public IMainFrameLink {
   // window cannot be made.
   BOOL Create(wxWindow* parent = nullptr);
 
+  // A command's toolkit menu item id (below 0x7FFF, as the page windows'
+  // context menus keep them), and back.
+  static int MenuItemId(UINT command);
+  static UINT CommandOfMenuItem(int id);
+
   CZubDoc* GetDocument() const { return m_pDoc.get(); }
   CZubView* GetActiveView() const { return m_pActiveView; }
   void SetActiveView(CZubView* view) { m_pActiveView = view; }

@@ -51,7 +51,7 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-CZubDoc::CZubDoc() : m_recent(std::make_unique<wxFileHistory>(kRecentFileCount, ID_FILE_MRU_FIRST)) {}
+CZubDoc::CZubDoc() : m_recent(std::make_unique<wxFileHistory>(kRecentFileCount)) {}
 
 CZubDoc::~CZubDoc() {
   if (theApp.GetActiveDocument() == this) theApp.SetActiveDocument(nullptr);

@@ -46,9 +46,9 @@ class CZubDoc : public IDocumentState,
  public:
   // The update hint of emptying: every view drops its page's windows.
   static constexpr INT_PTR kHintDeleteContents = 1124;
-  // The window identifier of the frame's first pane; page view n gets it
-  // plus n.
-  static constexpr int kFirstPaneId = 0xE900;
+  // The window identifier of the frame's first pane (0xE900, kept below
+  // the toolkit's 0x7FFF as the menu ids are); page view n gets it plus n.
+  static constexpr int kFirstPaneId = 0xE900 - 0x7000;
 
   CZubDoc();
   ~CZubDoc() override;

@@ -21,6 +21,7 @@
 #include "support/AppStandIns.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
+#include "acquisition/SampleTables.h"
 #include "acquisition/SensorTableSupport.h"
 #include "app/DocumentFile.h"
 #include "app/FrameLink.h"
@@ -435,6 +436,46 @@ TEST_F(DocumentFileTest, FullDocumentRoundTripsByteForByte) {
   CDataItem* g = theDataManager.GetLiveGroup()->FindItemBySymbol("G");
   ASSERT_NE(g, nullptr);
   EXPECT_DOUBLE_EQ(g->GetValue(3), 0.6);
+  EXPECT_TRUE(SameBytes(Store(doc, pages), first));
+}
+
+// Without a main window the controller announces no mode while the file is
+// read; the live time column still takes the decimals and span of the mode
+// read, not those of the controller before, so the file reads back the same.
+TEST_F(DocumentFileTest, WithoutAMainWindowTheTimeColumnTakesTheModeRead) {
+  // What the time column gets from an emptied controller.
+  const int emptied = [] {
+    theCollectManager.Reset();
+    return theCollectManager.GetTimeDecimals();
+  }();
+  theCollectManager.Initialize();
+  // The first sensor gives the live group its time column.
+  ASSERT_EQ(theCollectManager.AddSensor(4), 0);
+  CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
+  ASSERT_NE(time, nullptr);
+  int row = 0;
+  while (row < kSampleRateRows && GetRateTimeDecimals(GetRateRow(row).dRate) == emptied) ++row;
+  ASSERT_LT(row, kSampleRateRows);
+  TTimerModeSetting timer;
+  timer.nRateRow = row;
+  timer.bTimeLimited = TRUE;
+  timer.nTimeRow = 3;
+  theCollectManager.ApplyTimerMode(&timer, nullptr, TRUE, FALSE);
+  time = theDataManager.GetLiveGroup()->GetTimeItem();
+  const int decimals = time->GetDecimals();
+  ASSERT_NE(decimals, emptied);
+  time->SetValue(0, 0.0);
+  time->SetValue(1, 0.001);
+  const Bytes first = Store();
+
+  theApp.SetMainFrame(nullptr);
+  CDocumentFile doc;
+  CStandInPages pages;
+  ASSERT_TRUE(Load(first, doc, pages).bOk);
+  CDataItem* read = theDataManager.GetLiveGroup()->GetTimeItem();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetDecimals(), decimals);
+  EXPECT_DOUBLE_EQ(read->GetMax(), GetTimeOfRow(3));
   EXPECT_TRUE(SameBytes(Store(doc, pages), first));
 }
 

@@ -1,0 +1,463 @@
+// The experiment document in the real main frame, driven by the File menu's
+// commands as the menu sends them: a recording on the simulated collector
+// shown in the page's chart and table, saved with the save dialog answered
+// by the test, a new experiment, and the file opened again (the same rows,
+// pages, title and lock); the save question's three answers; a failed open
+// keeps neither the path nor the version; the template title; pages made,
+// made current and emptied.
+#include <gtest/gtest.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "acquisition/AcquisitionApp.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/SensorTableSupport.h"
+#include "app/GlobalObjects.h"
+#include "app/ZubApp.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/ZubDoc.h"
+#include "app/gui/ZubView.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/WindowClasses.h"
+#include "pages/gui/Chart2D.h"
+#include "platform/sheet/SheetGrid.h"
+#include "platform/afx/Clock.h"
+#include "platform/win/Profile.h"
+#include "sim/collector/SimCollector.h"
+#include "support/FrameTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SensorTable : sensortest::SensorTableTest {
+  using sensortest::SensorTableTest::Install;
+  void TestBody() override {}
+};
+
+class CDispatchToGui : public CCollectNotifyReceiver {
+ public:
+  LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {
+    return DispatchCollectNotify(wParam, lParam);
+  }
+};
+
+std::vector<BYTE> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+class DocumentFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    RegisterSerialClasses();
+    RegisterWindowClasses();
+    SensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    SetProfilePath((m_dir / "vantrel.ini").string());
+    SetMessageService(&m_messages);
+    SetAcquisitionApp(&theApp);
+    theCollectManager.Reset();
+    theCollectManager.Initialize();
+
+    m_frame = new CMainFrame;
+    ASSERT_TRUE(m_frame->Create());
+    m_frame->SetClientSize(900, 640);
+    m_frame->Show();
+    Doc().SetFileChooser([this](BOOL bSave, const std::string&) {
+      ++m_nChooserCalls;
+      return bSave ? m_saveAnswer : m_openAnswer;
+    });
+    wxtest::RunLoop(30);
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    StopCollector();
+    if (m_frame != nullptr) {
+      m_frame->GetDocument()->SetModifiedFlag(FALSE);
+      m_frame->Destroy();
+      m_frame = nullptr;
+    }
+    wxtest::RunLoop(30);
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+    SetAcquisitionApp(nullptr);
+    SetMessageService(nullptr);
+    SetProfilePath("");
+    theSensorInfoTable.RemoveAll();
+    fs::remove_all(m_dir);
+  }
+
+  CZubDoc& Doc() { return *m_frame->GetDocument(); }
+
+  // The command as the menu sends it.
+  void Menu(UINT id) {
+    wxCommandEvent event(wxEVT_MENU, CMainFrame::MenuItemId(id));
+    event.SetEventObject(m_frame);
+    m_frame->GetEventHandler()->ProcessEvent(event);
+    wxtest::RunLoop(20);
+  }
+  BOOL MenuEnabled(UINT id) {
+    TCommandState state;
+    return m_frame->RouteUpdateCommand(id, &state) && state.bEnabled;
+  }
+
+  void StartCollector() {
+    ClockUseStepped(1'000'000);
+    RegisterCollectorDrivers();
+    GetCollectNotifyBridge().Connect(&m_dispatch, [] {
+      if (wxTheApp != nullptr) wxTheApp->CallAfter([] { GetCollectNotifyBridge().DispatchPending(); });
+    });
+    m_bridge = true;
+    m_rig = CSimCollectorRig::Plug();
+    m_rig.collector->PlugSensor(0, 1);
+    m_rig.collector->PlugSensor(1, 19);
+  }
+  void StopCollector() {
+    if (!m_bridge) return;
+    CCollectKavo& k = theCollectManager.GetCollector();
+    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
+    wxtest::RunLoop(20);
+    if (k.IsOpen()) k.Close();
+    k.JoinStoppedWorkers(TRUE);
+    GetCollectNotifyBridge().Disconnect();
+    if (m_rig.pdo) m_rig.Unplug();
+    m_rig = {};
+    m_bridge = false;
+    ClockUseWall();
+  }
+
+  // The rows the current page's chart and table show: the chart's first
+  // series' points and the table's texts of its first columns.
+  struct TShown {
+    long chartPoints = 0;
+    std::vector<double> chartY;
+    std::vector<std::string> cells;
+  };
+  TShown Shown() {
+    TShown shown;
+    CZubView* view = m_frame->GetActiveView();
+    CLabChart* chart = view->GetPage().GetActiveChart(TRUE);
+    CLabGrid* grid = view->GetPage().GetActiveGrid(TRUE);
+    if (chart != nullptr) {
+      CChartData& data = chart->GetChart().GetSeriesGroup(1)->Data();
+      shown.chartPoints = data.GetPointCount(1);
+      for (LONG p = 1; p <= data.GetPointCount(1); ++p) shown.chartY.push_back(data.GetYValue(1, p));
+    }
+    if (grid != nullptr) {
+      grid->FillAllCells();
+      CSheetModel& model = grid->GetSheet()->Model();
+      for (LONG row = 1; row <= 8; ++row)
+        for (LONG col = 1; col <= 3; ++col) shown.cells.push_back(model.GetText(col, row));
+    }
+    return shown;
+  }
+
+  fs::path m_dir = fs::temp_directory_path() / "vantrel-document-frame-test";
+  CMainFrame* m_frame = nullptr;
+  CScriptedMessages m_messages;
+  CDispatchToGui m_dispatch;
+  CSimCollectorRig m_rig;
+  bool m_bridge = false;
+  std::string m_saveAnswer;
+  std::string m_openAnswer;
+  int m_nChooserCalls = 0;
+};
+
+TEST_F(DocumentFrameTest, RecordSaveNewAndOpenGiveTheSameRowsPagesTitleAndLock) {
+  Menu(ID_NEW_EMPTY);
+  ASSERT_EQ(Doc().GetViewCount(), 1);
+  ASSERT_EQ(m_frame->GetActiveView()->GetPage().GetCount(PAGE_KIND_CHART), 1);
+  ASSERT_EQ(m_frame->GetActiveView()->GetPage().GetCount(PAGE_KIND_GRID), 1);
+
+  // A recording on the simulated collector: its sensors are identified
+  // into the live group, three seconds recorded.
+  StartCollector();
+  CCollectKavo& k = theCollectManager.GetCollector();
+  ASSERT_TRUE(k.FindAndOpen());
+  ASSERT_TRUE(wxtest::WaitFor([&] {
+    return theCollectManager.GetSensorCount() == 2 && k.GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+           k.GetPendingMask() == 0;
+  }, 20000)) << theCollectManager.GetSensorCount();
+  TCollectParam param = theCollectManager.GetCollectParam();
+  param.dTimeSpan = 3.0;
+  theCollectManager.SetCollectParam(&param);
+  ASSERT_TRUE(theCollectManager.StartCollect());
+  EXPECT_TRUE(m_frame->IsRefreshTimerRunning());
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  wxtest::RunLoop(400);  // the last refresh ticks, then the stop timer
+  EXPECT_FALSE(m_frame->IsRefreshTimerRunning());
+  StopCollector();
+
+  CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
+  ASSERT_NE(time, nullptr);
+  const int rows = time->GetCount();
+  ASSERT_GE(rows, 3);
+  const TShown recorded = Shown();
+  EXPECT_EQ(recorded.chartPoints, rows);
+  EXPECT_FALSE(recorded.cells[0].empty());
+
+  // A second page and a password; then save as through the dialog.
+  CZubView* second = Doc().CreatePageView();
+  ASSERT_NE(second, nullptr);
+  second->GetPage().SetPageName("第二页");
+  ASSERT_TRUE(Doc().SetPassword("密码"));
+  Doc().SetModifiedFlag(TRUE);
+  const fs::path file = m_dir / "摩擦力.kavo";
+  m_saveAnswer = (m_dir / "摩擦力").string();  // the extension is added
+  Menu(ID_FILE_SAVE_AS);
+  ASSERT_TRUE(fs::exists(file)) << m_messages.GetShown().size();
+  EXPECT_EQ(Doc().GetPathName(), file.string());
+  EXPECT_EQ(Doc().GetTitle(), "摩擦力.kavo");
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "摩擦力(1:实验页面) - Vantrel");
+  const std::vector<BYTE> saved = ReadBytes(file);
+
+  // New: nothing asked (not modified), one empty page, untitled, the lock
+  // kept as the new experiment's.
+  m_messages.Clear();
+  Menu(ID_NEW_EMPTY);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_EQ(Doc().GetViewCount(), 1);
+  EXPECT_TRUE(Doc().GetPathName().empty());
+  EXPECT_EQ(theDataManager.GetLiveGroup()->GetTimeItem() != nullptr
+                ? theDataManager.GetLiveGroup()->GetTimeItem()->GetCount()
+                : 0,
+            0);
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "无标题实验(1:实验页面) - Vantrel");
+
+  // Open: the same rows in the chart and table, the same pages, title and
+  // lock; the recent-file list holds the file.
+  m_openAnswer = file.string();
+  Menu(ID_FILE_OPEN);
+  ASSERT_EQ(Doc().GetViewCount(), 2) << (m_messages.GetShown().empty() ? "" : m_messages.GetShown().back().text);
+  EXPECT_EQ(Doc().GetView(1)->GetPage().GetPageName(), "第二页");
+  EXPECT_EQ(Doc().GetCurPageIndex(), 0);
+  const TShown opened = Shown();
+  EXPECT_EQ(opened.chartPoints, recorded.chartPoints);
+  EXPECT_EQ(opened.chartY, recorded.chartY);
+  EXPECT_EQ(opened.cells, recorded.cells);
+  EXPECT_EQ(Doc().GetTitle(), "摩擦力.kavo");
+  EXPECT_FALSE(Doc().IsUnlocked());
+  EXPECT_TRUE(Doc().MatchPassword("密码"));
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(ReadBytes(file), saved);
+  ASSERT_GE(Doc().GetRecentFiles().GetCount(), 1u);
+  EXPECT_EQ(FromWx(Doc().GetRecentFiles().GetHistoryFile(0)), file.string());
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), file.string());
+  // The menu shows it in place of the placeholder.
+  wxMenuItem* item = m_frame->GetFileMenu()->FindItem(CMainFrame::MenuItemId(ID_FILE_MRU_FIRST));
+  ASSERT_NE(item, nullptr);
+  EXPECT_NE(item->GetItemLabel().Find("摩擦力.kavo"), wxNOT_FOUND);
+  EXPECT_TRUE(MenuEnabled(ID_FILE_MRU_FIRST));
+  EXPECT_FALSE(MenuEnabled(ID_FILE_MRU_FIRST + 1));
+}
+
+TEST_F(DocumentFrameTest, TheSaveQuestionsThreeAnswers) {
+  Menu(ID_NEW_EMPTY);
+  const fs::path file = m_dir / "a.kavo";
+  m_saveAnswer = file.string();
+  Menu(ID_FILE_SAVE_AS);
+  ASSERT_TRUE(fs::exists(file));
+  const std::vector<BYTE> before = ReadBytes(file);
+
+  // Cancel: nothing happens.
+  Doc().SetPassword("x");
+  Doc().SetModifiedFlag(TRUE);
+  m_messages.Clear();
+  m_messages.Answer(IDCANCEL);
+  Menu(ID_NEW_EMPTY);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, "是否保存对“a”的更改？");
+  EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, MB_YESNOCANCEL);
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(Doc().GetPathName(), file.string());
+  EXPECT_EQ(ReadBytes(file), before);
+
+  // No: a new experiment, the file untouched.
+  m_messages.Clear();
+  m_messages.Answer(IDNO);
+  Menu(ID_NEW_EMPTY);
+  EXPECT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_TRUE(Doc().GetPathName().empty());
+  EXPECT_EQ(ReadBytes(file), before);
+
+  // Yes on an untitled experiment: the save dialog, the file written, then
+  // the open goes on.
+  Doc().SetModifiedFlag(TRUE);
+  const fs::path other = m_dir / "b.kavo";
+  m_saveAnswer = other.string();
+  m_openAnswer = file.string();
+  m_messages.Clear();
+  m_messages.Answer(IDYES);
+  m_nChooserCalls = 0;
+  Menu(ID_FILE_OPEN);
+  EXPECT_EQ(m_nChooserCalls, 2);  // open, then save as
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(Doc().GetPathName(), file.string());
+  EXPECT_FALSE(Doc().IsModified());
+
+  // Yes whose save is cancelled in the dialog stops the step.
+  Doc().SetModifiedFlag(TRUE);
+  Doc().ClearPathName();
+  m_saveAnswer.clear();
+  m_messages.Clear();
+  m_messages.Answer(IDYES);
+  Menu(ID_NEW_EMPTY);
+  EXPECT_TRUE(Doc().IsModified());
+
+  // Closing the window asks too: Cancel keeps it.
+  m_messages.Clear();
+  m_messages.Answer(IDCANCEL);
+  EXPECT_FALSE(m_frame->Close());
+  wxtest::RunLoop(20);
+  EXPECT_EQ(theApp.GetMainFrame(), static_cast<IMainFrameLink*>(m_frame));
+}
+
+TEST_F(DocumentFrameTest, AFailedOpenKeepsNeitherThePathNorTheVersion) {
+  Menu(ID_NEW_EMPTY);
+  const fs::path good = m_dir / "good.kavo";
+  m_saveAnswer = good.string();
+  Menu(ID_FILE_SAVE_AS);
+  ASSERT_EQ(Doc().GetPathName(), good.string());
+
+  // A document cut short: it is read into the document and fails.
+  std::vector<BYTE> bytes = ReadBytes(good);
+  bytes.resize(bytes.size() / 2);
+  bytes[4] = 1;  // version 4.1.0.1 ... as far as it goes
+  const fs::path damaged = m_dir / "damaged.kavo";
+  std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+  m_openAnswer = damaged.string();
+  m_messages.Clear();
+  Menu(ID_FILE_OPEN);
+  ASSERT_FALSE(m_messages.GetShown().empty());
+  EXPECT_EQ(m_messages.GetShown().back().text.rfind(LoadStr(IDS_UNEXPECTED_FILE_FORMAT), 0), 0u);
+  EXPECT_TRUE(Doc().GetPathName().empty());
+  EXPECT_TRUE(Doc().GetTitle().empty());
+  EXPECT_EQ(theApp.GetDocVersion(), CDocumentFile::kCurrentVersion);
+  EXPECT_EQ(Doc().GetFile().GetFileVersion(), CDocumentFile::kCurrentVersion);
+  EXPECT_EQ(Doc().GetViewCount(), 1);
+  EXPECT_GE(theDataManager.GetGroupCount(), 1);
+
+  // Saving now asks for a name instead of overwriting the damaged file.
+  m_nChooserCalls = 0;
+  m_saveAnswer.clear();
+  Menu(ID_FILE_SAVE);
+  EXPECT_EQ(m_nChooserCalls, 1);
+  EXPECT_EQ(ReadBytes(damaged), bytes);
+
+  // A file that cannot be read leaves the document as it was.
+  Doc().SetPathName(good.string(), FALSE);
+  m_openAnswer = (m_dir / "missing.kavo").string();
+  Menu(ID_FILE_OPEN);
+  EXPECT_EQ(Doc().GetPathName(), good.string());
+  EXPECT_EQ(m_messages.GetShown().back().text.rfind(LoadStr(IDS_FILE_OPEN_ERROR), 0), 0u);
+
+  // While recording, opening is refused with 430 and nothing changes.
+  theCollectManager.SetCollectingForTest(TRUE);
+  EXPECT_FALSE(Doc().OnOpenDocument(good.string()));
+  EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_OPEN_WHILE_RECORDING));
+  theCollectManager.SetCollectingForTest(FALSE);
+}
+
+TEST_F(DocumentFrameTest, PagesAreMadeCurrentOneShownFillingTheFrameAndEmptied) {
+  CZubView* first = Doc().GetView(0);
+  CZubView* second = Doc().CreatePageView();
+  CZubView* third = Doc().CreatePageView();
+  ASSERT_EQ(Doc().GetViewCount(), 3);
+  EXPECT_EQ(second->GetId(), CZubDoc::kFirstPaneId + 1);
+  EXPECT_FALSE(second->IsShown());
+  EXPECT_EQ(FromWx(second->GetLabel()), LoadStr(IDS_UNTITLED_PAGE));
+  EXPECT_TRUE(second->HasPageWindow());
+
+  Doc().ActivatePage(third);
+  wxtest::RunLoop(20);
+  EXPECT_EQ(m_frame->GetActiveView(), third);
+  EXPECT_EQ(Doc().GetCurPageIndex(), 2);
+  EXPECT_TRUE(third->IsShown());
+  EXPECT_FALSE(first->IsShown());
+  EXPECT_EQ(third->GetSize(), m_frame->GetClientSize());
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "无标题实验(3:实验页面) - Vantrel");
+  m_frame->SetClientSize(700, 500);
+  wxtest::RunLoop(30);
+  EXPECT_EQ(third->GetSize(), m_frame->GetClientSize());
+
+  Doc().DeleteContents();
+  EXPECT_EQ(Doc().GetViewCount(), 1);
+  EXPECT_EQ(m_frame->GetActiveView(), first);
+  EXPECT_TRUE(first->IsShown());
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+  ASSERT_TRUE(Doc().OnNewDocument());
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  EXPECT_NE(Doc().GetReportHolder(), nullptr);
+}
+
+TEST_F(DocumentFrameTest, ATemplateOpensUntitledWithItsName) {
+  struct Case {
+    const char* path;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"/a/b/摩擦力.kavo", "摩擦力"}, {"/a/b/Lab.KAVO", "Lab"}, {"/a/b/lab.kav", "lab.kav"},
+      {"摩擦力.kavo", "未命名实验"}, {"/x.kavo", "未命名实验"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CZubDoc::TemplateTitle(c.path), c.title) << c.path;
+
+  Menu(ID_NEW_EMPTY);
+  const fs::path tmpl = m_dir / "斜面.kavo";
+  m_saveAnswer = tmpl.string();
+  Menu(ID_FILE_SAVE_AS);
+  Menu(ID_NEW_EMPTY);
+  Doc().OpenTemplate(tmpl.string());
+  EXPECT_TRUE(Doc().GetPathName().empty());
+  EXPECT_EQ(Doc().GetTitle(), "斜面");
+  EXPECT_FALSE(Doc().IsModified());
+  m_nChooserCalls = 0;
+  m_saveAnswer.clear();
+  Menu(ID_FILE_SAVE);
+  EXPECT_EQ(m_nChooserCalls, 1);  // saving asks for a name
+}
+
+}  // namespace
+
+// Closing the window: no question for an unchanged document, the columns'
+// observers dropped before the data go (a formula column over a sensor
+// column included), the frame gone and the application without it.
+TEST_F(DocumentFrameTest, ClosingEmptiesTheDocumentAndDestroysTheFrame) {
+  Menu(ID_NEW_EMPTY);
+  TColumnDesc formula;
+  formula.nType = 2;
+  formula.strSymbol = "G";
+  formula.strExpression = "\"" + theDataManager.GetLiveGroup()->GetItem(0)->GetSymbol() + "\"*2";
+  ASSERT_NE(theApp.CreateColumn(formula), nullptr);
+  for (int r = 0; r < 5; ++r) theDataManager.GetLiveGroup()->GetItem(0)->SetValue(r, r);
+  wxtest::RunLoop(20);
+  Doc().SetModifiedFlag(FALSE);
+  m_messages.Clear();
+  EXPECT_TRUE(m_frame->Close());
+  m_frame = nullptr;
+  wxtest::RunLoop(50);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_EQ(theApp.GetMainFrame(), nullptr);
+  EXPECT_EQ(theApp.GetActiveDocument(), nullptr);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+}
