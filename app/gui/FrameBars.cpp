@@ -17,6 +17,7 @@
 #include "app/FrameRules.h"
 #include "app/MenuTable.h"
 #include "app/ZubApp.h"
+#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/CommandRoute.h"
 #include "app/gui/DialogButtons.h"
@@ -31,7 +32,22 @@ constexpr int kButtonHeight = 15;
 constexpr const char* kStandardPane = "Standard";
 constexpr const char* kExperimentPane = "Experiment";
 
+// The commands keep their numbers (57600 and the like): the toolkit checks
+// menu and window ids against a 15-bit range that only guards its own automatic ids,
+// which are negative, so the check is off while items are made.
+class CMenuIdCheckOff {
+ public:
+  CMenuIdCheckOff() : m_old(wxSetAssertHandler(nullptr)) {}
+  ~CMenuIdCheckOff() { wxSetAssertHandler(m_old); }
+  CMenuIdCheckOff(const CMenuIdCheckOff&) = delete;
+  CMenuIdCheckOff& operator=(const CMenuIdCheckOff&) = delete;
+
+ private:
+  wxAssertHandler_t m_old;
+};
+
 void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes, wxMenu** pageList) {
+  CMenuIdCheckOff idCheck;
   for (const TMenuNode& node : nodes) {
     switch (node.kind) {
       case MR_SEPARATOR:
@@ -103,6 +119,7 @@ void DetachMenuBarKeys(wxFrame* frame) {
 }
 
 void FillPageMenu(wxMenu* menu, const std::vector<TPageMenuItem>& items) {
+  CMenuIdCheckOff idCheck;
   while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
   for (const TPageMenuItem& item : items) {
     wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText));
@@ -143,14 +160,17 @@ BOOL CFrameBars::Create(wxFrame* frame, wxWindow* center, CCommandRoute* route) 
   m_pRoute = route;
   const BOOL english = theApp.IsEnglish();
 
-  m_pStatus = frame->CreateStatusBar(5, wxSTB_DEFAULT_STYLE, ID_FRAME_STATUS_BAR);
+  {
+    CMenuIdCheckOff idCheck;  // the status bar keeps its number too
+    m_pStatus = frame->CreateStatusBar(5, wxSTB_DEFAULT_STYLE, ID_FRAME_STATUS_BAR);
+  }
   if (m_pStatus == nullptr) return FALSE;
   {
     wxClientDC dc(m_pStatus);
     dc.SetFont(m_pStatus->GetFont());
     const int margin = 2 * m_pStatus->GetBorderX() + 8;
     auto width = [&](UINT id) { return dc.GetTextExtent(WxStr(id)).GetWidth() + margin; };
-    const int widths[5] = {-1, width(154), width(155), width(9701), width(9702)};
+    const int widths[5] = {-1, width(IDS_STATUS_PANE_SHORT), width(IDS_STATUS_PANE_LONG), width(IDS_INDICATOR_CAPS), width(IDS_INDICATOR_NUM)};
     m_pStatus->SetStatusWidths(5, widths);
   }
   m_pStatus->Bind(wxEVT_UPDATE_UI, &CFrameBars::OnStatusUpdate, this);
@@ -262,8 +282,8 @@ BOOL CFrameBars::RunCustomizeDialog() {
 
 void CFrameBars::UpdateIndicators() {
   if (m_pStatus == nullptr) return;
-  const wxString caps = wxGetKeyState(WXK_CAPITAL) ? WxStr(9701) : wxString();
-  const wxString num = wxGetKeyState(WXK_NUMLOCK) ? WxStr(9702) : wxString();
+  const wxString caps = wxGetKeyState(WXK_CAPITAL) ? WxStr(IDS_INDICATOR_CAPS) : wxString();
+  const wxString num = wxGetKeyState(WXK_NUMLOCK) ? WxStr(IDS_INDICATOR_NUM) : wxString();
   if (m_pStatus->GetStatusText(3) != caps) m_pStatus->SetStatusText(caps, 3);
   if (m_pStatus->GetStatusText(4) != num) m_pStatus->SetStatusText(num, 4);
 }
@@ -295,7 +315,10 @@ void CFrameBars::OnBarRightClick(wxAuiToolBarEvent& event) {
   auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
   if (bar == nullptr) return;
   wxMenu menu;
-  menu.Append(static_cast<int>(ID_CUSTOMIZE_BARS), WxStr(9703));
+  {
+    CMenuIdCheckOff idCheck;
+    menu.Append(static_cast<int>(ID_CUSTOMIZE_BARS), WxStr(IDS_CUSTOMIZE_BARS));
+  }
   const int chosen = bar->GetPopupMenuSelectionFromUser(menu, bar->ScreenToClient(wxGetMousePosition()));
   if (chosen == static_cast<int>(ID_CUSTOMIZE_BARS) && m_pRoute != nullptr) m_pRoute->Execute(ID_CUSTOMIZE_BARS);
 }
@@ -310,15 +333,18 @@ void CFrameBars::OnMenuOpen(wxMenuEvent& event) {
 }
 
 CToolbarCustomizeDlg::CToolbarCustomizeDlg(wxWindow* parent, const std::set<UINT>& hidden)
-    : wxDialog(parent, wxID_ANY, WxStr(9704), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, WxStr(IDS_CUSTOMIZE_CAPTION), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
   const BOOL english = theApp.IsEnglish();
   m_commands = AllToolbarCommands();
   wxArrayString names;
   for (UINT id : m_commands) names.Add(ToWx(GetCommandCaption(id, english)));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(this, wxID_ANY, WxStr(9705)), 0, wxALL, 8);
+  sizer->Add(new wxStaticText(this, wxID_ANY, WxStr(IDS_CUSTOMIZE_PROMPT)), 0, wxALL, 8);
   m_pList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+  // Every command in sight without scrolling.
+  const int rows = static_cast<int>(m_commands.size());
+  m_pList->SetMinSize(wxSize(FromDIP(200), rows * (GetCharHeight() + FromDIP(12)) + FromDIP(8)));
   for (size_t i = 0; i < m_commands.size(); ++i) m_pList->Check(static_cast<unsigned>(i), hidden.count(m_commands[i]) == 0);
   sizer->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
   sizer->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 8);

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 
 #include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "platform/afx/Format.h"
 
@@ -35,7 +36,7 @@ void CFrameNotices::Connect(wxFrame* frame, SpecialSource special, const NoticeS
 
   std::string error;
   if (starter && !starter(&error))
-    ShowMessageText(FormatString(LoadStr(611).c_str(), error.c_str()), MB_OK | MB_ICONWARNING);
+    ShowMessageText(FormatString(LoadStr(IDS_DEVICE_NOTICE_FAILED).c_str(), error.c_str()), MB_OK | MB_ICONWARNING);
 }
 
 void CFrameNotices::Disconnect() {

@@ -8,6 +8,7 @@
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
 #include "app/gui/GuiText.h"
@@ -144,7 +145,7 @@ void CFrameShell::SavePlacement() const { WriteFramePlacement(GetPlacement()); }
 
 BOOL CFrameShell::QueryClose() {
   if (theApp.IsCollecting()) {
-    ShowMessage(612, MB_OK | MB_ICONINFORMATION);
+    ShowMessage(IDS_CLOSE_WHILE_RECORDING, MB_OK | MB_ICONINFORMATION);
     return FALSE;
   }
   SavePlacement();
@@ -201,7 +202,7 @@ BOOL CFrameShell::OnUpdateCommand(UINT id, TCommandState* state) {
 
 void CFrameShell::OnLanguage(int index) {
   theApp.SaveLanguage(index);
-  ShowMessage(177, MB_OK | MB_ICONINFORMATION);
+  ShowMessage(IDS_LANGUAGE_CHANGED, MB_OK | MB_ICONINFORMATION);
 }
 
 void CFrameShell::OnHelpTopics() {
@@ -209,10 +210,10 @@ void CFrameShell::OnHelpTopics() {
   const std::string path = UserManualPath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    ShowMessageText(FormatString(LoadStr(9706).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
+    ShowMessageText(FormatString(LoadStr(IDS_MANUAL_MISSING).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
     return;
   }
   // The desktop's viewer of the file, never a shell.
   if (!wxLaunchDefaultApplication(ToWx(path)))
-    ShowMessageText(FormatString(LoadStr(9707).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
+    ShowMessageText(FormatString(LoadStr(IDS_MANUAL_NOT_OPENED).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
 }

@@ -29,6 +29,7 @@
 #include "app/TempDir.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/FrameShell.h"
 #include "platform/win/Profile.h"
@@ -165,9 +166,11 @@ TEST_F(FrameShellTest, RouteAsksTheTargetsInOrderAndDisablesUnclaimed) {
   EXPECT_FALSE(Item(32885)->IsEnabled());  // no page view claims it here
   EXPECT_TRUE(Item(ID_LANGUAGE_CHINESE)->IsChecked());
   // A window of the frame is no command: its update leaves it alone.
-  auto* child = new wxPanel(m_center, 32999);
+  auto* child = new wxPanel(m_center, 32700);
   m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(child->IsEnabled());
+  TCommandState unclaimed;
+  EXPECT_FALSE(m_shell->GetRoute().Update(32700, &unclaimed));
 }
 
 TEST_F(FrameShellTest, CommandRunsOnlyWhenItsRuleStillAllowsIt) {
@@ -210,7 +213,7 @@ TEST_F(FrameShellTest, KeysRunTheirCommandOnceAndTextFieldsKeepCopy) {
 TEST_F(FrameShellTest, MenuBarAndToolbars) {
   wxMenuBar* bar = m_frame->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 8u);
-  EXPECT_EQ(bar->GetMenuLabelText(0), wxString::FromUTF8("文件(F)"));
+  EXPECT_EQ(bar->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
   EXPECT_EQ(Item(33143)->GetItemLabel(), wxString::FromUTF8("空实验(&N)\tCtrl+N"));
   EXPECT_TRUE(Item(33123)->IsCheckable());
 
@@ -397,7 +400,7 @@ TEST_F(FrameShellTest, PlacementWrittenOnCloseAndRestored) {
 TEST_F(FrameShellTest, CloseRefusedWhileRecordingAndByTheSaveQuestion) {
   theCollectManager.SetCollectingForTest(TRUE);
   EXPECT_FALSE(m_shell->QueryClose());
-  EXPECT_EQ(Shown(), std::vector<std::string>{LoadStr(612)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{LoadStr(IDS_CLOSE_WHILE_RECORDING)});
   EXPECT_EQ(GetProfileInt("MainWnd", "cx", -1), -1);
   theCollectManager.SetCollectingForTest(FALSE);
   m_bSaveAnswer = FALSE;
@@ -410,7 +413,7 @@ TEST_F(FrameShellTest, CloseRefusedWhileRecordingAndByTheSaveQuestion) {
 TEST_F(FrameShellTest, LanguageIsStoredForTheNextStart) {
   EXPECT_TRUE(m_shell->GetRoute().Execute(ID_LANGUAGE_ENGLISH));
   EXPECT_EQ(GetProfileString("UI", "Language", ""), "English");
-  EXPECT_EQ(Shown(), std::vector<std::string>{LoadStr(177)});
+  EXPECT_EQ(Shown(), std::vector<std::string>{LoadStr(IDS_LANGUAGE_CHANGED)});
   EXPECT_FALSE(theApp.IsEnglish());
   TCommandState zh, en;
   m_shell->GetRoute().Update(ID_LANGUAGE_CHINESE, &zh);
