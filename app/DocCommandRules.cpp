@@ -151,6 +151,15 @@ int GotoPageIndex(UINT id, int pageCount) {
   return std::min(static_cast<int>(id - ID_GOTO_PAGE_FIRST), pageCount - 1);
 }
 
+int AddedPagePosition(int positionChoice, int curPage, int pageCount) {
+  if (curPage < 0 || curPage >= pageCount) return pageCount;
+  switch (positionChoice) {
+    case 1: return curPage;
+    case 2: return curPage + 1;
+    default: return pageCount;
+  }
+}
+
 int PageAfterDelete(int curPage, int pageCount) {
   if (pageCount <= 1 || curPage < 0 || curPage >= pageCount) return -1;
   return curPage + 1 < pageCount ? curPage + 1 : curPage - 1;

@@ -112,5 +112,9 @@ int GotoPageIndex(UINT id, int pageCount);
 // previous when it is the last; positions of the list before the deletion.
 // -1 when nothing may be deleted (one page or none).
 int PageAfterDelete(int curPage, int pageCount);
+// Where an added page goes in the view list without it: position choice 0
+// at the end, 1 before the current page, 2 after it (the end without a
+// current page).
+int AddedPagePosition(int positionChoice, int curPage, int pageCount);
 // Adding is advised against from this many pages on (string 432).
 constexpr int kMaxAdvisedPages = 10;

@@ -46,3 +46,15 @@ void ApplyFileInfo(IFileInfoDocument& doc, const TFileInfoResult& result) {
   doc.SetFileInfo(result.texts);
   if (result.bChangePassword) doc.SetPassword(result.strPassword);
 }
+
+void CFileInfoChangeWatch::SetFileInfo(const TFileInfoTexts& texts) {
+  if (!(texts == m_doc.GetFileInfo())) m_bChanged = TRUE;
+  m_doc.SetFileInfo(texts);
+}
+
+void CFileInfoChangeWatch::SetPassword(const std::string& password) {
+  // The old password is kept only as a digest: setting one counts as a
+  // change.
+  m_bChanged = TRUE;
+  m_doc.SetPassword(password);
+}

@@ -51,6 +51,24 @@ class IFileInfoDocument {
   virtual BOOL IsUnlocked() = 0;
 };
 
+// The document as the property command hands it to the dialog: every call
+// passed on, and whether the dialog changed a text or set a password, so
+// the command can mark the document modified (a new name or password must
+// not be lost on close without the save question).
+class CFileInfoChangeWatch : public IFileInfoDocument {
+ public:
+  explicit CFileInfoChangeWatch(IFileInfoDocument& doc) : m_doc(doc) {}
+  TFileInfoTexts GetFileInfo() override { return m_doc.GetFileInfo(); }
+  void SetFileInfo(const TFileInfoTexts& texts) override;
+  void SetPassword(const std::string& password) override;
+  BOOL IsUnlocked() override { return m_doc.IsUnlocked(); }
+  BOOL IsChanged() const { return m_bChanged; }
+
+ private:
+  IFileInfoDocument& m_doc;
+  BOOL m_bChanged = FALSE;
+};
+
 // What the dialog ends with.
 struct TFileInfoResult {
   TFileInfoTexts texts;

@@ -114,8 +114,10 @@ const char* CZubApp::LanguageProfileValue(int index) {
   return index == LANG_ENGLISH ? "English" : "Chinese";
 }
 
+// The running language stays the one start-up read: every text was loaded
+// in it, and the report, the help and the new-experiment dialog must not
+// act on another.
 void CZubApp::SaveLanguage(int index) {
-  SetLanguage(index);
   WriteProfileString("UI", "Language", LanguageProfileValue(index));
 }
 

@@ -96,7 +96,7 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   BOOL IsDataEditable() const override { return IsDocUnlocked() && !IsCollecting() && !IsReplaying(); }
 
   // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
-  // language setting (SaveLanguage) also writes the profile value "UI" /
+  // language setting (SaveLanguage) writes only the profile value "UI" /
   // "Language", which takes effect at the next start.
   int GetLanguage() const { return IsInterfaceEnglish() ? LANG_ENGLISH : LANG_CHINESE; }
   void SetLanguage(int language) { SetInterfaceEnglish(language == LANG_ENGLISH); }

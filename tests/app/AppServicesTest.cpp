@@ -801,14 +801,17 @@ TEST_F(AppServicesTest, NewExperimentAndTemplate) {
   EXPECT_TRUE(m_doc.calls.empty());
 }
 
-TEST_F(AppServicesTest, LanguageSettingWritesTheProfile) {
+// The setting takes effect at the next start: the running language stays.
+TEST_F(AppServicesTest, LanguageSettingWritesOnlyTheProfile) {
   SetProfilePath(m_dir / "vantrel.ini");
   theApp.SaveLanguage(CZubApp::LANG_ENGLISH);
   EXPECT_EQ(GetProfileString("UI", "Language"), "English");
-  EXPECT_TRUE(theApp.IsEnglish());
+  EXPECT_FALSE(theApp.IsEnglish());
+  theApp.SetLanguage(CZubApp::LANG_ENGLISH);
   theApp.SaveLanguage(CZubApp::LANG_CHINESE);
   EXPECT_EQ(GetProfileString("UI", "Language"), "Chinese");
-  EXPECT_FALSE(theApp.IsEnglish());
+  EXPECT_TRUE(theApp.IsEnglish());
+  theApp.SetLanguage(CZubApp::LANG_CHINESE);
   SetProfilePath("");
 }
 

@@ -201,6 +201,16 @@ TEST(DocCommandRules, PagePositions) {
     EXPECT_EQ(PageAfterDelete(c.cur, c.count), c.next) << c.cur << " of " << c.count;
 }
 
+TEST(DocCommandRules, AddedPagePosition) {
+  struct Add {
+    int choice, cur, count, at;
+  };
+  for (const Add& c : {Add{0, 1, 3, 3}, Add{1, 1, 3, 1}, Add{2, 1, 3, 2}, Add{2, 2, 3, 3},
+                       Add{1, 0, 1, 0}, Add{1, -1, 2, 2}, Add{2, 5, 3, 3}})
+    EXPECT_EQ(AddedPagePosition(c.choice, c.cur, c.count), c.at)
+        << c.choice << " at " << c.cur << " of " << c.count;
+}
+
 // The run state comes from the application and the controller: neither a
 // replay (its data may not change under it) nor a recording is idle.
 TEST(DocCommandRules, RunStateFromTheApplication) {

@@ -126,4 +126,30 @@ TEST(FileInfoRulesTest, TheCopyBackSetsThePasswordOnlyWithTheFlag) {
   EXPECT_EQ(doc.password, "");
 }
 
+// The property command marks the document modified only when the dialog
+// changed a text or set a password.
+TEST(FileInfoRulesTest, TheWatchSeesChangedTextsAndPasswords) {
+  struct Case {
+    const char* name;
+    BOOL changePassword;
+    BOOL changed;
+  } cases[] = {
+      {"单摆", FALSE, FALSE},  // OK without a change
+      {"自由落体", FALSE, TRUE},
+      {"单摆", TRUE, TRUE},
+  };
+  for (const Case& c : cases) {
+    CTestDoc doc;
+    doc.texts = {"单摆", "李明", "初二(3)班", ""};
+    CFileInfoChangeWatch watch(doc);
+    TFileInfoResult r;
+    r.texts = doc.texts;
+    r.texts.strName = c.name;
+    r.bChangePassword = c.changePassword;
+    ApplyFileInfo(watch, r);
+    EXPECT_EQ(watch.IsChanged(), c.changed) << c.name << " " << c.changePassword;
+    EXPECT_EQ(doc.texts.strName, c.name);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,359 @@
+#include "app/gui/FrameBars.h"
+
+#include <gtk/gtk.h>
+#include <wx/aui/auibar.h>
+#include <wx/checklst.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/FrameRules.h"
+#include "app/MenuTable.h"
+#include "app/ZubApp.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/gui/CommandRoute.h"
+#include "app/gui/DialogButtons.h"
+#include "app/gui/GuiResources.h"
+#include "app/gui/GuiText.h"
+#include "platform/win/Profile.h"
+
+namespace {
+
+constexpr int kButtonWidth = 16;
+constexpr int kButtonHeight = 15;
+constexpr const char* kStandardPane = "Standard";
+constexpr const char* kExperimentPane = "Experiment";
+
+// The commands keep their numbers (57600 and the like): the toolkit checks
+// menu and window ids against a 15-bit range that only guards its own automatic ids,
+// which are negative, so the check is off while items are made.
+class CMenuIdCheckOff {
+ public:
+  CMenuIdCheckOff() : m_old(wxSetAssertHandler(nullptr)) {}
+  ~CMenuIdCheckOff() { wxSetAssertHandler(m_old); }
+  CMenuIdCheckOff(const CMenuIdCheckOff&) = delete;
+  CMenuIdCheckOff& operator=(const CMenuIdCheckOff&) = delete;
+
+ private:
+  wxAssertHandler_t m_old;
+};
+
+void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes, wxMenu** pageList) {
+  CMenuIdCheckOff idCheck;
+  for (const TMenuNode& node : nodes) {
+    switch (node.kind) {
+      case MR_SEPARATOR:
+        menu->AppendSeparator();
+        break;
+      case MR_POPUP: {
+        auto* sub = new wxMenu;
+        AppendNodes(sub, node.children, pageList);
+        if (pageList != nullptr && !node.children.empty() && node.children.front().nId == ID_GOTO_PAGE_FIRST)
+          *pageList = sub;
+        menu->AppendSubMenu(sub, ToWx(node.strText));
+        break;
+      }
+      default:
+        menu->Append(static_cast<int>(node.nId), ToWx(node.strText), wxString(),
+                     IsCheckCommand(node.nId) ? wxITEM_CHECK : wxITEM_NORMAL);
+        break;
+    }
+  }
+}
+
+// Every toolbar command in bar order, without separators.
+std::vector<UINT> AllToolbarCommands() {
+  std::vector<UINT> ids;
+  for (const TToolbarDesc* desc : {&GetStandardToolbar(), &GetExperimentToolbar()})
+    for (UINT id : desc->commands)
+      if (id != 0) ids.push_back(id);
+  return ids;
+}
+
+wxBitmap LoadStrip(const char* name) {
+  wxBitmap strip(ToWx(ResourcePath(std::string("resource/bitmaps/") + name)), wxBITMAP_TYPE_BMP);
+  if (strip.IsOk()) strip.SetMask(new wxMask(strip, wxColour(0xC0, 0xC0, 0xC0)));
+  return strip;
+}
+
+void DetachMenuKeys(wxMenu* menu, GtkWindow* window) {
+  if (menu->m_accel != nullptr) {
+    GSList* groups = gtk_accel_groups_from_object(G_OBJECT(window));
+    if (g_slist_find(groups, menu->m_accel) != nullptr) gtk_window_remove_accel_group(window, menu->m_accel);
+  }
+  for (wxMenuItem* item : menu->GetMenuItems())
+    if (item->IsSubMenu()) DetachMenuKeys(item->GetSubMenu(), window);
+}
+
+}  // namespace
+
+wxMenuBar* BuildMenuBar(BOOL english, wxMenu** pageList) {
+  auto* bar = new wxMenuBar;
+  for (const TMenuNode& popup : BuildMainMenu(english)) {
+    auto* menu = new wxMenu;
+    AppendNodes(menu, popup.children, pageList);
+    bar->Append(menu, ToWx(popup.strText));
+  }
+  return bar;
+}
+
+wxMenu* BuildNewDropDownMenu(BOOL english) {
+  auto* menu = new wxMenu;
+  AppendNodes(menu, BuildNewMenu(english), nullptr);
+  return menu;
+}
+
+void DetachMenuBarKeys(wxFrame* frame) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  if (bar == nullptr || frame->GetHandle() == nullptr) return;
+  GtkWindow* window = GTK_WINDOW(frame->GetHandle());
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) DetachMenuKeys(bar->GetMenu(i), window);
+}
+
+void FillPageMenu(wxMenu* menu, const std::vector<TPageMenuItem>& items) {
+  CMenuIdCheckOff idCheck;
+  while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+  for (const TPageMenuItem& item : items) {
+    wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText));
+    added->Check(item.bChecked != FALSE);
+    added->Enable(item.bEnabled != FALSE);
+  }
+}
+
+std::string FormatHiddenCommands(const std::set<UINT>& hidden) {
+  std::string text;
+  for (UINT id : AllToolbarCommands()) {
+    if (hidden.count(id) == 0) continue;
+    if (!text.empty()) text += ',';
+    text += std::to_string(id);
+  }
+  return text;
+}
+
+std::set<UINT> ParseHiddenCommands(const std::string& text) {
+  const std::vector<UINT> all = AllToolbarCommands();
+  std::set<UINT> hidden;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(part.c_str(), &end, 10);
+    if (end == part.c_str() || *end != '\0') continue;
+    for (UINT known : all)
+      if (known == id) hidden.insert(known);
+  }
+  return hidden;
+}
+
+CFrameBars::~CFrameBars() { Destroy(); }
+
+BOOL CFrameBars::Create(wxFrame* frame, wxWindow* center, CCommandRoute* route) {
+  m_pFrame = frame;
+  m_pRoute = route;
+  const BOOL english = theApp.IsEnglish();
+
+  {
+    CMenuIdCheckOff idCheck;  // the status bar keeps its number too
+    m_pStatus = frame->CreateStatusBar(5, wxSTB_DEFAULT_STYLE, ID_FRAME_STATUS_BAR);
+  }
+  if (m_pStatus == nullptr) return FALSE;
+  {
+    wxClientDC dc(m_pStatus);
+    dc.SetFont(m_pStatus->GetFont());
+    const int margin = 2 * m_pStatus->GetBorderX() + 8;
+    auto width = [&](UINT id) { return dc.GetTextExtent(WxStr(id)).GetWidth() + margin; };
+    const int widths[5] = {-1, width(IDS_STATUS_PANE_SHORT), width(IDS_STATUS_PANE_LONG), width(IDS_INDICATOR_CAPS), width(IDS_INDICATOR_NUM)};
+    m_pStatus->SetStatusWidths(5, widths);
+  }
+  m_pStatus->Bind(wxEVT_UPDATE_UI, &CFrameBars::OnStatusUpdate, this);
+  UpdateIndicators();
+
+  frame->SetMenuBar(BuildMenuBar(english, &m_pPageMenu));
+  DetachMenuBarKeys(frame);
+  frame->Bind(wxEVT_MENU_OPEN, &CFrameBars::OnMenuOpen, this);
+
+  m_standardStrip = LoadStrip("toolbar128.bmp");
+  m_experimentStrip = LoadStrip("toolbar338.bmp");
+  if (!m_standardStrip.IsOk() || !m_experimentStrip.IsOk()) return FALSE;
+  m_aui.SetManagedWindow(frame);
+  m_pStandard = MakeToolbar(GetStandardToolbar(), m_standardStrip, FALSE);
+  m_pExperiment = MakeToolbar(GetExperimentToolbar(), m_experimentStrip, TRUE);
+  if (m_pStandard == nullptr || m_pExperiment == nullptr) return FALSE;
+  m_aui.AddPane(center, wxAuiPaneInfo().Name("Pages").CenterPane().PaneBorder(false));
+  m_aui.AddPane(m_pStandard, wxAuiPaneInfo().Name(kStandardPane).ToolbarPane().Top().Row(0).Position(0));
+  m_aui.AddPane(m_pExperiment, wxAuiPaneInfo().Name(kExperimentPane).ToolbarPane().Top().Row(0).Position(1));
+  RefreshCaptions();
+  m_aui.Update();
+  return TRUE;
+}
+
+wxAuiToolBar* CFrameBars::MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions) {
+  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER;
+  if (captions) style |= wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT;
+  auto* bar = new wxAuiToolBar(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+  bar->SetToolBitmapSize(wxSize(kButtonWidth, kButtonHeight));
+  FillToolbar(bar, desc, strip);
+  bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CFrameBars::OnDropDown, this);
+  bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CFrameBars::OnBarRightClick, this);
+  return bar;
+}
+
+void CFrameBars::FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const wxBitmap& strip) {
+  const BOOL english = theApp.IsEnglish();
+  bar->Clear();
+  int picture = 0;
+  bool separatorDue = false;
+  for (UINT id : desc.commands) {
+    if (id == 0) {
+      separatorDue = bar->GetToolCount() > 0;
+      continue;
+    }
+    const int index = picture++;
+    if (m_hidden.count(id) != 0) continue;
+    if (separatorDue) bar->AddSeparator();
+    separatorDue = false;
+    const wxBitmap icon = strip.GetSubBitmap(wxRect(index * kButtonWidth, 0, kButtonWidth, kButtonHeight));
+    const wxString caption = ToWx(GetCommandCaption(id, english));
+    const wxString label = ShowsToolbarCaption(id) ? caption : wxString();
+    bar->AddTool(static_cast<int>(id), label, icon, caption, IsCheckCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL);
+    if (id == kNewDropDownMenu) bar->SetToolDropDown(static_cast<int>(id), true);
+  }
+  bar->Realize();
+}
+
+void CFrameBars::RefreshCaptions() {
+  // A stored layout brings the captions of the language it was saved in.
+  m_aui.GetPane(m_pStandard).Caption(WxStr(GetStandardToolbar().nTitleId));
+  m_aui.GetPane(m_pExperiment).Caption(WxStr(GetExperimentToolbar().nTitleId));
+}
+
+void CFrameBars::LoadLayout() {
+  if (m_pFrame == nullptr) return;
+  SetHiddenCommands(ParseHiddenCommands(GetProfileString(kCommandBarsSection, kCommandBarsHidden, "")));
+  const std::string layout = GetProfileString(kCommandBarsSection, kCommandBarsLayout, "");
+  if (!layout.empty()) m_aui.LoadPerspective(ToWx(layout), false);
+  // Panes the stored layout lost are shown again: the bars cannot be closed.
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment}) m_aui.GetPane(bar).Show();
+  RefreshCaptions();
+  m_aui.Update();
+}
+
+void CFrameBars::SaveLayout() const {
+  if (m_pFrame == nullptr) return;
+  auto& aui = const_cast<wxAuiManager&>(m_aui);
+  WriteProfileString(kCommandBarsSection, kCommandBarsLayout, std::string(aui.SavePerspective().utf8_str()));
+  WriteProfileString(kCommandBarsSection, kCommandBarsHidden, FormatHiddenCommands(m_hidden));
+}
+
+void CFrameBars::Destroy() {
+  if (m_pFrame == nullptr) return;
+  m_pFrame->Unbind(wxEVT_MENU_OPEN, &CFrameBars::OnMenuOpen, this);
+  if (m_pStatus != nullptr) m_pStatus->Unbind(wxEVT_UPDATE_UI, &CFrameBars::OnStatusUpdate, this);
+  m_aui.UnInit();
+  m_pFrame = nullptr;
+}
+
+void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
+  m_hidden = hidden;
+  if (m_pStandard == nullptr) return;
+  FillToolbar(m_pStandard, GetStandardToolbar(), m_standardStrip);
+  FillToolbar(m_pExperiment, GetExperimentToolbar(), m_experimentStrip);
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
+    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+  m_aui.Update();
+}
+
+BOOL CFrameBars::RunCustomizeDialog() {
+  CToolbarCustomizeDlg dlg(m_pFrame, m_hidden);
+  if (dlg.ShowModal() != wxID_OK) return FALSE;
+  const std::set<UINT> hidden = dlg.GetHidden();
+  if (hidden == m_hidden) return FALSE;
+  SetHiddenCommands(hidden);
+  return TRUE;
+}
+
+void CFrameBars::UpdateIndicators() {
+  if (m_pStatus == nullptr) return;
+  const wxString caps = wxGetKeyState(WXK_CAPITAL) ? WxStr(IDS_INDICATOR_CAPS) : wxString();
+  const wxString num = wxGetKeyState(WXK_NUMLOCK) ? WxStr(IDS_INDICATOR_NUM) : wxString();
+  if (m_pStatus->GetStatusText(3) != caps) m_pStatus->SetStatusText(caps, 3);
+  if (m_pStatus->GetStatusText(4) != num) m_pStatus->SetStatusText(num, 4);
+}
+
+void CFrameBars::OnStatusUpdate(wxUpdateUIEvent& event) {
+  UpdateIndicators();
+  event.Skip();
+}
+
+void CFrameBars::OnDropDown(wxAuiToolBarEvent& event) {
+  auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+  if (!event.IsDropDownClicked() || bar == nullptr || event.GetId() != static_cast<int>(kNewDropDownMenu)) {
+    event.Skip();
+    return;
+  }
+  bar->SetToolSticky(event.GetId(), true);
+  wxMenu* menu = BuildNewDropDownMenu(theApp.IsEnglish());
+  const wxRect rect = bar->GetToolRect(event.GetId());
+  if (m_pRoute != nullptr) m_pRoute->AddRoutedPopup(menu);
+  // The items' commands go to the frame, where the route takes them.
+  const int chosen = bar->GetPopupMenuSelectionFromUser(*menu, rect.GetBottomLeft());
+  if (m_pRoute != nullptr) m_pRoute->RemoveRoutedPopup(menu);
+  delete menu;
+  bar->SetToolSticky(event.GetId(), false);
+  if (chosen != wxID_NONE && m_pRoute != nullptr) m_pRoute->Execute(static_cast<UINT>(chosen));
+}
+
+void CFrameBars::OnBarRightClick(wxAuiToolBarEvent& event) {
+  auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+  if (bar == nullptr) return;
+  wxMenu menu;
+  {
+    CMenuIdCheckOff idCheck;
+    menu.Append(static_cast<int>(ID_CUSTOMIZE_BARS), WxStr(IDS_CUSTOMIZE_BARS));
+  }
+  const int chosen = bar->GetPopupMenuSelectionFromUser(menu, bar->ScreenToClient(wxGetMousePosition()));
+  if (chosen == static_cast<int>(ID_CUSTOMIZE_BARS) && m_pRoute != nullptr) m_pRoute->Execute(ID_CUSTOMIZE_BARS);
+}
+
+void CFrameBars::OnMenuOpen(wxMenuEvent& event) {
+  event.Skip();
+  wxMenu* menu = event.GetMenu();
+  if (m_pPageMenu == nullptr || !m_pageSource || menu == nullptr) return;
+  // The list is filled when its own popup or the one holding it opens (the
+  // toolkit need not tell of a submenu before it shows).
+  if (menu == m_pPageMenu || menu == m_pPageMenu->GetParent()) FillPageMenu(m_pPageMenu, m_pageSource());
+}
+
+CToolbarCustomizeDlg::CToolbarCustomizeDlg(wxWindow* parent, const std::set<UINT>& hidden)
+    : wxDialog(parent, wxID_ANY, WxStr(IDS_CUSTOMIZE_CAPTION), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+  const BOOL english = theApp.IsEnglish();
+  m_commands = AllToolbarCommands();
+  wxArrayString names;
+  for (UINT id : m_commands) names.Add(ToWx(GetCommandCaption(id, english)));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxStaticText(this, wxID_ANY, WxStr(IDS_CUSTOMIZE_PROMPT)), 0, wxALL, 8);
+  m_pList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+  // Every command in sight without scrolling.
+  const int rows = static_cast<int>(m_commands.size());
+  m_pList->SetMinSize(wxSize(FromDIP(200), rows * (GetCharHeight() + FromDIP(12)) + FromDIP(8)));
+  for (size_t i = 0; i < m_commands.size(); ++i) m_pList->Check(static_cast<unsigned>(i), hidden.count(m_commands[i]) == 0);
+  sizer->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  sizer->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(sizer);
+}
+
+std::set<UINT> CToolbarCustomizeDlg::GetHidden() const {
+  std::set<UINT> hidden;
+  for (size_t i = 0; i < m_commands.size(); ++i)
+    if (!m_pList->IsChecked(static_cast<unsigned>(i))) hidden.insert(m_commands[i]);
+  return hidden;
+}

@@ -1,0 +1,219 @@
+#include "app/gui/FrameShell.h"
+
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+
+#include "app/StartupRules.h"
+#include "app/ZubApp.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
+#include "app/gui/GuiText.h"
+#include "platform/afx/Format.h"
+#include "platform/win/Profile.h"
+
+namespace {
+constexpr const char* kPlacementSection = "MainWnd";
+}
+
+std::string UserManualPath() { return theApp.GetModuleDir() + "/" + kUserManualFile; }
+
+TFramePlacement ReadFramePlacement(const wxRect& fallback) {
+  TFramePlacement p;
+  p.rect.x = GetProfileInt(kPlacementSection, "x", fallback.x);
+  p.rect.y = GetProfileInt(kPlacementSection, "y", fallback.y);
+  p.rect.width = GetProfileInt(kPlacementSection, "cx", fallback.width);
+  p.rect.height = GetProfileInt(kPlacementSection, "cy", fallback.height);
+  p.bMaximized = GetProfileInt(kPlacementSection, "Maximized", 0) != 0;
+  return p;
+}
+
+void WriteFramePlacement(const TFramePlacement& p) {
+  WriteProfileInt(kPlacementSection, "x", p.rect.x);
+  WriteProfileInt(kPlacementSection, "y", p.rect.y);
+  WriteProfileInt(kPlacementSection, "cx", p.rect.width);
+  WriteProfileInt(kPlacementSection, "cy", p.rect.height);
+  WriteProfileInt(kPlacementSection, "Maximized", p.bMaximized ? 1 : 0);
+}
+
+CFrameShell::~CFrameShell() { Destroy(); }
+
+BOOL CFrameShell::Create(wxFrame* frame, wxWindow* center, THooks hooks) {
+  m_pFrame = frame;
+  m_hooks = std::move(hooks);
+  m_route.SetTarget(CMD_LEVEL_VIEW, m_hooks.view);
+  m_route.SetTarget(CMD_LEVEL_DOCUMENT, m_hooks.document);
+  m_route.SetTarget(CMD_LEVEL_FRAME, this);
+  m_route.SetTarget(CMD_LEVEL_APP, &m_appTarget);
+  m_route.Attach(frame);
+
+  // Where the window was, before the bars are laid out in it.
+  const TFramePlacement placement = ReadFramePlacement(frame->GetRect());
+  if (placement.rect.width > 0 && placement.rect.height > 0) frame->SetSize(placement.rect);
+  m_bStartMaximized = placement.bMaximized;
+  m_normalRect = frame->GetRect();
+  frame->Bind(wxEVT_SIZE, &CFrameShell::OnSize, this);
+  frame->Bind(wxEVT_MOVE, &CFrameShell::OnMove, this);
+
+  if (!m_bars.Create(frame, center, &m_route)) return FALSE;
+  m_bars.SetPageMenuSource(m_hooks.pageMenu);
+  m_notices.Connect(frame, m_hooks.specialPage, m_hooks.deviceNotices);
+
+  m_flushTimer.SetOwner(frame, ID_TIMER_LOG_FLUSH);
+  m_refreshTimer.SetOwner(frame, ID_TIMER_REFRESH);
+  m_idleTimer.SetOwner(frame, ID_TIMER_IDLE);
+  m_stopTimer.SetOwner(frame, ID_TIMER_REFRESH_STOP);
+  for (int id : {ID_TIMER_LOG_FLUSH, ID_TIMER_REFRESH, ID_TIMER_IDLE, ID_TIMER_REFRESH_STOP})
+    frame->Bind(wxEVT_TIMER, &CFrameShell::OnTimer, this, id);
+  m_flushTimer.Start(1000);
+  m_idleTimer.Start(250);
+
+  m_bars.LoadLayout();
+  return TRUE;
+}
+
+void CFrameShell::ShowFrame() {
+  if (m_pFrame == nullptr) return;
+  m_pFrame->Show();
+  if (m_bStartMaximized) m_pFrame->Maximize();
+}
+
+wxTimer& CFrameShell::GetTimer(int id) {
+  switch (id) {
+    case ID_TIMER_LOG_FLUSH: return m_flushTimer;
+    case ID_TIMER_REFRESH: return m_refreshTimer;
+    case ID_TIMER_IDLE: return m_idleTimer;
+    case ID_TIMER_RESCAN: return m_notices.GetRescanTimer();
+    default: return m_stopTimer;
+  }
+}
+
+void CFrameShell::OnTimer(wxTimerEvent& event) {
+  switch (event.GetId()) {
+    case ID_TIMER_LOG_FLUSH:
+      theSyslog.Flush();
+      break;
+    case ID_TIMER_REFRESH:
+      if (m_hooks.refreshTick) m_hooks.refreshTick();
+      break;
+    case ID_TIMER_REFRESH_STOP:
+      m_refreshTimer.Stop();
+      m_stopTimer.Stop();
+      break;
+    default:  // 112 does nothing
+      break;
+  }
+}
+
+void CFrameShell::EnableRefreshTimer(BOOL on) {
+  if (on) {
+    m_refreshTimer.Start(100);
+  } else if (m_pFrame != nullptr) {
+    m_refreshTimer.Stop();
+  }
+}
+
+void CFrameShell::StartStopTimer() { m_stopTimer.StartOnce(250); }
+
+void CFrameShell::NoteNormalRect() {
+  if (m_pFrame == nullptr || m_pFrame->IsMaximized() || m_pFrame->IsIconized() || m_pFrame->IsFullScreen())
+    return;
+  m_normalRect = m_pFrame->GetRect();
+}
+
+void CFrameShell::OnSize(wxSizeEvent& event) {
+  NoteNormalRect();
+  event.Skip();
+}
+
+void CFrameShell::OnMove(wxMoveEvent& event) {
+  NoteNormalRect();
+  event.Skip();
+}
+
+TFramePlacement CFrameShell::GetPlacement() const {
+  TFramePlacement p;
+  p.rect = m_normalRect;
+  p.bMaximized = m_pFrame != nullptr && m_pFrame->IsMaximized();
+  return p;
+}
+
+void CFrameShell::SavePlacement() const { WriteFramePlacement(GetPlacement()); }
+
+BOOL CFrameShell::QueryClose() {
+  if (theApp.IsCollecting()) {
+    ShowMessage(IDS_CLOSE_WHILE_RECORDING, MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
+  SavePlacement();
+  m_bars.SaveLayout();
+  if (m_hooks.saveModified && !m_hooks.saveModified()) return FALSE;
+  if (m_hooks.closeDocuments) m_hooks.closeDocuments();
+  return TRUE;
+}
+
+void CFrameShell::Destroy() {
+  if (m_pFrame == nullptr) return;
+  for (wxTimer* timer : {&m_refreshTimer, &m_flushTimer, &m_idleTimer, &m_stopTimer}) timer->Stop();
+  for (int id : {ID_TIMER_LOG_FLUSH, ID_TIMER_REFRESH, ID_TIMER_IDLE, ID_TIMER_REFRESH_STOP})
+    m_pFrame->Unbind(wxEVT_TIMER, &CFrameShell::OnTimer, this, id);
+  m_pFrame->Unbind(wxEVT_SIZE, &CFrameShell::OnSize, this);
+  m_pFrame->Unbind(wxEVT_MOVE, &CFrameShell::OnMove, this);
+  m_notices.Disconnect();
+  m_route.Detach();
+  m_bars.Destroy();
+  m_pFrame = nullptr;
+}
+
+BOOL CFrameShell::OnCommand(UINT id) {
+  switch (id) {
+    case ID_LANGUAGE_CHINESE: OnLanguage(CZubApp::LANG_CHINESE); return TRUE;
+    case ID_LANGUAGE_ENGLISH: OnLanguage(CZubApp::LANG_ENGLISH); return TRUE;
+    case ID_HELP_TOPICS: OnHelpTopics(); return TRUE;
+    case ID_CUSTOMIZE_BARS: m_bars.RunCustomizeDialog(); return TRUE;
+    case ID_APP_EXIT:
+      if (m_pFrame != nullptr) m_pFrame->Close();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+BOOL CFrameShell::OnUpdateCommand(UINT id, TCommandState* state) {
+  switch (id) {
+    case ID_LANGUAGE_CHINESE:
+    case ID_LANGUAGE_ENGLISH: {
+      // The stored choice, which the next start takes; the running
+      // language may differ until then.
+      const int stored = ReadProfileLanguage();
+      state->bChecked = stored == (id == ID_LANGUAGE_ENGLISH ? CZubApp::LANG_ENGLISH : CZubApp::LANG_CHINESE);
+      return TRUE;
+    }
+    case ID_HELP_TOPICS:
+    case ID_CUSTOMIZE_BARS:
+    case ID_APP_EXIT:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CFrameShell::OnLanguage(int index) {
+  theApp.SaveLanguage(index);
+  ShowMessage(IDS_LANGUAGE_CHANGED, MB_OK | MB_ICONINFORMATION);
+}
+
+void CFrameShell::OnHelpTopics() {
+  if (theApp.IsEnglish()) return;
+  const std::string path = UserManualPath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    ShowMessageText(FormatString(LoadStr(IDS_MANUAL_MISSING).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // The desktop's viewer of the file, never a shell.
+  if (!wxLaunchDefaultApplication(ToWx(path)))
+    ShowMessageText(FormatString(LoadStr(IDS_MANUAL_NOT_OPENED).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
+}
