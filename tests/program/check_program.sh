@@ -1,12 +1,12 @@
 #!/bin/sh
 # The window program from outside, in a display of its own
 # (tools/with-display.sh): what it answers before the toolkit starts, what
-# it says without a display, and a start with no argument and with a
-# document, each to the main window's first paint and a normal shut-down
-# (VANTREL_FIRST_PAINT=1), in a fresh configuration folder.
-#   check_program.sh <program> <document>
+# it says without a display, and a start with no argument to the main
+# window's first paint and a normal shut-down (VANTREL_FIRST_PAINT=1: the
+# new-experiment dialog cancelled), in a fresh configuration folder. The
+# start with a document is checked in process (tests/app/gui).
+#   check_program.sh <program>
 prog=$1
-doc=$2
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/run"
@@ -40,6 +40,4 @@ grep -q ":9999" "$tmp/err" || fail "a display that does not open: the text does 
 [ -n "$DISPLAY" ] || { echo "check_program: no display, the window starts are not run"; exit 0; }
 run 0 env VANTREL_SIMULATE=1 VANTREL_FIRST_PAINT=1 "$prog"
 grep -Eq "^first paint [0-9]+$" "$tmp/out" || fail "no first paint without an argument"
-run 0 env VANTREL_SIMULATE=1 VANTREL_FIRST_PAINT=1 "$prog" "$doc"
-grep -Eq "^first paint [0-9]+$" "$tmp/out" || fail "no first paint with a document"
 echo "check_program: all passed"
