@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/StartupRules.h"
@@ -23,7 +24,7 @@
 #include "pages/gui/WindowClasses.h"
 #include "platform/afx/Object.h"
 #include "platform/win/Profile.h"
-#include "support/WxTestEnv.h"
+#include "WxTestSupport.h"
 #include "vantrel_source_dir.h"
 
 namespace {
@@ -46,7 +47,21 @@ TEST(StartupWindowTest, FourteenClassesAreKnownByName) {
 class ProgramStartTest : public testing::Test {
  protected:
   void SetUp() override {
-    VANTREL_START_WX_OR_SKIP();
+    START_WINDOW_SIDE_OR_SKIP();
+    // The main frame's menu still gives the toolkit command numbers above
+    // its window id range (the class library's file commands, 57600 on):
+    // those checks are listed, every other one fails the test.
+    m_previousAssert = wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      const std::string text = std::string(file.utf8_str().data()) + ":" + std::to_string(line) + " " +
+                               func.utf8_str().data() + ": " + cond.utf8_str().data() + " " +
+                               msg.utf8_str().data();
+      if (msg == "invalid itemid value" || msg == "invalid id value") {
+        std::fprintf(stderr, "known toolkit check (window ids above 0x7fff): %s\n", text.c_str());
+      } else {
+        ADD_FAILURE() << "toolkit check failed: " << text;
+      }
+    });
     RegisterWindowClasses();
     SetProfilePath(m_dir / "vantrel.ini");
     WriteProfileString("Log", "FileName", m_dir / "zub.log");
@@ -59,6 +74,7 @@ class ProgramStartTest : public testing::Test {
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     m_shell.DestroyShell();
+    wxSetAssertHandler(m_previousAssert);
     theApp.SetShellFactory(nullptr);
     theApp.SetCommandLine(TCommandLine{});
     theApp.SetModuleDir(std::string());
@@ -92,6 +108,7 @@ class ProgramStartTest : public testing::Test {
   }
 
   TempDir m_dir;
+  wxAssertHandler_t m_previousAssert = nullptr;
   CWindowShell m_shell;
   CScriptedMessages m_messages;
   IMessageService* m_previousMessages = nullptr;
