@@ -324,7 +324,11 @@ BOOL CSensorInfoTable::LoadFile(const std::string& path) {
   return TRUE;
 }
 
-BOOL CSensorInfoTable::Load() { return LoadFile(ProgramPath(GetProgramDir(), IDS_SENSOR_FILE)); }
+BOOL CSensorInfoTable::Load() { return LoadFrom(GetProgramDir()); }
+
+BOOL CSensorInfoTable::LoadFrom(const std::string& programDir) {
+  return LoadFile(ProgramPath(programDir, IDS_SENSOR_FILE));
+}
 
 BOOL CSensorInfoTable::LoadBitmaps() { return LoadBitmapsFrom(GetProgramDir()); }
 

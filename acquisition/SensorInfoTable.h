@@ -93,6 +93,8 @@ class CSensorInfoTable {
   // Reads resource/settings/sensors.kcfg of the program folder. FALSE only
   // when the file cannot be opened (nothing is appended then).
   BOOL Load();
+  // The same below another program folder.
+  BOOL LoadFrom(const std::string& programDir);
   BOOL LoadFile(const std::string& path);
   // Appends the records of the file text read from `in`.
   void LoadStream(std::istream& in);

@@ -1,7 +1,8 @@
 // The global single objects, defined in one file so that their construction
 // order is fixed (and destruction runs in reverse): a lock is built before
-// what it guards and destroyed after it. Objects whose classes do not exist
-// yet are added here, in their place, as they arrive.
+// what it guards and destroyed after it. No constructor here makes a
+// window, opens a file or writes to the log; the window side's objects
+// (the sensor pictures, the window class names) are filled on first use.
 #include "app/GlobalObjects.h"
 
 #include "acquisition/CollectManager.h"
@@ -52,7 +53,7 @@ const bool g_activeDocumentModifiedInstalled = (SetModifiedTarget(&g_activeDocum
 CReplayDlg theReplayDlg;               // 6
 CSensorImageList g_sensorImageList;   // 7
 CFitModelTable g_fitModels;           // 8
-// 9 g_labWndClassName
+std::string g_labWndClassName;        // 9
 CSelectedFlag theSelectedFlag;        // 10
 std::string g_pageClassName;          // 11
 CSensorInfoTable theSensorInfoTable;  // 12

@@ -4,10 +4,13 @@
 #pragma once
 #include <string>
 
+// The display window class name, set by the first CLabWnd::Create.
+extern std::string g_labWndClassName;
 // The page window class name, set by the first CPage::Create.
 extern std::string g_pageClassName;
 
-// Enters every serialisable class into the by-name registry. Start-up and
-// tests call it before the first document is read; calling it again is
-// harmless.
+// Enters the window-free serialisable classes into the by-name registry
+// (the window side's RegisterWindowClasses adds the windows: fourteen in
+// all). Start-up and tests call it before the first document is read;
+// calling it again is harmless.
 void RegisterSerialClasses();

@@ -73,20 +73,6 @@ BOOL CZubApp::IsDocVersionAtLeast(DWORD v) const {
   return CArchive::IsVersionAtLeast(GetDocVersion(), v);
 }
 
-// The window side's ground is all that runs so far: the main window and the
-// start-up steps that need it arrive with the shell. From here on the
-// acquisition controller reaches the application through this object.
-BOOL CZubApp::InitInstance() {
-  SetAcquisitionApp(this);
-  return TRUE;
-}
-
-int CZubApp::ExitInstance() {
-  if (&GetAcquisitionApp() == this) SetAcquisitionApp(nullptr);
-  if (!m_bOffline) m_instanceLock.Release();
-  return 0;
-}
-
 // ---------------------------------------------------------------- queries
 
 const std::string& CZubApp::GetModuleDir() {
@@ -368,7 +354,7 @@ BOOL CZubApp::OnUpdateCommand(UINT id, TCommandState* state) const {
   }
 }
 
-void CZubApp::OnFileNew() {
+BOOL CZubApp::OnFileNew() {
   theCollectManager.SetAutoIdentify(FALSE);
   if (m_pMainFrame != nullptr) m_pMainFrame->DestroyReplayWindow();
   const BOOL made = m_pActiveDocument == nullptr || m_pActiveDocument->NewDocument();
@@ -382,6 +368,7 @@ void CZubApp::OnFileNew() {
     if (m_pActiveDocument != nullptr) m_pActiveDocument->SetModifiedFlag(FALSE);
   }
   theCollectManager.SetAutoIdentify(TRUE);
+  return made;
 }
 
 void CZubApp::OnFileTemplate() {

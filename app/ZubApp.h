@@ -12,6 +12,7 @@
 
 #include "acquisition/AcquisitionApp.h"
 #include "app/DocumentState.h"
+#include "app/StartupRules.h"
 #include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
 #include "data/DocumentSide.h"
@@ -23,6 +24,7 @@ class CDataItem;
 class CLabWnd;
 class ILabPageLink;
 class IMainFrameLink;
+class IShellFactory;
 
 // The commands the application object handles, and the class library's
 // file commands whose enabling is the application's.
@@ -59,15 +61,24 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   CZubApp& operator=(const CZubApp&) = delete;
 
   // Start and end of the program, handed over by the toolkit's application
-  // object. FALSE from InitInstance ends the program; ExitInstance gives
-  // the exit code. The object is the acquisition controller's application
-  // from InitInstance to ExitInstance.
+  // object. InitInstance runs start-up's steps in their fixed order over
+  // the window side that SetShellFactory installed and the command line
+  // of SetCommandLine; FALSE ends the program (what ended it has been
+  // shown). ExitInstance runs shut-down's steps, each coping with a start
+  // that ended early, and gives the exit code: 0 after a normal run,
+  // kExitUsage after a command line it does not take, kExitNoDisplay
+  // (1) after any other early end. The object is the acquisition
+  // controller's application from InitInstance to ExitInstance.
   BOOL InitInstance();
   int ExitInstance();
+  void SetShellFactory(IShellFactory* shell) { m_pShell = shell; }
+  void SetCommandLine(const TCommandLine& line) { m_commandLine = line; }
 
   // ---- queries
   // The program folder without a trailing separator, computed once.
   const std::string& GetModuleDir();
+  // Tests: another program folder (the empty one: computed again).
+  void SetModuleDir(const std::string& dir) { m_strModuleDir = dir; }
   // Element 0 of theDataManager; CInvalidArgException when it holds none.
   CDataGroup* GetLiveGroup() override;
   BOOL IsCollecting() const;
@@ -157,7 +168,9 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   BOOL OnCommand(UINT id);
   // Its update request; FALSE when the command is not the application's.
   BOOL OnUpdateCommand(UINT id, TCommandState* state) const;
-  void OnFileNew();
+  // FALSE when the document refused a new file (the user cancelled or it
+  // failed).
+  BOOL OnFileNew();
   void OnNewEmpty() { OnFileNew(); }
   void OnFileTemplate();
   void OnOffline();
@@ -173,6 +186,9 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   DWORD m_dwDocVersion = kCurrentDocVersion;
   BOOL m_bOffline = FALSE;
   std::string m_strModuleDir;
+  IShellFactory* m_pShell = nullptr;
+  TCommandLine m_commandLine;
+  int m_nExitCode = kExitOk;
 
   ILabPageLink* GetActivePage() const;
   // The first sensor's columns replace the default ones; FALSE when the
@@ -181,6 +197,8 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   // Saves the live data as a history group when it holds any; FALSE when
   // the data manager refused (its message has been shown).
   BOOL KeepLiveData();
+  // An ending step of start-up: the exit code to give, FALSE to return.
+  BOOL EndStart(int exitCode);
 
   CInstanceLock m_instanceLock{"VANTREL_INSTANCE"};
 };

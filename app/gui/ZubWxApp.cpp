@@ -9,10 +9,15 @@
 #include "app/gui/GuiText.h"
 #include "pages/gui/WindowClasses.h"
 
-void CZubWxApp::StartWindowSide(bool english) {
+CZubWxApp::CZubWxApp() = default;
+
+// The window side made for start-up goes with the toolkit's application.
+CZubWxApp::~CZubWxApp() { theApp.SetShellFactory(nullptr); }
+
+void CZubWxApp::StartToolkitSide() {
   SetGuiLocale();
+  // The fourteen classes a document can name, before any document is read.
   RegisterWindowClasses();
-  StartGuiText(english);
   wxInitAllImageHandlers();
   SetAppDisplayName("Vantrel");
   SetMessageService(&m_messages);
@@ -20,6 +25,11 @@ void CZubWxApp::StartWindowSide(bool english) {
   // The new-experiment dialog's guide link opens the guide window.
   SetGuideOpener(&OpenGuide);
   m_started = true;
+}
+
+void CZubWxApp::StartWindowSide(bool english) {
+  StartToolkitSide();
+  StartGuiText(english);
 }
 
 void CZubWxApp::EndWindowSide() {
@@ -34,14 +44,24 @@ void CZubWxApp::EndWindowSide() {
   m_started = false;
 }
 
+// The language is read by InitInstance, which starts the texts in it: a
+// text loaded before would stay in the language of the build.
 bool CZubWxApp::OnInit() {
-  StartWindowSide(theApp.IsEnglish());
-  return theApp.InitInstance() != FALSE;
+  StartToolkitSide();
+  theApp.SetShellFactory(m_pShell.get());
+  theApp.SetCommandLine(m_commandLine);
+  if (theApp.InitInstance()) return true;
+  // The toolkit calls no OnExit after a failed OnInit: shut-down runs here.
+  m_nExitCode = theApp.ExitInstance();
+  theApp.SetShellFactory(nullptr);
+  EndWindowSide();
+  return false;
 }
 
 int CZubWxApp::OnExit() {
-  const int code = theApp.ExitInstance();
+  m_nExitCode = theApp.ExitInstance();
+  theApp.SetShellFactory(nullptr);
   EndWindowSide();
   wxApp::OnExit();
-  return code;
+  return m_nExitCode;
 }

@@ -1,43 +1,83 @@
-// Until the main window exists the program starts its window-free
-// foundation the way start-up will (locale, classes, log, sensor-type table)
-// and says what it can do so far.
+// The window program. What the command line asks for is decided before the
+// toolkit starts: --help and --version print and end, an argument the
+// program does not take is refused with exit code 2 (as a message box too
+// once the toolkit runs), and without a display the program says what is
+// missing and ends with 1 instead of letting the toolkit fail. With
+// VANTREL_SIMULATE set a simulated collector stands in for the hardware
+// (its value names the sensors, see vantrel_record).
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/init.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "acquisition/CollectManager.h"
-#include "acquisition/SensorInfoTable.h"
-#include "app/GlobalObjects.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "app/StartupRules.h"
+#include "app/ZubApp.h"
 #include "app/base/Syslog.h"
+#include "app/gui/WindowShell.h"
+#include "app/gui/ZubWxApp.h"
+#include "drivers/common/CollectorDrivers.h"
 #include "platform/afx/TextCodec.h"
+#include "sim/collector/SimulateMode.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
-  RegisterSerialClasses();
-  theSyslog.Open();
+  const TCommandLine line = ClassifyCommandLine(argc, argv);
+  const TEarlyExit early = DecideBeforeToolkit(line, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (early.nExitCode >= 0) {
+    std::fputs(early.strOut.c_str(), stdout);
+    std::fputs(early.strErr.c_str(), stderr);
+    return early.nExitCode;
+  }
   // A text that the Chinese code page cannot hold is written as "?"; the
   // log keeps what was lost.
   SetTextLossHandler([](const std::string& text) {
     theSyslog.WriteLog(1, TRUE, "%s\n", ("文本含有无法保存的字符: " + text).c_str());
   });
-
-  std::printf("Vantrel 4.1.0.2\n");
-  std::printf("log file: %s\n", theSyslog.GetPath().c_str());
-  if (!theSensorInfoTable.Load()) {
-    std::printf("%s\n", LoadStr(IDS_SENSOR_FILE_MISSING).c_str());
-    return 1;
+  RegisterCollectorDrivers();
+  std::unique_ptr<CSimCollectorRig> simulated;
+  if (const char* simulate = std::getenv("VANTREL_SIMULATE"); simulate != nullptr && simulate[0] != '\0') {
+    simulated = StartSimulatedCollector(simulate);
+    if (!simulated) {
+      std::fprintf(stderr, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n", simulate);
+      return kExitUsage;
+    }
   }
-  std::printf("sensor types loaded: %d\n", theSensorInfoTable.GetSize());
-  // The controller's start-up: the fixed-frequency mode and its handler.
-  theCollectManager.Initialize();
-  std::printf(
-      "This build holds the window-free foundation: the archive format, data\n"
-      "columns, groups and formula columns, curve fits, the sensor-type table\n"
-      "with sensors and sampling rules, and the chart control.\n"
-      "The main window arrives with the application shell; vantrel_record\n"
-      "records from the simulated collector meanwhile.\n");
-  return 0;
+
+  // A failed toolkit check is logged and the program goes on: a dialog about
+  // the toolkit's internals would only stop a teacher at work.
+  wxSetAssertHandler([](const wxString& file, int lineNo, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    const std::string text = "toolkit check failed: " + file.utf8_string() + ":" + std::to_string(lineNo) +
+                             " " + func.utf8_string() + ": " + cond.utf8_string() + " " + msg.utf8_string();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    theSyslog.WriteLog(1, TRUE, "%s\n", text.c_str());
+  });
+  auto* app = new CZubWxApp;
+  app->SetShell(std::make_unique<CWindowShell>());
+  app->SetCommandLine(line);
+  wxApp::SetInstance(app);
+  // The toolkit sees only the program's name: every argument was ours.
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv)) {
+    std::fprintf(stderr, "%s\n",
+                 DisplayNotOpenedText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
+    return kExitNoDisplay;
+  }
+  int code;
+  if (!wxTheApp->CallOnInit()) {
+    code = app->GetExitCode();
+  } else {
+    wxTheApp->OnRun();
+    code = wxTheApp->OnExit();
+  }
+  wxEntryCleanup();
+  if (simulated) simulated->Unplug();
+  return code;
 }

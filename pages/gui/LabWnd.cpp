@@ -3,14 +3,13 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include "app/GlobalObjects.h"
 #include "app/SelectedFlag.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "platform/afx/Archive.h"
 
 namespace {
-
-std::string g_strClassName;
 
 void AppendItems(wxMenu* menu, const std::vector<TLabMenuItem>& items) {
   for (const TLabMenuItem& item : items) {
@@ -40,12 +39,12 @@ CLabWnd::CLabWnd(int nAttr) : m_nAttr(nAttr) {}
 
 CLabWnd::~CLabWnd() = default;
 
-const std::string& CLabWnd::GetWndClassName() { return g_strClassName; }
+const std::string& CLabWnd::GetWndClassName() { return g_labWndClassName; }
 
 BOOL CLabWnd::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   // The toolkit has no window classes to register; the name is kept for
   // the windows that ask for it.
-  if (g_strClassName.empty()) g_strClassName = "VantrelLabWnd";
+  if (g_labWndClassName.empty()) g_labWndClassName = "VantrelLabWnd";
   if (theSelectedFlag.GetWindow() == nullptr && pParentWnd != nullptr)
     theSelectedFlag.Create(wxGetTopLevelParent(pParentWnd));
   if (!wxWindow::Create(pParentWnd, static_cast<wxWindowID>(nID), rect.GetPosition(),
