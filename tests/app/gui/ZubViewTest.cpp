@@ -347,6 +347,9 @@ TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintA
   ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_GRID), nullptr);
   ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_METER), nullptr);
   Settle();
+  // The page as the toolkit draws it, before the preview hides it.
+  const wxImage drawn = DrawWidget(m_view);
+  ASSERT_TRUE(drawn.IsOk());
   ASSERT_TRUE(m_view->OnCommand(ID_PREVIEW_PAGE));
   EXPECT_EQ(m_view->GetPrintMode(), PRINT_MODE_PAGE);
   auto* preview = dynamic_cast<CLabPreviewView*>(m_view->GetPreview());
@@ -366,8 +369,7 @@ TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintA
   const wxImage snapshot = DibToImage(m_view->GetSnapshot());
   ASSERT_TRUE(snapshot.IsOk());
   ASSERT_EQ(snapshot.GetSize(), wxSize(900, 700));
-  const wxImage drawn = DrawWidget(m_view);
-  ASSERT_TRUE(drawn.IsOk());
+  ASSERT_EQ(drawn.GetSize(), snapshot.GetSize());
 
   Click(preview->GetButton(ID_PREVIEW_PRINT));
   EXPECT_EQ(m_view->GetPreview(), nullptr);
@@ -465,6 +467,7 @@ TEST_F(ZubViewPrintTest, WindowsPrintCommandsReachTheViewOrTheFramesRoute) {
 
   // The auto modes by the view's commands, checked as the chart has them.
   TCommandState state;
+  static_cast<CLabChart*>(chart)->SetAutoMode(0);
   ASSERT_TRUE(m_view->OnCommand(ID_VIEW_AUTOSCROLL));
   EXPECT_EQ(static_cast<CLabChart*>(chart)->GetAutoMode(), 1);
   ASSERT_TRUE(m_view->OnUpdateCommand(ID_VIEW_AUTOSCROLL, &state));
