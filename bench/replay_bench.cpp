@@ -77,6 +77,9 @@ TBench& TheBench() {
     RegisterWindowClasses();
     CDataGroup* group = bench::LiveGroup();
     TBench& b = bench;
+    // The group's first column is the replay's clock: the group holds just
+    // the recording's four columns.
+    while (group->GetItemCount() > 0) group->RemoveItemAt(0, FALSE);
     b.columns = bench::AddRecordingColumns(group, {"F", "v", "p"});
     b.columns.time->SetValueRange(0, kRows * kDt);
     for (CDataItem* s : b.columns.sensors) s->SetValueRange(-2, 2);

@@ -111,13 +111,22 @@ TPrintRect CLabPrintout::PrepareDC(wxDC& dc) {
   const double toDevY = pageH > 0 ? static_cast<double>(size.y) / pageH : 1.0;
   dc.SetDeviceOrigin(0, 0);
   dc.SetLogicalOrigin(0, 0);
-  if (m_nMode != PRINT_MODE_PAGE) {
-    dc.SetUserScale(toDevX, toDevY);
-    return {0, 0, pageW, pageH};
-  }
   int printerX = 0, printerY = 0, screenX = 0, screenY = 0;
   GetPPIPrinter(&printerX, &printerY);
   GetPPIScreen(&screenX, &screenY);
+  if (m_nMode != PRINT_MODE_PAGE) {
+    // The context's own resolution: fonts in points come out at their size
+    // on paper also where a preview's bitmap stands for the printer.
+    const wxSize own = dc.GetPPI();
+    if (printerX <= 0 || printerY <= 0 || own.x <= 0 || own.y <= 0) {
+      dc.SetUserScale(toDevX, toDevY);
+      return {0, 0, pageW, pageH};
+    }
+    const double ratioX = static_cast<double>(printerX) / own.x;
+    const double ratioY = static_cast<double>(printerY) / own.y;
+    dc.SetUserScale(toDevX * ratioX, toDevY * ratioY);
+    return {0, 0, static_cast<int>(pageW / ratioX), static_cast<int>(pageH / ratioY)};
+  }
   if (printerX <= 0 || printerY <= 0 || screenX <= 0 || screenY <= 0) printerX = printerY = screenX = screenY = 1;
   // The snapshot's screen pixels at their size on paper.
   const double ratioX = static_cast<double>(printerX) / screenX;
@@ -144,11 +153,8 @@ void CLabPrintout::PrintPage(wxDC& dc, const TPrintRect& drawing) {
   CLabChart* chart = m_page->GetActiveChart(IsPreview() ? FALSE : TRUE);
   if (chart == nullptr || !chart->GetChart().IsCreated()) return;
   const TPrintRect area = ShrinkPrintRect(drawing);
-  int printerX = 0, printerY = 0, screenX = 0, screenY = 0;
-  GetPPIPrinter(&printerX, &printerY);
-  GetPPIScreen(&screenX, &screenY);
-  const double scale = printerY > 0 && screenY > 0 ? static_cast<double>(printerY) / screenY : 1.0;
-  chart->GetChart().Print(dc, area.left, area.top, area.Width(), area.Height(), scale);
+  // Lines and edges scaled from the screen to the context's resolution.
+  chart->GetChart().Print(dc, area.left, area.top, area.Width(), area.Height());
 }
 
 bool CLabPrintout::OnPrintPage(int page) {

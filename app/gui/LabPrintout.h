@@ -26,10 +26,11 @@ class CLabPrintout : public wxPrintout {
   void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
   bool OnPrintPage(int page) override;
 
-  // The page's mapping before drawing: logical units are printer pixels (or,
-  // in mode 2, screen pixels: user scale of the printer's pixels per inch
-  // over the screen's), whatever size the context has (a preview draws
-  // into a smaller bitmap). Returns the drawing rectangle in logical units.
+  // The page's mapping before drawing, whatever size the context has (a
+  // preview draws into a smaller bitmap): in mode 2 logical units are screen
+  // pixels (user scale of the printer's pixels per inch over the screen's),
+  // else pixels at the context's own resolution. Returns the drawing
+  // rectangle in logical units.
   TPrintRect PrepareDC(wxDC& dc);
   // Draws the page into `dc` prepared by PrepareDC over `drawing`.
   void PrintPage(wxDC& dc, const TPrintRect& drawing);

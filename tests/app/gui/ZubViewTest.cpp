@@ -324,7 +324,7 @@ TEST_F(ZubViewPrintTest, TheChartPrintsItselfIntoTheShrunkPageThroughThePrintout
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     CLabChart* chart = m_view->GetPage().GetActiveChart(TRUE);
-    ASSERT_TRUE(chart->GetChart().Print(dc, 50, 50, 900, 900, 1.0));
+    ASSERT_TRUE(chart->GetChart().Print(dc, 50, 50, 900, 900));
   }
   const wxImage printed = Printed();
   const wxImage want = expected.ConvertToImage();
