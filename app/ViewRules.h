@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "pages/PageLayout.h"
 #include "platform/afx/WinTypes.h"
 
 // The view's own command numbers (menu 128); the others are the chart's
@@ -25,9 +26,8 @@ enum : UINT {
 // Print modes: the selected chart, the selected table, the page snapshot.
 enum { PRINT_MODE_CHART = 0, PRINT_MODE_TABLE = 1, PRINT_MODE_PAGE = 2 };
 
-// A page holds at most this many windows of a kind before the add
-// commands refuse.
-constexpr int kMaxWindowsOfKind = 6;
+// The add commands refuse at kMaxWindowsOfKind (pages/PageLayout.h), the
+// most windows of a kind a page holds.
 
 // What the view's commands depend on.
 struct TViewState {

@@ -340,6 +340,7 @@ constexpr UINT IDS_PREVIEW_ZOOMIN = 9506;
 constexpr UINT IDS_PREVIEW_ZOOMOUT = 9507;
 constexpr UINT IDS_PREVIEW_CLOSE = 9508;
 constexpr UINT IDS_PREVIEW_CAPTION = 9509;         // the preview window's title
+constexpr UINT IDS_COMMAND_FAILED = 61705;         // "Command failed.": a preview that cannot start
 
 // Sensor choice dialog, sampling pages, zeroing and calibration dialogs
 // (resources/strings/zh_sampling.inc, en_sampling.txt).

@@ -11,6 +11,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/BitmapDib.h"
+#include "app/gui/LabPreviewView.h"
 #include "app/gui/WidgetPicture.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabChart.h"
@@ -33,11 +34,20 @@ VANTREL_IMPLEMENT_SERIAL(CZubView, CObject, 1)
 CZubView::CZubView() {
   m_page.SetHost(this);
   m_page.SetFrameCommandHook([this](UINT nCommand) {
-    if (m_pageCommand) m_pageCommand(nCommand);
+    if (m_pageCommand)
+      m_pageCommand(nCommand);
+    else
+      OnCommand(nCommand);
   });
 }
 
 CZubView::~CZubView() {
+  // A preview standing in for the view goes with it.
+  if (m_pPreview != nullptr) {
+    ForgetPreviewPlace(m_pPreview);
+    m_pPreview->Destroy();
+    m_pPreview = nullptr;
+  }
   // The special page is a child window the view owns; it goes before the
   // toolkit's clean-up of children could reach it. The page is a member:
   // its window goes with it, before the view's own window.
@@ -123,6 +133,7 @@ void CZubView::UpdatePageBorder(BOOL bClientEdge) {
 
 void CZubView::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
+  if (m_pPreview != nullptr) m_pPreview->SetSize(GetRect());
   const wxSize client = GetClientSize();
   if (HasPageWindow()) {
     m_page.SetSize(0, 0, client.x, client.y);

@@ -19,6 +19,8 @@
 class CArchive;
 class CLabWnd;
 class CPageSpec;
+struct TCommandState;
+struct TViewState;
 
 class CZubView : public wxWindow, public CObject, public ILabPageHost, public IPageSerializer {
   VANTREL_DECLARE_SERIAL(CZubView)
@@ -68,9 +70,30 @@ class CZubView : public wxWindow, public CObject, public ILabPageHost, public IP
   BOOL HasPageWindow() const { return m_page.GetHandle() != nullptr; }
   CPageSpec* GetSpecialPage() const { return m_pSpecialPage; }
 
-  // The command of a window of the page (its print commands): until the
-  // view's command route exists, it goes to this hook.
+  // The command of a window of the page (its print commands) goes to this
+  // hook (the frame's command route); without one to the view's OnCommand.
   void SetPageCommandHook(std::function<void(UINT)> hook) { m_pageCommand = std::move(hook); }
+
+  // The view's commands (menu 128, the windows' menus and print commands):
+  // FALSE when `id` is not the view's. While a preview stands in the
+  // view's place they are disabled and do nothing.
+  BOOL OnCommand(UINT id);
+  BOOL OnUpdateCommand(UINT id, TCommandState* state);
+  // The command state of the application and the page for command `id`.
+  TViewState GetViewState(UINT id);
+
+  // Printing and preview in the print mode (0 chart, 1 table, 2 the page's
+  // snapshot) the last print or preview command left.
+  int GetPrintMode() const { return m_nPrintMode; }
+  // A preview panel in the view's place in its parent (the view hidden);
+  // FALSE, with string 61705, when it cannot start.
+  BOOL StartPreview();
+  // The preview standing in for the view; null when none.
+  wxWindow* GetPreview() const { return m_pPreview; }
+  // The print dialog and the printer (app/gui/LabPrintout.h) in the current
+  // mode; the table through its sheet. FALSE when nothing was printed.
+  BOOL PrintInMode();
+  BOOL PrintTable();
 
   // The largest window count of one kind a page is offered to take.
   static constexpr int kMaxWindowsOfKind = 6;
@@ -85,6 +108,7 @@ class CZubView : public wxWindow, public CObject, public ILabPageHost, public IP
   BOOL m_bPreview = FALSE;
   int m_nPrintMode = 0;
   BOOL m_bClientEdge = TRUE;
+  wxWindow* m_pPreview = nullptr;
   std::vector<BYTE> m_snapshot;
   std::function<void(UINT)> m_pageCommand;
 };

@@ -40,7 +40,10 @@ class CChart2D {
   void SetDrawingSuspended(BOOL b) { m_pControl->SetDrawingSuspended(b); }      // put 6
   void SetBorder(BOOL b) { m_pControl->SetBorder(b); }                          // put 13
   BOOL LoadSettings(const std::string& path) { return m_pControl->LoadSettings(path); }  // call 14
-  BOOL Print(wxDC& dc, LONG x, LONG y, LONG cx, LONG cy) { return m_pControl->Print(dc, x, y, cx, cy); }  // call 17
+  // `scale`: the context's pixels per screen pixel (0: from its resolution).
+  BOOL Print(wxDC& dc, LONG x, LONG y, LONG cx, LONG cy, double scale = 0) {  // call 17
+    return m_pControl->Print(dc, x, y, cx, cy, scale);
+  }
   BOOL CopyToClipboard() { return m_pControl->CopyToClipboard(); }              // call 19
   BOOL SavePicture(const std::string& path) { return m_pControl->SavePicture(path); }  // call 20
 

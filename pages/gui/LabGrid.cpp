@@ -734,14 +734,22 @@ void CLabGrid::ExportToExcel() {
   ExportToFile(path.c_str());
 }
 
-BOOL CLabGrid::PrintTable(wxDC* printerDC) {
+BOOL CLabGrid::PrintTable(wxDC* printerDC, const wxPrintData* printData) {
   if (m_pSheet == nullptr) return FALSE;
   FillAllCells();
   TSheetPrintOptions options;
   m_pSheet->GetPrintOptions(options);
   options.printerDC = printerDC;
+  options.printData = printData;
   m_pSheet->SetPrintOptions(options);
-  return m_pSheet->Print("Print Grid");
+  const BOOL ok = m_pSheet->Print("Print Grid");
+  // The context and the data are the caller's and go after the job: the
+  // sheet measures its pages from the context while it holds one.
+  m_pSheet->GetPrintOptions(options);
+  options.printerDC = nullptr;
+  options.printData = nullptr;
+  m_pSheet->SetPrintOptions(options);
+  return ok;
 }
 
 void CLabGrid::ShowProperties() {

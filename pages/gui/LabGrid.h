@@ -95,8 +95,9 @@ class CLabGrid : public TSpread, private ISheetOwner {
   BOOL ExportToFile(const char* path);
 
   // Printing: every row filled, then the sheet prints under "Print Grid"
-  // through the printer context (null: the default printer).
-  BOOL PrintTable(wxDC* printerDC);
+  // through the printer context (null: the printer of `printData`, or the
+  // default printer). The sheet keeps neither afterwards.
+  BOOL PrintTable(wxDC* printerDC, const wxPrintData* printData = nullptr);
 
   static int GetRememberedColumn() { return s_nRememberedCol; }
   static void SetRememberedColumn(int col) { s_nRememberedCol = col; }

@@ -11,14 +11,8 @@
 
 int CSpreadPreviewView::s_nPages = 1;
 
-BOOL CSpreadPreviewView::Create(wxWindow* parent, CLabGrid* grid, CloseProc onClose,
-                                StatusProc onStatus) {
-  if (grid == nullptr || grid->GetSheet() == nullptr) return FALSE;
-  if (!wxPanel::Create(parent, wxID_ANY)) return FALSE;
-  m_grid = grid;
-  m_onClose = std::move(onClose);
-  m_onStatus = std::move(onStatus);
-  wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
+wxSizer* PreviewCommandRow(wxWindow* parent, std::map<UINT, wxButton*>& buttons, std::function<void(UINT)> run) {
+  wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
   const struct {
     UINT id;
     UINT text;
@@ -29,11 +23,30 @@ BOOL CSpreadPreviewView::Create(wxWindow* parent, CLabGrid* grid, CloseProc onCl
       {ID_PREVIEW_CLOSE, IDS_PREVIEW_CLOSE},
   };
   for (const auto& b : kButtons) {
-    wxButton* button = new wxButton(this, wxID_ANY, ToWx(LoadStr(b.text)));
-    button->Bind(wxEVT_BUTTON, [this, id = b.id](wxCommandEvent&) { ExecuteCommand(id); });
-    buttons->Add(button, 0, wxALL, 3);
-    m_buttons[b.id] = button;
+    wxButton* button = new wxButton(parent, wxID_ANY, ToWx(LoadStr(b.text)));
+    button->Bind(wxEVT_BUTTON, [run, id = b.id](wxCommandEvent&) { run(id); });
+    row->Add(button, 0, wxALL, 3);
+    buttons[b.id] = button;
   }
+  return row;
+}
+
+void UpdatePreviewCommandRow(const std::map<UINT, wxButton*>& buttons, const TTablePreviewState& state) {
+  for (const auto& [id, button] : buttons) {
+    const TTablePreviewCommandUI ui = TablePreviewCommandUI(state, id);
+    button->Enable(ui.bEnabled != FALSE);
+    if (!ui.text.empty()) button->SetLabel(ToWx(ui.text));
+  }
+}
+
+BOOL CSpreadPreviewView::Create(wxWindow* parent, CLabGrid* grid, CloseProc onClose,
+                                StatusProc onStatus) {
+  if (grid == nullptr || grid->GetSheet() == nullptr) return FALSE;
+  if (!wxPanel::Create(parent, wxID_ANY)) return FALSE;
+  m_grid = grid;
+  m_onClose = std::move(onClose);
+  m_onStatus = std::move(onStatus);
+  wxSizer* buttons = PreviewCommandRow(this, m_buttons, [this](UINT id) { ExecuteCommand(id); });
   m_preview = new CSheetPreview(this, IDC_PREVIEW);
   wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
   top->Add(buttons, 0, wxEXPAND);
@@ -69,11 +82,7 @@ void CSpreadPreviewView::ShowPage() {
 }
 
 void CSpreadPreviewView::UpdateCommands() {
-  for (auto& [id, button] : m_buttons) {
-    const TTablePreviewCommandUI ui = TablePreviewCommandUI(m_state, id);
-    button->Enable(ui.bEnabled != FALSE);
-    if (!ui.text.empty()) button->SetLabel(ToWx(ui.text));
-  }
+  UpdatePreviewCommandRow(m_buttons, m_state);
   Layout();
 }
 

@@ -15,6 +15,14 @@
 class CLabGrid;
 class CSheetPreview;
 class wxButton;
+class wxSizer;
+
+// The preview's row of commands (print, next and previous page, one or two
+// pages, zoom in and out, close) as buttons of `parent`, each running
+// `run` with its command; `buttons` gets them by command.
+wxSizer* PreviewCommandRow(wxWindow* parent, std::map<UINT, wxButton*>& buttons, std::function<void(UINT)> run);
+// Each button enabled, and the one-or-two-page text, from `state`.
+void UpdatePreviewCommandRow(const std::map<UINT, wxButton*>& buttons, const TTablePreviewState& state);
 
 class CSpreadPreviewView : public wxPanel {
  public:

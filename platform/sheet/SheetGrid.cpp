@@ -799,5 +799,5 @@ BOOL CSheetGrid::PrintPage(wxDC& dc, LONG page, const wxRect& rect) const {
 BOOL CSheetGrid::Print(const std::string& jobName) {
   if (IsCellEditControlEnabled()) DisableCellEditControl();
   CSheetPrintout printout(this, jobName);
-  return printout.Run(m_print.printerDC) ? TRUE : FALSE;
+  return printout.Run(m_print.printerDC, m_print.printData) ? TRUE : FALSE;
 }

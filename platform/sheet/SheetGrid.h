@@ -35,6 +35,8 @@ class ISheetOwner {
   virtual void OnSheetCommand(WORD code) = 0;
 };
 
+class wxPrintData;
+
 // The print options the callers read, change and give back.
 struct TSheetPrintOptions {
   LONG pageFrom = 0;  // 0: from the first page
@@ -42,6 +44,9 @@ struct TSheetPrintOptions {
   // The printer's context (from the printer dialog); null prints to the
   // default printer. Its page size and resolution set the paper.
   wxDC* printerDC = nullptr;
+  // Without a context: the printer and paper the print dialog chose (null:
+  // the toolkit's default printer).
+  const wxPrintData* printData = nullptr;
   // Paper in inches when there is no printer context; margins in inches.
   double paperWidth = 8.27, paperHeight = 11.69;
   double marginLeft = 1.0, marginTop = 1.0, marginRight = 1.0, marginBottom = 1.0;

@@ -44,9 +44,10 @@ bool CSheetPrintout::OnPrintPage(int page) {
   return m_sheet->PrintPage(*dc, page, rect) != FALSE;
 }
 
-bool CSheetPrintout::Run(wxDC* printerDC) {
+bool CSheetPrintout::Run(wxDC* printerDC, const wxPrintData* printData) {
   if (!printerDC) {
     wxPrintDialogData data;
+    if (printData != nullptr) data.SetPrintData(*printData);
     wxPrinter printer(&data);
     return printer.Print(nullptr, this, false);
   }

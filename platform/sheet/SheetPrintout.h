@@ -1,7 +1,7 @@
 // The sheet as a wxPrintout: its pages, the options' page range, each page's
 // printable part inside the margins. Run prints through a given printer
-// context (the one from the printer dialog) or, without one, to the default
-// printer.
+// context (the one from the printer dialog) or, without one, to the printer
+// of the dialog's print data (the default printer without it).
 #pragma once
 #include <wx/print.h>
 
@@ -13,7 +13,7 @@ class wxDC;
 class CSheetPrintout : public wxPrintout {
  public:
   CSheetPrintout(const CSheetGrid* sheet, const std::string& jobName);
-  bool Run(wxDC* printerDC);
+  bool Run(wxDC* printerDC, const wxPrintData* printData = nullptr);
 
   void OnPreparePrinting() override;
   bool HasPage(int page) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScreenCase.h"
+#include "ScreenPage.h"
 #include "app/GlobalObjects.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
@@ -31,12 +32,8 @@ class CScreenTimeSettings : public ITimeSettings {
   double GetTimeSpan() const override { return 10.0; }
 };
 
-struct TScreenColumns {
-  CDataItem* time;
-  CDataItem* sensors[3];
-};
+}  // namespace
 
-// A recording of ten seconds: time, force, speed and pressure.
 TScreenColumns Recording() {
   static CScreenTimeSettings settings;
   static CTimeSettingsScope scope(&settings);
@@ -70,12 +67,8 @@ TScreenColumns Recording() {
   return c;
 }
 
-// A page over the frame's client area with `meters`, `grids` and `charts`
-// windows over the recording.
-wxWindow* MakePage(wxFrame* frame, int meters, int grids, int charts) {
+void FillScreenPage(CLabPage* page, int meters, int grids, int charts) {
   const TScreenColumns c = Recording();
-  auto* page = new CLabPage;
-  page->CreatePage(frame, wxRect(wxPoint(0, 0), frame->GetClientSize()), 0);
   for (int i = 0; i < grids; ++i) {
     CLabGrid* grid = page->AddGrid(0);
     for (CDataItem* item : grid->GetItems()) grid->ShowItem(item, FALSE);
@@ -89,6 +82,16 @@ wxWindow* MakePage(wxFrame* frame, int meters, int grids, int charts) {
     chart->ShowYItem(c.sensors[i % 3], TRUE);
   }
   for (int i = 0; i < meters; ++i) page->AddMeter(1)->SetDataItem(c.sensors[i % 3]);
+}
+
+namespace {
+
+// A page over the frame's client area with `meters`, `grids` and `charts`
+// windows over the recording.
+wxWindow* MakePage(wxFrame* frame, int meters, int grids, int charts) {
+  auto* page = new CLabPage;
+  page->CreatePage(frame, wxRect(wxPoint(0, 0), frame->GetClientSize()), 0);
+  FillScreenPage(page, meters, grids, charts);
   return frame;
 }
 

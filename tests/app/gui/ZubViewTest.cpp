@@ -14,7 +14,19 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/gui/LabPreviewView.h"
+#include "app/gui/LabPrintout.h"
+#include "app/gui/WidgetPicture.h"
 #include "app/gui/ZubView.h"
+#include "app/ViewRules.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/SpreadPreview.h"
+#include "pages/LabWndRules.h"
+#include "platform/sheet/SheetGrid.h"
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <cmath>
 #include "data/SensorCodes.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabSplitterWnd.h"
@@ -227,6 +239,246 @@ TEST_F(ZubViewTest, ModeFourShowsTheGeigerCounterAndLeavingItShowsThePageUnchang
     for (CLabWnd* w : m_view->GetPage().GetWindows(kind)) after.push_back(w);
   EXPECT_EQ(after, before);
   for (wxWindow* w : after) EXPECT_TRUE(w->IsShownOnScreen());
+}
+
+
+// ---- printing and preview -------------------------------------------------------
+
+// The print service of the tests: each job printed into a white bitmap of
+// `m_paper` at the screen's resolution (so a screen pixel is a printed one).
+class ZubViewPrintTest : public ZubViewTest {
+ protected:
+  void SetUp() override {
+    ZubViewTest::SetUp();
+    if (IsSkipped()) return;
+    SetPrintService([this](wxWindow*, TPrintJob& job) { return PrintIntoBitmap(job); });
+    // Ten seconds of a recording on the live group's columns: time and one
+    // sensor.
+    std::vector<double> times, values;
+    for (int i = 0; i <= 200; ++i) {
+      times.push_back(i * 0.05);
+      values.push_back(std::sin(i * 0.08) * 3.0);
+    }
+    CDataItem* sensor = AddColumn(DT_SENSOR, "F", "N", TRUE);
+    m_group->GetItem(0)->AssignValues(times);
+    sensor->AssignValues(values);
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    SetPrintService(nullptr);
+    if (m_group != nullptr) m_group->GetItem(0)->AssignValues({});
+    ZubViewTest::TearDown();
+  }
+  BOOL PrintIntoBitmap(TPrintJob& job) {
+    ++m_nJobs;
+    m_printed = wxBitmap(m_paper.x, m_paper.y, 24);
+    wxMemoryDC dc(m_printed);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (job.printout != nullptr) return PrintOnContext(*job.printout, dc, wxGetDisplayPPI());
+    m_offered = {job.minPage, job.maxPage};
+    return job.printTable(m_range.first, m_range.second, &dc, nullptr);
+  }
+  wxImage Printed() const { return m_printed.ConvertToImage(); }
+  // The page's windows drawn, the view at `size`.
+  void Settle(wxSize size = wxSize(900, 700)) {
+    m_frame->SetClientSize(size);
+    m_view->SetSize(size);
+    wxtest::RunLoop(60);
+  }
+  static int DarkPixels(const wxImage& image, const wxRect& rect) {
+    int dark = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+      for (int x = rect.x; x < rect.GetRight(); ++x) dark += image.GetRed(x, y) < 160;
+    return dark;
+  }
+  static void Click(wxButton* button) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsEnabled());
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+  }
+
+  wxSize m_paper{1000, 1000};
+  wxBitmap m_printed;
+  int m_nJobs = 0;
+  std::pair<int, int> m_offered{0, 0};
+  std::pair<int, int> m_range{0, 0};
+};
+
+TEST_F(ZubViewPrintTest, TheChartPrintsItselfIntoTheShrunkPageThroughThePrintout) {
+  ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_CHART), nullptr);
+  Settle();
+  TCommandState state;
+  ASSERT_TRUE(m_view->OnUpdateCommand(ID_FRAME_PRINTCHART, &state));
+  EXPECT_TRUE(state.bEnabled);
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PRINTCHART));
+  EXPECT_EQ(m_view->GetPrintMode(), PRINT_MODE_CHART);
+  ASSERT_EQ(m_nJobs, 1);
+
+  // The chart's own print into the page less a twentieth on each side.
+  wxBitmap expected(m_paper.x, m_paper.y, 24);
+  {
+    wxMemoryDC dc(expected);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    CLabChart* chart = m_view->GetPage().GetActiveChart(TRUE);
+    ASSERT_TRUE(chart->GetChart().Print(dc, 50, 50, 900, 900));
+  }
+  const wxImage printed = Printed();
+  const wxImage want = expected.ConvertToImage();
+  EXPECT_GT(DarkPixels(printed, wxRect(50, 50, 900, 900)), 2000);
+  EXPECT_EQ(DarkPixels(printed, wxRect(0, 0, 1000, 48)), 0);
+  EXPECT_EQ(DarkPixels(printed, wxRect(0, 952, 1000, 48)), 0);
+  int differing = 0;
+  for (int y = 0; y < m_paper.y; ++y)
+    for (int x = 0; x < m_paper.x; ++x) differing += printed.GetRed(x, y) != want.GetRed(x, y);
+  EXPECT_EQ(differing, 0);
+
+  // No chart on the page: disabled.
+  m_view->GetPage().DestroyAllWindows();
+  ASSERT_TRUE(m_view->OnUpdateCommand(ID_FRAME_PRINTCHART, &state));
+  EXPECT_FALSE(state.bEnabled);
+}
+
+TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintAgain) {
+  ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_CHART), nullptr);
+  ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_GRID), nullptr);
+  ASSERT_NE(m_view->AddPageWindow(PAGE_KIND_METER), nullptr);
+  Settle();
+  // The page as the toolkit draws it, before the preview hides it.
+  const wxImage drawn = DrawWidget(m_view);
+  ASSERT_TRUE(drawn.IsOk());
+  ASSERT_TRUE(m_view->OnCommand(ID_PREVIEW_PAGE));
+  EXPECT_EQ(m_view->GetPrintMode(), PRINT_MODE_PAGE);
+  auto* preview = dynamic_cast<CLabPreviewView*>(m_view->GetPreview());
+  ASSERT_NE(preview, nullptr);
+  wxtest::RunLoop(40);
+  EXPECT_FALSE(m_view->IsShown());
+  EXPECT_TRUE(preview->IsShown());
+  EXPECT_EQ(preview->GetParent(), m_view->GetParent());
+  EXPECT_EQ(preview->GetRect(), m_view->GetRect());
+  EXPECT_FALSE(preview->GetButton(ID_PREVIEW_NEXT)->IsEnabled());
+  // While the preview stands in for it the view's commands are off.
+  TCommandState state;
+  ASSERT_TRUE(m_view->OnUpdateCommand(ID_ADD_TABLE, &state));
+  EXPECT_FALSE(state.bEnabled);
+
+  // The snapshot is the page as drawn: 900 by 700.
+  const wxImage snapshot = DibToImage(m_view->GetSnapshot());
+  ASSERT_TRUE(snapshot.IsOk());
+  ASSERT_EQ(snapshot.GetSize(), wxSize(900, 700));
+  ASSERT_EQ(drawn.GetSize(), snapshot.GetSize());
+
+  Click(preview->GetButton(ID_PREVIEW_PRINT));
+  EXPECT_EQ(m_view->GetPreview(), nullptr);
+  EXPECT_TRUE(m_view->IsShown());
+  ASSERT_EQ(m_nJobs, 1);
+  // 1000 less 50 on each side: the width fills at 900 and the height of
+  // 700 is centred in 900.
+  auto expectSnapshotPrinted = [&](const char* when) {
+    const wxImage printed = Printed();
+    int differing = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 900; ++x)
+        for (int c = 0; c < 3; ++c)
+          differing += std::abs(printed.GetData()[3 * ((150 + y) * 1000 + 50 + x) + c] -
+                                snapshot.GetData()[3 * (y * 900 + x) + c]) > 2;
+    EXPECT_EQ(differing, 0) << when;
+    EXPECT_EQ(DarkPixels(printed, wxRect(0, 0, 1000, 149)), 0) << when;
+    EXPECT_EQ(DarkPixels(printed, wxRect(0, 851, 1000, 149)), 0) << when;
+  };
+  expectSnapshotPrinted("from the preview");
+  int differing = 0;
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 900; ++x) differing += snapshot.GetRed(x, y) != drawn.GetRed(x, y);
+  EXPECT_LT(differing, 900 * 700 / 50) << "the snapshot is the page's drawing";
+
+  wxtest::RunLoop(30);
+  EXPECT_EQ(GetPreviewCovered(preview), nullptr);
+  ASSERT_TRUE(m_view->OnCommand(ID_FILE_PRINT));
+  ASSERT_EQ(m_nJobs, 2);
+  expectSnapshotPrinted("printed again");
+}
+
+TEST_F(ZubViewPrintTest, TablePreviewOpensInTheViewsPlaceAndClosesBackToIt) {
+  CLabWnd* table = m_view->AddPageWindow(PAGE_KIND_GRID);
+  ASSERT_NE(table, nullptr);
+  Settle();
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PREVIEWGRID));
+  auto* preview = dynamic_cast<CSpreadPreviewView*>(m_view->GetPreview());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetGrid(), table);
+  EXPECT_FALSE(m_view->IsShown());
+  EXPECT_EQ(preview->GetRect(), m_view->GetRect());
+  const LONG pages = preview->GetState().nPageCount;
+  EXPECT_GE(pages, 2);
+
+  preview->ExecuteCommand(ID_PREVIEW_CLOSE);
+  EXPECT_TRUE(m_view->IsShown());
+  EXPECT_EQ(m_view->GetPreview(), nullptr);
+  wxtest::RunLoop(30);
+  EXPECT_EQ(m_frame->GetChildren().IndexOf(preview), wxNOT_FOUND);
+
+  // Its print button: the preview closes and the table's print dialog
+  // offers all its pages; the chosen range is the job's only.
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PREVIEWGRID));
+  preview = dynamic_cast<CSpreadPreviewView*>(m_view->GetPreview());
+  ASSERT_NE(preview, nullptr);
+  m_range = {2, 2};
+  preview->ExecuteCommand(ID_PREVIEW_PRINT);
+  EXPECT_TRUE(m_view->IsShown());
+  ASSERT_EQ(m_nJobs, 1);
+  EXPECT_EQ(m_offered, std::make_pair(1, static_cast<int>(pages)));
+  EXPECT_EQ(m_view->GetPrintMode(), PRINT_MODE_TABLE);
+  EXPECT_GT(DarkPixels(Printed(), wxRect(0, 0, 1000, 1000)), 500);
+  TSheetPrintOptions options;
+  static_cast<CLabGrid*>(table)->GetSheet()->GetPrintOptions(options);
+  EXPECT_EQ(options.pageFrom, 0);
+  EXPECT_EQ(options.pageTo, 0);
+  EXPECT_EQ(options.printerDC, nullptr);
+  EXPECT_EQ(static_cast<CLabGrid*>(table)->GetSheet()->GetPrintPageCount(), pages);
+  wxtest::RunLoop(30);
+
+  // Without a table the preview cannot start.
+  m_view->GetPage().DestroyAllWindows();
+  const std::size_t shown = m_messages.GetShown().size();
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PREVIEWGRID));
+  EXPECT_EQ(m_view->GetPreview(), nullptr);
+  EXPECT_TRUE(m_view->IsShown());
+  ASSERT_EQ(m_messages.GetShown().size(), shown + 1);
+  EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_COMMAND_FAILED));
+}
+
+TEST_F(ZubViewPrintTest, WindowsPrintCommandsReachTheViewOrTheFramesRoute) {
+  CLabWnd* chart = m_view->AddPageWindow(PAGE_KIND_CHART);
+  ASSERT_NE(chart, nullptr);
+  Settle();
+  // Without a route of the frame the page's command is the view's.
+  m_view->GetPage().SendFrameCommand(ID_FRAME_PRINTCHART);
+  EXPECT_EQ(m_nJobs, 1);
+  std::vector<UINT> routed;
+  m_view->SetPageCommandHook([&routed](UINT id) { routed.push_back(id); });
+  m_view->GetPage().SendFrameCommand(ID_FRAME_PREVIEWCHART);
+  EXPECT_EQ(routed, std::vector<UINT>{ID_FRAME_PREVIEWCHART});
+  EXPECT_EQ(m_view->GetPreview(), nullptr);
+  m_view->SetPageCommandHook(nullptr);
+
+  // The auto modes by the view's commands, checked as the chart has them.
+  TCommandState state;
+  static_cast<CLabChart*>(chart)->SetAutoMode(0);
+  ASSERT_TRUE(m_view->OnCommand(ID_VIEW_AUTOSCROLL));
+  EXPECT_EQ(static_cast<CLabChart*>(chart)->GetAutoMode(), 1);
+  ASSERT_TRUE(m_view->OnUpdateCommand(ID_VIEW_AUTOSCROLL, &state));
+  EXPECT_TRUE(state.bChecked);
+  ASSERT_TRUE(m_view->OnCommand(ID_CHART_AUTOGROW));
+  EXPECT_EQ(static_cast<CLabChart*>(chart)->GetAutoMode(), 2);
+  ASSERT_TRUE(m_view->OnUpdateCommand(ID_VIEW_AUTOSCROLL, &state));
+  EXPECT_FALSE(state.bChecked);
+  // Not the view's.
+  EXPECT_FALSE(m_view->OnCommand(57600));
+  EXPECT_FALSE(m_view->OnUpdateCommand(57600, &state));
 }
 
 }  // namespace
