@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/DocumentFile.h"
 #include "app/NewExperimentRules.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     lost = true;
   });
   std::string error;
+  // This program has no window classes: the pages' records are read back
+  // under their names.
+  RegisterTemplateWindowClasses();
   if (!StartTemplateModel(argv[2], &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -57,7 +61,15 @@ int main(int argc, char** argv) {
         code = 1;
         continue;
       }
-      const TDocFileResult saved = doc.SaveFile(programDir + "/" + relative + ".kavo", pages);
+      // Read back in its own language before it is written: what the
+      // program changes on reading (the English interface's column font)
+      // is in the file, so an opened template saves its own bytes.
+      std::vector<BYTE> bytes;
+      TDocFileResult saved = doc.StoreToBytes(pages, &bytes);
+      CDocumentFile reread;
+      CTemplatePages rereadPages;
+      if (saved.bOk) saved = reread.LoadFromBytes(bytes.data(), bytes.size(), rereadPages);
+      if (saved.bOk) saved = reread.SaveFile(programDir + "/" + relative + ".kavo", rereadPages);
       if (!saved.bOk) {
         std::fprintf(stderr, "%s: %s\n", relative.c_str(), saved.GetMessage().c_str());
         code = 1;

@@ -7,6 +7,7 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
+#include "app/FrameLink.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "app/base/StringTable.h"
@@ -121,6 +122,29 @@ bool BuildPage(const TPageSpec& spec, bool english, double span, CTemplatePage& 
   return true;
 }
 
+// The main window as the controller and the application see it: there is
+// one, so a sampling mode made current is announced and the live time
+// column takes its decimals and span, as in the program; it does nothing
+// else.
+class CQuietFrame : public IMainFrameLink {
+ public:
+  BOOL IsEnabled() override { return FALSE; }
+  void EnableRefreshTimer(BOOL) override {}
+  void StartStopTimer() override {}
+  void UpdateFrameTitle() override {}
+  BOOL HasActiveView() override { return FALSE; }
+  ILabPageLink* GetActivePage() override { return nullptr; }
+  ILabPageLink* CreateActivePage() override { return nullptr; }
+  void SetSpecialMode(int, int) override {}
+  void RunInputDialog(int) override {}
+  BOOL RunNewExperimentDialog(std::string*) override { return FALSE; }
+  void DestroyReplayWindow() override {}
+  BOOL OpenFirstCollector() override { return FALSE; }
+  void CloseCollector() override {}
+};
+
+CQuietFrame g_quietFrame;
+
 }  // namespace
 
 bool StartTemplateModel(const std::string& sensorTablePath, std::string* error) {
@@ -128,6 +152,7 @@ bool StartTemplateModel(const std::string& sensorTablePath, std::string* error) 
   if (!theSensorInfoTable.LoadFile(sensorTablePath) || theSensorInfoTable.GetSize() == 0)
     return Fail(error, "cannot read the sensor table " + sensorTablePath);
   SetAcquisitionApp(&theApp);
+  theApp.SetMainFrame(&g_quietFrame);
   theCollectManager.Initialize();
   theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
   return true;
@@ -136,6 +161,7 @@ bool StartTemplateModel(const std::string& sensorTablePath, std::string* error) 
 void StopTemplateModel() {
   theCollectManager.Reset();
   theDataManager.RemoveAll();
+  theApp.SetMainFrame(nullptr);
   SetAcquisitionApp(nullptr);
   SetInterfaceEnglish(false);
   theSensorInfoTable.RemoveAll();
@@ -158,7 +184,6 @@ bool BuildTemplate(const TTemplateSpec& spec, bool english, CDocumentFile& doc,
       return Fail(error, "sensor type " + std::to_string(spec.sensors[i]) + " refused: " + message);
     CDataItem* column = theCollectManager.GetSensorAt(index)->GetDataItem();
     if (column == nullptr) return Fail(error, "a sensor without its column");
-    if (english && i < spec.columnNamesEn.size()) column->SetDescription(spec.columnNamesEn[i]);
   }
   if (!ApplyMode(spec, error)) return false;
 

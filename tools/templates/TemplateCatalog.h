@@ -1,7 +1,7 @@
 // The experiments the program ships templates for, in both interface
 // languages: the lab type (the line of the template root's "sequence.txt"),
-// the file names, the sensors with their columns' English descriptions, the
-// sampling settings and the pages a teacher would set up for the lesson.
+// the file names, the sensors (their columns are named by the sensor-type
+// table, as when the user adds them), the sampling settings and the pages a teacher would set up for the lesson.
 // Each template's guide is written from the texts of tools/make_guides.py,
 // found by the template's key.
 #pragma once
@@ -40,7 +40,6 @@ struct TTemplateSpec {
   const char* nameZh;
   const char* nameEn;
   std::vector<int> sensors;               // type codes, CH1 first
-  std::vector<const char*> columnNamesEn;  // English descriptions, per sensor
   ETemplateMode mode = ETemplateMode::kFixedRate;
   double dRate = 0;       // points per second (fixed rate and photogate); 0: the sensors' own
   double dSpan = 0;       // seconds (fixed rate); 0: the sensors' own
