@@ -10,7 +10,7 @@
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors
-                RESULT_VARIABLE rc TIMEOUT 120)
+                RESULT_VARIABLE rc TIMEOUT 600)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc}): ${errors}")
 endif()

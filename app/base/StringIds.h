@@ -433,6 +433,15 @@ constexpr UINT IDS_FILE_OPEN_ERROR = 9600;           // the file cannot be opene
 constexpr UINT IDS_FILE_OUT_OF_MEMORY = 9601;        // no memory to read the file
 constexpr UINT IDS_PASSWORD_NOT_REPRESENTABLE = 9602;  // a password the file cannot hold
 constexpr UINT IDS_PASSWORD_NO_RANDOM = 9603;        // no salt: the random source failed
+constexpr UINT IDS_OPEN_WHILE_RECORDING = 430;       // opening refused while recording
+constexpr UINT IDS_CLEAR_COLLECTED_QUESTION = 431;   // manual mode: clear the sampled data?
+constexpr UINT IDS_UNTITLED_PAGE = 438;              // "未命名页面": a new page view's window title
+constexpr UINT IDS_UNTITLED_TEMPLATE = 439;          // "未命名实验": a template without a name
+constexpr UINT IDS_SAVE_CHANGES = 9604;              // "%s" the title: the save-changes question
+constexpr UINT IDS_KAVO_FILTER = 9605;               // the file dialogs' filter name
+constexpr UINT IDS_ALL_FILES_FILTER = 9606;
+constexpr UINT IDS_OPEN_CAPTION = 9607;              // the open dialog's title
+constexpr UINT IDS_SAVE_AS_CAPTION = 9608;           // the save-as dialog's title
 // Experiment pages.
 constexpr UINT IDS_NEW_PAGE_NAME = 433;            // "实验页": the add-page dialog's proposed name
 constexpr UINT IDS_PAGE_NAME = 444;                // "实验页面": a page view's first name

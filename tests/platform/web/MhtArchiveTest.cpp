@@ -151,6 +151,9 @@ struct TBadCase {
   const char* name;
   std::string archive;
   EMhtError error;
+  // When set, the archive is one page of that many bytes, made in the test
+  // itself: the table is built in every process that lists or runs a case.
+  std::size_t pageBytes = 0;
 };
 
 std::vector<TBadCase> BadCases() {
@@ -186,8 +189,7 @@ std::vector<TBadCase> BadCases() {
   cases.push_back({"NestedTooDeep", deep, EMhtError::Broken});
   // No encoding grows, so the unpacked bound stands behind the archive
   // bound; the decoders' limit is shown on its own below.
-  cases.push_back({"ArchiveTooLarge", Archive({{"Content-Type: text/html\r\n", std::string(CMhtArchive::kMaxArchiveBytes, 'x')}}),
-                   EMhtError::ArchiveTooLarge});
+  cases.push_back({"ArchiveTooLarge", std::string(), EMhtError::ArchiveTooLarge, CMhtArchive::kMaxArchiveBytes});
   return cases;
 }
 
@@ -195,7 +197,10 @@ class MhtBadArchiveTest : public MhtArchiveTest, public testing::WithParamInterf
 
 TEST_P(MhtBadArchiveTest, FailsAndLeavesNothing) {
   CMhtArchive archive;
-  EXPECT_FALSE(archive.UnpackBytes(GetParam().archive, Tmp()));
+  const std::string bytes = GetParam().pageBytes
+      ? Archive({{"Content-Type: text/html\r\n", std::string(GetParam().pageBytes, 'x')}})
+      : GetParam().archive;
+  EXPECT_FALSE(archive.UnpackBytes(bytes, Tmp()));
   EXPECT_EQ(archive.GetError(), GetParam().error) << MhtErrorName(archive.GetError()) << ": " << archive.GetErrorDetail();
   EXPECT_FALSE(archive.GetErrorDetail().empty());
   EXPECT_TRUE(archive.GetFolder().empty());

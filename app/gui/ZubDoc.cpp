@@ -1,0 +1,492 @@
+#include "app/gui/ZubDoc.h"
+
+#include <wx/filedlg.h>
+#include <wx/filehistory.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "acquisition/CollectManager.h"
+#include "acquisition/ModeCodes.h"
+#include "acquisition/handlers/Handler.h"
+#include "app/FrameRules.h"
+#include "app/WordReport.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/gui/GuiText.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/ZubView.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/gui/DataManagerDlg.h"
+#include "pages/gui/ReplayWindow.h"
+#include "pages/gui/PageSpec.h"
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/Format.h"
+#include "platform/win/Profile.h"
+
+namespace {
+
+constexpr char kRecentSection[] = "Recent File List";
+
+bool EndsWithKavo(const std::string& name) {
+  static constexpr char kExt[] = ".kavo";
+  constexpr std::size_t n = sizeof kExt - 1;
+  if (name.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = name[name.size() - n + i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != kExt[i]) return false;
+  }
+  return true;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+CZubDoc::CZubDoc() : m_recent(std::make_unique<wxFileHistory>(kRecentFileCount, ID_FILE_MRU_FIRST)) {}
+
+CZubDoc::~CZubDoc() {
+  if (theApp.GetActiveDocument() == this) theApp.SetActiveDocument(nullptr);
+  SetLabReportSource(nullptr);
+  m_pReport.reset();
+  // The views went with the frame's window; nothing of them is touched.
+  m_views.clear();
+  m_pCurView = nullptr;
+  theCollectManager.Reset();
+  theDataManager.RemoveAll();
+}
+
+void CZubDoc::AttachFrame(CMainFrame* frame) {
+  m_pFrame = frame;
+  if (frame == nullptr) {
+    m_views.clear();
+    m_pCurView = nullptr;
+  }
+}
+
+// ---- path and title -------------------------------------------------------------
+
+void CZubDoc::SetPathName(const std::string& path, BOOL bAddToRecent) {
+  m_strPath = path;
+  SetTitle(FileNameOf(path));
+  if (bAddToRecent && !path.empty()) {
+    m_recent->AddFileToHistory(ToWx(path));
+    SaveRecentFiles();
+    if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
+  }
+}
+
+void CZubDoc::SetTitle(const std::string& title) {
+  m_strTitle = title;
+  UpdateFrameTitle();
+}
+
+void CZubDoc::MakeUntitled() {
+  m_strPath.clear();
+  SetTitle(std::string());
+}
+
+void CZubDoc::UpdateFrameTitle() {
+  if (m_pFrame != nullptr) m_pFrame->UpdateFrameTitle();
+}
+
+// ---- lifecycle ----------------------------------------------------------------
+
+void CZubDoc::DeleteContents() { CDocumentFile::EmptyContents(*this); }
+
+BOOL CZubDoc::OnNewDocument() {
+  DeleteContents();
+  m_strPath.clear();
+  SetModifiedFlag(FALSE);
+  if (!m_pReport) m_pReport = std::make_unique<CWordReport>();
+  CDocumentFile::NewContents();
+  return TRUE;
+}
+
+BOOL CZubDoc::OnOpenDocument(const std::string& path) {
+  ::DestroyReplayWindow();
+  if (theApp.IsCollecting()) {
+    ShowMessage(IDS_OPEN_WHILE_RECORDING, MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  const int resetsBefore = m_nResets;
+  TDocFileResult result;
+  {
+    wxBusyCursor busy;
+    result = m_file.OpenFile(path, *this);
+  }
+  if (!result.bOk) {
+    // A file that was read into the document left a new untitled
+    // experiment: it keeps neither the file's path (a later save would
+    // overwrite the file with an empty experiment) nor its version.
+    if (m_nResets != resetsBefore) {
+      MakeUntitled();
+      SetModifiedFlag(FALSE);
+    }
+    ShowMessageText(result.GetMessage(), MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CZubDoc::OnSaveDocument(const std::string& path) {
+  TDocFileResult result;
+  {
+    wxBusyCursor busy;
+    result = m_file.SaveFile(path, *this);
+  }
+  if (!result.bOk) {
+    ShowMessageText(result.GetMessage(), MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+void CZubDoc::OnCloseDocument() {
+  if (theApp.IsCollecting()) theCollectManager.StopCollect(0);
+  ::DestroyReplayWindow();
+  // No window is told of the deletions to come.
+  const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+    for (int i = (*g)->GetItemCount() - 1; i >= 0; --i) {
+      if (CDataItem* item = (*g)->GetItem(i)) item->RemoveAllObservers();
+    }
+  }
+  DeleteContents();
+  if (m_pFrame != nullptr) m_pFrame->Destroy();
+}
+
+std::string CZubDoc::TemplateTitle(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return LoadStr(IDS_UNTITLED_TEMPLATE);
+  std::string name = path.substr(slash + 1);
+  if (EndsWithKavo(name)) name.resize(name.size() - 5);
+  if (name.empty()) return LoadStr(IDS_UNTITLED_TEMPLATE);
+  return name;
+}
+
+void CZubDoc::OpenTemplate(const std::string& path) {
+  // Unsaved changes are offered for saving as before any other open.
+  if (!SaveModified()) return;
+  const BOOL opened = OnOpenDocument(path);
+  m_strPath.clear();
+  SetTitle(opened ? TemplateTitle(path) : std::string());
+}
+
+// ---- the file steps ---------------------------------------------------------------
+
+BOOL CZubDoc::NewDocument() {
+  if (!SaveModified()) return FALSE;
+  if (!OnNewDocument()) return FALSE;
+  MakeUntitled();
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CZubDoc::SaveModified() {
+  if (!IsModified()) return TRUE;
+  std::string name = m_strTitle.empty() ? LoadStr(IDS_UNTITLED_TITLE) : StripKavoExtension(m_strTitle);
+  const int answer = ShowMessageText(FormatString(LoadStr(IDS_SAVE_CHANGES).c_str(), name.c_str()),
+                                     MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return FALSE;
+  if (answer == IDNO) return TRUE;
+  return DoFileSave();
+}
+
+std::string CZubDoc::ChooseFile(BOOL bSave, const std::string& proposed) {
+  if (m_chooser) return m_chooser(bSave, proposed);
+  const wxString wildcard = WxStr(IDS_KAVO_FILTER) + "|*.kavo|" + WxStr(IDS_ALL_FILES_FILTER) + "|*";
+  const std::string folder = proposed.find('/') != std::string::npos ? proposed.substr(0, proposed.rfind('/')) : "";
+  wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), ToWx(folder),
+                      ToWx(FileNameOf(proposed)), wildcard,
+                      bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+  if (dialog.ShowModal() != wxID_OK) return std::string();
+  return FromWx(dialog.GetPath());
+}
+
+void CZubDoc::OnFileOpen() {
+  const std::string path = ChooseFile(FALSE, std::string());
+  if (!path.empty()) OpenDocumentFile(path);
+}
+
+BOOL CZubDoc::OpenDocumentFile(const std::string& path) {
+  if (!SaveModified()) return FALSE;
+  if (!OnOpenDocument(path)) return FALSE;
+  SetPathName(path, TRUE);
+  return TRUE;
+}
+
+BOOL CZubDoc::DoFileSave() {
+  if (m_strPath.empty()) return DoSaveAs();
+  return OnSaveDocument(m_strPath);
+}
+
+BOOL CZubDoc::DoSaveAs() {
+  std::string proposed = m_strPath;
+  if (proposed.empty()) {
+    proposed = m_strTitle.empty() ? LoadStr(IDS_UNTITLED_TITLE) : m_strTitle;
+    if (!EndsWithKavo(proposed)) proposed += ".kavo";
+  }
+  std::string path = ChooseFile(TRUE, proposed);
+  if (path.empty()) return FALSE;
+  if (!EndsWithKavo(path)) path += ".kavo";
+  if (!OnSaveDocument(path)) return FALSE;
+  SetPathName(path, TRUE);
+  return TRUE;
+}
+
+void CZubDoc::OnOpenRecentFile(int index) {
+  if (index < 0 || index >= static_cast<int>(m_recent->GetCount())) return;
+  const std::string path = FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index)));
+  if (!SaveModified()) return;
+  // A file that no longer opens leaves the list (a cancelled question
+  // above keeps it).
+  if (!OnOpenDocument(path)) {
+    if (index < static_cast<int>(m_recent->GetCount()) &&
+        FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index))) == path) {
+      m_recent->RemoveFileFromHistory(static_cast<size_t>(index));
+      SaveRecentFiles();
+      if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
+    }
+    return;
+  }
+  SetPathName(path, TRUE);
+}
+
+void CZubDoc::LoadRecentFiles() {
+  while (m_recent->GetCount() > 0) m_recent->RemoveFileFromHistory(0);
+  // File1 is the most recent: added last.
+  for (int i = kRecentFileCount; i >= 1; --i) {
+    const std::string path = GetProfileString(kRecentSection, FormatString("File%d", i));
+    if (!path.empty()) m_recent->AddFileToHistory(ToWx(path));
+  }
+  if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
+}
+
+void CZubDoc::SaveRecentFiles() {
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const std::string path =
+        i < static_cast<int>(m_recent->GetCount()) ? FromWx(m_recent->GetHistoryFile(static_cast<size_t>(i))) : "";
+    WriteProfileString(kRecentSection, FormatString("File%d", i + 1), path);
+  }
+}
+
+// ---- the page views ------------------------------------------------------------
+
+CZubView* CZubDoc::GetView(int index) const {
+  if (index < 0 || index >= GetViewCount()) return nullptr;
+  return m_views[static_cast<std::size_t>(index)];
+}
+
+int CZubDoc::FindView(const CZubView* view) const {
+  const auto it = std::find(m_views.begin(), m_views.end(), view);
+  return it == m_views.end() ? -1 : static_cast<int>(it - m_views.begin());
+}
+
+CZubView* CZubDoc::GetCurView() {
+  if (m_pCurView != nullptr && FindView(m_pCurView) >= 0) return m_pCurView;
+  m_pCurView = nullptr;
+  if (m_pFrame != nullptr && FindView(m_pFrame->GetActiveView()) >= 0) m_pCurView = m_pFrame->GetActiveView();
+  return m_pCurView;
+}
+
+int CZubDoc::GetCurPageIndex() { return FindView(GetCurView()); }
+
+CZubView* CZubDoc::CreatePageView() {
+  if (m_pFrame == nullptr) return nullptr;
+  auto* view = new CZubView;
+  const wxRect rect(wxPoint(0, 0), m_pFrame->GetClientSize());
+  if (!view->CreateView(m_pFrame, kFirstPaneId + GetViewCount(), rect, FALSE)) {
+    delete view;
+    return nullptr;
+  }
+  view->SetLabel(WxStr(IDS_UNTITLED_PAGE));
+  CMainFrame* frame = m_pFrame;
+  view->SetPageCommandHook([frame](UINT id) { frame->RouteCommand(id); });
+  m_views.push_back(view);
+  view->OnInitialUpdate();
+  return view;
+}
+
+void CZubDoc::ActivatePage(CZubView* view) {
+  if (m_pFrame == nullptr || view == nullptr || FindView(view) < 0) return;
+  CZubView* old = m_pFrame->GetActiveView();
+  if (view == old) {
+    m_pCurView = view;
+    return;
+  }
+  m_pFrame->SetActiveView(view);
+  m_pFrame->RecalcLayout();
+  if (old != nullptr) old->Hide();
+  view->Show();
+  view->Refresh();
+  m_pCurView = view;
+  UpdateFrameTitle();
+}
+
+void CZubDoc::RemoveView(CZubView* view) {
+  const int index = FindView(view);
+  if (index < 0) return;
+  m_views.erase(m_views.begin() + index);
+  if (m_pCurView == view) m_pCurView = nullptr;
+  if (m_pFrame != nullptr && m_pFrame->GetActiveView() == view) m_pFrame->SetActiveView(nullptr);
+}
+
+void CZubDoc::InsertView(CZubView* view, int index) {
+  if (view == nullptr || FindView(view) >= 0) return;
+  if (index < 0 || index > GetViewCount()) index = GetViewCount();
+  m_views.insert(m_views.begin() + index, view);
+}
+
+IPageSerializer* CZubDoc::GetPage(int index) {
+  CZubView* view = GetView(index);
+  if (view == nullptr) AfxThrowArchiveException(CArchiveException::generic, "no page view");
+  return view;
+}
+
+IPageSerializer* CZubDoc::CreatePage() {
+  CZubView* view = CreatePageView();
+  if (view == nullptr) AfxThrowArchiveException(CArchiveException::generic, "no page view");
+  return view;
+}
+
+void CZubDoc::ActivatePage(int index) { ActivatePage(GetView(index)); }
+
+void CZubDoc::ResetPages() {
+  ++m_nResets;
+  for (CZubView* view : m_views) view->OnUpdate(kHintDeleteContents);
+  if (m_views.empty()) return;
+  ActivatePage(m_views.front());
+  while (m_views.size() > 1) {
+    CZubView* last = m_views.back();
+    RemoveView(last);
+    last->Destroy();
+  }
+}
+
+// ---- the fan-out ------------------------------------------------------------------
+
+void CZubDoc::OnColumnAdded(CDataItem* item, INT_PTR hint) {
+  for (CZubView* view : m_views) view->GetPage().OnNewDataItem(item, hint);
+}
+
+void CZubDoc::OnStartCollect() {
+  if (theDataManager.GetGroupCount() > 0) {
+    CDataGroup* live = theDataManager.GetLiveGroup();
+    if (theCollectManager.GetMode() == SAMPLING_MANUAL) {
+      if (live->HasSampledData() &&
+          ShowMessage(IDS_CLEAR_COLLECTED_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        live->ClearSampledData();
+    } else {
+      live->ClearSampledData();
+    }
+  }
+  for (CZubView* view : m_views) {
+    if (CPageSpec* spec = view->GetSpecialPage())
+      spec->OnStartSampling();
+    else
+      view->GetPage().OnStartSampling();
+  }
+}
+
+void CZubDoc::OnRefreshTimer() {
+  CHandler* handler = theCollectManager.GetHandler();
+  const long rows = handler != nullptr ? handler->GetRowCount() : 0;
+  const BOOL slow = IsFastSamplingModeNow() ? FALSE : TRUE;
+  for (CZubView* view : m_views) {
+    if (CPageSpec* spec = view->GetSpecialPage())
+      spec->OnAppendData(rows, slow);
+    else
+      view->GetPage().OnAppendData(rows, slow);
+  }
+}
+
+void CZubDoc::SetReplayGroup(CDataGroup* group) {
+  for (CZubView* view : m_views) view->GetPage().OnReplayGroup(group);
+}
+
+void CZubDoc::ShowReplayRange(CDataGroup* group, long oldLastRow, long newLastRow) {
+  for (CZubView* view : m_views) view->GetPage().OnReplayStep(group, oldLastRow, newLastRow);
+}
+
+void CZubDoc::RemoveEmptyWindows() {
+  for (CZubView* view : m_views) view->GetPage().RemoveEmptyWindows();
+}
+
+void CZubDoc::AddColumnCommand() { RunConfigureData(); }
+
+void CZubDoc::RunConfigureData() {
+  if (!theApp.IsIdle()) return;
+  CDataManagerDlg dialog(m_pFrame);
+  dialog.ShowModal();
+}
+
+// ---- the lock -----------------------------------------------------------------------
+
+BOOL CZubDoc::SetPassword(const std::string& password) {
+  UINT error = 0;
+  if (m_file.SetPassword(password, &error)) return TRUE;
+  ShowMessage(error, MB_OK | MB_ICONWARNING);
+  return FALSE;
+}
+
+// ---- the report -----------------------------------------------------------------------
+
+TReportPlace CZubDoc::GetReportPlace() const {
+  TReportPlace place;
+  place.title = m_strTitle.empty() ? LoadStr(IDS_UNTITLED_TITLE) : m_strTitle;
+  place.documentPath = m_strPath;
+  place.documentsDir = FromWx(wxStandardPaths::Get().GetDocumentsDir());
+  place.templatePath = ReportTemplatePath(theApp.GetModuleDir());
+  return place;
+}
+
+ILabReport* CZubDoc::GetReport() {
+  if (!m_pReport) return nullptr;
+  if (!m_pReport->IsOpen() && !m_pReport->EnsureReport(GetReportPlace())) return nullptr;
+  return m_pReport->IsOpen() ? m_pReport.get() : nullptr;
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+BOOL CZubDoc::OnCommand(UINT id) {
+  if (OnFileCommand(id)) return TRUE;
+  return OnDocumentCommand(id);
+}
+
+BOOL CZubDoc::OnUpdateCommand(UINT id, TCommandState* state) {
+  if (OnUpdateFileCommand(id, state)) return TRUE;
+  return OnUpdateDocumentCommand(id, state);
+}
+
+BOOL CZubDoc::OnFileCommand(UINT id) {
+  switch (id) {
+    case ID_FILE_OPEN: OnFileOpen(); return TRUE;
+    case ID_FILE_SAVE: DoFileSave(); return TRUE;
+    case ID_FILE_SAVE_AS: DoSaveAs(); return TRUE;
+    default:
+      if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+        OnOpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FIRST));
+        return TRUE;
+      }
+      return FALSE;
+  }
+}
+
+BOOL CZubDoc::OnUpdateFileCommand(UINT id, TCommandState* state) {
+  if (id < ID_FILE_MRU_FIRST || id > ID_FILE_MRU_LAST) return FALSE;
+  const int index = static_cast<int>(id - ID_FILE_MRU_FIRST);
+  // The first item stands in, greyed, for an empty list.
+  state->bEnabled = index < static_cast<int>(m_recent->GetCount()) && theApp.IsIdle() ? TRUE : FALSE;
+  return TRUE;
+}
