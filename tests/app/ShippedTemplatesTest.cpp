@@ -68,7 +68,7 @@ class ShippedTemplateFiles : public testing::Test {
   static std::vector<std::string> LabTypes(bool english) {
     return ReadLabTypeTabs((Root(english) / kLabTypeListFile).string(), "").names;
   }
-  static fs::path TemplatePath(const TTemplateSpec& spec, bool english) {
+  static fs::path TemplatePath(const TExperimentTemplate& spec, bool english) {
     return Root(english) / LabTypes(english).at(static_cast<std::size_t>(spec.nLabType)) /
            (TemplateFileStem(spec, english) + ".kavo");
   }
@@ -102,7 +102,7 @@ TEST_F(ShippedTemplateFiles, EveryLabTypeHasTemplatesAndEveryTemplateItsGuide) {
 
 TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages) {
   for (bool english : {false, true}) {
-    for (const TTemplateSpec& spec : TemplateCatalog()) {
+    for (const TExperimentTemplate& spec : TemplateCatalog()) {
       SCOPED_TRACE(std::string(spec.key) + (english ? " en" : " zh"));
       const fs::path path = TemplatePath(spec, english);
 
@@ -198,7 +198,7 @@ TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages)
 TEST_F(ShippedTemplateFiles, EachGuideUnpacksWithItsHeadingAndPicture) {
   const std::string tempRoot = ::testing::TempDir();
   for (bool english : {false, true}) {
-    for (const TTemplateSpec& spec : TemplateCatalog()) {
+    for (const TExperimentTemplate& spec : TemplateCatalog()) {
       SCOPED_TRACE(std::string(spec.key) + (english ? " en" : " zh"));
       fs::path guide = TemplatePath(spec, english);
       guide.replace_extension(".mht");

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string root = TemplateRootPath(programDir, english ? TRUE : FALSE);
     const TLabTypeTabs tabs = ReadLabTypeTabs(root + "/" + kLabTypeListFile, "");
     const std::string rootName = english ? kTemplateRootEnglish : kTemplateRootChinese;
-    for (const TTemplateSpec& spec : TemplateCatalog()) {
+    for (const TExperimentTemplate& spec : TemplateCatalog()) {
       if (spec.nLabType < 0 || spec.nLabType >= static_cast<int>(tabs.names.size())) {
         std::fprintf(stderr, "%s: %s has no lab type %d\n", spec.key, root.c_str(), spec.nLabType);
         code = 1;

@@ -29,7 +29,7 @@ bool Fail(std::string* error, const std::string& what) {
   return false;
 }
 
-bool ApplyMode(const TTemplateSpec& spec, std::string* error) {
+bool ApplyMode(const TExperimentTemplate& spec, std::string* error) {
   std::string message;
   switch (spec.mode) {
     case ETemplateMode::kFixedRate: {
@@ -167,11 +167,11 @@ void StopTemplateModel() {
   theSensorInfoTable.RemoveAll();
 }
 
-std::string TemplateFileStem(const TTemplateSpec& spec, bool english) {
+std::string TemplateFileStem(const TExperimentTemplate& spec, bool english) {
   return english ? spec.nameEn : spec.nameZh;
 }
 
-bool BuildTemplate(const TTemplateSpec& spec, bool english, CDocumentFile& doc,
+bool BuildTemplate(const TExperimentTemplate& spec, bool english, CDocumentFile& doc,
                    CTemplatePages& pages, std::string* error) {
   SetInterfaceEnglish(english);
   CDocumentFile::EmptyContents(pages);

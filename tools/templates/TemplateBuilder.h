@@ -21,8 +21,8 @@ void StopTemplateModel();
 // sensors, columns, sampling settings, the document's texts and `pages`.
 // FALSE with the reason when the controller or a sampling check refuses a
 // part of it.
-bool BuildTemplate(const TTemplateSpec& spec, bool english, CDocumentFile& doc,
+bool BuildTemplate(const TExperimentTemplate& spec, bool english, CDocumentFile& doc,
                    CTemplatePages& pages, std::string* error);
 
 // The template's file name without ".kavo".
-std::string TemplateFileStem(const TTemplateSpec& spec, bool english);
+std::string TemplateFileStem(const TExperimentTemplate& spec, bool english);

@@ -10,8 +10,8 @@ constexpr TColumnRef S2 = SensorColumn(1);
 
 enum { kPhysics = 0, kChemistry = 1, kBiology = 2 };
 
-std::vector<TTemplateSpec> MakeCatalog() {
-  std::vector<TTemplateSpec> c;
+std::vector<TExperimentTemplate> MakeCatalog() {
+  std::vector<TExperimentTemplate> c;
 
   // ---- physics
   c.push_back({.key = "motion", .nLabType = kPhysics,
@@ -132,7 +132,7 @@ std::vector<TTemplateSpec> MakeCatalog() {
 
 }  // namespace
 
-const std::vector<TTemplateSpec>& TemplateCatalog() {
-  static const std::vector<TTemplateSpec> catalog = MakeCatalog();
+const std::vector<TExperimentTemplate>& TemplateCatalog() {
+  static const std::vector<TExperimentTemplate> catalog = MakeCatalog();
   return catalog;
 }

@@ -34,7 +34,7 @@ struct TPageSpec {
 
 enum class ETemplateMode { kFixedRate, kPhotogate, kSpecial };
 
-struct TTemplateSpec {
+struct TExperimentTemplate {
   const char* key;  // the guide's texts are found by it
   int nLabType;     // line of "sequence.txt", from 0
   const char* nameZh;
@@ -51,4 +51,4 @@ struct TTemplateSpec {
 };
 
 // Every shipped template.
-const std::vector<TTemplateSpec>& TemplateCatalog();
+const std::vector<TExperimentTemplate>& TemplateCatalog();

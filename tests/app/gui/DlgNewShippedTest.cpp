@@ -72,7 +72,7 @@ TEST_F(DlgNewShipped, ListsEveryLabTypeWithItsTemplatesSensorsAndGuides) {
       EXPECT_EQ(FromWx(dlg->GetTabs()->GetPageText(tab)), labTypes[tab]);
       dlg->SelectTab(static_cast<int>(tab));
       std::vector<std::string> want;
-      for (const TTemplateSpec& spec : TemplateCatalog())
+      for (const TExperimentTemplate& spec : TemplateCatalog())
         if (spec.nLabType == static_cast<int>(tab)) want.push_back(english ? spec.nameEn : spec.nameZh);
       std::vector<std::string> listed;
       for (int i = 0; i < dlg->GetList()->GetItemCount(); ++i)
@@ -85,7 +85,7 @@ TEST_F(DlgNewShipped, ListsEveryLabTypeWithItsTemplatesSensorsAndGuides) {
         const std::string name = dlg->GetTemplateName();
         SCOPED_TRACE(name);
         const auto spec = std::find_if(TemplateCatalog().begin(), TemplateCatalog().end(),
-                                       [&](const TTemplateSpec& s) { return name == (english ? s.nameEn : s.nameZh); });
+                                       [&](const TExperimentTemplate& s) { return name == (english ? s.nameEn : s.nameZh); });
         ASSERT_NE(spec, TemplateCatalog().end());
         // Every sensor of the template is named, none is "none".
         const std::string info = dlg->GetInfoText();
