@@ -38,6 +38,7 @@ enum : UINT {
   ID_FILE_SAVE_AS = 57604,
   ID_FILE_PRINT_SETUP = 57606,
   ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
 };
 
 // What a command's update request sets: enabled, the check mark, and a menu

@@ -26,7 +26,6 @@ enum : UINT {
   ID_LANGUAGE_CHINESE = 33174,
   ID_LANGUAGE_ENGLISH = 33175,
   ID_HELP_TOPICS = 33084,
-  ID_APP_EXIT = 57665,
 };
 
 // The user manual in the program folder.

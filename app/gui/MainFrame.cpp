@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include "acquisition/CollectManager.h"
+#include "app/DocCommandRules.h"
 #include "app/FrameRules.h"
 #include "app/MenuTable.h"
 #include "app/base/StringIds.h"
@@ -19,55 +20,6 @@
 
 namespace {
 
-// The commands the File menu holds for now.
-bool IsFileMenuCommand(UINT id) {
-  switch (id) {
-    case ID_NEW_EMPTY:
-    case ID_FILE_TEMPLATE:
-    case ID_FILE_OPEN:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILE_MRU_FIRST:
-    case ID_APP_EXIT:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A menu node as toolkit menu items, popups with their children.
-void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes) {
-  for (const TMenuNode& node : nodes) {
-    switch (node.kind) {
-      case MR_POPUP: {
-        auto* popup = new wxMenu;
-        AppendNodes(popup, node.children);
-        menu->AppendSubMenu(popup, ToWx(node.strText));
-        break;
-      }
-      case MR_SEPARATOR:
-        if (menu->GetMenuItemCount() > 0 && !menu->FindItemByPosition(menu->GetMenuItemCount() - 1)->IsSeparator())
-          menu->AppendSeparator();
-        break;
-      default:
-        menu->Append(CMainFrame::MenuItemId(node.nId), ToWx(node.strText));
-        break;
-    }
-  }
-}
-
-// The File popup of menu 128 with the items that work so far.
-TMenuNode FileMenuNode(BOOL english) {
-  const std::vector<TMenuNode> bar = BuildMainMenu(english);
-  TMenuNode file = bar.front();
-  std::vector<TMenuNode> kept;
-  for (const TMenuNode& node : file.children) {
-    if (node.kind == MR_POPUP || node.kind == MR_SEPARATOR || IsFileMenuCommand(node.nId)) kept.push_back(node);
-  }
-  file.children = kept;
-  return file;
-}
-
 // "&1 path": a recent file's item text, its ampersands kept as text.
 wxString RecentItemText(int index, const wxString& path) {
   wxString escaped = path;
@@ -75,17 +27,29 @@ wxString RecentItemText(int index, const wxString& path) {
   return wxString::Format("&%d %s", index + 1, escaped);
 }
 
+// The recent-file items keep their command numbers (57616...), which the
+// toolkit's id check refuses: it is off while they are made.
+class CRecentIdCheckOff {
+ public:
+  CRecentIdCheckOff() : m_old(wxSetAssertHandler(nullptr)) {}
+  ~CRecentIdCheckOff() { wxSetAssertHandler(m_old); }
+  CRecentIdCheckOff(const CRecentIdCheckOff&) = delete;
+  CRecentIdCheckOff& operator=(const CRecentIdCheckOff&) = delete;
+
+ private:
+  wxAssertHandler_t m_old;
+};
+
 }  // namespace
 
 int CMainFrame::MenuItemId(UINT command) { return CLabWnd::ToMenuItemId(command); }
 
 UINT CMainFrame::CommandOfMenuItem(int id) { return CLabWnd::FromMenuItemId(id); }
 
-CMainFrame::CMainFrame() : m_refreshTimer(this, TIMER_REFRESH), m_stopRefreshTimer(this, TIMER_STOP_REFRESH) {}
+CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-  m_refreshTimer.Stop();
-  m_stopRefreshTimer.Stop();
+  m_shell.Destroy();
   if (theApp.GetMainFrame() == this) theApp.SetMainFrame(nullptr);
   if (m_pDoc) {
     // The views are the frame's children: they go now, while the document
@@ -102,8 +66,12 @@ CMainFrame::~CMainFrame() {
 BOOL CMainFrame::Create(wxWindow* parent) {
   if (!wxFrame::Create(parent, wxID_ANY, WxStr(IDS_APP_TITLE), wxDefaultPosition, wxSize(1024, 720)))
     return FALSE;
-  SetMenuBar(BuildMenuBar());
-  BindEvents();
+  m_pClient = new wxWindow(this, wxID_ANY);
+  m_pClient->Bind(wxEVT_SIZE, &CMainFrame::OnClientSize, this);
+  // Page windows' commands reach the frame with their menu item ids.
+  Bind(wxEVT_MENU, &CMainFrame::OnMappedCommand, this, 1, 0x7FFE);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+  if (!m_shell.Create(this, m_pClient, MakeShellHooks())) return FALSE;
 
   m_pDoc = std::make_unique<CZubDoc>();
   m_pDoc->AttachFrame(this);
@@ -119,111 +87,113 @@ BOOL CMainFrame::Create(wxWindow* parent) {
   return TRUE;
 }
 
-wxMenuBar* CMainFrame::BuildMenuBar() {
-  auto* bar = new wxMenuBar;
-  const TMenuNode file = FileMenuNode(theApp.IsEnglish());
-  m_pFileMenu = new wxMenu;
-  AppendNodes(m_pFileMenu, file.children);
-  bar->Append(m_pFileMenu, ToWx(file.strText));
-  return bar;
+CFrameShell::THooks CMainFrame::MakeShellHooks() {
+  CFrameShell::THooks hooks;
+  hooks.view = [this]() -> ICommandTarget* { return m_pActiveView != nullptr ? &m_viewTarget : nullptr; };
+  hooks.document = [this]() -> ICommandTarget* { return m_pDoc ? &m_docTarget : nullptr; };
+  hooks.pageMenu = [this] { return PageMenuItems(); };
+  hooks.refreshTick = [this] {
+    if (m_pDoc) m_pDoc->OnRefreshTimer();
+  };
+  hooks.saveModified = [this]() -> BOOL { return !m_pDoc || m_pDoc->SaveModified(); };
+  return hooks;
 }
 
-void CMainFrame::BindEvents() {
-  Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
-  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnMenuUpdate, this);
-  Bind(wxEVT_SIZE, &CMainFrame::OnSizeEvent, this);
-  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
-  Bind(wxEVT_TIMER, &CMainFrame::OnTimerEvent, this);
+std::vector<TPageMenuItem> CMainFrame::PageMenuItems() const {
+  std::vector<std::string> names;
+  if (!m_pDoc) return {};
+  for (int i = 0; i < m_pDoc->GetViewCount(); ++i) names.push_back(m_pDoc->GetView(i)->GetPage().GetPageName());
+  return BuildPageMenu(names, m_pDoc->GetCurPageIndex());
+}
+
+BOOL CMainFrame::CViewTarget::OnCommand(UINT id) {
+  CZubView* view = m_pFrame->GetActiveView();
+  return view != nullptr && view->OnCommand(id);
+}
+
+BOOL CMainFrame::CViewTarget::OnUpdateCommand(UINT id, TCommandState* state) {
+  CZubView* view = m_pFrame->GetActiveView();
+  return view != nullptr && view->OnUpdateCommand(id, state);
+}
+
+BOOL CMainFrame::CDocTarget::OnCommand(UINT id) {
+  CZubDoc* doc = m_pFrame->GetDocument();
+  return doc != nullptr && doc->OnCommand(id);
+}
+
+BOOL CMainFrame::CDocTarget::OnUpdateCommand(UINT id, TCommandState* state) {
+  CZubDoc* doc = m_pFrame->GetDocument();
+  return doc != nullptr && doc->OnUpdateCommand(id, state);
+}
+
+wxMenu* CMainFrame::GetFileMenu() const {
+  wxMenuBar* bar = GetMenuBar();
+  return bar != nullptr && bar->GetMenuCount() > 0 ? bar->GetMenu(0) : nullptr;
 }
 
 void CMainFrame::RefreshRecentFileMenu() {
-  if (m_pFileMenu == nullptr || !m_pDoc) return;
+  wxMenu* file = GetFileMenu();
+  if (file == nullptr || !m_pDoc) return;
+  const CRecentIdCheckOff idCheck;
   // The list stands where the placeholder 57616 stood.
   int place = -1;
   for (UINT id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) {
     size_t pos = 0;
-    if (m_pFileMenu->FindChildItem(MenuItemId(id), &pos) != nullptr) {
+    if (file->FindChildItem(static_cast<int>(id), &pos) != nullptr) {
       if (place < 0 || static_cast<int>(pos) < place) place = static_cast<int>(pos);
-      m_pFileMenu->Destroy(MenuItemId(id));
+      file->Destroy(static_cast<int>(id));
     }
   }
   if (place < 0) return;
   wxFileHistory& recent = m_pDoc->GetRecentFiles();
   if (recent.GetCount() == 0) {
-    m_pFileMenu->Insert(static_cast<size_t>(place), MenuItemId(ID_FILE_MRU_FIRST),
-                        ToWx(GetCommandText(ID_FILE_MRU_FIRST, theApp.IsEnglish())));
+    file->Insert(static_cast<size_t>(place), static_cast<int>(ID_FILE_MRU_FIRST),
+                 ToWx(GetCommandText(ID_FILE_MRU_FIRST, theApp.IsEnglish())));
     return;
   }
   for (size_t i = 0; i < recent.GetCount(); ++i) {
-    m_pFileMenu->Insert(static_cast<size_t>(place) + i, MenuItemId(ID_FILE_MRU_FIRST + static_cast<UINT>(i)),
-                        RecentItemText(static_cast<int>(i), recent.GetHistoryFile(i)));
+    file->Insert(static_cast<size_t>(place) + i, static_cast<int>(ID_FILE_MRU_FIRST + static_cast<UINT>(i)),
+                 RecentItemText(static_cast<int>(i), recent.GetHistoryFile(i)));
   }
 }
 
 // ---- layout ----------------------------------------------------------------------
 
 void CMainFrame::RecalcLayout() {
-  if (m_pActiveView == nullptr) return;
-  const wxSize client = GetClientSize();
+  if (m_pActiveView == nullptr || m_pClient == nullptr) return;
+  const wxSize client = m_pClient->GetClientSize();
   m_pActiveView->SetSize(0, 0, client.x, client.y);
 }
 
-void CMainFrame::OnSizeEvent(wxSizeEvent& event) {
+void CMainFrame::OnClientSize(wxSizeEvent& event) {
   event.Skip();
   RecalcLayout();
 }
 
 // ---- the command route ----------------------------------------------------------------
 
-BOOL CMainFrame::RouteCommand(UINT id) {
-  if (m_pDoc && m_pDoc->OnCommand(id)) return TRUE;
-  if (OnFrameCommand(id)) return TRUE;
-  return theApp.OnCommand(id);
-}
+BOOL CMainFrame::RouteCommand(UINT id) { return m_shell.GetRoute().Execute(id); }
 
-BOOL CMainFrame::RouteUpdateCommand(UINT id, TCommandState* state) {
-  if (m_pDoc && m_pDoc->OnUpdateCommand(id, state)) return TRUE;
-  if (OnUpdateFrameCommand(id, state)) return TRUE;
-  return theApp.OnUpdateCommand(id, state);
-}
+BOOL CMainFrame::RouteUpdateCommand(UINT id, TCommandState* state) { return m_shell.GetRoute().Update(id, state); }
 
-BOOL CMainFrame::OnFrameCommand(UINT id) {
-  if (id != ID_APP_EXIT) return FALSE;
-  Close();
-  return TRUE;
-}
-
-BOOL CMainFrame::OnUpdateFrameCommand(UINT id, TCommandState* state) {
-  if (id != ID_APP_EXIT) return FALSE;
-  state->bEnabled = TRUE;
-  return TRUE;
-}
-
-void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
-  if (!RouteCommand(CommandOfMenuItem(event.GetId()))) event.Skip();
-}
-
-void CMainFrame::OnMenuUpdate(wxUpdateUIEvent& event) {
-  // Only the frame's own menu items: the controls of the pages keep their
-  // own state.
-  wxMenuBar* bar = GetMenuBar();
-  if (bar == nullptr || bar->FindItem(event.GetId()) == nullptr) {
+void CMainFrame::OnMappedCommand(wxCommandEvent& event) {
+  const UINT id = CommandOfMenuItem(event.GetId());
+  TCommandState state;
+  if (!RouteUpdateCommand(id, &state)) {
     event.Skip();
     return;
   }
-  TCommandState state;
-  const BOOL handled = RouteUpdateCommand(CommandOfMenuItem(event.GetId()), &state);
-  event.Enable(handled && state.bEnabled);
-  if (handled && state.bHasText) event.SetText(ToWx(state.strText));
+  RouteCommand(id);
 }
 
 // ---- closing ---------------------------------------------------------------------------
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
-  if (event.CanVeto() && m_pDoc && !m_pDoc->SaveModified()) {
+  if (event.CanVeto() && !m_shell.QueryClose()) {
     event.Veto();
     return;
   }
+  m_shell.Destroy();
   if (m_pDoc)
     m_pDoc->OnCloseDocument();  // destroys the frame
   else
@@ -232,28 +202,9 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 
 // ---- timers ------------------------------------------------------------------------------
 
-void CMainFrame::EnableRefreshTimer(BOOL on) {
-  if (on)
-    m_refreshTimer.Start(kRefreshMs);
-  else
-    m_refreshTimer.Stop();
-}
+void CMainFrame::EnableRefreshTimer(BOOL on) { m_shell.EnableRefreshTimer(on); }
 
-void CMainFrame::StartStopTimer() { m_stopRefreshTimer.StartOnce(kStopRefreshMs); }
-
-void CMainFrame::OnTimerEvent(wxTimerEvent& event) {
-  switch (event.GetId()) {
-    case TIMER_REFRESH:
-      if (m_pDoc) m_pDoc->OnRefreshTimer();
-      break;
-    case TIMER_STOP_REFRESH:
-      m_refreshTimer.Stop();
-      break;
-    default:
-      event.Skip();
-      break;
-  }
-}
+void CMainFrame::StartStopTimer() { m_shell.StartStopTimer(); }
 
 // ---- IMainFrameLink ------------------------------------------------------------------------
 

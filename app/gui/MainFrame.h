@@ -1,9 +1,10 @@
 // CMainFrame: the program's main window. It owns the experiment document
-// and holds its page views as children (only the current one shown,
-// filling the client area), knows its active view, and is the main frame
-// the application services reach (IMainFrameLink). Commands of its menu
-// go along one route: the active view's page hook, the document, the
-// frame, the application.
+// and holds its page views in its client window (only the current one
+// shown, filling it), knows its active view, and is the main frame the
+// application services reach (IMainFrameLink). The frame's shell gives it
+// menu 128, the toolbars, the status bar, the notices, the timers, its
+// placement and the closing rules; commands go along one route: the
+// active view, the document, the frame, the application.
 //
 //   auto* frame = new CMainFrame;
 //   frame->Create();          // menu bar, first view, installed in theApp
@@ -17,6 +18,7 @@
 
 #include "app/FrameLink.h"
 #include "app/ZubApp.h"
+#include "app/gui/FrameShell.h"
 #include "platform/afx/WinTypes.h"
 
 class CZubDoc;
@@ -26,23 +28,22 @@ class wxMenuBar;
 
 class CMainFrame : public wxFrame, public IMainFrameLink {
  public:
-  // Timer identifiers.
-  enum { TIMER_REFRESH = 107, TIMER_STOP_REFRESH = 113 };
-  static constexpr int kRefreshMs = 100;
-  static constexpr int kStopRefreshMs = 250;
-
   CMainFrame();
   ~CMainFrame() override;
 
-  // Makes the window (hidden until shown), its menu bar, the document and
-  // its first page view, and installs both in theApp. FALSE when the
-  // window cannot be made.
+  // Makes the window (hidden until shown, placed as the profile says), its
+  // bars, the document and its first page view, and installs both in
+  // theApp. FALSE when the window cannot be made.
   BOOL Create(wxWindow* parent = nullptr);
 
   // A command's toolkit menu item id (below 0x7FFF, as the page windows'
   // context menus keep them), and back.
   static int MenuItemId(UINT command);
   static UINT CommandOfMenuItem(int id);
+
+  // The window the page views are children of (the bars' centre).
+  wxWindow* GetViewParent() const { return m_pClient; }
+  CFrameShell& GetShell() { return m_shell; }
 
   CZubDoc* GetDocument() const { return m_pDoc.get(); }
   CZubView* GetActiveView() const { return m_pActiveView; }
@@ -57,9 +58,9 @@ class CMainFrame : public wxFrame, public IMainFrameLink {
   // answers it.
   BOOL RouteUpdateCommand(UINT id, TCommandState* state);
 
-  // The frame's menu bar (its File popup first); the recent files are
-  // shown in place of the placeholder 57616.
-  wxMenu* GetFileMenu() const { return m_pFileMenu; }
+  // The menu bar's File popup; the recent files are shown in place of the
+  // placeholder 57616.
+  wxMenu* GetFileMenu() const;
   void RefreshRecentFileMenu();
 
   // ---- IMainFrameLink
@@ -77,27 +78,42 @@ class CMainFrame : public wxFrame, public IMainFrameLink {
   BOOL OpenFirstCollector() override;
   void CloseCollector() override;
 
-  BOOL IsRefreshTimerRunning() const { return m_refreshTimer.IsRunning() ? TRUE : FALSE; }
+  BOOL IsRefreshTimerRunning() const { return m_shell.IsRefreshTimerRunning(); }
 
  private:
-  // The frame's own commands (exit).
-  BOOL OnFrameCommand(UINT id);
-  BOOL OnUpdateFrameCommand(UINT id, TCommandState* state);
+  // The active view and the document as targets of the route.
+  class CViewTarget : public ICommandTarget {
+   public:
+    explicit CViewTarget(CMainFrame* frame) : m_pFrame(frame) {}
+    BOOL OnCommand(UINT id) override;
+    BOOL OnUpdateCommand(UINT id, TCommandState* state) override;
 
-  // The menu bar: built in one place.
-  wxMenuBar* BuildMenuBar();
-  // The event bindings: made in one place.
-  void BindEvents();
+   private:
+    CMainFrame* m_pFrame;
+  };
+  class CDocTarget : public ICommandTarget {
+   public:
+    explicit CDocTarget(CMainFrame* frame) : m_pFrame(frame) {}
+    BOOL OnCommand(UINT id) override;
+    BOOL OnUpdateCommand(UINT id, TCommandState* state) override;
 
-  void OnMenuCommand(wxCommandEvent& event);
-  void OnMenuUpdate(wxUpdateUIEvent& event);
-  void OnSizeEvent(wxSizeEvent& event);
+   private:
+    CMainFrame* m_pFrame;
+  };
+
+  // What the shell asks of the frame.
+  CFrameShell::THooks MakeShellHooks();
+  std::vector<TPageMenuItem> PageMenuItems() const;
+
+  // A page window's command (its menu item id below 0x7FFF) along the route.
+  void OnMappedCommand(wxCommandEvent& event);
+  void OnClientSize(wxSizeEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
-  void OnTimerEvent(wxTimerEvent& event);
 
   std::unique_ptr<CZubDoc> m_pDoc;
   CZubView* m_pActiveView = nullptr;
-  wxMenu* m_pFileMenu = nullptr;
-  wxTimer m_refreshTimer;
-  wxTimer m_stopRefreshTimer;
+  wxWindow* m_pClient = nullptr;
+  CViewTarget m_viewTarget{this};
+  CDocTarget m_docTarget{this};
+  CFrameShell m_shell;
 };

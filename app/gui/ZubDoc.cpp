@@ -305,8 +305,9 @@ int CZubDoc::GetCurPageIndex() { return FindView(GetCurView()); }
 CZubView* CZubDoc::CreatePageView() {
   if (m_pFrame == nullptr) return nullptr;
   auto* view = new CZubView;
-  const wxRect rect(wxPoint(0, 0), m_pFrame->GetClientSize());
-  if (!view->CreateView(m_pFrame, kFirstPaneId + GetViewCount(), rect, FALSE)) {
+  wxWindow* parent = m_pFrame->GetViewParent();
+  const wxRect rect(wxPoint(0, 0), parent->GetClientSize());
+  if (!view->CreateView(parent, kFirstPaneId + GetViewCount(), rect, FALSE)) {
     delete view;
     return nullptr;
   }

@@ -35,7 +35,6 @@ class wxMenu;
 enum : UINT {
   ID_FILE_MRU_FIRST = 57616,
   ID_FILE_MRU_LAST = 57619,
-  ID_APP_EXIT = 57665,
 };
 constexpr int kRecentFileCount = 4;
 

@@ -263,7 +263,7 @@ TEST_F(DocumentFrameTest, RecordSaveNewAndOpenGiveTheSameRowsPagesTitleAndLock) 
   EXPECT_EQ(FromWx(Doc().GetRecentFiles().GetHistoryFile(0)), file.string());
   EXPECT_EQ(GetProfileString("Recent File List", "File1"), file.string());
   // The menu shows it in place of the placeholder.
-  wxMenuItem* item = m_frame->GetFileMenu()->FindItem(CMainFrame::MenuItemId(ID_FILE_MRU_FIRST));
+  wxMenuItem* item = m_frame->GetFileMenu()->FindItem(static_cast<int>(ID_FILE_MRU_FIRST));
   ASSERT_NE(item, nullptr);
   EXPECT_NE(item->GetItemLabel().Find("摩擦力.kavo"), wxNOT_FOUND);
   EXPECT_TRUE(MenuEnabled(ID_FILE_MRU_FIRST));
@@ -395,11 +395,11 @@ TEST_F(DocumentFrameTest, PagesAreMadeCurrentOneShownFillingTheFrameAndEmptied) 
   EXPECT_EQ(Doc().GetCurPageIndex(), 2);
   EXPECT_TRUE(third->IsShown());
   EXPECT_FALSE(first->IsShown());
-  EXPECT_EQ(third->GetSize(), m_frame->GetClientSize());
+  EXPECT_EQ(third->GetSize(), m_frame->GetViewParent()->GetClientSize());
   EXPECT_EQ(FromWx(m_frame->GetTitle()), "无标题实验(3:实验页面) - Vantrel");
   m_frame->SetClientSize(700, 500);
   wxtest::RunLoop(30);
-  EXPECT_EQ(third->GetSize(), m_frame->GetClientSize());
+  EXPECT_EQ(third->GetSize(), m_frame->GetViewParent()->GetClientSize());
 
   Doc().DeleteContents();
   EXPECT_EQ(Doc().GetViewCount(), 1);
@@ -460,4 +460,31 @@ TEST_F(DocumentFrameTest, ClosingEmptiesTheDocumentAndDestroysTheFrame) {
   EXPECT_EQ(theApp.GetMainFrame(), nullptr);
   EXPECT_EQ(theApp.GetActiveDocument(), nullptr);
   EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+}
+
+TEST_F(DocumentFrameTest, TheMainWindowHasTheShellsBarsAndOneRoute) {
+  wxMenuBar* bar = m_frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GT(bar->GetMenuCount(), 1u);
+  EXPECT_NE(m_frame->GetShell().GetBars().GetStandardBar(), nullptr);
+  EXPECT_NE(m_frame->GetShell().GetBars().GetExperimentBar(), nullptr);
+  EXPECT_EQ(m_frame->GetStatusBar(), m_frame->GetShell().GetBars().GetStatusBar());
+  EXPECT_TRUE(m_frame->GetShell().GetTimer(ID_TIMER_LOG_FLUSH).IsRunning());
+
+  // A menu bar item sends the command's own number; a page window's item
+  // its mapped id: both reach the document along the same route.
+  const fs::path file = m_dir / "route.kavo";
+  m_saveAnswer = file.string();
+  wxCommandEvent raw(wxEVT_MENU, static_cast<int>(ID_FILE_SAVE_AS));
+  raw.SetEventObject(m_frame);
+  m_frame->GetEventHandler()->ProcessEvent(raw);
+  wxtest::RunLoop(20);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(m_nChooserCalls, 1);
+  Menu(ID_FILE_SAVE_AS);
+  EXPECT_EQ(m_nChooserCalls, 2);
+  // Nobody claims an unknown command: disabled.
+  TCommandState state;
+  EXPECT_FALSE(m_frame->RouteUpdateCommand(0x7FF0, &state));
+  EXPECT_FALSE(state.bEnabled);
 }
