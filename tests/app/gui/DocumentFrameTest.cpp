@@ -19,6 +19,7 @@
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorTableSupport.h"
+#include "app/DocCommandRules.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
@@ -487,4 +488,38 @@ TEST_F(DocumentFrameTest, TheMainWindowHasTheShellsBarsAndOneRoute) {
   TCommandState state;
   EXPECT_FALSE(m_frame->RouteUpdateCommand(0x7FF0, &state));
   EXPECT_FALSE(state.bEnabled);
+}
+
+TEST_F(DocumentFrameTest, StartAndStopFromTheMainWindowRecordRowsIntoTheTable) {
+  Menu(ID_NEW_EMPTY);
+  EXPECT_FALSE(MenuEnabled(ID_ACQ_START));  // no collector open
+  StartCollector();
+  CCollectKavo& k = theCollectManager.GetCollector();
+  ASSERT_TRUE(k.FindAndOpen());
+  ASSERT_TRUE(wxtest::WaitFor([&] {
+    return theCollectManager.GetSensorCount() == 2 && k.GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+           k.GetPendingMask() == 0;
+  }, 20000));
+  EXPECT_TRUE(MenuEnabled(ID_ACQ_START));
+  EXPECT_FALSE(MenuEnabled(ID_ACQ_STOP));
+  TCollectParam param = theCollectManager.GetCollectParam();
+  param.dTimeSpan = 60.0;  // the stop command ends it, not the span
+  theCollectManager.SetCollectParam(&param);
+
+  Menu(ID_ACQ_START);
+  ASSERT_TRUE(theCollectManager.IsRunning());
+  EXPECT_FALSE(MenuEnabled(ID_ACQ_START));
+  EXPECT_TRUE(MenuEnabled(ID_ACQ_STOP));
+  CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
+  ASSERT_NE(time, nullptr);
+  ASSERT_TRUE(wxtest::WaitFor([&] { return time->GetCount() >= 3; }, 20000));
+  Menu(ID_ACQ_STOP);
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  wxtest::RunLoop(400);
+  EXPECT_TRUE(MenuEnabled(ID_ACQ_START));
+  const TShown shown = Shown();
+  EXPECT_GE(time->GetCount(), 3);
+  ASSERT_FALSE(shown.cells.empty());
+  EXPECT_FALSE(shown.cells[0].empty());
+  StopCollector();
 }
