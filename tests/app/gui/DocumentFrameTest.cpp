@@ -5,6 +5,8 @@
 // pages, title and lock); the save question's three answers; a failed open
 // keeps neither the path nor the version; the template title; pages made,
 // made current and emptied.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -70,8 +72,11 @@ class DocumentFrameTest : public testing::Test {
     RegisterSerialClasses();
     RegisterWindowClasses();
     SensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
+    // A folder of this run's own: runs of the suite side by side (two
+    // builds, two clones) must not share one.
+    std::string pattern = (fs::temp_directory_path() / "vantrel-document-frame-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_dir = pattern;
     SetProfilePath((m_dir / "vantrel.ini").string());
     SetMessageService(&m_messages);
     SetAcquisitionApp(&theApp);
@@ -103,7 +108,7 @@ class DocumentFrameTest : public testing::Test {
     SetMessageService(nullptr);
     SetProfilePath("");
     theSensorInfoTable.RemoveAll();
-    fs::remove_all(m_dir);
+    if (!m_dir.empty()) fs::remove_all(m_dir);
   }
 
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
@@ -171,7 +176,7 @@ class DocumentFrameTest : public testing::Test {
     return shown;
   }
 
-  fs::path m_dir = fs::temp_directory_path() / "vantrel-document-frame-test";
+  fs::path m_dir;
   CMainFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   CDispatchToGui m_dispatch;
