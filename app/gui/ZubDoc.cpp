@@ -23,7 +23,7 @@
 #include "data/DataManager.h"
 #include "data/gui/DataManagerDlg.h"
 #include "pages/gui/ReplayWindow.h"
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"

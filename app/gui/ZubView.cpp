@@ -17,7 +17,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 #include "platform/afx/Archive.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "pages/gui/LabPage.h"
 #include "pages/gui/LabPageAddDlg.h"
 #include "pages/gui/PageProperty.h"
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
 #include "pages/gui/WindowClasses.h"
 

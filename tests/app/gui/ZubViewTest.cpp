@@ -31,7 +31,7 @@
 #include "pages/PageLayout.h"
 #include "pages/gui/LabSplitterWnd.h"
 #include "pages/gui/LabWnd.h"
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
 #include "pages/gui/WindowClasses.h"
 #include "platform/afx/Archive.h"

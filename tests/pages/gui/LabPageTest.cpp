@@ -17,7 +17,7 @@
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
 #include "pages/gui/LabPage.h"
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
 #include "data/BoundSensor.h"
 #include "data/SensorCodes.h"

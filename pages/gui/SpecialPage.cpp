@@ -1,4 +1,4 @@
-#include "pages/gui/PageSpec.h"
+#include "pages/gui/SpecialPage.h"
 
 #include "pages/gui/SpecialWnd.h"
 
