@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TempDir.h"
 #include "app/base/StringTable.h"
 #include "vantrel_source_dir.h"
 
@@ -106,7 +107,8 @@ TEST(StringIds, NoNumberIsDefinedTwiceInATable) {
 
 // The duplicate check sees a number given twice in one file.
 TEST(StringIds, TheEnglishReaderListsADuplicate) {
-  const fs::path file = fs::temp_directory_path() / "vantrel_strings_duplicate.txt";
+  TempDir tmp;
+  const fs::path file = tmp / "strings_duplicate.txt";
   {
     std::ofstream out(file, std::ios::binary);
     out << "401\tCurrent\n402\tData column\n401\tNow\n";

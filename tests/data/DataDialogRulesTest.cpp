@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DataTestSupport.h"
+#include "app/TempDir.h"
 #include "app/base/StringIds.h"
 #include "data/DataDialogRules.h"
 #include "data/DataGroup.h"
@@ -59,8 +60,8 @@ TEST_F(CreateDataColumnTest, DecimalsAndLabelsFollowTheColumnAndRule) {
 }
 
 TEST(CreateDataRulesTest, EntriesRoundTripThroughTheProfile) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantrel-createdata-test";
-  std::filesystem::remove_all(dir);
+  TempDir tmp;
+  const std::filesystem::path dir = tmp.path();
   SetProfilePath((dir / "vantrel.ini").string());
   TCreateDataEntries first = LoadCreateDataEntries();
   EXPECT_EQ(first.type, CREATE_SEQUENCE);

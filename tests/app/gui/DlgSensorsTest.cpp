@@ -25,6 +25,7 @@
 #include "platform/win/Profile.h"
 #include "support/AppStandIns.h"
 #include "support/FrameTest.h"
+#include "app/TempDir.h"
 
 using namespace sensortest;
 
@@ -68,7 +69,8 @@ class DlgSensorsTest : public ControllerFixture {
     return -1;
   }
 
-  std::filesystem::path m_dir = std::filesystem::temp_directory_path() / "vantrel-sensors-test";
+  TempDir m_tmp;
+  std::filesystem::path m_dir = m_tmp.path();
   wxFrame* m_frame = nullptr;
   UnlockedDocument m_document;
   Frame m_mainFrame;

@@ -15,6 +15,7 @@
 #include "data/gui/DataEntryDialogs.h"
 #include "platform/win/Profile.h"
 #include "support/FrameTest.h"
+#include "app/TempDir.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ class DataEntryDialogsTest : public datatest::DataTest {
     e.SetEventObject(&dialog);
     dialog.GetEventHandler()->ProcessEvent(e);
   }
-  std::filesystem::path m_dir = std::filesystem::temp_directory_path() / "vantrel-dlg-test";
+  TempDir m_tmp;
+  std::filesystem::path m_dir = m_tmp.path();
   wxFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   CMessageServiceScope m_scope{&m_messages};
