@@ -164,3 +164,19 @@ int PageAfterDelete(int curPage, int pageCount) {
   if (pageCount <= 1 || curPage < 0 || curPage >= pageCount) return -1;
   return curPage + 1 < pageCount ? curPage + 1 : curPage - 1;
 }
+
+TSamplingSheetPlan PlanSamplingSheet(int sensorCount, int photogateCount, int gdmTimingMode, int mode) {
+  TSamplingSheetPlan plan;
+  if (photogateCount > 0 && gdmTimingMode != 4) {
+    plan.pages = {SHEET_GDM};
+    return plan;
+  }
+  if (sensorCount > 0) {
+    plan.pages = {SHEET_TIMER, SHEET_TRIGGER, SHEET_REC};
+    plan.nStart = mode >= 0 && mode <= 2 ? mode : 0;
+  } else {
+    plan.pages = {SHEET_TIMER, SHEET_REC};
+    plan.nStart = mode != 0 ? 1 : 0;
+  }
+  return plan;
+}
