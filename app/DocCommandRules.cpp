@@ -99,6 +99,8 @@ BOOL GetDocCommandUpdate(UINT id, const TDocCommandState& s, TCommandState* out)
     enabled = CanCalibrate(s, channel);
   } else if (id >= ID_GOTO_PAGE_FIRST && id <= ID_GOTO_PAGE_LAST) {
     enabled = TRUE;
+    // The update pass of the page list keeps the current page's mark.
+    out->bChecked = static_cast<int>(id - ID_GOTO_PAGE_FIRST) == s.nCurPage ? TRUE : FALSE;
   } else {
     switch (id) {
       case ID_PREV_PAGE: enabled = CanPrevPage(s); break;

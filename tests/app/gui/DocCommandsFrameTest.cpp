@@ -16,14 +16,17 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "acquisition/AcquisitionApp.h"
+#include "acquisition/Calibration.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorTableSupport.h"
@@ -161,12 +164,16 @@ class DocCommandsFrameTest : public testing::Test {
     Doc().SetFileChooser([this](BOOL bSave, const std::string&) { return bSave ? m_saveAnswer : m_openAnswer; });
     wxtest::RunLoop(30);
     Menu(ID_NEW_EMPTY);
-    m_answers.Start(20);
+    m_answers = std::make_unique<CDialogAnswers>();
+    m_answers->Start(20);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    m_answers.Stop();
-    EXPECT_EQ(m_answers.nUnexpected, 0);
+    if (m_answers) {
+      m_answers->Stop();
+      EXPECT_EQ(m_answers->nUnexpected, 0);
+      m_answers.reset();
+    }
     theCollectManager.SetCollectingForTest(FALSE);
     if (m_frame != nullptr) {
       Doc().SetModifiedFlag(FALSE);
@@ -208,13 +215,17 @@ class DocCommandsFrameTest : public testing::Test {
     for (int i = 0; i < Doc().GetViewCount(); ++i) names.push_back(Doc().GetView(i)->GetPage().GetPageName());
     return names;
   }
-  // Pages named "P1", "P2", ... up to `count` in all, the first current,
-  // the document not modified.
+  // `count` pages named "P1", "P2", ..., the first current, the document
+  // not modified.
   void MakePages(int count) {
-    Doc().GetView(0)->GetPage().SetPageName("P1");
-    while (Doc().GetViewCount() < count)
-      Doc().CreatePageView()->GetPage().SetPageName("P" + std::to_string(Doc().GetViewCount()));
     Doc().ActivatePage(Doc().GetView(0));
+    while (Doc().GetViewCount() > count) {
+      CZubView* extra = Doc().GetView(Doc().GetViewCount() - 1);
+      Doc().RemoveView(extra);
+      extra->Destroy();
+    }
+    while (Doc().GetViewCount() < count) Doc().CreatePageView();
+    for (int i = 0; i < count; ++i) Doc().GetView(i)->GetPage().SetPageName("P" + std::to_string(i + 1));
     Doc().SetModifiedFlag(FALSE);
   }
   std::string LastMessage() const {
@@ -237,7 +248,8 @@ class DocCommandsFrameTest : public testing::Test {
   fs::path m_dir;
   CMainFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
-  CDialogAnswers m_answers;
+  // Made once the toolkit runs (a timer needs it).
+  std::unique_ptr<CDialogAnswers> m_answers;
   std::string m_saveAnswer;
   std::string m_openAnswer;
 };
@@ -297,7 +309,7 @@ TEST_F(DocCommandsFrameTest, ElevenPagesFromAFileListElevenItemsAndTheEleventhIs
   ASSERT_TRUE(Menu(ID_ADD_PAGE));
   EXPECT_EQ(Doc().GetViewCount(), 11);
   EXPECT_EQ(LastMessage(), FormatString(LoadStr(IDS_PAGE_LIMIT).c_str(), "10"));
-  EXPECT_TRUE(m_answers.answered.empty());
+  EXPECT_TRUE(m_answers->answered.empty());
 }
 
 TEST_F(DocCommandsFrameTest, AddingAPageByContentAndPosition) {
@@ -319,11 +331,6 @@ TEST_F(DocCommandsFrameTest, AddingAPageByContentAndPosition) {
   const int positionIds[] = {CLabPageAddDlg::IDC_LAST, CLabPageAddDlg::IDC_BEFORE, CLabPageAddDlg::IDC_AFTER};
   for (const Case& c : cases) {
     MakePages(3);
-    while (Doc().GetViewCount() > 3) {
-      CZubView* extra = Doc().GetView(3);
-      Doc().RemoveView(extra);
-      extra->Destroy();
-    }
     // The second page current, with one table and one chart.
     CZubView* second = Doc().GetView(1);
     Doc().ActivatePage(second);
@@ -333,7 +340,7 @@ TEST_F(DocCommandsFrameTest, AddingAPageByContentAndPosition) {
     source.AddChart(1);
     Doc().SetModifiedFlag(FALSE);
     std::string proposed;
-    m_answers.Push([&](wxDialog& d) {
+    m_answers->Push([&](wxDialog& d) {
       proposed = FromWx(wxDynamicCast(d.FindWindow(CLabPageAddDlg::IDC_NAME), wxTextCtrl)->GetValue());
       if (c.cancel) return Press(d, wxID_CANCEL);
       Type(d, CLabPageAddDlg::IDC_NAME, "新页");
@@ -348,7 +355,7 @@ TEST_F(DocCommandsFrameTest, AddingAPageByContentAndPosition) {
       Press(d, wxID_OK);
     });
     ASSERT_TRUE(Menu(ID_ADD_PAGE)) << c.name;
-    EXPECT_EQ(m_answers.Pending(), 0u) << c.name;
+    EXPECT_EQ(m_answers->Pending(), 0u) << c.name;
     EXPECT_EQ(proposed, LoadStr(IDS_NEW_PAGE_NAME)) << c.name;
     EXPECT_EQ(PageNames(), c.pages) << c.name;
     EXPECT_EQ(Doc().GetCurPageIndex(), c.cur) << c.name;
@@ -374,7 +381,7 @@ TEST_F(DocCommandsFrameTest, AFailedCopyGivesAnEmptyPageAndItsText) {
     to.AddChart(1);
     return FALSE;
   });
-  m_answers.Push([](wxDialog& d) {
+  m_answers->Push([](wxDialog& d) {
     Choose(d, CLabPageAddDlg::IDC_COPY);
     Choose(d, CLabPageAddDlg::IDC_AFTER);
     Press(d, wxID_OK);
@@ -405,12 +412,6 @@ TEST_F(DocCommandsFrameTest, DeletingAPageMakesItsNeighbourCurrent) {
       {"the only page", 1, 0, IDYES, {"P1"}, 0, IDS_LAST_PAGE},
   };
   for (const Case& c : cases) {
-    while (Doc().GetViewCount() > 1) {
-      CZubView* extra = Doc().GetView(Doc().GetViewCount() - 1);
-      Doc().ActivatePage(Doc().GetView(0));
-      Doc().RemoveView(extra);
-      extra->Destroy();
-    }
     MakePages(c.pages);
     Doc().ActivatePage(Doc().GetView(c.cur));
     CZubView* neighbour = Doc().GetView(c.newCur + (c.answer == IDYES && c.cur == 0 && c.pages > 1 ? 1 : 0));
@@ -443,7 +444,7 @@ TEST_F(DocCommandsFrameTest, RenamingUnlockingAndThePropertiesMarkTheDocument) {
   for (const char* name : {"单摆", "单摆"}) {
     const bool changes = Doc().GetView(0)->GetPage().GetPageName() != name;
     Doc().SetModifiedFlag(FALSE);
-    m_answers.Push([&](wxDialog& d) {
+    m_answers->Push([&](wxDialog& d) {
       Type(d, CPageProperty::IDC_NAME, name);
       Press(d, wxID_OK);
     });
@@ -469,7 +470,7 @@ TEST_F(DocCommandsFrameTest, RenamingUnlockingAndThePropertiesMarkTheDocument) {
   };
   for (const Case& c : cases) {
     Doc().SetModifiedFlag(FALSE);
-    m_answers.Push([&](wxDialog& d) {
+    m_answers->Push([&](wxDialog& d) {
       auto& info = dynamic_cast<CDlgFileInfo&>(d);
       Type(d, CDlgFileInfo::IDC_EXPERIMENTER, c.experimenter);
       if (c.password != nullptr) {
@@ -492,7 +493,7 @@ TEST_F(DocCommandsFrameTest, RenamingUnlockingAndThePropertiesMarkTheDocument) {
   EXPECT_FALSE(Enabled(ID_UNLOCK));  // unlocked
   Doc().SetUnlocked(FALSE);
   EXPECT_FALSE(Enabled(ID_PROPERTIES));
-  m_answers.Push([](wxDialog& d) {
+  m_answers->Push([](wxDialog& d) {
     Type(d, CLoginDlg::IDC_PASSWORD, "abc");
     Press(d, wxID_OK);
   });
@@ -531,7 +532,7 @@ TEST_F(DocCommandsFrameTest, TheSamplingSheetOpensOnTheModesPage) {
     ASSERT_EQ(theCollectManager.GetMode(), c.mode) << c.name;
     Doc().SetModifiedFlag(FALSE);
     int pages = -1, start = -1;
-    m_answers.Push([&](wxDialog& d) {
+    m_answers->Push([&](wxDialog& d) {
       auto& sheet = dynamic_cast<wxPropertySheetDialog&>(d);
       pages = static_cast<int>(sheet.GetBookCtrl()->GetPageCount());
       start = sheet.GetBookCtrl()->GetSelection();
@@ -564,36 +565,40 @@ TEST_F(DocCommandsFrameTest, SensorsZeroingCalibrationAndCollectedData) {
     std::string dialog;
   } cals[] = {{33149, typeid(CDlgAdjustTwopt).name()}, {33150, typeid(CDlgAdjust).name()}};
   for (const Cal& c : cals) {
-    m_answers.Reset();
-    m_answers.Push([](wxDialog& d) { Press(d, wxID_CANCEL); });
+    m_answers->Reset();
+    m_answers->Push([](wxDialog& d) { Press(d, wxID_CANCEL); });
     ASSERT_TRUE(Menu(c.id)) << c.id;
-    EXPECT_EQ(m_answers.answered, std::vector<std::string>{c.dialog}) << c.id;
+    EXPECT_EQ(m_answers->answered, std::vector<std::string>{c.dialog}) << c.id;
   }
 
   // Zeroing: the channels chosen in the list are zeroed, the others not.
   std::vector<CSensor*> sensors = theCollectManager.GetSensors();
   for (CSensor* s : sensors) s->SetZeroOffset(123.0);
-  m_answers.Reset();
-  m_answers.Push([](wxDialog& d) {
+  const std::vector<TZeroChannelEntry> entries =
+      ListZeroChannels(theCollectManager.GetSensors(), theCollectManager.GetGDMTimingMode());
+  ASSERT_GE(entries.size(), 2u);
+  const int mask = entries[1].nMask;
+  m_answers->Reset();
+  m_answers->Push([](wxDialog& d) {
     wxListBox* list = dynamic_cast<CChannelSelDlg&>(d).GetList();
     ASSERT_GE(list->GetCount(), 2u);
     list->SetSelection(1);
     Press(d, wxID_OK);
   });
   ASSERT_TRUE(Menu(ID_ACQ_ZERO));
-  EXPECT_EQ(m_answers.answered, std::vector<std::string>{typeid(CChannelSelDlg).name()});
-  int zeroed = 0;
-  for (CSensor* s : sensors) zeroed += s->GetZeroOffset() != 123.0 ? 1 : 0;
-  EXPECT_EQ(zeroed, 1);
-  EXPECT_NE(theCollectManager.GetCollector().GetSlotSensor(1)->GetZeroOffset(), 123.0);
+  EXPECT_EQ(m_answers->answered, std::vector<std::string>{typeid(CChannelSelDlg).name()});
+  for (int ch = 0; ch < 4; ++ch) {
+    CSensor* s = theCollectManager.GetCollector().GetSlotSensor(ch);
+    if (s != nullptr) EXPECT_EQ(s->GetZeroOffset() != 123.0, (mask & (1 << ch)) != 0) << ch;
+  }
 
   // The sensor choice: its end 1115 leads on to the data configuration.
   EXPECT_FALSE(Enabled(ID_CHOOSE_SENSORS) && theCollectManager.GetAutoIdentify());
-  m_answers.Reset();
-  m_answers.Push([](wxDialog& d) { d.EndModal(1115); });
-  m_answers.Push([](wxDialog& d) { Press(d, wxID_CANCEL); });
+  m_answers->Reset();
+  m_answers->Push([](wxDialog& d) { d.EndModal(1115); });
+  m_answers->Push([](wxDialog& d) { Press(d, wxID_CANCEL); });
   ASSERT_TRUE(Menu(ID_CHOOSE_SENSORS));
-  EXPECT_EQ(m_answers.answered, (std::vector<std::string>{typeid(CDlgSensors).name(), typeid(CDataManagerDlg).name()}));
+  EXPECT_EQ(m_answers->answered, (std::vector<std::string>{typeid(CDlgSensors).name(), typeid(CDataManagerDlg).name()}));
   // Auto-identification: a check mark, and the sensor choice off.
   ASSERT_TRUE(Menu(ID_AUTO_IDENTIFY));
   TCommandState check;
@@ -602,20 +607,26 @@ TEST_F(DocCommandsFrameTest, SensorsZeroingCalibrationAndCollectedData) {
   EXPECT_FALSE(Enabled(ID_CHOOSE_SENSORS));
   ASSERT_TRUE(Menu(ID_AUTO_IDENTIFY));
 
-  // Collected data: saved as a history group, then cleared.
+  // Collected data: cleared, then saved as a history group.
   CDataGroup* live = theDataManager.GetLiveGroup();
   EXPECT_FALSE(Enabled(ID_SAVE_COLLECTED));
+  EXPECT_FALSE(Enabled(ID_CLEAR_COLLECTED));
   CDataItem* time = live->GetTimeItem();
   ASSERT_NE(time, nullptr);
   for (int row = 0; row < 3; ++row) time->AppendValue(0.1 * row);
   ASSERT_TRUE(live->HasSampledData());
-  const int groups = theDataManager.GetGroupCount();
-  ASSERT_TRUE(Menu(ID_SAVE_COLLECTED));
-  EXPECT_EQ(theDataManager.GetGroupCount(), groups + 1);
-  EXPECT_TRUE(live->HasSampledData());
   ASSERT_TRUE(Menu(ID_CLEAR_COLLECTED));
   EXPECT_FALSE(live->HasSampledData());
   EXPECT_FALSE(Enabled(ID_CLEAR_COLLECTED));
+  for (int row = 0; row < 3; ++row) time->AppendValue(0.1 * row);
+  const int groups = theDataManager.GetGroupCount();
+  ASSERT_TRUE(Menu(ID_SAVE_COLLECTED));
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+  // The rows went into the history group.
+  CDataGroup* history = theDataManager.GetGroup(groups);
+  int rows = 0;
+  for (int i = 0; i < history->GetItemCount(); ++i) rows = std::max(rows, history->GetItem(i)->GetCount());
+  EXPECT_EQ(rows, 3);
 }
 
 }  // namespace
