@@ -4,7 +4,8 @@
 // read from a file, moving between pages, adding (the advised limit, the
 // content and position choices, a failed copy), deleting, renaming,
 // unlocking and the properties; against sensors on a connected collector
-// the sampling sheet's pages, zeroing, calibration and the collected data.
+// the sampling sheet's pages, zeroing, calibration and the collected data;
+// the replay window and the report with the English interface.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "acquisition/gui/SamplingSheet.h"
 #include "acquisition/handlers/ChannelState.h"
 #include "app/DocCommandRules.h"
+#include "app/WordReport.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
@@ -53,7 +55,9 @@
 #include "data/gui/DataManagerDlg.h"
 #include "pages/gui/LabPage.h"
 #include "pages/gui/LabPageAddDlg.h"
+#include "pages/ReplayDlg.h"
 #include "pages/gui/PageProperty.h"
+#include "pages/gui/ReplayWindow.h"
 #include "pages/gui/WindowClasses.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
@@ -627,6 +631,30 @@ TEST_F(DocCommandsFrameTest, SensorsZeroingCalibrationAndCollectedData) {
   int rows = 0;
   for (int i = 0; i < history->GetItemCount(); ++i) rows = std::max(rows, history->GetItem(i)->GetCount());
   EXPECT_EQ(rows, 3);
+}
+
+TEST_F(DocCommandsFrameTest, ReplayShowsItsWindowAndTheEnglishInterfaceMakesNoReport) {
+  ASSERT_TRUE(Menu(ID_REPLAY));
+  auto* window = dynamic_cast<CReplayWindow*>(theReplayDlg.GetWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(window->GetParent(), m_frame);
+  window->Hide();
+  ASSERT_TRUE(Menu(ID_REPLAY));
+  EXPECT_EQ(theReplayDlg.GetWindow(), window);  // made once, shown again
+  EXPECT_TRUE(window->IsShown());
+  window->Hide();
+
+  const int wordVersion = g_wordVersion;
+  g_wordVersion = -1;
+  EXPECT_FALSE(Enabled(ID_REPORT));
+  g_wordVersion = 1;
+  SetInterfaceEnglish(true);
+  EXPECT_TRUE(Menu(ID_REPORT));
+  EXPECT_FALSE(Doc().GetReportHolder()->IsOpen());
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  SetInterfaceEnglish(false);
+  g_wordVersion = wordVersion;
 }
 
 }  // namespace
