@@ -4,6 +4,7 @@
 #include <wx/dataobj.h>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -99,9 +100,9 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
     // A pixel or two of kerning the sum does not see stays inside too.
     if (w + 6 > rect.width || h > rect.height) {
       wxDCClipper clip(dc, rect);
-      dc.DrawText(text, std::max(x, rect.x + 2), y);
+      DrawLine(dc, text, std::max(x, rect.x + 2), y);
     } else {
-      dc.DrawText(text, x, y);
+      DrawLine(dc, text, x, y);
     }
   }
   wxGridCellRenderer* Clone() const override { return new CSheetLineRenderer(m_model); }
@@ -119,6 +120,21 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
       fore = grid.GetSelectionForeground();
     if (!(dc.GetFont() == attr.GetFont())) dc.SetFont(attr.GetFont());
     if (dc.GetTextForeground() != fore) dc.SetTextForeground(fore);
+  }
+
+  // The text straight through the context's graphics: the context's own
+  // text drawing lays the text out a second time only to widen its bounding
+  // box, which nothing here reads (the text's extent is known already).
+  // The context's font, colour and clipping are the graphics' own; other
+  // drawing modes than plain copying go through the context.
+  static void DrawLine(wxDC& dc, const wxString& text, int x, int y) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc != nullptr && dc.GetLogicalFunction() == wxCOPY &&
+        gc->GetCompositionMode() == wxCOMPOSITION_OVER) {
+      gc->DrawText(text, x, y);
+    } else {
+      dc.DrawText(text, x, y);
+    }
   }
 
   bool Measure(wxDC& dc, const std::string& utf8, size_t length, wxCoord& w, wxCoord& h) {
@@ -660,6 +676,13 @@ void CSheetGrid::OnColSize(wxGridSizeEvent& event) {
   --m_syncing;
   NotifyCell(SSM_COLWIDTH, col + 1, SS_ALL);
   event.Skip();
+}
+
+wxPen CSheetGrid::GetDefaultGridLinePen() {
+  wxPen pen(GetGridLineColour());
+  pen.SetCap(wxCAP_PROJECTING);
+  pen.SetJoin(wxJOIN_MITER);
+  return pen;
 }
 
 // ---- header drawing
