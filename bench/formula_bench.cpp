@@ -3,7 +3,7 @@
 // arithmetic on the same values. Every benchmark reports rows per second;
 // the formula benchmarks also report "x_plain", their time per row over the
 // plain loop's (measured in the same run). Goals: the formula column within
-// 3 times its plain loop, the derivative column within 5 times its own.
+// 1.5 times its plain loop, the derivative column within 5 times its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

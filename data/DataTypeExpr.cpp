@@ -2,7 +2,9 @@
 #include "app/base/Utilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "data/DataLock.h"
 #include "app/base/StringIds.h"
@@ -87,6 +89,54 @@ std::string CycleMessage(const CDataItem* used) {
 std::string NameInGroup(const CDataItem* source, const CDataGroup* group) {
   if (group->IsLiveGroup()) return source->GetSymbol();
   return group->GetName() + ":" + source->GetSymbol();
+}
+
+// EvaluateRow for rows first .. end - 1 of a formula column, the rows
+// taken together: each source's values straight from its array (a text
+// column's cells read through its type first), the engine's code run over
+// all rows at once, then the missing-value rule applied row by row as
+// EvaluateRow applies it (a row with a source value missing, or past a
+// source's end, is missing; so is a value that is not finite) into
+// out[0 .. end - first - 1]. FALSE, those values unspecified, when the
+// engine cannot take the rows together (the caller goes row by row).
+bool EvaluateFormulaColumns(const std::vector<TExprSource>& sources, const CExprParser* parser,
+                            int first, int end, double* out) {
+  if (end <= first) return true;
+  // Rows from `limit` on lack a value of some source column.
+  int limit = end;
+  for (const TExprSource& src : sources) {
+    if (src.source->GetType() != DT_TEXT) limit = std::min(limit, src.source->GetCount());
+  }
+  limit = std::max(limit, first);
+  const int rows = limit - first;
+  std::vector<double*> cells;
+  std::vector<const double*> inputs;
+  std::vector<std::vector<double>> texts;
+  cells.reserve(sources.size());
+  inputs.reserve(sources.size());
+  texts.reserve(sources.size());
+  for (const TExprSource& src : sources) {
+    CDataItem* source = src.source;
+    cells.push_back(src.cell);
+    if (source->GetType() == DT_TEXT) {
+      std::vector<double>& values = texts.emplace_back(static_cast<std::size_t>(rows));
+      for (int i = 0; i < rows; ++i) values[static_cast<std::size_t>(i)] = source->GetValue(first + i);
+      inputs.push_back(values.data());
+    } else {
+      inputs.push_back(source->GetValues().data() + first);
+    }
+  }
+  if (!parser->EvaluateColumns(cells, inputs, rows, out)) return false;
+  for (int i = 0; i < rows; ++i) {
+    if (!std::isfinite(out[i])) out[i] = MISSING_VALUE;
+  }
+  for (const double* in : inputs) {
+    for (int i = 0; i < rows; ++i) {
+      if (!IsPresent(in[i])) out[i] = MISSING_VALUE;
+    }
+  }
+  std::fill(out + rows, out + (end - first), MISSING_VALUE);
+  return true;
 }
 
 }  // namespace
@@ -275,6 +325,10 @@ void CDataTypeExpr::EvaluateRows(CDataItem* item, int first, int end) {
   }
   CExprParser* parser = item->m_pParser.get();
   if (item->m_nExprKind == EXPR_FORMULA && parser != nullptr && parser->IsParsed()) {
+    if (EvaluateFormulaColumns(item->m_arrSources, parser, first, end,
+                               item->m_arrValues.data() + first)) {
+      return;
+    }
     // EvaluateRow over the range with each source's array taken once (a
     // text column's cells still go through its type): per row, only the
     // engine's evaluation remains.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "app/base/MemPool.h"
 #include "app/base/StringIds.h"
@@ -631,6 +632,183 @@ BOOL CExprParser::GetUsedItems(std::vector<TExprSource>* sources) {
                         kv.second);
     if (it != m_factoryCells.end()) m_factoryCells.erase(it);
     sources->push_back(source);
+  }
+  return TRUE;
+}
+
+namespace {
+
+// One operation of the engine's compiled code as EvaluateColumns runs it:
+// the code, the slot it leaves its value in, and what it reads.
+struct TColumnOp {
+  mu::ECmdCode cmd;
+  int slot;       // stack position written (the engine's sidx after it)
+  int input = -1; // variable: index into the inputs
+  int argc = 0;   // function: arguments (negative: any number)
+  double data = 0, data2 = 0;
+  mu::generic_callable_type callback{};
+};
+
+// A function of fixed arguments over n rows: the arguments are the slots
+// from `args[0]` on, the value goes to args[0] (as the engine's stack
+// keeps it).
+template <std::size_t... I>
+void CallColumnCallback(const mu::generic_callable_type& callback, double* const* args, int n,
+                        std::index_sequence<I...>) {
+  double* out = args[0];
+  for (int i = 0; i < n; ++i) out[i] = callback.call_fun<sizeof...(I)>(args[I][i]...);
+}
+
+template <std::size_t N>
+void CallColumnCallbackN(const mu::generic_callable_type& callback, double* const* args, int n) {
+  CallColumnCallback(callback, args, n, std::make_index_sequence<N>());
+}
+
+// Rows per block: the engine's stack for a block stays in the first-level
+// cache (a slot is 2 KB).
+constexpr int kColumnBlock = 256;
+
+}  // namespace
+
+BOOL CExprParser::EvaluateColumns(const std::vector<double*>& cells,
+                                  const std::vector<const double*>& inputs, int rows,
+                                  double* results) const {
+  if (!m_bParsed || cells.size() != inputs.size()) return FALSE;
+  if (rows <= 0) return TRUE;
+  try {
+    // A parse the engine has not turned into code yet (it compiles at its
+    // next evaluation): compile it the same way.
+    if (GetByteCode().GetSize() == 0) Eval();
+    const mu::ParserByteCode& code = GetByteCode();
+    if (code.GetSize() == 0) return FALSE;
+    const mu::SToken* tokens = code.GetBase();
+
+    // The code as operations on stack slots, checked once: the stack
+    // positions as the engine moves them, every variable one of the cells.
+    std::vector<TColumnOp> ops;
+    int sidx = 0;
+    int maxSlot = 0;
+    for (const mu::SToken* tok = tokens; tok->Cmd != mu::cmEND; ++tok) {
+      if (static_cast<std::size_t>(tok - tokens) >= code.GetSize()) return FALSE;
+      TColumnOp op{tok->Cmd, 0};
+      switch (tok->Cmd) {
+        case mu::cmLE: case mu::cmGE: case mu::cmNEQ: case mu::cmEQ: case mu::cmLT:
+        case mu::cmGT: case mu::cmADD: case mu::cmSUB: case mu::cmMUL: case mu::cmDIV:
+        case mu::cmPOW: case mu::cmLAND: case mu::cmLOR:
+          --sidx;
+          break;
+        case mu::cmVAL:
+          ++sidx;
+          op.data2 = tok->Val.data2;
+          break;
+        case mu::cmVAR: case mu::cmVARPOW2: case mu::cmVARPOW3: case mu::cmVARPOW4:
+        case mu::cmVARMUL: {
+          ++sidx;
+          const auto it = std::find(cells.begin(), cells.end(), tok->Val.ptr);
+          if (it == cells.end()) return FALSE;
+          op.input = static_cast<int>(it - cells.begin());
+          op.data = tok->Val.data;
+          op.data2 = tok->Val.data2;
+          break;
+        }
+        case mu::cmFUNC:
+          op.argc = tok->Fun.argc;
+          op.callback = tok->Fun.cb;
+          if (op.argc > 10) return FALSE;
+          if (op.argc == 0) {
+            ++sidx;
+          } else if (op.argc > 0) {
+            sidx -= op.argc - 1;
+          } else {
+            sidx -= -op.argc - 1;
+            if (sidx <= 0) return FALSE;  // the engine refuses it at run time
+          }
+          break;
+        default:
+          return FALSE;  // conditional jumps, assignments, string and bulk functions
+      }
+      if (sidx < 1) return FALSE;
+      op.slot = sidx;
+      maxSlot = std::max(maxSlot, sidx);
+      ops.push_back(op);
+    }
+    const int resultSlot = GetNumResults();
+    if (resultSlot < 1 || resultSlot > maxSlot) return FALSE;
+
+    std::vector<double> stack(static_cast<std::size_t>(maxSlot + 1) * kColumnBlock);
+    auto slot = [&](int s) { return stack.data() + static_cast<std::size_t>(s) * kColumnBlock; };
+    std::vector<double> multiArgs;
+    for (int row0 = 0; row0 < rows; row0 += kColumnBlock) {
+      const int n = std::min(kColumnBlock, rows - row0);
+      for (const TColumnOp& op : ops) {
+        double* a = slot(op.slot);
+        const double* b = a + kColumnBlock;  // the operand above, for binary operators
+        const double* in = op.input >= 0 ? inputs[static_cast<std::size_t>(op.input)] + row0 : nullptr;
+        // Each case is the engine's own expression for one row.
+        switch (op.cmd) {
+          case mu::cmLE: for (int i = 0; i < n; ++i) a[i] = a[i] <= b[i]; break;
+          case mu::cmGE: for (int i = 0; i < n; ++i) a[i] = a[i] >= b[i]; break;
+          case mu::cmNEQ: for (int i = 0; i < n; ++i) a[i] = a[i] != b[i]; break;
+          case mu::cmEQ: for (int i = 0; i < n; ++i) a[i] = a[i] == b[i]; break;
+          case mu::cmLT: for (int i = 0; i < n; ++i) a[i] = a[i] < b[i]; break;
+          case mu::cmGT: for (int i = 0; i < n; ++i) a[i] = a[i] > b[i]; break;
+          case mu::cmADD: for (int i = 0; i < n; ++i) a[i] += b[i]; break;
+          case mu::cmSUB: for (int i = 0; i < n; ++i) a[i] -= b[i]; break;
+          case mu::cmMUL: for (int i = 0; i < n; ++i) a[i] *= b[i]; break;
+          case mu::cmDIV: for (int i = 0; i < n; ++i) a[i] /= b[i]; break;
+          case mu::cmPOW: for (int i = 0; i < n; ++i) a[i] = mu::MathImpl<double>::Pow(a[i], b[i]); break;
+          case mu::cmLAND: for (int i = 0; i < n; ++i) a[i] = a[i] && b[i]; break;
+          case mu::cmLOR: for (int i = 0; i < n; ++i) a[i] = a[i] || b[i]; break;
+          case mu::cmVAL: std::fill(a, a + n, op.data2); break;
+          case mu::cmVAR: std::copy(in, in + n, a); break;
+          case mu::cmVARPOW2:
+            for (int i = 0; i < n; ++i) { const double v = in[i]; a[i] = v * v; }
+            break;
+          case mu::cmVARPOW3:
+            for (int i = 0; i < n; ++i) { const double v = in[i]; a[i] = v * v * v; }
+            break;
+          case mu::cmVARPOW4:
+            for (int i = 0; i < n; ++i) { const double v = in[i]; a[i] = v * v * v * v; }
+            break;
+          case mu::cmVARMUL:
+            for (int i = 0; i < n; ++i) a[i] = in[i] * op.data + op.data2;
+            break;
+          case mu::cmFUNC: {
+            if (op.argc < 0) {
+              const int argc = -op.argc;
+              multiArgs.resize(static_cast<std::size_t>(argc));
+              for (int i = 0; i < n; ++i) {
+                for (int k = 0; k < argc; ++k) multiArgs[static_cast<std::size_t>(k)] = a[k * kColumnBlock + i];
+                a[i] = op.callback.call_multfun(multiArgs.data(), argc);
+              }
+              break;
+            }
+            double* args[10];
+            for (int k = 0; k < op.argc; ++k) args[k] = a + k * kColumnBlock;
+            switch (op.argc) {
+              case 0: for (int i = 0; i < n; ++i) a[i] = op.callback.call_fun<0>(); break;
+              case 1: CallColumnCallbackN<1>(op.callback, args, n); break;
+              case 2: CallColumnCallbackN<2>(op.callback, args, n); break;
+              case 3: CallColumnCallbackN<3>(op.callback, args, n); break;
+              case 4: CallColumnCallbackN<4>(op.callback, args, n); break;
+              case 5: CallColumnCallbackN<5>(op.callback, args, n); break;
+              case 6: CallColumnCallbackN<6>(op.callback, args, n); break;
+              case 7: CallColumnCallbackN<7>(op.callback, args, n); break;
+              case 8: CallColumnCallbackN<8>(op.callback, args, n); break;
+              case 9: CallColumnCallbackN<9>(op.callback, args, n); break;
+              case 10: CallColumnCallbackN<10>(op.callback, args, n); break;
+              default: return FALSE;
+            }
+            break;
+          }
+          default:
+            return FALSE;
+        }
+      }
+      std::copy(slot(resultSlot), slot(resultSlot) + n, results + row0);
+    }
+  } catch (const mu::ParserError&) {
+    return FALSE;
   }
   return TRUE;
 }

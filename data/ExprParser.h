@@ -19,9 +19,10 @@
 // The engine's own calls (SetExpr, Eval, DefineVar) are available as well
 // but throw mu::ParserError; the wrappers above never throw.
 //
-// One parser object is used by one thread at a time. Evaluation is always
-// row by row: the engine's bulk mode runs callbacks on several threads and
-// reads every variable as an array, so it is never used here.
+// One parser object is used by one thread at a time. The engine's bulk
+// mode is never used: it runs callbacks on OpenMP threads (an engine error
+// thrown there ends the program) and re-parses on every call. Many rows at
+// once go through EvaluateColumns instead, on the calling thread.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -117,6 +118,22 @@ class CExprParser : public mu::Parser {
   // result that is not finite (1/0, sqrt(-1)), so every caller treats it
   // as a missing value.
   double Evaluate(std::string* error = nullptr) const;
+
+  // The current expression over `rows` rows at once: row i as Evaluate's
+  // engine value (before its missing-value rule) with each variable cell
+  // cells[k] holding inputs[k][i]. The engine's compiled code is run one
+  // operation at a time over blocks of rows, with the engine's own
+  // arithmetic and callbacks, so each value is the one the engine gives
+  // row by row; only the dispatch is paid per block instead of per row.
+  // Callbacks are called column-wise, so they must not keep state (the
+  // system's functions do not). FALSE, results unspecified, when there is
+  // no parsed expression, when it holds what this form does not run (the
+  // conditional operator, assignments, string or bulk functions), reads a
+  // variable that is not among the cells, or the engine or a callback
+  // reports an error: then evaluate row by row, which reports it.
+  BOOL EvaluateColumns(const std::vector<double*>& cells,
+                       const std::vector<const double*>& inputs, int rows,
+                       double* results) const;
 
   // Function names in alphabetical order with the entry text of the
   // function menu: "name(参数1,参数2)\tdescription", "sum(...)\t...".

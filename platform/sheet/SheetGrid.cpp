@@ -4,7 +4,11 @@
 #include <wx/dataobj.h>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
+
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +85,12 @@ class CSheetGrid::CTable : public wxGridTableBase {
 class CSheetLineRenderer : public wxGridCellStringRenderer {
  public:
   explicit CSheetLineRenderer(const CSheetModel* model) : m_model(model) {}
+  ~CSheetLineRenderer() override {
+    if (m_pangoFont != nullptr) g_object_unref(m_pangoFont);
+    if (m_glyphString != nullptr) pango_glyph_string_free(m_glyphString);
+  }
+  CSheetLineRenderer(const CSheetLineRenderer&) = delete;
+  CSheetLineRenderer& operator=(const CSheetLineRenderer&) = delete;
   void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
             bool isSelected) override {
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // the background
@@ -91,7 +101,8 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
     const wxString text = wxString::FromUTF8(utf8.data(), length);
     SetColoursAndFont(grid, attr, dc, isSelected);
     wxCoord w = 0, h = 0;
-    if (!Measure(dc, utf8, length, w, h)) dc.GetTextExtent(text, &w, &h);
+    const bool printable = Measure(dc, utf8, length, w, h);
+    if (!printable) dc.GetTextExtent(text, &w, &h);
     int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
     attr.GetAlignment(&hAlign, &vAlign);
     const int x = hAlign == wxALIGN_CENTRE ? rect.x + (rect.width - w) / 2 : rect.x + 2;
@@ -99,9 +110,9 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
     // A pixel or two of kerning the sum does not see stays inside too.
     if (w + 6 > rect.width || h > rect.height) {
       wxDCClipper clip(dc, rect);
-      dc.DrawText(text, std::max(x, rect.x + 2), y);
+      DrawLine(dc, text, printable ? utf8.data() : nullptr, length, std::max(x, rect.x + 2), y);
     } else {
-      dc.DrawText(text, x, y);
+      DrawLine(dc, text, printable ? utf8.data() : nullptr, length, x, y);
     }
   }
   wxGridCellRenderer* Clone() const override { return new CSheetLineRenderer(m_model); }
@@ -119,6 +130,88 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
       fore = grid.GetSelectionForeground();
     if (!(dc.GetFont() == attr.GetFont())) dc.SetFont(attr.GetFont());
     if (dc.GetTextForeground() != fore) dc.SetTextForeground(fore);
+  }
+
+  // The text straight through the context's graphics: the context's own
+  // text drawing lays the text out a second time only to widen its bounding
+  // box, which nothing here reads (the text's extent is known already).
+  // Texts of printable ASCII characters (`ascii`, else null) are not laid
+  // out at all: their glyphs, taken once from the font, are placed side by
+  // side as the layout places them. The context's clipping holds for both;
+  // other drawing modes than plain copying go through the context.
+  void DrawLine(wxDC& dc, const wxString& text, const char* ascii, size_t length, int x, int y) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc == nullptr || dc.GetLogicalFunction() != wxCOPY ||
+        gc->GetCompositionMode() != wxCOMPOSITION_OVER) {
+      dc.DrawText(text, x, y);
+      return;
+    }
+    if (ascii == nullptr || !DrawGlyphs(gc, dc, ascii, length, x, y)) gc->DrawText(text, x, y);
+  }
+
+  bool DrawGlyphs(wxGraphicsContext* gc, wxDC& dc, const char* ascii, size_t length, int x, int y) {
+    auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (cr == nullptr || length == 0) return false;
+    if (m_glyphState == kGlyphsUnknown) LoadGlyphs(cr, dc.GetFont());
+    if (m_glyphState != kGlyphsReady) return false;
+    if (m_glyphString == nullptr) m_glyphString = pango_glyph_string_new();
+    pango_glyph_string_set_size(m_glyphString, static_cast<gint>(length));
+    for (size_t i = 0; i < length; ++i) {
+      const int c = static_cast<unsigned char>(ascii[i]) - 32;
+      PangoGlyphInfo& g = m_glyphString->glyphs[i];
+      g.glyph = m_glyphs[c];
+      g.geometry.width = m_glyphWidths[c];
+      g.geometry.x_offset = 0;
+      g.geometry.y_offset = 0;
+      g.attr.is_cluster_start = 1;
+      m_glyphString->log_clusters[i] = static_cast<gint>(i);
+    }
+    const wxColour fore = dc.GetTextForeground();
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, fore.Red() / 255.0, fore.Green() / 255.0, fore.Blue() / 255.0,
+                          fore.Alpha() / 255.0);
+    cairo_move_to(cr, x, y + static_cast<double>(m_baseline) / PANGO_SCALE);
+    pango_cairo_show_glyph_string(cr, m_pangoFont, m_glyphString);
+    cairo_restore(cr);
+    return true;
+  }
+
+  // Each printable ASCII character laid out alone in the renderer's font:
+  // its glyph and advance, all from one font (no fallback font, nothing
+  // moved off its place), and the baseline. Anything else leaves the
+  // characters to the layout.
+  void LoadGlyphs(cairo_t* cr, const wxFont& font) {
+    m_glyphState = kGlyphsUnusable;
+    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough()) return;
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (info == nullptr || info->description == nullptr) return;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, info->description);
+    PangoFont* used = nullptr;
+    bool ok = true;
+    for (int c = 32; c <= 126 && ok; ++c) {
+      const char ch = static_cast<char>(c);
+      pango_layout_set_text(layout, &ch, 1);
+      PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+      ok = line != nullptr && line->runs != nullptr && line->runs->next == nullptr;
+      if (!ok) break;
+      const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+      ok = run->glyphs->num_glyphs == 1 && (used == nullptr || run->item->analysis.font == used);
+      if (!ok) break;
+      const PangoGlyphInfo& g = run->glyphs->glyphs[0];
+      ok = (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && g.geometry.x_offset == 0 &&
+           g.geometry.y_offset == 0;
+      used = run->item->analysis.font;
+      m_glyphs[c - 32] = g.glyph;
+      m_glyphWidths[c - 32] = g.geometry.width;
+    }
+    if (ok && used != nullptr) {
+      pango_layout_set_text(layout, "0", 1);
+      m_baseline = pango_layout_get_baseline(layout);
+      m_pangoFont = PANGO_FONT(g_object_ref(used));
+      m_glyphState = kGlyphsReady;
+    }
+    g_object_unref(layout);
   }
 
   bool Measure(wxDC& dc, const std::string& utf8, size_t length, wxCoord& w, wxCoord& h) {
@@ -143,6 +236,13 @@ class CSheetLineRenderer : public wxGridCellStringRenderer {
   const CSheetModel* m_model;
   int m_advance[95] = {};
   int m_height = -1;
+  enum { kGlyphsUnknown, kGlyphsReady, kGlyphsUnusable };
+  int m_glyphState = kGlyphsUnknown;
+  PangoGlyph m_glyphs[95] = {};
+  int m_glyphWidths[95] = {};
+  int m_baseline = 0;  // from the layout's top, in Pango units
+  PangoFont* m_pangoFont = nullptr;
+  PangoGlyphString* m_glyphString = nullptr;
 };
 
 // Looks of a cell from the model: colours of its row, its font, alignment,
@@ -660,6 +760,13 @@ void CSheetGrid::OnColSize(wxGridSizeEvent& event) {
   --m_syncing;
   NotifyCell(SSM_COLWIDTH, col + 1, SS_ALL);
   event.Skip();
+}
+
+wxPen CSheetGrid::GetDefaultGridLinePen() {
+  wxPen pen(GetGridLineColour());
+  pen.SetCap(wxCAP_PROJECTING);
+  pen.SetJoin(wxJOIN_MITER);
+  return pen;
 }
 
 // ---- header drawing

@@ -103,6 +103,10 @@ class CSheetGrid : public wxGrid, private ISheetModelListener {
   void DrawColLabel(wxDC& dc, int col) override;
   void DrawRowLabel(wxDC& dc, int row) override;
   void DrawCornerLabel(wxDC& dc) override;
+  // The grid lines' pen: square ends and corners. Lines with round ends
+  // are curves to the graphics layer, which the display then fills edge
+  // by edge; square ones on whole pixels are plain rectangles.
+  wxPen GetDefaultGridLinePen() override;
 
  private:
   class CTable;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "FormulaTestSupport.h"
 #include "app/base/StringTable.h"
@@ -349,6 +351,111 @@ TEST_F(ExprParserColumns, UsedItemsNameTheColumnsAndOnlyHeldOnes) {
     ASSERT_NE(src.cell, nullptr);
     FreeVarCell(src.cell);  // the entries own the factory's cells
   }
+}
+
+// ---- many rows at once ------------------------------------------------------
+
+// Row values of x, y and z over more rows than two blocks: fractions of
+// both signs, zeros, whole numbers, the missing value and huge values.
+std::vector<double> RowValues(int which, int rows) {
+  std::vector<double> v(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    double x = 0;
+    switch (which) {
+      case 0: x = (i % 7) - 3 + i * 0.013; break;
+      case 1: x = i % 5 == 0 ? 0.0 : (i % 2 ? -1.0 : 1.0) / (i + 1); break;
+      default: x = i % 50 == 7 ? M : i % 61 == 3 ? -1e300 : std::sin(i) * 100; break;
+    }
+    v[static_cast<std::size_t>(i)] = x;
+  }
+  return v;
+}
+
+bool SameValue(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Each formula over the rows together gives, row for row, exactly the
+// engine's value with the cells set to that row (before the missing-value
+// rule: infinities and not-a-number stay), across block boundaries; what
+// the rows-together form does not run is refused, so that the caller goes
+// row by row.
+TEST(ExprParser, RowsTogetherGiveTheEnginesRowValues) {
+  struct Case {
+    const char* formula;
+    bool together;
+  };
+  const Case cases[] = {
+      {"x*y+sin(z)", true},
+      {"x/y-z", true},                     // 0 divisors: infinities
+      {"x^y", true},                       // negative bases: not a number
+      {"x^2+y^3-z^4", true},
+      {"2*x+1", true},
+      {"x*3-4/z", true},
+      {"-x+_PI*y", true},
+      {"(x<y)+(x<=y)*2+(x>y)*4+(x>=y)*8+(x==y)*16+(x!=y)*32", true},
+      {"(x>0)&&(y<0)", true},
+      {"(x>0)||(y<0)", true},
+      {"if(x>0,y,z)", true},
+      {"power(x,y)+power(z,2)", true},
+      {"sum(x,y,z,1)-avg(x,y)", true},
+      {"min(x,y,z)*max(x,2)", true},
+      {"rint(x)*sign(y)+abs(z)", true},
+      {"sqrt(x)+ln(y)+log(z)+log2(x)+log10(y)", true},
+      {"exp(z)", true},                    // overflows
+      {"sinh(x)-cosh(y)+tanh(z)+asin(y)+acos(y)+atan(x)+asinh(z)+acosh(x)+atanh(y)", true},
+      {"cos(x)+tan(y)", true},
+      {"x", true},
+      {"5", true},
+      {"x>0?y:z", false},                  // the engine's conditional jumps
+  };
+  constexpr int kRows = 600;
+  const std::vector<double> xs = RowValues(0, kRows), ys = RowValues(1, kRows),
+                            zs = RowValues(2, kRows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    CExprParser parser;
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(parser.DefineVariable("x", &x));
+    ASSERT_TRUE(parser.DefineVariable("y", &y));
+    ASSERT_TRUE(parser.DefineVariable("z", &z));
+    std::string error;
+    ASSERT_TRUE(parser.SetItemExpr(c.formula, &error)) << error;
+    std::vector<double> together(kRows, -7.0);
+    const BOOL ok = parser.EvaluateColumns({&x, &y, &z}, {xs.data(), ys.data(), zs.data()},
+                                           kRows, together.data());
+    ASSERT_EQ(ok != FALSE, c.together);
+    if (!ok) continue;
+    int differing = 0;
+    for (int row = 0; row < kRows; ++row) {
+      x = xs[row];
+      y = ys[row];
+      z = zs[row];
+      const double one = parser.Eval();
+      if (!SameValue(one, together[row]) && ++differing <= 3) {
+        ADD_FAILURE() << "row " << row << ": " << one << " row by row, " << together[row]
+                      << " together";
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(ExprParser, RowsTogetherNeedAParsedExpressionAndItsCells) {
+  CExprParser parser;
+  double x = 1, other = 2;
+  ASSERT_TRUE(parser.DefineVariable("x", &x));
+  const double in[] = {1, 2, 3};
+  double out[3] = {};
+  EXPECT_FALSE(parser.EvaluateColumns({&x}, {in}, 3, out));  // nothing parsed
+  std::string error;
+  ASSERT_TRUE(parser.SetItemExpr("x*2", &error)) << error;
+  EXPECT_TRUE(parser.EvaluateColumns({&x}, {in}, 0, out));
+  EXPECT_FALSE(parser.EvaluateColumns({&other}, {in}, 3, out));  // x is not among them
+  ASSERT_TRUE(parser.EvaluateColumns({&x}, {in}, 3, out));
+  EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{2, 4, 6}));
+  // The cells keep what they held: the rows never pass through them.
+  EXPECT_EQ(x, 1.0);
 }
 
 }  // namespace

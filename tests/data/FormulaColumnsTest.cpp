@@ -3,6 +3,7 @@
 // source, copies into history groups.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,55 @@ TEST_F(FormulaColumns, TypeChangeDropsTheParserAndTheSources) {
   ASSERT_NE(f->GetParser(), nullptr);
   ASSERT_TRUE(SetFormula(f, "\"A\"*3"));
   EXPECT_EQ(Values(f), (std::vector<double>{3, 6}));
+}
+
+// A whole column is computed with its rows together; every row must be
+// the value the column's row-by-row evaluation gives: missing source
+// values, rows past a shorter source's end, a text column's cells and
+// results that are no number all missing, across block boundaries.
+TEST_F(FormulaColumns, WholeColumnEqualsItsRowByRowValues) {
+  constexpr int kRows = 700;
+  std::vector<double> a(kRows), b(kRows - 50);
+  for (int i = 0; i < kRows; ++i) a[i] = i % 13 == 4 ? M : (i % 9) - 4 + i * 0.01;
+  for (int i = 0; i < kRows - 50; ++i) b[i] = i % 17 == 0 ? 0.0 : 1.0 / (i + 3);
+  AddColumn(Live(), "A", a);
+  AddColumn(Live(), "B", b);
+  auto* text = new CDataItem(Live(), DT_TEXT);
+  text->SetSymbol("T", FALSE);
+  Live()->AddItem(std::unique_ptr<CDataItem>(text));
+  for (int i = 0; i < kRows - 100; ++i) {
+    text->GetDataType()->SetTextAt(text, i, i % 11 == 5 ? "note" : std::to_string(i * 0.5));
+  }
+  const char* formulas[] = {
+      "\"A\"*\"B\"+sin(\"T\")",
+      "1/\"B\"-\"A\"",               // infinities
+      "sqrt(\"A\")+ln(\"T\")",       // not a number
+      "\"A\"^2*3+power(\"T\",\"B\")",
+      "sum(\"A\",\"B\",\"T\")/max(\"A\",1)",
+      "\"A\">0?\"B\":\"T\"",       // row by row in the engine
+  };
+  for (const char* formula : formulas) {
+    SCOPED_TRACE(formula);
+    std::string error;
+    BOOL ok = FALSE;
+    CDataItem* f = AddFormula(Live(), "F", formula, &error, &ok);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(f->GetCount(), kRows);
+    int missing = 0, differing = 0;
+    for (int row = 0; row < kRows; ++row) {
+      const double together = f->GetValues()[row];
+      const double alone = CDataTypeExpr::GetInstance()->EvaluateRow(f, row);
+      if (together == M) ++missing;
+      if (std::memcmp(&together, &alone, sizeof together) != 0 && ++differing <= 3) {
+        ADD_FAILURE() << "row " << row << ": " << together << " together, " << alone
+                      << " row by row";
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(missing, 100);  // at least the rows past B and T
+    EXPECT_LT(missing, kRows);
+    Live()->RemoveItem(f, TRUE);
+  }
 }
 
 }  // namespace

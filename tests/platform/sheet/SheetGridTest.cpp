@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -115,6 +116,7 @@ class ProbeGrid : public CSheetGrid {
  public:
   using CSheetGrid::CSheetGrid;
   using CSheetGrid::DrawColLabel;
+  using CSheetGrid::GetCellAttrPtr;
 };
 
 class SheetWindowTest : public testing::Test {
@@ -572,6 +574,70 @@ TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
   const wxImage shown = preview->RenderPage(1, 414, 585).ConvertToImage();
   EXPECT_GT(DarkPixels(shown, wxRect(0, 0, 414, 585)), 100);
   frame->Destroy();
+}
+
+// A cell's text as the cell renderer draws it: digits from glyphs placed by
+// the renderer itself land where the toolkit's own text drawing puts the
+// same text (its ink box within a pixel, about as much ink), in the cell's
+// colour; a text of other characters is drawn by the toolkit.
+TEST_F(SheetWindowTest, CellTextsInkWhereTheToolkitDrawsThem) {
+  TableLayout(2, 3);
+  CSheetModel& m = m_grid->Model();
+  m.SetColWidth(SS_ALL, 120);
+  m.SetText(1, 1, "-12.345e7");
+  m.SetText(2, 1, "中文 1.5");
+  Settle();
+  const wxRect rect(0, 0, 120, 30);
+  // The ink of `draw` on white: its box and the dark pixels in it.
+  auto ink = [&](const std::function<void(wxDC&)>& draw, wxRect* box) {
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      draw(dc);
+    }
+    const wxImage img = bitmap.ConvertToImage();
+    int n = 0, x0 = rect.width, y0 = rect.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < rect.height; ++y)
+      for (int x = 0; x < rect.width; ++x)
+        if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 3 * 110) {
+          ++n;
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    *box = wxRect(wxPoint(x0, y0), wxPoint(x1, y1));
+    return n;
+  };
+  for (int col : {0, 1}) {
+    SCOPED_TRACE(col);
+    const wxGridCellAttrPtr attr = m_grid->GetCellAttrPtr(0, col);
+    const wxGridCellRendererPtr renderer = attr->GetRendererPtr(m_grid, 0, col);
+    ASSERT_TRUE(renderer);
+    wxRect drawn, expected;
+    const int drawnInk = ink([&](wxDC& dc) {
+      renderer->Draw(*m_grid, *attr, dc, rect, 0, col, false);
+    }, &drawn);
+    const wxString text = wxString::FromUTF8(m.CellText(col + 1, 1));
+    const int expectedInk = ink([&](wxDC& dc) {
+      dc.SetBrush(wxBrush(attr->GetBackgroundColour()));
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      dc.DrawRectangle(rect);
+      dc.SetFont(attr->GetFont());
+      dc.SetTextForeground(attr->GetTextColour());
+      wxCoord w = 0, h = 0;
+      dc.GetTextExtent(text, &w, &h);
+      dc.DrawText(text, (rect.width - w) / 2, (rect.height - h) / 2);
+    }, &expected);
+    ASSERT_GT(expectedInk, 20);
+    EXPECT_NEAR(drawnInk, expectedInk, expectedInk / 10 + 2);
+    EXPECT_NEAR(drawn.x, expected.x, 1);
+    EXPECT_NEAR(drawn.GetRight(), expected.GetRight(), 1);
+    EXPECT_NEAR(drawn.y, expected.y, 1);
+    EXPECT_NEAR(drawn.GetBottom(), expected.GetBottom(), 1);
+  }
 }
 
 }  // namespace
