@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -468,6 +470,162 @@ TEST_F(ShippedSensorFile, EveryRealCodeHasAPicture) {
   }
   m_table.FreeBitmaps();
   EXPECT_EQ(m_table.GetAt(12).strPicture, "");
+}
+
+// ---------------------------------------------------------------------------
+// The English sensor-type file: the Chinese file's lines with the texts
+// translated and nothing else changed.
+
+std::string SensorFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> SplitSensorText(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+// A text of the Chinese script (or its full-width forms); the unit
+// symbols both files share (℃, μ, Ω, °, ±) are none.
+bool HasChineseScript(const std::string& utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned cp = length == 1 ? c : c & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if ((cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+      return true;
+    i += static_cast<std::size_t>(length);
+  }
+  return false;
+}
+
+const std::string kSensorSettingsDir = std::string(VANTREL_SOURCE_DIR) + "/resource/settings/";
+
+// Field by field: the texts (name, second line, description, a range's
+// name, a Chinese label or unit, a hand column's title) may differ, every
+// other field is the Chinese file's own.
+TEST(EnglishSensorFile, AgreesWithTheChineseFileInAllButItsTexts) {
+  const std::string zh = SensorFileBytes(kSensorSettingsDir + "sensors.kcfg");
+  const std::string en = SensorFileBytes(kSensorSettingsDir + "sensors_en.kcfg");
+  const std::string bom = "\xEF\xBB\xBF";
+  ASSERT_EQ(zh.substr(0, 3), bom);
+  ASSERT_EQ(en.substr(0, 3), bom);
+  EXPECT_EQ(en.find('\''), std::string::npos);  // the tokenizer's quote
+  EXPECT_FALSE(HasChineseScript(en));
+  const std::vector<std::string> zhLines = SplitSensorText(zh.substr(3), "\r\n");
+  const std::vector<std::string> enLines = SplitSensorText(en.substr(3), "\r\n");
+  ASSERT_EQ(enLines.size(), zhLines.size());
+  for (std::size_t n = 0; n < zhLines.size(); ++n) {
+    SCOPED_TRACE("line " + std::to_string(n + 1));
+    const std::vector<std::string> z = SplitSensorText(zhLines[n], "\t");
+    const std::vector<std::string> e = SplitSensorText(enLines[n], "\t");
+    ASSERT_EQ(e.size(), z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      SCOPED_TRACE("field " + std::to_string(i + 1));
+      const std::size_t f = i + 1;
+      if (f == 3 || f == 5 || f == 7) {
+        EXPECT_EQ(e[i].empty(), z[i].empty());
+        EXPECT_FALSE(f == 3 && e[i].empty());
+        continue;
+      }
+      const bool rangeField = f >= 11 && f <= 38;
+      const std::size_t sub = rangeField ? (f - 11) % 7 : 99;
+      if (sub == 0) {  // a: name(label)
+        ASSERT_EQ(e[i].empty(), z[i].empty());
+        if (z[i].empty()) continue;
+        const std::size_t zp = z[i].find('('), ep = e[i].find('(');
+        ASSERT_NE(zp, std::string::npos);
+        ASSERT_NE(ep, std::string::npos);
+        EXPECT_EQ(e[i].back(), ')');
+        if (!HasChineseScript(z[i].substr(0, zp))) EXPECT_EQ(e[i].substr(0, ep), z[i].substr(0, zp));
+        if (!HasChineseScript(z[i].substr(zp))) EXPECT_EQ(e[i].substr(ep), z[i].substr(zp));
+      } else if (sub == 5 && HasChineseScript(z[i])) {  // f: a Chinese unit
+        EXPECT_FALSE(e[i].empty());
+      } else if (f == 43 && !z[i].empty()) {  // count, then title,symbol,unit
+        const std::vector<std::string> zc = SplitSensorText(z[i], ","), ec = SplitSensorText(e[i], ",");
+        ASSERT_EQ(ec.size(), zc.size());
+        for (std::size_t k = 0; k < zc.size(); ++k)
+          if (k % 3 != 1) EXPECT_EQ(ec[k], zc[k]) << k;
+      } else {
+        EXPECT_EQ(e[i], z[i]);
+      }
+    }
+  }
+}
+
+// Read through the table as the program reads it: the same records in
+// everything but the texts, and the texts English.
+TEST(EnglishSensorFile, LoadsTheSameRecordsWithEnglishTexts) {
+  CSensorInfoTable zh, en;
+  ASSERT_TRUE(zh.LoadFile(kSensorSettingsDir + "sensors.kcfg"));
+  ASSERT_TRUE(en.LoadFile(kSensorSettingsDir + "sensors_en.kcfg"));
+  ASSERT_EQ(en.GetSize(), zh.GetSize());
+  for (int code = 0; code < zh.GetSize(); ++code) {
+    SCOPED_TRACE(code);
+    const TSensorInfo& z = zh.GetAt(code);
+    const TSensorInfo& e = en.GetAt(code);
+    EXPECT_EQ(e.nId, z.nId);
+    EXPECT_EQ(e.nListed, z.nListed);
+    EXPECT_EQ(e.nInterfaceClass, z.nInterfaceClass);
+    EXPECT_EQ(e.nSmoothing, z.nSmoothing);
+    EXPECT_EQ(e.nSubjects, z.nSubjects);
+    EXPECT_EQ(e.strSymbol, z.strSymbol);
+    EXPECT_EQ(e.fDefaultRate, z.fDefaultRate);
+    EXPECT_EQ(e.fMinRate, z.fMinRate);
+    EXPECT_EQ(e.fMaxRate, z.fMaxRate);
+    EXPECT_EQ(e.dDefaultSpan, z.dDefaultSpan);
+    EXPECT_EQ(e.nNoManual, z.nNoManual);
+    ASSERT_EQ(e.manual.nCount, z.manual.nCount);
+    for (int m = 0; m < z.manual.nCount; ++m) {
+      EXPECT_EQ(e.manual.columns[m].strSymbol, z.manual.columns[m].strSymbol);
+      EXPECT_EQ(e.manual.columns[m].strUnit, z.manual.columns[m].strUnit);
+      EXPECT_FALSE(e.manual.columns[m].strTitle.empty());
+    }
+    ASSERT_EQ(e.nRangeCount, z.nRangeCount);
+    for (int r = 0; r < z.nRangeCount; ++r) {
+      const TSensorRange& zr = z.ranges[r];
+      const TSensorRange& er = e.ranges[r];
+      EXPECT_EQ(er.strCalibration, zr.strCalibration) << r;
+      EXPECT_EQ(er.nCalibKind, zr.nCalibKind) << r;
+      EXPECT_EQ(er.dMin, zr.dMin) << r;
+      EXPECT_EQ(er.dMax, zr.dMax) << r;
+      EXPECT_EQ(er.nDecimals, zr.nDecimals) << r;
+      EXPECT_EQ(er.strFormula, zr.strFormula) << r;
+      EXPECT_FALSE(er.strName.empty()) << r;
+      for (double raw : {0.0, 1000.0, 4095.0}) EXPECT_EQ(e.ConvertRaw(r, raw), z.ConvertRaw(r, raw)) << r;
+    }
+    // The messages that name a type add the word themselves.
+    std::string lower = e.strName;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("sensor"), std::string::npos) << e.strName;
+    EXPECT_TRUE(IsCp936Representable(e.strName + e.strText + e.strDescription + e.ranges[0].strUnit));
+  }
+  const struct {
+    int code;
+    const char *name, *description, *range, *unit;
+  } cases[] = {
+      {4, "Force", "Force", "±10N", "N"},
+      {1, "Voltage", "Voltage", "±20V", "V"},
+      {2, "Photogate", "Blocking time", "Timing", "s"},
+      {16, "Geiger counter", "Counts", "Counting", "counts"},
+      {25, "Heart rate", "Heart rate", "Heart rate", "1/min"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(en.GetAt(c.code).strName, c.name);
+    EXPECT_EQ(en.GetAt(c.code).strDescription, c.description);
+    EXPECT_EQ(en.GetAt(c.code).ranges[0].strName, c.range);
+    EXPECT_EQ(en.GetAt(c.code).ranges[0].strUnit, c.unit);
+  }
+  EXPECT_EQ(en.GetAt(2).ranges[1].strUnit, "counts");
+  EXPECT_EQ(en.GetAt(2).ranges[1].strLabel, "1 count");
+  EXPECT_EQ(en.GetAt(7).manual.columns[0].strTitle, "Volume");
 }
 
 }  // namespace

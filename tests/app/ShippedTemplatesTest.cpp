@@ -3,7 +3,8 @@
 // template of the catalogue is there in both languages, opens through the
 // document codec without a message and holds its sensors, sampling mode,
 // texts and pages, each window on columns the document has, laid out as the
-// page's rule lays it out; saved again it gives its own bytes; and each has
+// page's rule lays it out; its columns named in its language (over that
+// language's sensor file); saved again it gives its own bytes; and each has
 // its guide, which the guide unpacker shows with its picture.
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@ class ShippedTemplateFiles : public testing::Test {
     StopTemplateModel();
   }
 
+  static std::string SensorFile(bool english) {
+    return std::string(VANTREL_SOURCE_DIR) + (english ? "/resource/settings/sensors_en.kcfg"
+                                                      : "/resource/settings/sensors.kcfg");
+  }
   static fs::path Root(bool english) { return TemplateRootPath(VANTREL_SHIPPED_DIR, english ? TRUE : FALSE); }
   static std::vector<std::string> LabTypes(bool english) {
     return ReadLabTypeTabs((Root(english) / kLabTypeListFile).string(), "").names;
@@ -102,6 +107,9 @@ TEST_F(ShippedTemplateFiles, EveryLabTypeHasTemplatesAndEveryTemplateItsGuide) {
 
 TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages) {
   for (bool english : {false, true}) {
+    // The program in each language reads that language's sensor file.
+    std::string error;
+    ASSERT_TRUE(UseTemplateSensorTable(SensorFile(english), &error)) << error;
     for (const TExperimentTemplate& spec : TemplateCatalog()) {
       SCOPED_TRACE(std::string(spec.key) + (english ? " en" : " zh"));
       const fs::path path = TemplatePath(spec, english);
@@ -129,6 +137,14 @@ TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages)
         CSensor* sensor = theCollectManager.GetSensorAt(static_cast<int>(i));
         EXPECT_EQ(sensor->GetType(), spec.sensors[i]);
         ASSERT_NE(sensor->GetDataItem(), nullptr);
+        // The column is named after the type in the template's language.
+        const std::string description = sensor->GetDataItem()->GetDescription();
+        EXPECT_EQ(description.rfind(sensor->GetInfo().strDescription, 0), 0u) << description;
+        EXPECT_EQ(sensor->GetDataItem()->GetUnit(), sensor->GetUnit());
+        if (english) {
+          for (char c : description + sensor->GetTypeName())
+            EXPECT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << description;
+        }
       }
       const int mode = spec.mode == ETemplateMode::kFixedRate  ? SAMPLING_FIXED_RATE
                        : spec.mode == ETemplateMode::kPhotogate ? SAMPLING_PHOTOGATE

@@ -258,6 +258,42 @@ TEST_F(StartupTest, UnreadableEnglishTablesKeepTheChineseTextsAndSwitchTheNames)
   EXPECT_NE(LogText().find("no English tables here"), std::string::npos) << LogText();
 }
 
+// A window side whose texts are the real tables: English loads the shipped
+// English strings.
+class CTextLoadingShell : public standin::CShell {
+ public:
+  BOOL StartTexts(bool english, std::string* why) override {
+    if (!standin::CShell::StartTexts(english, why)) return FALSE;
+    if (english && LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings") <= 0) {
+      *why = "no English tables";
+      return FALSE;
+    }
+    return TRUE;
+  }
+};
+
+// The sensor-type table is read in the running language (its file is the
+// language's string 146): the type names, units and column descriptions
+// the user sees are English in the English interface.
+TEST_F(StartupTest, SensorTableIsTheRunningLanguages) {
+  CTextLoadingShell shell;
+  theApp.SetShellFactory(&shell);
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    ASSERT_TRUE(WriteProfileString("UI", "Language", english ? "English" : "Chinese"));
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(m_messages.GetShown().empty());
+    ASSERT_EQ(theSensorInfoTable.GetSize(), 82);
+    EXPECT_EQ(theSensorInfoTable.GetSensorTypeName(4), english ? "Force" : "力");
+    EXPECT_EQ(theSensorInfoTable.GetAt(4).strDescription, english ? "Force" : "力");
+    EXPECT_EQ(theSensorInfoTable.GetAt(2).ranges[1].strUnit, english ? "counts" : "次");
+    theApp.ExitInstance();
+    ResetStringTable();
+    SetInterfaceEnglish(false);
+  }
+  theApp.SetShellFactory(&m_shell);
+}
+
 // A lock file that cannot be made is no other instance: logged, and the
 // program goes on with the hardware.
 TEST_F(StartupTest, LockThatCannotBeMadeIsLoggedAndStartGoesOn) {

@@ -122,17 +122,19 @@ std::vector<std::string> DocumentSeeds() {
   return seeds;
 }
 
-// The shipped file's mark and first lines, a few single lines, and the
-// same lines in the other encodings the reader recognises.
+// The shipped files' marks and first lines (both languages), a few single
+// lines, and the same lines in the other encodings the reader recognises.
 std::vector<std::string> SensorSeeds() {
   std::vector<std::string> seeds;
-  std::istringstream shipped(ShippedFile("resource/settings/sensors.kcfg"));
-  std::string head, line;
-  for (int i = 0; i < 5 && std::getline(shipped, line); ++i) {
-    head += line + "\n";
-    if (i > 0) seeds.push_back("\xEF\xBB\xBF" + line + "\r\n");
+  for (const char* file : {"resource/settings/sensors.kcfg", "resource/settings/sensors_en.kcfg"}) {
+    std::istringstream shipped(ShippedFile(file));
+    std::string head, line;
+    for (int i = 0; i < 5 && std::getline(shipped, line); ++i) {
+      head += line + "\n";
+      if (i > 0) seeds.push_back("\xEF\xBB\xBF" + line + "\r\n");
+    }
+    seeds.push_back(head);
   }
-  seeds.push_back(head);
   const std::string own =
       "7\t1\t温度\t1\ttext\tT\t温度\t*\t\t*\t-20~120℃(0.1℃)\t0.5,1.5\t-20\t120\t1\t℃\t"
       "\"@min+(@max-@min)*@var/4096.0\"\t'a\tb'\t-1\t0\t1\t0\tx\t@var*2\t\t\t\t\t\t\t\t"

@@ -23,6 +23,7 @@ fi
 lib=$prefix/lib/vantrel
 check "program in lib/vantrel" test -x "$lib/Vantrel"
 check "resource/ beside it" test -f "$lib/resource/settings/sensors.kcfg"
+check "the English sensor file beside it" test -f "$lib/resource/settings/sensors_en.kcfg"
 check "resources/ beside it" test -f "$lib/resources/strings/en_app.txt"
 check "templates beside it" test -f "$lib/实验模板/物理/小车的匀变速直线运动.kavo"
 check "their guides" test -f "$lib/template/Physics/Accelerated motion of a cart.mht"

@@ -21,11 +21,12 @@
 
 namespace {
 
-// The table once; the controller holds `types` on CH1 onwards.
+// The table once, the file of the running language as the program reads
+// it; the controller holds `types` on CH1 onwards.
 void UseSensors(const std::vector<int>& types) {
   static bool loaded = false;
   if (!loaded) {
-    theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+    theSensorInfoTable.LoadFrom(VANTREL_SOURCE_DIR);
     theSensorInfoTable.LoadBitmapsFrom(VANTREL_SOURCE_DIR);
     theCollectManager.Initialize();
     loaded = true;

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const CScreenCaseRegistrar g_newexp("newexp", wxSize(900, 600), [](wxFrame* frame) -> wxWindow* {
-  if (theSensorInfoTable.GetSize() == 0)
-    theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+  // The sensor file of the running language, as the program reads it.
+  if (theSensorInfoTable.GetSize() == 0) theSensorInfoTable.LoadFrom(VANTREL_SOURCE_DIR);
   // The dialog stores its tab when it goes: into a profile of the case's
   // own, not the user's.
   std::string pattern = (fs::temp_directory_path() / "vantrel-newexp-screen-XXXXXX").string();

@@ -4,9 +4,11 @@
 // interface language, and a list of what it wrote (key, language, path
 // below the program folder without ".kavo", equipment text; tab-separated)
 // for the guide script. The build runs it, so the templates are always in the codec's
-// current format.
+// current format. Each language's templates are built over that language's
+// sensor-type file, so their columns carry its names, descriptions and units
+// as the program in that language would give them.
 //
-//   vantrel_make_templates <program folder> <sensors.kcfg> <list file>
+//   vantrel_make_templates <program folder> <sensors.kcfg> <sensors_en.kcfg> <list file>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -19,8 +21,9 @@
 #include "tools/templates/TemplateBuilder.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <program folder> <sensors.kcfg> <list file>\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <program folder> <sensors.kcfg> <sensors_en.kcfg> <list file>\n",
+                 argv[0]);
     return 2;
   }
   std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -39,10 +42,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::ofstream list(argv[3], std::ios::binary | std::ios::trunc);
+  const char* const sensorFiles[2] = {argv[2], argv[3]};
+  std::ofstream list(argv[4], std::ios::binary | std::ios::trunc);
   int code = 0;
   int written = 0;
   for (bool english : {false, true}) {
+    if (!UseTemplateSensorTable(sensorFiles[english ? 1 : 0], &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      code = 1;
+      break;
+    }
     const std::string root = TemplateRootPath(programDir, english ? TRUE : FALSE);
     const TLabTypeTabs tabs = ReadLabTypeTabs(root + "/" + kLabTypeListFile, "");
     const std::string rootName = english ? kTemplateRootEnglish : kTemplateRootChinese;
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
   StopTemplateModel();
   list.close();
   if (!list) {
-    std::fprintf(stderr, "cannot write %s\n", argv[3]);
+    std::fprintf(stderr, "cannot write %s\n", argv[4]);
     code = 1;
   }
   if (lost) code = 1;

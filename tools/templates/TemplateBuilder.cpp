@@ -158,6 +158,16 @@ bool StartTemplateModel(const std::string& sensorTablePath, std::string* error) 
   return true;
 }
 
+bool UseTemplateSensorTable(const std::string& sensorTablePath, std::string* error) {
+  // No sensor of a template built before may outlive the rows it looks up.
+  theCollectManager.Reset();
+  theDataManager.RemoveAll();
+  theSensorInfoTable.RemoveAll();
+  if (!theSensorInfoTable.LoadFile(sensorTablePath) || theSensorInfoTable.GetSize() == 0)
+    return Fail(error, "cannot read the sensor table " + sensorTablePath);
+  return true;
+}
+
 void StopTemplateModel() {
   theCollectManager.Reset();
   theDataManager.RemoveAll();

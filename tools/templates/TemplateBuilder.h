@@ -14,6 +14,11 @@
 // application its notices' receiver. FALSE with the reason when the table
 // cannot be read.
 bool StartTemplateModel(const std::string& sensorTablePath, std::string* error);
+// Empties the model and replaces the sensor table by the file at
+// `sensorTablePath`: each language's templates are built over that
+// language's table. FALSE with the reason (and an empty table) when the file
+// cannot be read.
+bool UseTemplateSensorTable(const std::string& sensorTablePath, std::string* error);
 // Leaves the model empty again (no sensors, no groups, Chinese texts).
 void StopTemplateModel();
 

@@ -26,6 +26,8 @@
 #include "support/AppStandIns.h"
 #include "support/FrameTest.h"
 #include "app/TempDir.h"
+#include "app/base/StringTable.h"
+#include "vantrel_source_dir.h"
 
 using namespace sensortest;
 
@@ -170,6 +172,58 @@ TEST_F(DlgSensorsTest, TimingModeReachesBothPhotogatesAndTheElectrodeConstantIsC
   dlg.GetElectrode()->ChangeValue("2.5");
   dlg.OnElectrodeDone();
   EXPECT_EQ(cell->GetScale(), 2.5);
+}
+
+// The English interface: the table is the English file string 146 names,
+// so the offered types, the chosen entries, the range choice and what the
+// sensors' columns are named after are English throughout.
+TEST_F(DlgSensorsTest, EnglishInterfaceShowsTheEnglishSensorTable) {
+  struct EnglishScope {
+    EnglishScope() { SetInterfaceEnglish(true); }
+    ~EnglishScope() {
+      ResetStringTable();
+      SetInterfaceEnglish(false);
+    }
+  } english;
+  ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+  theSensorInfoTable.RemoveAll();
+  ASSERT_TRUE(theSensorInfoTable.LoadFrom(VANTREL_SOURCE_DIR));
+  SetDetected({4, 25, 0, 0});
+  CDlgSensors dlg(m_frame);
+  dlg.Show();
+  const auto isChinese = [](const wxString& text) {
+    for (wxUniChar c : text)
+      if (c.GetValue() >= 0x2E80) return true;
+    return false;
+  };
+  CSensorListBox* available = dlg.GetAvailable();
+  ASSERT_GT(available->GetCount(), 40);
+  for (int i = 0; i < available->GetCount(); ++i) {
+    EXPECT_FALSE(isChinese(available->GetEntry(i).text)) << available->GetEntry(i).text;
+    EXPECT_FALSE(isChinese(available->GetEntry(i).tooltip)) << available->GetEntry(i).tooltip;
+  }
+  const int force = IndexOfType(available, 4);
+  ASSERT_GE(force, 0);
+  EXPECT_EQ(available->GetEntry(force).text.utf8_string(), "Force\r\nMeasures pulling and pushing forces");
+
+  available->SetSelection(force);
+  Click(dlg, CDlgSensors::IDC_ADD);
+  available->SetSelection(IndexOfType(available, 25));
+  Click(dlg, CDlgSensors::IDC_ADD);
+  ASSERT_EQ(M().GetSensorCount(), 2);
+  EXPECT_EQ(dlg.GetChosen()->GetEntry(0).text.utf8_string(), "Force (CH1)\nColumn: F\nRange: ±10N");
+  // What the sensors' columns are named after.
+  EXPECT_EQ(M().GetSensorAt(0)->GetDefaultDescription(), "Force");
+  EXPECT_EQ(M().GetSensorAt(1)->GetDefaultDescription(), "Heart rate");
+  EXPECT_EQ(M().GetSensorAt(1)->GetUnit(), "1/min");
+
+  dlg.GetChosen()->SetSelection(1);
+  wxCommandEvent select(wxEVT_LISTBOX, CDlgSensors::IDC_CHOSEN);
+  dlg.GetChosen()->GetEventHandler()->ProcessEvent(select);
+  ASSERT_EQ(dlg.GetCombo()->GetCount(), 2u);
+  EXPECT_EQ(dlg.GetCombo()->GetString(0).utf8_string(), "Heart rate");
+  EXPECT_EQ(dlg.GetCombo()->GetString(1).utf8_string(), "Pulse wave");
+  EXPECT_EQ(dlg.GetResolution()->GetLabel().utf8_string(), "1/min");
 }
 
 // The same dialog against the simulated collector: the controller's
