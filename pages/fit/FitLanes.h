@@ -1,7 +1,9 @@
-// The lane kernels of the sine and exponential refinements: sine and
-// cosine together, and exp, for one point or four at a time (GCC's vector
-// extension). Internal to pages/fit (FitRefine.cpp).
+// The lane kernels of the sine and exponential fits: sine and cosine
+// together, exp and log, for one point or four at a time (GCC's vector
+// extension). Internal to pages/fit (FitRefine.cpp,
+// FitExponentialEstimate.cpp).
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -150,6 +152,48 @@ typedef long long QuadMask __attribute__((vector_size(32)));
   Quad scale;
   std::memcpy(&scale, &scaleBits, sizeof scale);
   e = poly * scale;
+  return true;
+}
+
+// ln in all four lanes, to within about one unit in the last place of the
+// library's: a = 2^k m with m in [sqrt(1/2), sqrt(2)), f = m - 1 (exact),
+// s = f / (2 + f) and ln m = 2 atanh s = f - (f^2/2 - s (f^2/2 + R)) with
+// R = 2 s^2/3 + 2 s^4/5 + ... to s^22 (the next term is below 1e-18 of
+// the result there), and k ln 2 in the two parts ExpQuad takes. FALSE
+// (nothing written) when a lane is not a positive normal finite number,
+// where the library's log knows better.
+[[gnu::always_inline]] inline bool LogQuad(Quad a, Quad& l) {
+  QuadMask bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const QuadMask exponent = bits >> 52;  // the sign bit makes it negative
+  const QuadMask ok = (exponent >= 1) & (exponent <= 2046);
+  if (!(ok[0] & ok[1] & ok[2] & ok[3])) return false;
+  QuadMask mantissaBits = (bits & ((1LL << 52) - 1)) | (1023LL << 52);
+  Quad m;
+  std::memcpy(&m, &mantissaBits, sizeof m);  // in [1, 2)
+  const QuadMask high = m > 1.41421356237309504880;
+  m = high ? m * 0.5 : m;  // exact
+  // k as a double from its bits: added to those of 1.5 * 2^52, whose
+  // last bits it becomes (processors without 256-bit vectors convert
+  // 64-bit integers one at a time).
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  QuadMask kBits = exponent - 1023 + (high & 1);
+  kBits += std::bit_cast<long long>(kShifter);
+  Quad kd;
+  std::memcpy(&kd, &kBits, sizeof kd);
+  kd -= kShifter;
+  const Quad f = m - 1.0;
+  const Quad hfsq = 0.5 * f * f;
+  const Quad s = f / (2.0 + f);
+  const Quad z = s * s;
+  Quad poly = SplatQuad(2.0 / 23);
+  constexpr double kOddReciprocals[] = {2.0 / 21, 2.0 / 19, 2.0 / 17, 2.0 / 15, 2.0 / 13,
+                                        2.0 / 11, 2.0 / 9,  2.0 / 7,  2.0 / 5,  2.0 / 3};
+#pragma GCC unroll 10
+  for (double c : kOddReciprocals) poly = poly * z + c;
+  const Quad R = poly * z;
+  l = kd * 6.93147180369123816490e-01 +
+      (f - (hfsq - (s * (hfsq + R) + kd * 1.90821492927058770002e-10)));
   return true;
 }
 
