@@ -114,11 +114,12 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
     if (X[k] == X[k + 1]) continue;
     double q = dy / (X[k + 1] - X[k]);
     double qMid = (X[k] + X[k + 1]) * 0.5;
-    if (slopes > 0 && qMid != pMid && p != 0.0 && q / p > 0.0) {
-      ratio[rateCount] = q / p;
-      spacing[rateCount] = qMid - pMid;
-      ++rateCount;
-    }
+    // Written always, kept when counted: on noisy data the sign of the
+    // ratio is a coin toss, which a branch mispredicts half the time.
+    const double r = q / p;
+    ratio[rateCount] = r;
+    spacing[rateCount] = qMid - pMid;
+    rateCount += (slopes > 0) & (qMid != pMid) & (p != 0.0) & (r > 0.0);
     p = q;
     pMid = qMid;
     ++slopes;
@@ -127,8 +128,9 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
   LogInPlace(ratio, rateCount);
+  for (int i = 0; i < rateCount; ++i) ratio[i] /= spacing[i];  // in lanes
   double rateSum = 0.0;
-  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i] / spacing[i];
+  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i];
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
@@ -137,11 +139,14 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
   for (int k = 0; k < n; ++k) E[k] = g * X[k];
   ExpInPlace(E.data(), n);
+  // The quotients first (in lanes; those of equal neighbours are not
+  // used), then added in their order.
+  for (int k = 0; k + 1 < n; ++k) ratio[k] = (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
   double aSum = 0.0;
   int aCount = 0;
   for (int k = 0; k + 1 < n; ++k) {
     if (E[k + 1] != E[k]) {
-      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
+      aSum += ratio[k];
       ++aCount;
     }
   }
