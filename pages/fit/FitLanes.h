@@ -138,13 +138,19 @@ typedef long long QuadMask __attribute__((vector_size(32)));
   Quad k;
   const Quad shifted = NearestMultiple(a, 1.44269504088896338700, k);
   const Quad r = (a - k * 6.93147180369123816490e-01) - k * 1.90821492927058770002e-10;
-  Quad poly = SplatQuad(1.0 / 87178291200.0);  // 1/14!
-  constexpr double kInverseFactorials[] = {
-      1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
-      1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
-      1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0};
-#pragma GCC unroll 14
-  for (double c : kInverseFactorials) poly = poly * r + c;
+  // exp r = 1 + (r + r^2 T), T = 1/2! + r/3! + ... + r^12/14! in pairs of
+  // terms joined by r^2, r^4 and r^8 (Estrin's scheme): a third of the
+  // dependent steps of one product and sum a term, which bounded the
+  // passes (four lanes of a dozen steps each waiting for the last).
+  const Quad r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const Quad t01 = (1.0 / 2) + r * (1.0 / 6), t23 = (1.0 / 24) + r * (1.0 / 120);
+  const Quad t45 = (1.0 / 720) + r * (1.0 / 5040), t67 = (1.0 / 40320) + r * (1.0 / 362880);
+  const Quad t89 = (1.0 / 3628800) + r * (1.0 / 39916800);
+  const Quad t1011 = (1.0 / 479001600) + r * (1.0 / 6227020800);
+  const Quad t03 = t01 + r2 * t23, t47 = t45 + r2 * t67;
+  const Quad t811 = t89 + r2 * t1011, t12 = SplatQuad(1.0 / 87178291200);
+  const Quad T = (t03 + r4 * t47) + r8 * (t811 + r4 * t12);
+  const Quad poly = 1.0 + (r + r2 * T);
   // 2^k: the shifted sum's low bits are k; moved into the exponent field.
   QuadMask scaleBits;
   std::memcpy(&scaleBits, &shifted, sizeof scaleBits);
@@ -186,11 +192,13 @@ typedef long long QuadMask __attribute__((vector_size(32)));
   const Quad hfsq = 0.5 * f * f;
   const Quad s = f / (2.0 + f);
   const Quad z = s * s;
-  Quad poly = SplatQuad(2.0 / 23);
-  constexpr double kOddReciprocals[] = {2.0 / 21, 2.0 / 19, 2.0 / 17, 2.0 / 15, 2.0 / 13,
-                                        2.0 / 11, 2.0 / 9,  2.0 / 7,  2.0 / 5,  2.0 / 3};
-#pragma GCC unroll 10
-  for (double c : kOddReciprocals) poly = poly * z + c;
+  // R / z = 2/3 + 2 z/5 + ... + 2 z^10/23 in pairs of terms joined by z^2,
+  // z^4 and z^8 (as ExpQuad's series).
+  const Quad z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  const Quad q01 = (2.0 / 3) + z * (2.0 / 5), q23 = (2.0 / 7) + z * (2.0 / 9);
+  const Quad q45 = (2.0 / 11) + z * (2.0 / 13), q67 = (2.0 / 15) + z * (2.0 / 17);
+  const Quad q89 = (2.0 / 19) + z * (2.0 / 21), q10 = SplatQuad(2.0 / 23);
+  const Quad poly = ((q01 + z2 * q23) + z4 * (q45 + z2 * q67)) + z8 * (q89 + z2 * q10);
   const Quad R = poly * z;
   l = kd * 6.93147180369123816490e-01 +
       (f - (hfsq - (s * (hfsq + R) + kd * 1.90821492927058770002e-10)));
