@@ -85,6 +85,14 @@ typedef long long QuadMask __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline Quad SplatQuad(double v) { return Quad{v, v, v, v}; }
 
+[[gnu::always_inline]] inline Quad AbsQuad(Quad a) {
+  QuadMask bits;
+  std::memcpy(&bits, &a, sizeof a);
+  bits &= 0x7fffffffffffffffLL;
+  std::memcpy(&a, &bits, sizeof a);
+  return a;
+}
+
 // Every lane's magnitude below `limit` (FALSE for NaN).
 [[gnu::always_inline]] inline bool AllBelow(Quad a, double limit) {
   QuadMask bits;
