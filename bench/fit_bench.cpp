@@ -2,7 +2,11 @@
 // an acquisition records), through CurveFit on two data columns as the
 // chart's fit command calls it. Slightly noisy data (0.1% of the spread),
 // so the iterative fits do real work. Goals, on one core: kinds 0 to 11
-// under 1 ms each, 12 to 14 under 5 ms.
+// under 1 ms each, the one-term kinds 0, 6 and 7 under 0.4 ms (within ten
+// times BM_OnePass, one pass over the same points), kinds 12 and 13 under
+// 3 ms, 14 under 5 ms. (Kind 5 takes the library's power of every row, the
+// one the formula engine evaluates its curve with, and that alone is more
+// than 0.4 ms.)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -52,8 +56,26 @@ void BM_CurveFit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The yardstick of the one-term fits: one pass over the columns' 40000
+// points, the sum of x y.
+void BM_OnePass(benchmark::State& state) {
+  std::vector<double> x(kRows), y(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    x[i] = 0.5 + 4.5 * i / (kRows - 1);
+    y[i] = 2.5 * x[i];
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x.data());
+    double sum = 0.0;
+    for (int i = 0; i < kRows; ++i) sum += x[i] * y[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CurveFit)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

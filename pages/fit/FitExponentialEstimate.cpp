@@ -3,12 +3,50 @@
 // and the growth spread its offset search minimises.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#include "pages/fit/FitLanes.h"
 #include "pages/fit/FitShared.h"
 #include "pages/fit/FitSolvers.h"
 
 using namespace fitshared;
+using namespace fitlanes;
+
+namespace {
+
+// ln and exp of n values in place, four at a time with the lane kernels
+// (within about two units in the last place of the library's; the
+// estimate is only the refinement's start), four the lanes cannot take and
+// the last ones by the library. A logarithm and an exponential a point
+// were most of the estimate's time.
+VANTREL_WIDE_VECTORS void LogInPlace(double* v, int n) {
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    Quad l;
+    if (LogQuad(LoadQuad(v + i), l)) {
+      std::memcpy(v + i, &l, sizeof l);
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) v[j] = std::log(v[j]);
+  }
+  for (; i < n; ++i) v[i] = std::log(v[i]);
+}
+
+VANTREL_WIDE_VECTORS void ExpInPlace(double* v, int n) {
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    Quad e;
+    if (ExpQuad(LoadQuad(v + i), e)) {
+      std::memcpy(v + i, &e, sizeof e);
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) v[j] = std::exp(v[j]);
+  }
+  for (; i < n; ++i) v[i] = std::exp(v[i]);
+}
+
+}  // namespace
 
 void SortByX(FitPoints& X, FitPoints& Y, int n) {
   CheckPoints(X, Y, n);
@@ -56,9 +94,18 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   if (n < 2) return FALSE;
   // Slopes and midpoints are used only in consecutive pairs, so they are
   // taken as they come.
+  // The ratios of neighbouring slopes and their spacings are gathered
+  // first and their logarithms taken together (in lanes), then added in
+  // their order.
+  Scratch& scratch = ThreadScratch();
+  if (scratch.ratios.size() < static_cast<std::size_t>(n)) {
+    scratch.ratios.resize(n);
+    scratch.spacings.resize(n);
+  }
+  double* ratio = scratch.ratios.data();
+  double* spacing = scratch.spacings.data();
   double total = 0.0;
   int slopes = 0;
-  double rateSum = 0.0;
   int rateCount = 0;
   double p = 0.0, pMid = 0.0;
   for (int k = 0; k + 1 < n; ++k) {
@@ -67,10 +114,12 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
     if (X[k] == X[k + 1]) continue;
     double q = dy / (X[k + 1] - X[k]);
     double qMid = (X[k] + X[k + 1]) * 0.5;
-    if (slopes > 0 && qMid != pMid && p != 0.0 && q / p > 0.0) {
-      rateSum += std::log(q / p) / (qMid - pMid);
-      ++rateCount;
-    }
+    // Written always, kept when counted: on noisy data the sign of the
+    // ratio is a coin toss, which a branch mispredicts half the time.
+    const double r = q / p;
+    ratio[rateCount] = r;
+    spacing[rateCount] = qMid - pMid;
+    rateCount += (slopes > 0) & (qMid != pMid) & (p != 0.0) & (r > 0.0);
     p = q;
     pMid = qMid;
     ++slopes;
@@ -78,18 +127,26 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   if (slopes < 3) return FALSE;
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
+  LogInPlace(ratio, rateCount);
+  for (int i = 0; i < rateCount; ++i) ratio[i] /= spacing[i];  // in lanes
+  double rateSum = 0.0;
+  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i];
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
   // E(k) once, for both passes.
-  std::vector<double>& E = ThreadScratch().growth;
+  std::vector<double>& E = scratch.growth;
   if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
-  for (int k = 0; k < n; ++k) E[k] = std::exp(g * X[k]);
+  for (int k = 0; k < n; ++k) E[k] = g * X[k];
+  ExpInPlace(E.data(), n);
+  // The quotients first (in lanes; those of equal neighbours are not
+  // used), then added in their order.
+  for (int k = 0; k + 1 < n; ++k) ratio[k] = (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
   double aSum = 0.0;
   int aCount = 0;
   for (int k = 0; k + 1 < n; ++k) {
     if (E[k + 1] != E[k]) {
-      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
+      aSum += ratio[k];
       ++aCount;
     }
   }
@@ -140,18 +197,24 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
   if (n < 2) return 0.0;
   if (factor.size() < static_cast<std::size_t>(n)) factor.resize(n);
   double* f = factor.data();
+  // The ratios of neighbouring gaps first, then their logarithms and the
+  // local factors in lanes, the logarithms added in their order.
   int count = 0;
-  double D = 0.0;
   double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
     const double gap1 = Y[k + 1] - s;
-    if (X[k] != X[k + 1]) {
-      const double d = std::log(gap1 / gap0);
-      f[count++] = std::exp(d / (X[k + 1] - X[k]));
-      D += d;
-    }
+    if (X[k] != X[k + 1]) f[count++] = gap1 / gap0;
     gap0 = gap1;
   }
+  LogInPlace(f, count);
+  double D = 0.0;
+  for (int i = 0, k = 0; i < count; ++k) {
+    if (X[k] == X[k + 1]) continue;
+    D += f[i];
+    f[i] /= X[k + 1] - X[k];
+    ++i;
+  }
+  ExpInPlace(f, count);
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
   for (int i = 0; i < count; ++i) spread += std::fabs(f[i] - G);
@@ -166,13 +229,14 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
 // terms, so once it reaches the bound the rest of the pass (a logarithm
 // and an exponential a point) is skipped: on noisy data the local factors
 // stray far and a candidate is usually decided within a few points.
+// `ties` lists the k whose X[k] and X[k + 1] are equal, in order: they are
+// the same for every candidate, and looking for them cost each candidate
+// a pass over the points.
 bool GrowthSpreadBelow(const FitPoints& X, const FitPoints& Y, int n, double s,
-                       double bound) {
+                       double bound, const std::vector<int>& ties) {
   if (n < 2) return 0.0 < bound;
   double D = std::log((Y[n - 1] - s) / (Y[0] - s));
-  for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) D -= std::log((Y[k + 1] - s) / (Y[k] - s));
-  }
+  for (int k : ties) D -= std::log((Y[k + 1] - s) / (Y[k] - s));
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
   double gap0 = Y[0] - s;
@@ -227,13 +291,18 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   }
   std::vector<double>& factor = ThreadScratch().factors;
   const double best = GrowthSpreadIn(X, Y, n, s, factor);  // kept at its first value
+  std::vector<int>& ties = ThreadScratch().ties;
+  ties.clear();
+  for (int k = 0; k + 1 < n; ++k) {
+    if (X[k] == X[k + 1]) ties.push_back(k);
+  }
   st = -st;
   for (int passes = 0; passes < 100;) {
     double cand = s + st;
     st *= 0.5;
     if (std::fabs(st) <= 1e-8) break;
     if (span.Holds(cand)) continue;  // not counted
-    if (GrowthSpreadBelow(X, Y, n, cand, best)) s += st;
+    if (GrowthSpreadBelow(X, Y, n, cand, best, ties)) s += st;
     ++passes;
   }
 
@@ -248,11 +317,12 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     double gap = side * (Y[k] - s);
     if (gap > 0.0) {
       lx[logCount] = -X[k];
-      ly[logCount] = std::log(gap);
+      ly[logCount] = gap;
       ++logCount;
     }
   }
   if (logCount == 0) return FALSE;
+  LogInPlace(ly.data(), logCount);
   double line[2];
   if (PolyFit(lx, ly, 2, logCount, line) != 0) return FALSE;
   const double A = side * std::exp(line[0]);

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pages/fit/FitLanes.h"
 #include "pages/fit/FitShared.h"
 #include "pages/fit/FitSolvers.h"
 
 using namespace fitshared;
+using fitlanes::AbsQuad;
+using fitlanes::LoadQuad;
+using fitlanes::Quad;
+using fitlanes::SplatQuad;
 
 namespace {
 
@@ -393,14 +398,28 @@ void DerivativeSlopes(const double* X, int countX, const double* Y, int countY, 
 
 namespace {
 
-// PolyFitNoConstant's steps for two terms written out, operation for
-// operation, so the results are its own: one pass for both scales and one
-// for the two sums the slope needs (the general path computes the other
-// powers' sums too, and its inner loop runs over a count it only knows at
-// run time; the one-term fits take most of their time there).
-int ProportionalFitOn(const double* X, const double* Y, int n, double* coeffs) {
+// PolyFitNoConstant's steps for two terms written out: one pass for both
+// scales and one for the two sums the slope needs (the general path
+// computes the other powers' sums too, and its inner loop runs over a
+// count it only knows at run time; the one-term fits take most of their
+// time there). Both passes take four points at a time: the largest
+// magnitudes are the same in any order, the sums are kept per lane
+// (their additions, one after the other, bounded the pass).
+VANTREL_WIDE_VECTORS int ProportionalFitOn(const double* X, const double* Y, int n,
+                                           double* coeffs) {
+  Quad xLanes = {}, yLanes = {};
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad x = AbsQuad(LoadQuad(X + i)), y = AbsQuad(LoadQuad(Y + i));
+    xLanes = xLanes < x ? x : xLanes;  // std::max(big, |v|) in each lane
+    yLanes = yLanes < y ? y : yLanes;
+  }
   double xBig = 0.0, yBig = 0.0;
-  for (int i = 0; i < n; ++i) {
+  for (int lane = 0; lane < 4; ++lane) {
+    xBig = std::max(xBig, xLanes[lane]);
+    yBig = std::max(yBig, yLanes[lane]);
+  }
+  for (; i < n; ++i) {
     xBig = std::max(xBig, std::fabs(X[i]));
     yBig = std::max(yBig, std::fabs(Y[i]));
   }
@@ -408,9 +427,22 @@ int ProportionalFitOn(const double* X, const double* Y, int n, double* coeffs) {
   const double xScale = PowerOfTwoAbove(xBig);
   const double yScale = PowerOfTwoAbove(yBig);
   const PowerOfTwo x2(xScale), y2(yScale);
+  i = 0;
   double S2 = 0.0, T1 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double t = x2.Divide(X[i] - 0.0);
+  if (x2.Exact() && y2.Exact()) {
+    const Quad xInverse = SplatQuad(x2.Inverse()), yInverse = SplatQuad(y2.Inverse());
+    Quad s2 = {}, t1 = {};
+    for (; i + 3 < n; i += 4) {
+      const Quad t = LoadQuad(X + i) * xInverse;
+      const Quad yt = LoadQuad(Y + i) * yInverse;
+      t1 += yt * t;
+      s2 += t * t;
+    }
+    S2 = (s2[0] + s2[1]) + (s2[2] + s2[3]);
+    T1 = (t1[0] + t1[1]) + (t1[2] + t1[3]);
+  }
+  for (; i < n; ++i) {
+    const double t = x2.Divide(X[i]);
     const double yt = y2.Divide(Y[i]);
     T1 += yt * t;
     S2 += t * t;

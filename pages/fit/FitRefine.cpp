@@ -351,14 +351,59 @@ BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double
   return TRUE;
 }
 
+// The sum of squared residuals of A e + C (p[0] and p[2]) over the points,
+// kept per lane four points at a time.
+VANTREL_WIDE_VECTORS double LevelsResidual(const double* e, const double* y, int n,
+                                           const double* p) {
+  const Quad a = SplatQuad(p[0]), c = SplatQuad(p[2]);
+  Quad sum = {};
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad res = LoadQuad(y + i) - (a * LoadQuad(e + i) + c);
+    sum += res * res;
+  }
+  double ssr = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  for (; i < n; ++i) {
+    const double res = y[i] - (p[0] * e[i] + p[2]);
+    ssr += res * res;
+  }
+  return ssr;
+}
+
 // The rate of a decay from the mean values of three equal thirds of the x
 // range: their differences shrink by exp(-B w) from one third to the next.
 // Averaging makes it robust to noise. 0 when the thirds do not show it.
-double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
-  double sum[3] = {}, count[3] = {};
-  for (int i = 0; i < n; ++i) {
+// The sums are kept per lane, four points at a time (one sum in memory
+// per third made each point wait for the last one's store).
+VANTREL_WIDE_VECTORS double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
+  const double* x = u.Data();
+  const double* y = Y.data();
+  Quad sums[3] = {}, counts[3] = {};
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad third = LoadQuad(x + i) * 3.0;
+    const Quad yi = LoadQuad(y + i);
+    // The third's index as static_cast<int> and std::min(2, .) take it:
+    // below 1 the first, below 2 the second, the rest the last.
+    const QuadMask first = third < 1.0;
+    const QuadMask second = (third >= 1.0) & (third < 2.0);
+    const QuadMask last = ~(first | second);
+    const Quad zero = {};
+    sums[0] += first ? yi : zero;
+    sums[1] += second ? yi : zero;
+    sums[2] += last ? yi : zero;
+    counts[0] += first ? SplatQuad(1.0) : zero;
+    counts[1] += second ? SplatQuad(1.0) : zero;
+    counts[2] += last ? SplatQuad(1.0) : zero;
+  }
+  double sum[3], count[3];
+  for (int k = 0; k < 3; ++k) {
+    sum[k] = (sums[k][0] + sums[k][1]) + (sums[k][2] + sums[k][3]);
+    count[k] = (counts[k][0] + counts[k][1]) + (counts[k][2] + counts[k][3]);
+  }
+  for (; i < n; ++i) {
     int k = std::min(2, static_cast<int>(u(i) * 3.0));
-    sum[k] += Y[i];
+    sum[k] += y[i];
     count[k] += 1.0;
   }
   if (count[0] == 0 || count[1] == 0 || count[2] == 0) return 0.0;
@@ -466,13 +511,8 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   int count = 0;
   const FitPoints& e = ThreadScratch().basis;
   auto add = [&](const double* p) {
-    double ssr = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double res = Y[i] - (p[0] * e[i] + p[2]);
-      ssr += res * res;
-    }
     std::copy(p, p + 3, starts[count]);
-    ssrs[count++] = ssr;
+    ssrs[count++] = LevelsResidual(e.data(), Y.data(), n, p);
   };
   const double rate = estimate[1] * span;
   const double fromEstimate[3] = {estimate[0] * std::exp(-estimate[1] * x0), rate, estimate[2]};
