@@ -242,6 +242,7 @@ void CFrameBars::LoadLayout() {
   if (!layout.empty()) m_aui.LoadPerspective(ToWx(layout), false);
   // Panes the stored layout lost are shown again: the bars cannot be closed.
   for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment}) m_aui.GetPane(bar).Show();
+  FitBarPanes();
   RefreshCaptions();
   m_aui.Update();
 }
@@ -266,9 +267,16 @@ void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
   if (m_pStandard == nullptr) return;
   FillToolbar(m_pStandard, GetStandardToolbar(), m_standardStrip);
   FillToolbar(m_pExperiment, GetExperimentToolbar(), m_experimentStrip);
-  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
-    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+  FitBarPanes();
   m_aui.Update();
+}
+
+void CFrameBars::FitBarPanes() {
+  // No minimum size: the layout gives a fixed pane without one its best
+  // size and nothing more, where one with a minimum (also one a stored
+  // layout brings) would take a share of the row's free width.
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
+    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(wxDefaultSize);
 }
 
 BOOL CFrameBars::RunCustomizeDialog() {

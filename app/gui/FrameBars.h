@@ -96,6 +96,8 @@ class CFrameBars {
   wxAuiToolBar* MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions);
   void FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const wxBitmap& strip);
   void RefreshCaptions();
+  // Each toolbar's pane as wide as its tools.
+  void FitBarPanes();
   void OnDropDown(wxAuiToolBarEvent& event);
   void OnBarRightClick(wxAuiToolBarEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
