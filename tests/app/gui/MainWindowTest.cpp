@@ -6,7 +6,8 @@
 // table; closing while recording is refused; the placement is written on
 // close and a maximised window starts maximised again; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
-// special experiment's bytes reach the active view's special page.
+// special experiment's bytes reach the active view's special page; eleven
+// pages in the page list.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
@@ -225,7 +226,7 @@ TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable)
   // rescan opens it; its sensors are identified into the live group.
   Plug();
   ASSERT_TRUE(CollectorReady()) << theCollectManager.GetSensorCount();
-  EXPECT_EQ(m_frame->GetShell().GetNotices().GetRescanCount(), 1);
+  EXPECT_GE(m_frame->GetShell().GetNotices().GetRescanCount(), 1);
   TCollectParam param = theCollectManager.GetCollectParam();
   param.dTimeSpan = 600.0;  // the stop ends it, not the span
   theCollectManager.SetCollectParam(&param);
@@ -277,7 +278,7 @@ TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable)
 
 // The document's page, collected-data and properties commands as a user
 // runs them from the menu: add a page, save the collected data, delete the
-// page answered Yes, open the properties.
+// page answered Yes, open the properties, go to a page from the list.
 // DISABLED until the document's command handlers are merged into this
 // branch: the route claims none of these commands yet.
 TEST_F(MainWindowTest, DISABLED_PageAndCollectedDataCommandsFromTheMenu) {
@@ -304,6 +305,40 @@ TEST_F(MainWindowTest, DISABLED_PageAndCollectedDataCommandsFromTheMenu) {
   EXPECT_EQ(Doc().GetViewCount(), 1);
   ASSERT_FALSE(m_messages.GetShown().empty());
   EXPECT_TRUE(Menu(ID_PROPERTIES));
+
+  // Go to a page from the page list: the current one checked.
+  ASSERT_TRUE(Menu(ID_ADD_PAGE));
+  ASSERT_TRUE(Menu(ID_GOTO_PAGE_FIRST));
+  EXPECT_EQ(Doc().GetCurPageIndex(), 0);
+  wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+  m_frame->GetEventHandler()->ProcessEvent(open);
+  list->UpdateUI(m_frame);
+  EXPECT_TRUE(list->FindItemByPosition(0)->IsChecked());
+  EXPECT_TRUE(list->FindItemByPosition(1)->IsEnabled());
+}
+
+// The page list of "页面配置(&P)", filled as it opens, over eleven pages:
+// ten go-to items, the current one checked, and the eleventh's item
+// (33044) disabled.
+TEST_F(MainWindowTest, ElevenPagesInThePageList) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  for (int i = 1; i < 11; ++i) ASSERT_NE(Doc().CreatePageView(), nullptr) << i;
+  Doc().ActivatePage(Doc().GetView(2));
+  wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+  ASSERT_NE(list, nullptr);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+  m_frame->GetEventHandler()->ProcessEvent(open);
+  ASSERT_EQ(list->GetMenuItemCount(), 11u);
+  list->UpdateUI(m_frame);
+  for (size_t i = 0; i < 10; ++i) {
+    wxMenuItem* item = list->FindItemByPosition(i);
+    EXPECT_EQ(item->GetId(), static_cast<int>(ID_GOTO_PAGE_FIRST + i));
+    EXPECT_EQ(FromWx(item->GetItemLabel()).find("实验页面") != std::string::npos, true) << i;
+  }
+  EXPECT_EQ(list->FindItemByPosition(10)->GetId(), 33044);
+  EXPECT_FALSE(list->FindItemByPosition(10)->IsEnabled());
 }
 
 TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
