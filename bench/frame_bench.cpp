@@ -76,12 +76,32 @@ void StartWindowSide() {
 }
 
 // What the toolkit does after a tick: the update pass of the menus (as
-// when one opens), of the toolbars and the status bar, then the paint of
-// what is due.
-void UpdateAndPaint(TBench& b) {
-  wxMenuBar* bar = b.frame->GetMenuBar();
-  for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->GetMenu(i)->UpdateUI(b.frame);
-  b.frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+// when one opens: each item's enable rule along the command route), of the
+// toolbars and the status bar, then the paint of what is due.
+// The parts of the measured ticks (milliseconds in all).
+struct TParts {
+  bench::CTickClock refresh, menus, bars, paint;
+  void Report(benchmark::State& state) const {
+    state.counters["refresh_ms"] = benchmark::Counter(refresh.TotalMs(), benchmark::Counter::kAvgIterations);
+    state.counters["menus_ms"] = benchmark::Counter(menus.TotalMs(), benchmark::Counter::kAvgIterations);
+    state.counters["bars_ms"] = benchmark::Counter(bars.TotalMs(), benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paint.TotalMs(), benchmark::Counter::kAvgIterations);
+  }
+};
+
+void UpdateAndPaint(TBench& b, TParts* parts = nullptr) {
+  TParts unused;
+  TParts& p = parts != nullptr ? *parts : unused;
+  // What the frame's UpdateWindowUI(wxUPDATE_UI_RECURSE) does, in its two
+  // parts: the menus, then every child window (the toolbars, the status
+  // bar, the page).
+  p.menus.Start();
+  b.frame->DoMenuUpdates();
+  p.menus.Stop();
+  p.bars.Start();
+  for (wxWindow* child : b.frame->GetChildren()) child->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  p.bars.Stop();
+  p.paint.Start();
   CChartPanel* panel = b.chart->GetChart().GetControl();
   panel->Update();
   while (panel->Model().NeedsFullRedraw()) {
@@ -90,6 +110,7 @@ void UpdateAndPaint(TBench& b) {
   }
   b.grid->GetSheet()->Update();
   wxTheApp->Yield(true);
+  p.paint.Stop();
 }
 
 // Timer 107 as the toolkit delivers it to the frame.
@@ -167,12 +188,19 @@ void BM_FrameTick(benchmark::State& state) {
   b.chart->SetAutoMode(CLabChart::AUTO_NONE);
   Rewind(b, 0, kLastRows * kDt);
   bench::CTickClock clock;
+  TParts parts;
+  CChartPanel* panel = b.chart->GetChart().GetControl();
+  unsigned long fullDraws = 0;
   for (auto _ : state) {
     b.handler->rows += kTickRows;
+    const unsigned long before = panel->GetFullDrawCount();
     clock.Start();
+    parts.refresh.Start();
     RefreshTick(b);
-    UpdateAndPaint(b);
+    parts.refresh.Stop();
+    UpdateAndPaint(b, &parts);
     clock.Stop();
+    fullDraws += panel->GetFullDrawCount() - before;
     if (b.handler->rows >= kLastRows) {
       state.PauseTiming();
       Rewind(b, 0, kLastRows * kDt);
@@ -180,6 +208,9 @@ void BM_FrameTick(benchmark::State& state) {
     }
   }
   clock.Report(state, "frame_tick_share_pct");
+  parts.Report(state);
+  // Ticks that redrew the whole chart (none is due without an axis move).
+  state.counters["full_redraws"] = static_cast<double>(fullDraws);
 }
 BENCHMARK(BM_FrameTick)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -188,6 +219,7 @@ void BM_FrameScrollTick(benchmark::State& state) {
   b.chart->SetAutoMode(CLabChart::AUTO_SCROLL);
   Rewind(b, 0, 10);
   bench::CTickClock clock;
+  TParts parts;
   for (auto _ : state) {
     b.handler->rows += kTickRows;
     // The view lies before the new rows, so every tick scrolls.
@@ -196,8 +228,10 @@ void BM_FrameScrollTick(benchmark::State& state) {
     UpdateAndPaint(b);
     state.ResumeTiming();
     clock.Start();
+    parts.refresh.Start();
     RefreshTick(b);
-    UpdateAndPaint(b);
+    parts.refresh.Stop();
+    UpdateAndPaint(b, &parts);
     clock.Stop();
     if (b.handler->rows >= kLastRows) {
       state.PauseTiming();
@@ -206,6 +240,7 @@ void BM_FrameScrollTick(benchmark::State& state) {
     }
   }
   clock.Report(state, "frame_scroll_tick_share_pct");
+  parts.Report(state);
 }
 BENCHMARK(BM_FrameScrollTick)->UseRealTime()->Unit(benchmark::kMillisecond);
 
