@@ -99,6 +99,8 @@ BOOL GetDocCommandUpdate(UINT id, const TDocCommandState& s, TCommandState* out)
     enabled = CanCalibrate(s, channel);
   } else if (id >= ID_GOTO_PAGE_FIRST && id <= ID_GOTO_PAGE_LAST) {
     enabled = TRUE;
+    // The update pass of the page list keeps the current page's mark.
+    out->bChecked = static_cast<int>(id - ID_GOTO_PAGE_FIRST) == s.nCurPage ? TRUE : FALSE;
   } else {
     switch (id) {
       case ID_PREV_PAGE: enabled = CanPrevPage(s); break;
@@ -163,4 +165,20 @@ int AddedPagePosition(int positionChoice, int curPage, int pageCount) {
 int PageAfterDelete(int curPage, int pageCount) {
   if (pageCount <= 1 || curPage < 0 || curPage >= pageCount) return -1;
   return curPage + 1 < pageCount ? curPage + 1 : curPage - 1;
+}
+
+TSamplingSheetPlan PlanSamplingSheet(int sensorCount, int photogateCount, int gdmTimingMode, int mode) {
+  TSamplingSheetPlan plan;
+  if (photogateCount > 0 && gdmTimingMode != 4) {
+    plan.pages = {SHEET_GDM};
+    return plan;
+  }
+  if (sensorCount > 0) {
+    plan.pages = {SHEET_TIMER, SHEET_TRIGGER, SHEET_REC};
+    plan.nStart = mode >= 0 && mode <= 2 ? mode : 0;
+  } else {
+    plan.pages = {SHEET_TIMER, SHEET_REC};
+    plan.nStart = mode != 0 ? 1 : 0;
+  }
+  return plan;
 }

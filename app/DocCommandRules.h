@@ -118,3 +118,17 @@ int PageAfterDelete(int curPage, int pageCount);
 int AddedPagePosition(int positionChoice, int curPage, int pageCount);
 // Adding is advised against from this many pages on (string 432).
 constexpr int kMaxAdvisedPages = 10;
+
+// The pages of the sampling settings sheet and the one it opens on.
+enum ESamplingSheetPage { SHEET_TIMER, SHEET_TRIGGER, SHEET_REC, SHEET_GDM };
+struct TSamplingSheetPlan {
+  std::vector<ESamplingSheetPage> pages;
+  int nStart = 0;
+  bool operator==(const TSamplingSheetPlan&) const = default;
+};
+// With a photogate listed (interface class 4) and a timing mode other than
+// 4 (counting) only the photogate page; otherwise the fixed-frequency page,
+// the trigger page when a sensor is listed, and the manual page, opened on
+// the sampling mode's page (a mode without a page of its own opens the
+// first).
+TSamplingSheetPlan PlanSamplingSheet(int sensorCount, int photogateCount, int gdmTimingMode, int mode);

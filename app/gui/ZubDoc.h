@@ -25,6 +25,8 @@
 #include "pages/LabWndRules.h"
 #include "platform/afx/WinTypes.h"
 
+class CLabPage;
+struct TDocCommandState;
 class CMainFrame;
 class CWordReport;
 class CZubView;
@@ -157,6 +159,11 @@ class CZubDoc : public IDocumentState,
   // idle.
   void RunConfigureData();
 
+  // The copy of the current page into an added one: CLabPage::CopyTo;
+  // tests put one that fails.
+  using PageCopier = std::function<BOOL(CLabPage& from, CLabPage& to)>;
+  void SetPageCopier(PageCopier copier) { m_copier = std::move(copier); }
+
   // ---- the lock
   BOOL IsUnlocked() override { return m_file.IsUnlocked(); }
   void SetUnlocked(BOOL unlocked) override { m_file.SetUnlocked(unlocked); }
@@ -192,6 +199,29 @@ class CZubDoc : public IDocumentState,
   // collected data, replay, report): app/gui/ZubDocCommands.cpp.
   BOOL OnDocumentCommand(UINT id);
   BOOL OnUpdateDocumentCommand(UINT id, TCommandState* state);
+  // The state the enable rules read, the document's part included.
+  TDocCommandState CommandState();
+
+  // Pages (app/gui/ZubDocPages.cpp).
+  void OnPrevPage();
+  void OnNextPage();
+  void OnGotoPage(UINT id);
+  void OnAddPage();
+  void OnDeletePage();
+  void OnPageName();
+  // Lock and properties (app/gui/ZubDocPages.cpp).
+  void OnUnlock();
+  void OnProperties();
+  // Configuration, acquisition, collected data, replay and report.
+  void OnAutoIdentify();
+  void OnChooseSensors();
+  void OnSampling();
+  void OnZero();
+  void OnCalibrate(int channel);
+  void OnSaveCollected();
+  void OnClearCollected();
+  void OnReplay();
+  void OnReport();
 
   std::string ChooseFile(BOOL bSave, const std::string& proposed);
   // Untitled: no path, the title string 156.
@@ -208,6 +238,7 @@ class CZubDoc : public IDocumentState,
   std::unique_ptr<CWordReport> m_pReport;
   std::unique_ptr<wxFileHistory> m_recent;
   FileChooser m_chooser;
+  PageCopier m_copier;
   // Counts the emptyings: an open that emptied the document failed after
   // reading into it.
   int m_nResets = 0;

@@ -59,7 +59,9 @@ TEST_P(DocCommandTest, EnablesAndChecks) {
   out.bChecked = TRUE;  // the rule sets or clears it when it has one
   ASSERT_TRUE(GetDocCommandUpdate(c.id, s, &out));
   EXPECT_EQ(out.bEnabled, c.enabled);
-  if (c.id == ID_AUTO_IDENTIFY) EXPECT_EQ(out.bChecked, c.checked);
+  // The page list's update pass must keep the current page's mark.
+  if (c.id == ID_AUTO_IDENTIFY || (c.id >= ID_GOTO_PAGE_FIRST && c.id <= ID_GOTO_PAGE_LAST))
+    EXPECT_EQ(out.bChecked, c.checked);
 }
 
 const CommandCase kCommands[] = {
@@ -70,6 +72,8 @@ const CommandCase kCommands[] = {
     {"NextOnLastPage", ID_NEXT_PAGE, [](auto& s) { s.nCurPage = 2; }, FALSE, FALSE},
     {"NextOnOnlyPage", ID_NEXT_PAGE, [](auto& s) { s.nPageCount = 1; s.nCurPage = 0; }, FALSE, FALSE},
     {"GotoAlways", ID_GOTO_PAGE_FIRST + 9, [](auto& s) { Recording(s); s.bUnlocked = FALSE; }, TRUE, FALSE},
+    {"GotoCurrentPageChecked", ID_GOTO_PAGE_FIRST + 1, nullptr, TRUE, TRUE},
+    {"GotoOtherPageUnchecked", ID_GOTO_PAGE_FIRST, nullptr, TRUE, FALSE},
     {"AddPage", ID_ADD_PAGE, nullptr, TRUE, FALSE},
     {"AddPageLocked", ID_ADD_PAGE, [](auto& s) { s.bUnlocked = FALSE; }, FALSE, FALSE},
     {"AddPageRecording", ID_ADD_PAGE, Recording, FALSE, FALSE},
@@ -209,6 +213,26 @@ TEST(DocCommandRules, AddedPagePosition) {
                        Add{1, 0, 1, 0}, Add{1, -1, 2, 2}, Add{2, 5, 3, 3}})
     EXPECT_EQ(AddedPagePosition(c.choice, c.cur, c.count), c.at)
         << c.choice << " at " << c.cur << " of " << c.count;
+}
+
+// The sampling sheet: the photogate page alone unless the photogate counts
+// (timing mode 4); otherwise the trigger page only with a sensor, and the
+// mode's page first (a mode without a page opens the first).
+TEST(DocCommandRules, SamplingSheetPages) {
+  struct Sheet {
+    int sensors, photogates, timing, mode;
+    std::vector<ESamplingSheetPage> pages;
+    int start;
+  };
+  const std::vector<ESamplingSheetPage> all = {SHEET_TIMER, SHEET_TRIGGER, SHEET_REC};
+  const std::vector<ESamplingSheetPage> bare = {SHEET_TIMER, SHEET_REC};
+  const std::vector<ESamplingSheetPage> gdm = {SHEET_GDM};
+  for (const Sheet& c : {Sheet{0, 0, 0, 0, bare, 0}, Sheet{0, 0, 0, 1, bare, 1}, Sheet{0, 0, 0, 2, bare, 1},
+                         Sheet{0, 0, 0, 4, bare, 1}, Sheet{2, 0, 0, 0, all, 0}, Sheet{2, 0, 0, 1, all, 1},
+                         Sheet{2, 0, 0, 2, all, 2}, Sheet{2, 0, 0, 3, all, 0}, Sheet{2, 0, 0, 4, all, 0},
+                         Sheet{1, 1, 0, 3, gdm, 0}, Sheet{2, 1, 3, 0, gdm, 0}, Sheet{1, 1, 4, 2, all, 2}})
+    EXPECT_EQ(PlanSamplingSheet(c.sensors, c.photogates, c.timing, c.mode), (TSamplingSheetPlan{c.pages, c.start}))
+        << c.sensors << " " << c.photogates << " " << c.timing << " " << c.mode;
 }
 
 // The run state comes from the application and the controller: neither a

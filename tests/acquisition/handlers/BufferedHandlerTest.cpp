@@ -9,6 +9,8 @@
 #include "support/CollectorStandIn.h"
 #include "../FakeAcquisitionApp.h"
 #include "HandlerTestSupport.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectNotify.h"
 #include "app/GlobalObjects.h"
 #include "app/base/MessageService.h"
 #include "data/DataManager.h"
@@ -207,6 +209,35 @@ TEST_F(BufferedTest, StaleDoneNoticesAreIgnored) {
   EXPECT_TRUE(m.GetCollectParam().bRunning.load());
   m.StopCollect(0);
   EXPECT_FALSE(m.GetCollectParam().bRunning.load());
+  m.Reset();
+  CCollectorStandIn::SetOpen(m.GetCollector(), FALSE);
+  theDataManager.RemoveAll();
+}
+
+// The same as the GUI receives it: a done notice of the previous recording
+// that arrives after a restart leaves the new recording running; the new
+// recording's own notice ends it.
+TEST_F(BufferedTest, AStaleDoneNoticeAfterARestartLeavesTheNewRecordingRunning) {
+  FakeAcquisitionApp app;
+  CScriptedMessages messages;
+  CMessageServiceScope scope(&messages);
+  CCollectManager& m = theCollectManager;
+  RegisterSerialClasses();
+  theDataManager.CreateLiveGroup();
+  m.Initialize();
+  CCollectorStandIn::SetOpen(m.GetCollector(), TRUE);
+  State().slots[0].nType = 4;
+  ASSERT_GE(m.AddSensor(4), 0);
+  ASSERT_TRUE(m.StartCollect());
+  const WORD first = static_cast<WORD>(m.GetRecordSerial());
+  m.StopCollect(0);
+  ASSERT_TRUE(m.StartCollect());
+  const WORD second = static_cast<WORD>(m.GetRecordSerial());
+  ASSERT_NE(first, second);
+  DispatchCollectNotify(MakeCollectNotifyWParam(CN_COLLECT_DONE, first), 0);
+  EXPECT_TRUE(m.IsRunning());
+  DispatchCollectNotify(MakeCollectNotifyWParam(CN_COLLECT_DONE, second), 0);
+  EXPECT_FALSE(m.IsRunning());
   m.Reset();
   CCollectorStandIn::SetOpen(m.GetCollector(), FALSE);
   theDataManager.RemoveAll();
