@@ -3,17 +3,21 @@
 // it, the menu's commands are sent as the menu sends them after its update
 // pass (new, start, stop), the start and stop toolbar buttons are clicked
 // with the mouse, and the recorded rows are found in the page's chart and
-// table; closing while recording is refused; the placement is written on
+// table; the page, collected-data and properties commands after it;
+// closing while recording is refused; the placement is written on
 // close and a maximised window starts maximised again; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
 // pages in the page list.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
+#include <deque>
+#include <typeinfo>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -276,12 +280,44 @@ TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable)
   EXPECT_FALSE(Enabled(ID_ACQ_STOP));
 }
 
+// Ends the modal dialogs the commands open, in order, with the buttons
+// given, as the user presses them: a timer, which also ticks inside a
+// modal run. A dialog without a button given is cancelled.
+class CModalAnswers : public wxTimer {
+ public:
+  void Push(int button) { m_buttons.push_back(button); }
+  std::vector<std::string> answered;
+
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(w);
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      answered.push_back(typeid(*dialog).name());
+      int id = wxID_CANCEL;
+      if (!m_buttons.empty()) {
+        id = m_buttons.front();
+        m_buttons.pop_front();
+      }
+      wxWindow* button = dialog->FindWindow(id);
+      wxCommandEvent press(wxEVT_BUTTON, id);
+      press.SetEventObject(button != nullptr ? button : dialog);
+      (button != nullptr ? button : static_cast<wxWindow*>(dialog))->GetEventHandler()->ProcessEvent(press);
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      return;
+    }
+  }
+
+ private:
+  std::deque<int> m_buttons;
+};
+
 // The document's page, collected-data and properties commands as a user
-// runs them from the menu: add a page, save the collected data, delete the
-// page answered Yes, open the properties, go to a page from the list.
-// DISABLED until the document's command handlers are merged into this
-// branch: the route claims none of these commands yet.
-TEST_F(MainWindowTest, DISABLED_PageAndCollectedDataCommandsFromTheMenu) {
+// runs them from the menu after a recording: add a page (its dialog's OK),
+// save the collected data, delete the page answered Yes, the properties
+// (OK), go to a page from the page list.
+TEST_F(MainWindowTest, PageAndCollectedDataCommandsFromTheMenu) {
+  CModalAnswers answers;
+  answers.Start(50);
   MakeFrame();
   ASSERT_TRUE(Menu(ID_NEW_EMPTY));
   Plug();
@@ -291,31 +327,45 @@ TEST_F(MainWindowTest, DISABLED_PageAndCollectedDataCommandsFromTheMenu) {
   theCollectManager.SetCollectParam(&param);
   ASSERT_TRUE(Menu(ID_ACQ_START));
   ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 3; }, 20000));
+  EXPECT_FALSE(Menu(ID_ADD_PAGE));  // not while recording
   ASSERT_TRUE(Menu(ID_ACQ_STOP));
   ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
 
+  answers.Push(wxID_OK);
   ASSERT_TRUE(Menu(ID_ADD_PAGE));
   ASSERT_EQ(Doc().GetViewCount(), 2);
+  EXPECT_EQ(answers.answered.size(), 1u);
+
   const int groups = theDataManager.GetGroupCount();
   ASSERT_TRUE(Menu(ID_SAVE_COLLECTED));
-  EXPECT_EQ(theDataManager.GetGroupCount(), groups + 1);
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+
   m_messages.Clear();
   m_messages.Answer(IDYES);
   ASSERT_TRUE(Menu(ID_DELETE_PAGE));
   EXPECT_EQ(Doc().GetViewCount(), 1);
-  ASSERT_FALSE(m_messages.GetShown().empty());
-  EXPECT_TRUE(Menu(ID_PROPERTIES));
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, MB_YESNO);
+
+  answers.Push(wxID_OK);
+  ASSERT_TRUE(Menu(ID_PROPERTIES));
+  EXPECT_EQ(answers.answered.size(), 2u);
 
   // Go to a page from the page list: the current one checked.
+  answers.Push(wxID_OK);
   ASSERT_TRUE(Menu(ID_ADD_PAGE));
-  ASSERT_TRUE(Menu(ID_GOTO_PAGE_FIRST));
-  EXPECT_EQ(Doc().GetCurPageIndex(), 0);
+  ASSERT_EQ(Doc().GetViewCount(), 2);
   wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
   wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
   m_frame->GetEventHandler()->ProcessEvent(open);
+  ASSERT_TRUE(Menu(ID_GOTO_PAGE_FIRST));
+  EXPECT_EQ(Doc().GetCurPageIndex(), 0);
+  m_frame->GetEventHandler()->ProcessEvent(open);
   list->UpdateUI(m_frame);
   EXPECT_TRUE(list->FindItemByPosition(0)->IsChecked());
+  EXPECT_FALSE(list->FindItemByPosition(1)->IsChecked());
   EXPECT_TRUE(list->FindItemByPosition(1)->IsEnabled());
+  answers.Stop();
 }
 
 // The page list of "页面配置(&P)", filled as it opens, over eleven pages:
