@@ -1,5 +1,7 @@
 #include "app/gui/FrameBars.h"
 
+#include <chrono>
+
 #include <gtk/gtk.h>
 #include <wx/aui/auibar.h>
 #include <wx/checklst.h>
@@ -30,6 +32,7 @@ namespace {
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 15;
 constexpr const char* kStandardPane = "Standard";
+constexpr const char* kCenterPane = "Pages";
 constexpr const char* kExperimentPane = "Experiment";
 
 // The commands keep their numbers (57600 and the like): the toolkit checks
@@ -183,11 +186,17 @@ BOOL CFrameBars::Create(wxFrame* frame, wxWindow* center, CCommandRoute* route) 
   m_standardStrip = LoadStrip("toolbar128.bmp");
   m_experimentStrip = LoadStrip("toolbar338.bmp");
   if (!m_standardStrip.IsOk() || !m_experimentStrip.IsOk()) return FALSE;
+  // A top window without a font and colours of its own asks the theme for
+  // them at each of its paints (a style lookup each time): it keeps the
+  // theme's once. Its children inherit nothing of it.
+  frame->SetOwnFont(frame->GetFont());
+  frame->SetOwnForegroundColour(frame->GetForegroundColour());
+  frame->SetOwnBackgroundColour(frame->GetBackgroundColour());
   m_aui.SetManagedWindow(frame);
   m_pStandard = MakeToolbar(GetStandardToolbar(), m_standardStrip, FALSE);
   m_pExperiment = MakeToolbar(GetExperimentToolbar(), m_experimentStrip, TRUE);
   if (m_pStandard == nullptr || m_pExperiment == nullptr) return FALSE;
-  m_aui.AddPane(center, wxAuiPaneInfo().Name("Pages").CenterPane().PaneBorder(false));
+  m_aui.AddPane(center, wxAuiPaneInfo().Name(kCenterPane).CenterPane().PaneBorder(false));
   m_aui.AddPane(m_pStandard, wxAuiPaneInfo().Name(kStandardPane).ToolbarPane().Top().Row(0).Position(0));
   m_aui.AddPane(m_pExperiment, wxAuiPaneInfo().Name(kExperimentPane).ToolbarPane().Top().Row(0).Position(1));
   RefreshCaptions();
@@ -235,6 +244,19 @@ void CFrameBars::RefreshCaptions() {
   m_aui.GetPane(m_pExperiment).Caption(WxStr(GetExperimentToolbar().nTitleId));
 }
 
+CFrameAuiManager::CFrameAuiManager() { Bind(wxEVT_PAINT, &CFrameAuiManager::OnFramePaint, this); }
+
+void CFrameAuiManager::OnFramePaint(wxPaintEvent& event) {
+  wxWindow* frame = GetManagedWindow();
+  const wxAuiPaneInfo& center = GetPane(kCenterPane);
+  if (frame != nullptr && center.IsOk() && center.IsShown() && !center.rect.IsEmpty() &&
+      center.rect.Contains(frame->GetUpdateRegion().GetBox())) {
+    wxPaintDC dc(frame);  // the region is done with
+    return;
+  }
+  event.Skip();  // the manager's own paint
+}
+
 void CFrameBars::LoadLayout() {
   if (m_pFrame == nullptr) return;
   SetHiddenCommands(ParseHiddenCommands(GetProfileString(kCommandBarsSection, kCommandBarsHidden, "")));
@@ -242,13 +264,14 @@ void CFrameBars::LoadLayout() {
   if (!layout.empty()) m_aui.LoadPerspective(ToWx(layout), false);
   // Panes the stored layout lost are shown again: the bars cannot be closed.
   for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment}) m_aui.GetPane(bar).Show();
+  FitBarPanes();
   RefreshCaptions();
   m_aui.Update();
 }
 
 void CFrameBars::SaveLayout() const {
   if (m_pFrame == nullptr) return;
-  auto& aui = const_cast<wxAuiManager&>(m_aui);
+  auto& aui = const_cast<CFrameAuiManager&>(m_aui);
   WriteProfileString(kCommandBarsSection, kCommandBarsLayout, std::string(aui.SavePerspective().utf8_str()));
   WriteProfileString(kCommandBarsSection, kCommandBarsHidden, FormatHiddenCommands(m_hidden));
 }
@@ -266,9 +289,16 @@ void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
   if (m_pStandard == nullptr) return;
   FillToolbar(m_pStandard, GetStandardToolbar(), m_standardStrip);
   FillToolbar(m_pExperiment, GetExperimentToolbar(), m_experimentStrip);
-  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
-    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+  FitBarPanes();
   m_aui.Update();
+}
+
+void CFrameBars::FitBarPanes() {
+  // No minimum size: the layout gives a fixed pane without one its best
+  // size and nothing more, where one with a minimum (also one a stored
+  // layout brings) would take a share of the row's free width.
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
+    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(wxDefaultSize);
 }
 
 BOOL CFrameBars::RunCustomizeDialog() {
@@ -289,7 +319,15 @@ void CFrameBars::UpdateIndicators() {
 }
 
 void CFrameBars::OnStatusUpdate(wxUpdateUIEvent& event) {
-  UpdateIndicators();
+  // Each read of the lock keys is a round trip to the display server, and
+  // the update pass runs after every event the window handles (ten times a
+  // second while recording): the panes follow the keys within a fifth of
+  // a second instead.
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= m_nextIndicatorRead) {
+    UpdateIndicators();
+    m_nextIndicatorRead = now + std::chrono::milliseconds(kIndicatorPeriodMs);
+  }
   event.Skip();
 }
 

@@ -11,6 +11,7 @@
 #include <wx/aui/aui.h>
 #include <wx/dialog.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -54,6 +55,19 @@ constexpr const char* kCommandBarsHidden = "HiddenCommands";
 std::string FormatHiddenCommands(const std::set<UINT>& hidden);
 std::set<UINT> ParseHiddenCommands(const std::string& text);
 
+// The frame's layout manager. The toolkit draws a top window's whole
+// widget tree whenever a child window is redrawn, and the manager's paint
+// then draws every dock part again, also when only the page area (the
+// centre pane, which it leaves to its window) needs painting, as it does on
+// every refresh tick while recording: that paint is left out.
+class CFrameAuiManager : public wxAuiManager {
+ public:
+  CFrameAuiManager();
+
+ private:
+  void OnFramePaint(wxPaintEvent& event);
+};
+
 class CFrameBars {
  public:
   CFrameBars() = default;
@@ -83,10 +97,12 @@ class CFrameBars {
   // The customise dialog, modal; TRUE when it changed something.
   BOOL RunCustomizeDialog();
 
-  // Caps Lock and Num Lock panes from the keyboard's state now.
+  // Caps Lock and Num Lock panes from the keyboard's state now (the status
+  // bar's update pass does it at most every kIndicatorPeriodMs).
   void UpdateIndicators();
+  static constexpr int kIndicatorPeriodMs = 200;
 
-  wxAuiManager& GetManager() { return m_aui; }
+  CFrameAuiManager& GetManager() { return m_aui; }
   wxAuiToolBar* GetStandardBar() const { return m_pStandard; }
   wxAuiToolBar* GetExperimentBar() const { return m_pExperiment; }
   wxMenu* GetPageMenu() const { return m_pPageMenu; }
@@ -96,6 +112,8 @@ class CFrameBars {
   wxAuiToolBar* MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions);
   void FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const wxBitmap& strip);
   void RefreshCaptions();
+  // Each toolbar's pane as wide as its tools.
+  void FitBarPanes();
   void OnDropDown(wxAuiToolBarEvent& event);
   void OnBarRightClick(wxAuiToolBarEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
@@ -103,7 +121,7 @@ class CFrameBars {
 
   wxFrame* m_pFrame = nullptr;
   CCommandRoute* m_pRoute = nullptr;
-  wxAuiManager m_aui;
+  CFrameAuiManager m_aui;
   wxAuiToolBar* m_pStandard = nullptr;
   wxAuiToolBar* m_pExperiment = nullptr;
   wxBitmap m_standardStrip;
@@ -111,6 +129,7 @@ class CFrameBars {
   wxMenu* m_pPageMenu = nullptr;
   wxStatusBar* m_pStatus = nullptr;
   std::set<UINT> m_hidden;
+  std::chrono::steady_clock::time_point m_nextIndicatorRead{};
   std::function<std::vector<TPageMenuItem>()> m_pageSource;
 };
 

@@ -17,6 +17,7 @@
 #include "pages/LabPageFace.h"
 #include "pages/gui/LabWnd.h"
 #include "pages/gui/ReplayWindow.h"
+#include "pages/gui/SpecialPage.h"
 
 namespace {
 
@@ -40,7 +41,21 @@ class CRecentIdCheckOff {
   wxAssertHandler_t m_old;
 };
 
+CFrameNotices::NoticeStarter& DeviceNoticeStarter() {
+  static CFrameNotices::NoticeStarter starter;
+  return starter;
+}
+
 }  // namespace
+
+void CMainFrame::SetDeviceNoticeStarter(CFrameNotices::NoticeStarter starter) {
+  DeviceNoticeStarter() = std::move(starter);
+}
+
+ISpecDataReceiver* CMainFrame::GetSpecialDataReceiver() const {
+  CPageSpec* spec = m_pActiveView != nullptr ? m_pActiveView->GetSpecialPage() : nullptr;
+  return spec != nullptr && spec->GetHandle() != nullptr ? spec : nullptr;
+}
 
 int CMainFrame::MenuItemId(UINT command) { return CLabWnd::ToMenuItemId(command); }
 
@@ -91,6 +106,8 @@ CFrameShell::THooks CMainFrame::MakeShellHooks() {
   CFrameShell::THooks hooks;
   hooks.view = [this]() -> ICommandTarget* { return m_pActiveView != nullptr ? &m_viewTarget : nullptr; };
   hooks.document = [this]() -> ICommandTarget* { return m_pDoc ? &m_docTarget : nullptr; };
+  hooks.specialPage = [this] { return GetSpecialDataReceiver(); };
+  hooks.deviceNotices = DeviceNoticeStarter();
   hooks.pageMenu = [this] { return PageMenuItems(); };
   hooks.refreshTick = [this] {
     if (m_pDoc) m_pDoc->OnRefreshTimer();

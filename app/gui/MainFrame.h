@@ -23,6 +23,7 @@
 
 class CZubDoc;
 class CZubView;
+class ISpecDataReceiver;
 class wxMenu;
 class wxMenuBar;
 
@@ -79,6 +80,15 @@ class CMainFrame : public wxFrame, public IMainFrameLink {
   void CloseCollector() override;
 
   BOOL IsRefreshTimerRunning() const { return m_shell.IsRefreshTimerRunning(); }
+
+  // How each main frame made from now on starts the USB backend's device
+  // notices (the window program installs the libusb backend's start; none
+  // by default). When it refuses, the frame shows 611 with its reason and
+  // goes on without device notices.
+  static void SetDeviceNoticeStarter(CFrameNotices::NoticeStarter starter);
+  // The receiver of the special experiment's bytes (notice 21): the active
+  // view's special page while its window exists, else null.
+  ISpecDataReceiver* GetSpecialDataReceiver() const;
 
  private:
   // The active view and the document as targets of the route.

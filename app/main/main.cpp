@@ -4,7 +4,9 @@
 // once the toolkit runs), and without a display the program says what is
 // missing and ends with 1 instead of letting the toolkit fail. With
 // VANTREL_SIMULATE set a simulated collector stands in for the hardware
-// (its value names the sensors, see vantrel_record).
+// (its value names the sensors, see vantrel_record); without it the main
+// window watches the USB bus through libusb for the collectors that
+// resource/settings/usb.kcfg names.
 #include <wx/app.h>
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -14,14 +16,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
 #include "app/base/Syslog.h"
+#include "app/gui/MainFrame.h"
 #include "app/gui/WindowShell.h"
 #include "app/gui/ZubWxApp.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "platform/afx/TextCodec.h"
+#include "platform/kernel/LibUsbBackend.h"
 #include "sim/collector/SimulateMode.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +52,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n", simulate);
       return kExitUsage;
     }
+  }
+  // The real bus, started by the main window (which tells the user why
+  // when it cannot start) and stopped after the toolkit has ended.
+  CLibUsbBackend usb;
+  if (!simulated) {
+    CMainFrame::SetDeviceNoticeStarter([&usb](std::string* error) -> BOOL {
+      std::vector<UsbCollectorModel> models;
+      if (!LoadUsbCollectorModels(theApp.GetModuleDir() + "/resource/settings/usb.kcfg", models, error))
+        return FALSE;
+      return usb.Start(models, error);
+    });
   }
 
   // A failed toolkit check is logged and the program goes on: a dialog about
@@ -78,6 +94,8 @@ int main(int argc, char** argv) {
     code = wxTheApp->OnExit();
   }
   wxEntryCleanup();
+  CMainFrame::SetDeviceNoticeStarter({});
+  usb.Stop();
   if (simulated) simulated->Unplug();
   return code;
 }

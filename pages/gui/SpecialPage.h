@@ -3,13 +3,15 @@
 // of its sensor type (10 the double slit, 16 the Geiger counter, 56 the
 // spirometer; nothing for another type) and hands it the data, start and
 // refresh calls; without a hosted window those do nothing. Never written
-// to a document.
+// to a document. It is the receiver of the special experiment's byte
+// stream (the acquisition notice 21) while its window exists.
 #pragma once
+#include "acquisition/CollectDispatch.h"
 #include "pages/gui/Page.h"
 
 class CDlgSpecBase;
 
-class CPageSpec : public CPage {
+class CPageSpec : public CPage, public ISpecDataReceiver {
  public:
   CPageSpec();
   ~CPageSpec() override;
@@ -23,7 +25,7 @@ class CPageSpec : public CPage {
   void DestroySpecDlg();
   CDlgSpecBase* GetSpecDlg() const { return m_pSpecDlg; }
 
-  void OnRecvSpecData(int nLen, const BYTE* pData);
+  void OnRecvSpecData(int nLen, const BYTE* pData) override;
   void OnStartSampling();
   void OnAppendData(long lNewCount, BOOL bSlowMode);
 

@@ -1,7 +1,6 @@
-// The main window's bars around a page view: menu bar, the two toolbars
-// side by side with their captions, the status bar; the customise dialog.
-// The frame is one of its own holding the window's parts, made as a top
-// window of the case's frame.
+// The program's main window (menu bar, the two toolbars side by side with
+// their captions, the page, the status bar) with a new experiment and after
+// a recording; the toolbars' customise dialog.
 #include <wx/frame.h>
 
 #include <cmath>
@@ -13,71 +12,66 @@
 #include "data/SensorCodes.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
+#include "acquisition/AcquisitionApp.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/Sensor.h"
+#include "acquisition/SensorInfoTable.h"
+#include "app/ZubApp.h"
 #include "app/gui/FrameShell.h"
+#include "app/gui/MainFrame.h"
 #include "app/gui/ZubView.h"
+#include "data/DataManager.h"
 #include "pages/gui/WindowClasses.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
-class CScreenMainFrame : public wxFrame {
- public:
-  CScreenMainFrame(wxWindow* parent, wxSize size) : wxFrame(parent, wxID_ANY, "Vantrel") {
-    SetClientSize(size);
-    RegisterWindowClasses();
-    m_view = new CZubView;
-    m_view->CreateView(this, wxID_ANY, wxRect(wxPoint(0, 0), size));
-    m_view->OnInitialUpdate();
-    CFrameShell::THooks hooks;
-    m_shell.Create(this, m_view, hooks);
-    SetClientSize(size);
-  }
-  ~CScreenMainFrame() override { m_shell.Destroy(); }
-  CFrameShell& Shell() { return m_shell; }
-  CZubView* View() { return m_view; }
-
- private:
-  CZubView* m_view = nullptr;
-  CFrameShell m_shell;
-};
-
-const CScreenCaseRegistrar g_mainFrame("main-frame", wxSize(1000, 640), [](wxFrame* frame) -> wxWindow* {
-  return new CScreenMainFrame(frame, wxSize(1000, 640));
-});
-
-// A table and a chart of a recorded group: time and a force over 8 s.
-void AddRecording(CLabPage& page) {
-  CDataGroup* group = NewScreenGroup();
-  group->SetName("实验1");
-  auto add = [group](int type, const char* symbol, const char* unit) {
-    auto* item = new CDataItem(group, type);
-    group->AddItem(std::unique_ptr<CDataItem>(item));
-    item->SetSymbol(symbol, TRUE);
-    item->SetUnit(unit);
-    item->SetDecimals(2);
-    return item;
-  };
-  CDataItem* time = add(DT_TIME, "t", "s");
-  CDataItem* force = add(DT_SENSOR, "F", "N");
-  for (int r = 0; r <= 400; ++r) {
-    time->AppendValue(r / 50.0);
-    force->AppendValue(2.0 * std::sin(r / 50.0 * 1.2) * std::exp(-r / 400.0));
-  }
-  time->SetValueRange(0, 8);
-  force->SetValueRange(-2.5, 2.5);
-  CLabGrid* grid = page.AddGrid(0);
-  for (CDataItem* item : grid->GetItems()) grid->ShowItem(item, FALSE);
-  grid->ShowItem(time, TRUE);
-  grid->ShowItem(force, TRUE);
-  CLabChart* chart = page.AddChart(1);
-  chart->RemoveAllItems();
-  chart->SetXItem(time);
-  chart->ShowYItem(force, TRUE);
+// The program's main window, as its start makes it, with a new empty
+// experiment.
+CMainFrame* NewMainFrame(wxFrame* parent, wxSize size) {
+  RegisterWindowClasses();
+  auto* main = new CMainFrame;
+  if (!main->Create(parent)) return nullptr;
+  main->SetClientSize(size);
+  theApp.OnFileNew();
+  return main;
 }
 
+const CScreenCaseRegistrar g_mainFrame("main-frame", wxSize(1000, 640), [](wxFrame* frame) -> wxWindow* {
+  return NewMainFrame(frame, wxSize(1000, 640));
+});
+
+// The page after a recording of 8 s with a force sensor on CH1: the
+// application built the time and force columns when the sensor came, the
+// rows are the recording's, the table and the chart show them.
 const CScreenCaseRegistrar g_mainFrameRecorded("main-frame-recorded", wxSize(1000, 640),
                                                [](wxFrame* frame) -> wxWindow* {
-  auto* main = new CScreenMainFrame(frame, wxSize(1000, 640));
-  AddRecording(main->View()->GetPage());
+  if (theSensorInfoTable.GetSize() == 0) {
+    theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+    theSensorInfoTable.LoadBitmapsFrom(VANTREL_SOURCE_DIR);
+  }
+  SetAcquisitionApp(&theApp);
+  theCollectManager.Initialize();
+  CMainFrame* main = NewMainFrame(frame, wxSize(1000, 640));
+  if (main == nullptr) return nullptr;
+  theCollectManager.GetCollector().GetState().slots[0].nType = SENSOR_FORCE;
+  theCollectManager.AddSensor(SENSOR_FORCE);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* time = live->GetTimeItem();
+  CDataItem* force = theCollectManager.GetSensorCount() > 0 ? theCollectManager.GetSensorAt(0)->GetDataItem() : nullptr;
+  if (time == nullptr || force == nullptr) return nullptr;
+  // The page follows the rows as during a recording.
+  CLabPage& page = main->GetActiveView()->GetPage();
+  theApp.SetRunState(RUN_RECORDING);
+  page.OnStartSampling();
+  constexpr int kRows = 401;
+  for (int r = 0; r < kRows; ++r) {
+    const double t = r / 50.0;
+    time->AppendValue(t);
+    force->AppendValue(2.0 * std::sin(t * 1.2) * std::exp(-t / 8.0));
+  }
+  page.OnAppendData(kRows, FALSE);
+  theApp.SetRunState(RUN_IDLE);
   return main;
 });
 

@@ -239,6 +239,10 @@ TEST_F(FrameShellTest, MenuBarAndToolbars) {
   EXPECT_EQ(a.dock_direction, b.dock_direction);
   EXPECT_GT(experiment->GetPosition().x, standard->GetPosition().x);
   EXPECT_EQ(experiment->GetPosition().y, standard->GetPosition().y);
+  // Each bar as wide as its tools, the second close after the first (no
+  // free width handed to the first bar).
+  EXPECT_EQ(standard->GetSize().x, standard->GetBestSize().x);
+  EXPECT_LE(experiment->GetPosition().x, standard->GetRect().GetRight() + 8);
   EXPECT_EQ(b.caption, wxString::FromUTF8("实验"));
   // Every caption fits its button.
   wxClientDC dc(experiment);

@@ -1,0 +1,505 @@
+// The real main window as a user meets it, on the simulated collector
+// plugged in process: the frame notices the collector arriving and opens
+// it, the menu's commands are sent as the menu sends them after its update
+// pass (new, start, stop), the start and stop toolbar buttons are clicked
+// with the mouse, and the recorded rows are found in the page's chart and
+// table; the page, collected-data and properties commands after it;
+// closing while recording is refused; the placement is written on
+// close and a maximised window starts maximised again; a USB backend that
+// cannot start its device notices is told (611) and the frame goes on; a
+// special experiment's bytes reach the active view's special page; eleven
+// pages in the page list.
+#include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <deque>
+#include <typeinfo>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/AcquisitionApp.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/SensorTableSupport.h"
+#include "app/DocCommandRules.h"
+#include "app/GlobalObjects.h"
+#include "app/TempDir.h"
+#include "app/ZubApp.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/StringTable.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/WindowShell.h"
+#include "app/gui/ZubDoc.h"
+#include "app/gui/ZubView.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "pages/gui/Chart2D.h"
+#include "pages/gui/GeigerWnd.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/SpecialPage.h"
+#include "pages/gui/WindowClasses.h"
+#include "pages/special/SpecialRules.h"
+#include "platform/afx/Format.h"
+#include "platform/kernel/LibUsbBackend.h"
+#include "platform/sheet/SheetGrid.h"
+#include "platform/win/Profile.h"
+#include "sim/collector/SimCollector.h"
+#include "support/FrameTest.h"
+
+namespace {
+
+struct MainWindowSensorTable : sensortest::SensorTableTest {
+  using sensortest::SensorTableTest::Install;
+  void TestBody() override {}
+};
+
+class CSilentBeeper : public ISpecBeeper {
+ public:
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    RegisterSerialClasses();
+    RegisterWindowClasses();
+    RegisterCollectorDrivers();
+    MainWindowSensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
+    SetProfilePath(m_dir / "vantrel.ini");
+    SetMessageService(&m_messages);
+    SetAcquisitionApp(&theApp);
+    theCollectManager.Reset();
+    theCollectManager.Initialize();
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    Unplug();
+    DropFrame();
+    CMainFrame::SetDeviceNoticeStarter({});
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+    SetAcquisitionApp(nullptr);
+    SetMessageService(nullptr);
+    SetProfilePath("");
+    theSensorInfoTable.RemoveAll();
+  }
+
+  // The main window as the program's start makes and shows it.
+  void MakeFrame() {
+    ASSERT_TRUE(m_shell.CreateShell());
+    m_frame = m_shell.GetFrame();
+    ASSERT_NE(m_frame, nullptr);
+    m_shell.ShowMainWindow(GetProfileInt("MainWnd", "Maximized", 0) != 0 ? TRUE : FALSE);
+    wxtest::RunLoop(80);
+  }
+  void DropFrame() {
+    if (m_frame == nullptr) return;
+    m_frame->GetDocument()->SetModifiedFlag(FALSE);
+    m_shell.DestroyShell();
+    m_frame = nullptr;
+    wxtest::RunLoop(30);
+  }
+  CZubDoc& Doc() { return *m_frame->GetDocument(); }
+
+  // The menu's update pass over the popup that holds `id`, then the click
+  // on its item when the pass enabled it. FALSE when it stayed disabled.
+  BOOL Menu(UINT id) {
+    wxMenu* popup = nullptr;
+    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
+    EXPECT_NE(item, nullptr) << id;
+    if (item == nullptr) return FALSE;
+    wxMenu* top = popup;
+    while (top->GetParent() != nullptr) top = top->GetParent();
+    top->UpdateUI(m_frame);
+    if (!item->IsEnabled()) return FALSE;
+    wxCommandEvent event(wxEVT_MENU, item->GetId());
+    event.SetEventObject(popup);
+    m_frame->GetEventHandler()->ProcessEvent(event);
+    wxtest::RunLoop(30);
+    return TRUE;
+  }
+  BOOL Enabled(UINT id) {
+    TCommandState state;
+    return m_frame->RouteUpdateCommand(id, &state) && state.bEnabled;
+  }
+  // A mouse click on a tool of the experiment bar, once the bar's own
+  // update pass (on idle) has enabled it.
+  void ClickTool(UINT id) {
+    wxAuiToolBar* bar = m_frame->GetShell().GetBars().GetExperimentBar();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return bar->GetToolEnabled(static_cast<int>(id)); }, 3000)) << id;
+    const wxRect rect = bar->GetToolRect(static_cast<int>(id));
+    ASSERT_FALSE(rect.IsEmpty()) << id;
+    m_frame->Raise();
+    wxtest::RunLoop(30);
+    wxUIActionSimulator sim;
+    sim.MouseMove(bar->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+    wxtest::RunLoop(60);
+    sim.MouseClick();
+    wxtest::RunLoop(100);
+  }
+
+  // The simulated collector with a voltage sensor on CH1 and a
+  // temperature sensor on CH2, plugged while the frame listens.
+  void Plug() {
+    m_rig = CSimCollectorRig::Plug();
+    m_rig.collector->PlugSensor(0, 1);
+    m_rig.collector->PlugSensor(1, 19);
+    m_bPlugged = true;
+  }
+  void Unplug() {
+    if (!m_bPlugged) return;
+    CCollectKavo& k = theCollectManager.GetCollector();
+    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
+    wxtest::RunLoop(20);
+    if (k.IsOpen()) k.Close();
+    k.JoinStoppedWorkers(TRUE);
+    if (m_rig.pdo) m_rig.Unplug();
+    m_rig = {};
+    m_bPlugged = false;
+    wxtest::RunLoop(20);
+  }
+  // The collector open with its two sensors identified and idle.
+  bool CollectorReady() {
+    CCollectKavo& k = theCollectManager.GetCollector();
+    return wxtest::WaitFor([&] {
+      return k.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
+             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
+    }, 20000);
+  }
+  long LiveRows() {
+    CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
+    return time != nullptr ? time->GetCount() : 0;
+  }
+
+  // What the current page's chart and table show of the live group.
+  struct TShown {
+    long chartPoints = 0;
+    double lastChartX = 0;
+    std::string firstTime, lastTime;
+  };
+  TShown Shown() {
+    TShown shown;
+    CLabPage& page = m_frame->GetActiveView()->GetPage();
+    CLabChart* chart = page.GetActiveChart(TRUE);
+    CLabGrid* grid = page.GetActiveGrid(TRUE);
+    if (chart != nullptr) {
+      CChartData& data = chart->GetChart().GetSeriesGroup(1)->Data();
+      shown.chartPoints = data.GetPointCount(1);
+      if (shown.chartPoints > 0) shown.lastChartX = data.GetXValue(1, shown.chartPoints);
+    }
+    if (grid != nullptr) {
+      grid->FillAllCells();
+      CSheetModel& model = grid->GetSheet()->Model();
+      shown.firstTime = model.GetText(1, 1);
+      shown.lastTime = model.GetText(1, LiveRows());
+    }
+    return shown;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& s : m_messages.GetShown()) texts.push_back(s.text);
+    return texts;
+  }
+
+  TempDir m_dir;
+  CScriptedMessages m_messages;
+  CWindowShell m_shell;
+  CMainFrame* m_frame = nullptr;
+  CSimCollectorRig m_rig;
+  bool m_bPlugged = false;
+};
+
+TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  EXPECT_FALSE(Menu(ID_ACQ_START));  // no collector yet: the pass disables it
+
+  // The collector arrives: the device change restarts timer 105, whose
+  // rescan opens it; its sensors are identified into the live group.
+  Plug();
+  ASSERT_TRUE(CollectorReady()) << theCollectManager.GetSensorCount();
+  EXPECT_GE(m_frame->GetShell().GetNotices().GetRescanCount(), 1);
+  TCollectParam param = theCollectManager.GetCollectParam();
+  param.dTimeSpan = 600.0;  // the stop ends it, not the span
+  theCollectManager.SetCollectParam(&param);
+
+  // Start and stop from the menu.
+  ASSERT_TRUE(Menu(ID_ACQ_START));
+  ASSERT_TRUE(theCollectManager.IsRunning());
+  EXPECT_TRUE(m_frame->IsRefreshTimerRunning());
+  EXPECT_FALSE(Menu(ID_ACQ_START));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 3; }, 20000));
+
+  // Closing while recording is refused: 612, the window stays.
+  m_messages.Clear();
+  EXPECT_FALSE(m_frame->Close());
+  wxtest::RunLoop(20);
+  EXPECT_EQ(Texts(), std::vector<std::string>{LoadStr(IDS_CLOSE_WHILE_RECORDING)});
+  EXPECT_EQ(theApp.GetMainFrame(), static_cast<IMainFrameLink*>(m_frame));
+  EXPECT_TRUE(m_frame->IsShown());
+
+  ASSERT_TRUE(Menu(ID_ACQ_STOP));
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsRefreshTimerRunning(); }, 3000));
+  const long menuRows = LiveRows();
+  TShown shown = Shown();
+  EXPECT_EQ(shown.chartPoints, menuRows);
+  ASSERT_FALSE(shown.firstTime.empty());
+  EXPECT_NEAR(std::stod(shown.firstTime), theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(0), 0.01);
+  ASSERT_FALSE(shown.lastTime.empty());
+  EXPECT_NEAR(std::stod(shown.lastTime), theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(menuRows - 1),
+              0.01);
+
+  // Once more with the mouse on the experiment bar's start and stop.
+  ClickTool(ID_ACQ_START);
+  ASSERT_TRUE(theCollectManager.IsRunning());
+  ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 3; }, 20000));
+  ClickTool(ID_ACQ_STOP);
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsRefreshTimerRunning(); }, 3000));
+  const long rows = LiveRows();
+  ASSERT_GE(rows, 3);
+  shown = Shown();
+  EXPECT_EQ(shown.chartPoints, rows);
+  EXPECT_DOUBLE_EQ(shown.lastChartX, theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(rows - 1));
+  ASSERT_FALSE(shown.lastTime.empty());
+  EXPECT_NEAR(std::stod(shown.lastTime), theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(rows - 1), 0.01);
+  EXPECT_TRUE(Enabled(ID_ACQ_START));
+  EXPECT_FALSE(Enabled(ID_ACQ_STOP));
+}
+
+// Ends the modal dialogs the commands open, in order, with the buttons
+// given, as the user presses them: a timer, which also ticks inside a
+// modal run. A dialog without a button given is cancelled.
+class CModalAnswers : public wxTimer {
+ public:
+  void Push(int button) { m_buttons.push_back(button); }
+  std::vector<std::string> answered;
+
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(w);
+      if (dialog == nullptr || !dialog->IsModal()) continue;
+      answered.push_back(typeid(*dialog).name());
+      int id = wxID_CANCEL;
+      if (!m_buttons.empty()) {
+        id = m_buttons.front();
+        m_buttons.pop_front();
+      }
+      wxWindow* button = dialog->FindWindow(id);
+      wxCommandEvent press(wxEVT_BUTTON, id);
+      press.SetEventObject(button != nullptr ? button : dialog);
+      (button != nullptr ? button : static_cast<wxWindow*>(dialog))->GetEventHandler()->ProcessEvent(press);
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      return;
+    }
+  }
+
+ private:
+  std::deque<int> m_buttons;
+};
+
+// The document's page, collected-data and properties commands as a user
+// runs them from the menu after a recording: add a page (its dialog's OK),
+// save the collected data, delete the page answered Yes, the properties
+// (OK), go to a page from the page list.
+TEST_F(MainWindowTest, PageAndCollectedDataCommandsFromTheMenu) {
+  CModalAnswers answers;
+  answers.Start(50);
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  Plug();
+  ASSERT_TRUE(CollectorReady());
+  TCollectParam param = theCollectManager.GetCollectParam();
+  param.dTimeSpan = 600.0;
+  theCollectManager.SetCollectParam(&param);
+  ASSERT_TRUE(Menu(ID_ACQ_START));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 3; }, 20000));
+  EXPECT_FALSE(Menu(ID_ADD_PAGE));  // not while recording
+  ASSERT_TRUE(Menu(ID_ACQ_STOP));
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+
+  answers.Push(wxID_OK);
+  ASSERT_TRUE(Menu(ID_ADD_PAGE));
+  ASSERT_EQ(Doc().GetViewCount(), 2);
+  EXPECT_EQ(answers.answered.size(), 1u);
+
+  const int groups = theDataManager.GetGroupCount();
+  ASSERT_TRUE(Menu(ID_SAVE_COLLECTED));
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+
+  m_messages.Clear();
+  m_messages.Answer(IDYES);
+  ASSERT_TRUE(Menu(ID_DELETE_PAGE));
+  EXPECT_EQ(Doc().GetViewCount(), 1);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, MB_YESNO);
+
+  answers.Push(wxID_OK);
+  ASSERT_TRUE(Menu(ID_PROPERTIES));
+  EXPECT_EQ(answers.answered.size(), 2u);
+
+  // Go to a page from the page list: the current one checked.
+  answers.Push(wxID_OK);
+  ASSERT_TRUE(Menu(ID_ADD_PAGE));
+  ASSERT_EQ(Doc().GetViewCount(), 2);
+  wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+  m_frame->GetEventHandler()->ProcessEvent(open);
+  ASSERT_TRUE(Menu(ID_GOTO_PAGE_FIRST));
+  EXPECT_EQ(Doc().GetCurPageIndex(), 0);
+  m_frame->GetEventHandler()->ProcessEvent(open);
+  list->UpdateUI(m_frame);
+  EXPECT_TRUE(list->FindItemByPosition(0)->IsChecked());
+  EXPECT_FALSE(list->FindItemByPosition(1)->IsChecked());
+  EXPECT_TRUE(list->FindItemByPosition(1)->IsEnabled());
+  answers.Stop();
+}
+
+// The page list of "页面配置(&P)", filled as it opens, over eleven pages:
+// ten go-to items, the current one checked, and the eleventh's item
+// (33044) disabled.
+TEST_F(MainWindowTest, ElevenPagesInThePageList) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  for (int i = 1; i < 11; ++i) ASSERT_NE(Doc().CreatePageView(), nullptr) << i;
+  Doc().ActivatePage(Doc().GetView(2));
+  wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+  ASSERT_NE(list, nullptr);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+  m_frame->GetEventHandler()->ProcessEvent(open);
+  ASSERT_EQ(list->GetMenuItemCount(), 11u);
+  list->UpdateUI(m_frame);
+  for (size_t i = 0; i < 10; ++i) {
+    wxMenuItem* item = list->FindItemByPosition(i);
+    EXPECT_EQ(item->GetId(), static_cast<int>(ID_GOTO_PAGE_FIRST + i));
+    EXPECT_EQ(FromWx(item->GetItemLabel()).find("实验页面") != std::string::npos, true) << i;
+  }
+  EXPECT_EQ(list->FindItemByPosition(10)->GetId(), 33044);
+  EXPECT_FALSE(list->FindItemByPosition(10)->IsEnabled());
+}
+
+TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
+  MakeFrame();
+  m_frame->SetSize(wxRect(30, 40, 880, 600));
+  wxtest::RunLoop(100);
+  const wxRect normal = m_frame->GetShell().GetNormalRect();
+  EXPECT_EQ(normal.GetSize(), wxSize(880, 600));
+  m_frame->GetDocument()->SetModifiedFlag(FALSE);
+  ASSERT_TRUE(m_frame->Close());
+  m_frame = nullptr;
+  wxtest::RunLoop(50);
+  EXPECT_EQ(theApp.GetMainFrame(), nullptr);
+  EXPECT_EQ(GetProfileInt("MainWnd", "x", -1), normal.x);
+  EXPECT_EQ(GetProfileInt("MainWnd", "y", -1), normal.y);
+  EXPECT_EQ(GetProfileInt("MainWnd", "cx", -1), 880);
+  EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
+
+  // Closed maximised: the flag and the normal rectangle are kept, and the
+  // next start shows the window maximised over that rectangle.
+  WriteProfileInt("MainWnd", "Maximized", 1);
+  MakeFrame();
+  EXPECT_TRUE(m_frame->GetShell().StartsMaximized());
+  EXPECT_TRUE(m_frame->IsMaximized());
+  EXPECT_EQ(m_frame->GetShell().GetNormalRect().GetSize(), wxSize(880, 600));
+  m_frame->GetDocument()->SetModifiedFlag(FALSE);
+  ASSERT_TRUE(m_frame->Close());
+  m_frame = nullptr;
+  wxtest::RunLoop(50);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
+  EXPECT_EQ(GetProfileInt("MainWnd", "cx", -1), 880);
+  EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
+}
+
+TEST_F(MainWindowTest, AUsbBackendThatCannotStartIsToldAndTheFrameGoesOn) {
+  int starts = 0;
+  CMainFrame::SetDeviceNoticeStarter([&starts](std::string* error) -> BOOL {
+    ++starts;
+    *error = CLibUsbBackend::FormatError("libusb_init", -3);
+    return FALSE;
+  });
+  MakeFrame();
+  EXPECT_EQ(starts, 1);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text,
+            FormatString(LoadStr(IDS_DEVICE_NOTICE_FAILED).c_str(), CLibUsbBackend::FormatError("libusb_init", -3).c_str()));
+  EXPECT_EQ(m_messages.GetShown()[0].text.rfind("不能注册采集器消息: libusb_init: ", 0), 0u);
+  // The frame goes on: shown, its notices connected, its commands run,
+  // and a collector present is still opened.
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_TRUE(GetCollectNotifyBridge().IsConnected());
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "无标题实验(1:实验页面) - Vantrel");
+  Plug();
+  EXPECT_TRUE(m_frame->OpenFirstCollector() || theCollectManager.GetCollector().IsOpen());
+  EXPECT_TRUE(CollectorReady());
+
+  // A starter that succeeds says nothing.
+  Unplug();
+  DropFrame();
+  m_messages.Clear();
+  CMainFrame::SetDeviceNoticeStarter([](std::string*) -> BOOL { return TRUE; });
+  MakeFrame();
+  EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+TEST_F(MainWindowTest, ASpecialExperimentsBytesReachTheActiveViewsSpecialPage) {
+  CSilentBeeper beeper;
+  SetSpecBeeper(&beeper);
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  CCollectNotifyBridge& bridge = GetCollectNotifyBridge();
+  ASSERT_TRUE(bridge.IsConnected());
+  EXPECT_EQ(m_frame->GetSpecialDataReceiver(), nullptr);  // no special page
+
+  // The special mode with a Geiger counter's window on the page.
+  CZubView* view = m_frame->GetActiveView();
+  view->SetSpecialMode(0, 4);
+  CPageSpec* spec = view->GetSpecialPage();
+  ASSERT_NE(spec, nullptr);
+  spec->SetSensorType(16);
+  auto* geiger = dynamic_cast<CDlgSpecGMJSQ*>(spec->GetSpecDlg());
+  ASSERT_NE(geiger, nullptr);
+  EXPECT_EQ(m_frame->GetSpecialDataReceiver(), static_cast<ISpecDataReceiver*>(spec));
+
+  // Code 21 from the worker side: the counter's two bytes, first 5 then 8
+  // pulses, reach the window on the GUI thread.
+  auto send = [&bridge](unsigned counter) {
+    const BYTE bytes[2] = {static_cast<BYTE>(counter & 0xFF), static_cast<BYTE>(counter >> 8)};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      bridge.Send(CN_SPEC_DATA, 2, reinterpret_cast<LPARAM>(bytes));
+      done = true;
+    });
+    const bool handled = wxtest::WaitFor([&] { return done.load(); }, 5000);
+    worker.join();
+    return handled;
+  };
+  ASSERT_TRUE(send(5));
+  ASSERT_TRUE(send(8));
+  EXPECT_EQ(geiger->GetRedrawCount(), 1);
+  EXPECT_EQ(beeper.beeps, 1);
+
+  // Back to a normal page: no receiver, the bytes go nowhere.
+  view->SetSpecialMode(4, 0);
+  EXPECT_EQ(view->GetSpecialPage(), nullptr);
+  EXPECT_EQ(m_frame->GetSpecialDataReceiver(), nullptr);
+  ASSERT_TRUE(send(9));
+  EXPECT_EQ(beeper.beeps, 1);
+  SetSpecBeeper(nullptr);
+}
+
+}  // namespace
