@@ -109,6 +109,10 @@ bool EvaluateFormulaColumns(const std::vector<TExprSource>& sources, const CExpr
   }
   limit = std::max(limit, first);
   const int rows = limit - first;
+  if (rows == 0) {  // no row has every source value (a source may hold no array at all)
+    std::fill(out, out + (end - first), MISSING_VALUE);
+    return true;
+  }
   std::vector<double*> cells;
   std::vector<const double*> inputs;
   std::vector<std::vector<double>> texts;
