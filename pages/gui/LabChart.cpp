@@ -8,7 +8,6 @@
 #include "app/SelectedFlag.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
 #include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
@@ -716,8 +715,6 @@ void CLabChart::OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLa
     long end = lNewLastPoint;
     data->SetDrawingSuspended(TRUE);
     if (m_pXItem->GetType() == DT_EXPR) end = std::min<long>(end, m_pXItem->GetCount());
-    theSyslog.WriteLog(1, TRUE, "lOldLastPoint:%05d, lNewLastPoint:%05d", static_cast<int>(start),
-                       static_cast<int>(end));
     if (data->GetCapacity(1) < end) data->SetCapacity(1, end + kCapacityAhead);
     data->SetPointCount(1, start);
     CopyRows(data, start, end);
