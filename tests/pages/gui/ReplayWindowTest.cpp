@@ -237,7 +237,7 @@ TEST_F(ReplayWindowTest, TheLogHoldsTheStartAndTheStopNotTheSteps) {
   SetProfilePath("");
   // The messages after their time stamps ("2026-1-2 3:4:5 :").
   const std::string log = ReadFileBytes(dir / "zub.log");
-  const std::regex stamp("\\d+-\\d+-\\d+ \\d+:\\d+:\\d+ :");
+  const std::regex stamp("\\d{4}-\\d+-\\d+ \\d+:\\d+:\\d+ :");
   std::vector<std::string> messages;
   for (std::sregex_token_iterator it(log.begin(), log.end(), stamp, -1), end; it != end; ++it)
     if (it->length() > 0) messages.push_back(*it);
