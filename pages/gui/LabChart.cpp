@@ -93,6 +93,11 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
     m_chart.GetCursorX()->SetStyle(CHART_CURSOR_DASHED);
     m_chart.GetControl()->SetSize(0, 0, rect.width, rect.height);
     m_chart.GetControl()->Show();
+    // The control covers the whole client area (also after every resize):
+    // the window's own background is never seen, and erasing it under each
+    // repaint of the control (every replay step, every refresh tick) costs
+    // a drawing context and the toolkit's default font and colours.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
   }
   SetDisplayStyle(m_bLines, m_bPoints);
   Bind(wxEVT_SIZE, &CLabChart::OnSizeEvent, this);
