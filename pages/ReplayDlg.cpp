@@ -7,6 +7,7 @@
 #include "data/DocumentSide.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -155,6 +156,8 @@ void CReplayDlg::OnStartButton() {
       m_dwLastTick = TickCount();
       StartTimer();
       m_nState = STATE_PLAYING;
+      theSyslog.WriteLog(1, TRUE, "Replay started: group \"%s\", %d rows, speed %g", group->GetName().c_str(),
+                         m_nTotalRows, m_dSpeed);
       break;
     }
     case STATE_PLAYING:
@@ -176,6 +179,7 @@ void CReplayDlg::OnStartButton() {
 void CReplayDlg::Stop() {
   if (m_nState == STATE_STOPPED) return;
   StopTimer();
+  theSyslog.WriteLog(1, TRUE, "Replay stopped after %d of %d rows", m_nShownRows, m_nTotalRows);
   if (IDocumentSide* side = Side()) side->SetRunState(RUN_IDLE);
   m_nShownRows = 0;
   Observe(nullptr);

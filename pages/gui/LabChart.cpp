@@ -8,7 +8,6 @@
 #include "app/SelectedFlag.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
 #include "app/base/Utilities.h"
 #include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
@@ -94,6 +93,11 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
     m_chart.GetCursorX()->SetStyle(CHART_CURSOR_DASHED);
     m_chart.GetControl()->SetSize(0, 0, rect.width, rect.height);
     m_chart.GetControl()->Show();
+    // The control covers the whole client area (also after every resize):
+    // the window's own background is never seen, and erasing it under each
+    // repaint of the control (every replay step, every refresh tick) costs
+    // a drawing context and the toolkit's default font and colours.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
   }
   SetDisplayStyle(m_bLines, m_bPoints);
   Bind(wxEVT_SIZE, &CLabChart::OnSizeEvent, this);
@@ -716,8 +720,6 @@ void CLabChart::OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLa
     long end = lNewLastPoint;
     data->SetDrawingSuspended(TRUE);
     if (m_pXItem->GetType() == DT_EXPR) end = std::min<long>(end, m_pXItem->GetCount());
-    theSyslog.WriteLog(1, TRUE, "lOldLastPoint:%05d, lNewLastPoint:%05d", static_cast<int>(start),
-                       static_cast<int>(end));
     if (data->GetCapacity(1) < end) data->SetCapacity(1, end + kCapacityAhead);
     data->SetPointCount(1, start);
     CopyRows(data, start, end);

@@ -385,9 +385,21 @@ void CLabGrid::OnReplayStep(CDataGroup* pGroup, long lOldLastPoint, long lNewLas
   CSheetModel& m = m_pSheet->Model();
   const TTableFillRange range =
       TableReplayRange(static_cast<int>(m.GetTopRow()), static_cast<int>(m.GetMaxRows()), lNewLastPoint);
-  for (int r = range.first; r < range.end; ++r)
+  // The rows of the window up to lOldLastPoint already show their texts
+  // (written by an earlier step, or by the fill when scrolled into view):
+  // only the rows that became due are written. Those outside the window
+  // lose their filled mark, so scrolling to them writes them.
+  const long firstDue = std::max<long>(lOldLastPoint + 1, 0);
+  const long lastDue = std::min<long>(lNewLastPoint, m.GetMaxRows() - 1);
+  for (long r = firstDue; r <= lastDue; ++r) {
+    const LONG row = static_cast<LONG>(r) + 1;
+    if (r < range.first || r >= range.end) {
+      m.SetRowUserData(row, m.GetRowUserData(row) & ~kTableRowFilled);
+      continue;
+    }
     for (int i = static_cast<int>(m_arrItems.size()) - 1; i >= 0; --i)
-      if (m_arrItems[static_cast<std::size_t>(i)]->GetGroup() == pGroup) WriteCell(i, r, FALSE);
+      if (m_arrItems[static_cast<std::size_t>(i)]->GetGroup() == pGroup) WriteCell(i, static_cast<int>(r), FALSE);
+  }
 }
 
 // ---- column events ---------------------------------------------------------------

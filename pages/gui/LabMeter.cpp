@@ -57,6 +57,10 @@ BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   Bind(wxEVT_PAINT, &CLabMeter::OnPaint, this);
   Bind(wxEVT_SIZE, &CLabMeter::OnSizeEvent, this);
   Bind(wxEVT_TIMER, &CLabMeter::OnTimer, this, TIMER_REFRESH);
+  Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+    m_nDpiY = 0;
+    event.Skip();
+  });
   if (m_pItem == nullptr && theDataManager.GetGroupCount() > 0) {
     if (CDataGroup* live = theApp.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
   }
@@ -207,6 +211,7 @@ void CLabMeter::OnTimer(wxTimerEvent&) { UpdateValue(TRUE); }
 
 void CLabMeter::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
+  m_nDpiY = 0;
   if (m_nStyle == STYLE_DIAL) {
     DropFaceCache();
     Refresh(false);
@@ -230,13 +235,28 @@ void CLabMeter::Draw(wxDC& dc) {
     DrawDigital(dc, client);
 }
 
+const wxFont& CLabMeter::Font(int height, int weight, const std::string& face, bool italic) {
+  for (const TFontEntry& e : m_fonts)
+    if (e.height == height && e.weight == weight && e.italic == italic && e.face == face) return e.font;
+  // A few sizes take turns (the digital face's fitted height, the dial's
+  // value): the oldest goes.
+  constexpr std::size_t kKept = 4;
+  if (m_fonts.size() >= kKept) m_fonts.erase(m_fonts.begin());
+  m_fonts.push_back(TFontEntry{height, weight, face, italic, MakeFont(height, weight, face, italic)});
+  return m_fonts.back().font;
+}
+
 void CLabMeter::DrawDigital(wxDC& dc, const wxRect& client) {
   const TMeterRect rect = MeterTextRect(client.width, client.height);
-  const int height = MeterFontHeight(rect.Height(), ScreenDpiY(this));
+  // Asking a window for its screen's resolution is a round trip to the
+  // display server: asked once, again after the resolution changed or the
+  // window was resized.
+  if (m_nDpiY == 0) m_nDpiY = ScreenDpiY(this);
+  const int height = MeterFontHeight(rect.Height(), m_nDpiY);
   if (rect.Width() <= 0 || rect.Height() <= 0 || height == 0) return;
   const wxString text = ToWx(m_strCaption + "\n" + m_strValue + m_strUnit);
   const int weight = m_bBold ? 700 : 400;
-  dc.SetFont(MakeFont(-height, weight, m_strFace, m_bItalic != FALSE));
+  dc.SetFont(Font(-height, weight, m_strFace, m_bItalic != FALSE));
   dc.SetTextForeground(ToColour(m_crText));
   dc.SetTextBackground(ToColour(m_crBack));
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
@@ -244,7 +264,7 @@ void CLabMeter::DrawDigital(wxDC& dc, const wxRect& client) {
   dc.GetMultiLineTextExtent(text, &measuredW, &measuredH);
   const TMeterTextFit fit = MeterFitText(rect, measuredW, measuredH, height);
   if (fit.nHeight == 0) return;
-  if (fit.nHeight != height) dc.SetFont(MakeFont(-fit.nHeight, weight, m_strFace, m_bItalic != FALSE));
+  if (fit.nHeight != height) dc.SetFont(Font(-fit.nHeight, weight, m_strFace, m_bItalic != FALSE));
   m_nLastFontHeight = fit.nHeight;
   const wxRect target(fit.rect.left, fit.rect.top, fit.rect.Width(),
                       std::max(fit.rect.Height(), measuredH));
@@ -275,7 +295,7 @@ void CLabMeter::DrawDialFace(wxDC& dc, const wxRect& client, const TDialGeometry
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(dial.box.left, dial.box.top, dial.box.Width(), dial.box.Height());
   if (dial.nValueFontHeight <= 0) return;
-  dc.SetFont(MakeFont(dial.nValueFontHeight, 400, "Arial"));
+  dc.SetFont(Font(dial.nValueFontHeight, 400, "Arial", false));
   const int t = dc.GetCharHeight();
   const int centre = (dial.box.left + dial.box.right) / 2;
   dc.SetTextForeground(ink);
@@ -321,7 +341,7 @@ void CLabMeter::DrawDial(wxDC& dc, const wxRect& client) {
   if (dial.nValueFontHeight <= 0) return;
   std::string text;
   m_pItem->FormatValue(m_dValue, text);
-  dc.SetFont(MakeFont(dial.nValueFontHeight, 400, "Arial"));
+  dc.SetFont(Font(dial.nValueFontHeight, 400, "Arial", false));
   const int t = dc.GetCharHeight();
   dc.SetTextForeground(ToColour(m_pItem->GetColor()));
   dc.SetTextBackground(ToColour(m_crBack));

@@ -6,9 +6,11 @@
 // picture and only copied on each repaint.
 #pragma once
 #include <wx/bitmap.h>
+#include <wx/font.h>
 #include <wx/timer.h>
 
 #include <string>
+#include <vector>
 
 #include "pages/MeterRules.h"
 #include "pages/gui/LabWnd.h"
@@ -99,6 +101,10 @@ class CLabMeter : public CLabWnd {
   void OnPaint(wxPaintEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnSizeEvent(wxSizeEvent& event);
+  // The font of MakeFont for these values, made once: the value is painted
+  // on every step of a replay and every refresh, and making a font with a
+  // pixel height asks the toolkit for its default style each time.
+  const wxFont& Font(int height, int weight, const std::string& face, bool italic);
 
   std::string m_strFace = "宋体";
   BOOL m_bItalic = FALSE;
@@ -113,6 +119,15 @@ class CLabMeter : public CLabWnd {
   int m_nStyle = STYLE_TEXT;
   COLORREF m_crNeedle = 0x0000FF;
   wxBitmap m_faceCache;
+  struct TFontEntry {
+    int height;
+    int weight;
+    std::string face;
+    bool italic;
+    wxFont font;
+  };
+  std::vector<TFontEntry> m_fonts;  // the last few made, newest last
+  int m_nDpiY = 0;                  // the screen's, once asked (0: not yet)
   wxTimer m_timer;
   int m_nLastFontHeight = 0;
   BOOL m_bLastNeedle = FALSE;

@@ -306,6 +306,7 @@ const CChartSeries* CChartData::Series(LONG series) const {
 // shared layout, else only `series`.
 void CChartData::ResizeStore(TStore& store, LONG capacity, LONG series) {
   store.x.resize(static_cast<size_t>(capacity), kChartMissing);
+  store.risingEnd = std::min(store.risingEnd, capacity);
   if (m_layout == CHART_DATA_SHARED_X) {
     for (auto& s : m_series) s->y.resize(static_cast<size_t>(capacity), kChartMissing);
   } else if (TSeriesState* s = State(series)) {
@@ -428,6 +429,7 @@ BOOL CChartData::SetXValue(LONG series, LONG point, double x) {
   double& slot = st->x[point - 1];
   if (slot == x) return TRUE;
   slot = x;
+  if (point >= st->risingFirst && point <= st->risingEnd) st->risingEnd = point - 1;
   if (PointInPicture(*st, point)) m_owner->Changed(m_group, true);
   return TRUE;
 }
@@ -484,6 +486,24 @@ CChartData::TView CChartData::View(LONG series) const {
   v.drawn = st->drawn;
   v.shown = s->display == CHART_SERIES_SHOWN ? TRUE : FALSE;
   return v;
+}
+
+bool CChartData::IsXRising(LONG series) const {
+  const TStore* st = Store(series);
+  if (!st || st->count < st->first) return false;
+  if (st->risingFirst != st->first) {
+    st->risingFirst = st->first;
+    st->risingEnd = st->first - 1;
+  }
+  const double* x = st->x.data();
+  LONG p = st->risingEnd;  // the points up to p rise; x[p] is the next one's
+  while (p < st->count) {
+    if (IsChartMissing(x[p])) break;
+    if (p >= st->first && !(x[p] >= x[p - 1])) break;
+    ++p;
+  }
+  st->risingEnd = p;
+  return p >= st->count;
 }
 
 void CChartData::MarkDrawn() {

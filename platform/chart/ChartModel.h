@@ -328,6 +328,11 @@ class CChartData {
     BOOL shown = FALSE;
   };
   TView View(LONG series) const;
+  // Whether the X values of a series' points, from its first point to its
+  // point count, are all present and never fall (a time column). Known
+  // from one call to the next as far as it was checked, so a refresh that
+  // adds points looks only at those.
+  bool IsXRising(LONG series) const;
 
  private:
   friend class CChartModel;
@@ -337,6 +342,10 @@ class CChartData {
     LONG count = 0;
     LONG first = 1;
     LONG drawn = 0;  // points already in the screen picture
+    // IsXRising: points risingFirst .. risingEnd are known to rise
+    // (risingFirst 0: nothing known).
+    mutable LONG risingFirst = 0;
+    mutable LONG risingEnd = 0;
   };
   struct TSeriesState;
   CChartData(CChartModel* owner, int group);

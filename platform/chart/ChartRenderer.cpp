@@ -111,6 +111,24 @@ class CDrawing {
   bool Visible(double l, double t, double r, double b) const {
     return !m_clip || Overlaps(*m_clip, l, t, r, b);
   }
+  // A vertical or horizontal line of `width` pixels through x (or y) that
+  // reaches into the part drawn.
+  bool VisibleColumn(LONG x, LONG top, LONG bottom, int width) const {
+    return Visible(x - width, top, x + width, bottom);
+  }
+  bool VisibleRow(LONG y, LONG left, LONG right, int width) const {
+    return Visible(left, y - width, right, y + width);
+  }
+  // The part drawn lies inside the plot's frame, more than `inset` pixels
+  // clear of it. A part drawing of added points usually does: no tick
+  // label shows there (labels lie outside the frame, X below, Y left, the
+  // second Y right), nor a title in an automatic margin (the margin was
+  // measured to hold it), so they are neither laid out nor measured.
+  bool ClipInsidePlot(LONG inset = 0) const {
+    const TChartRect& p = m_g.Plot();
+    return m_clip && m_clip->left > p.left + inset && m_clip->right < p.right - inset &&
+           m_clip->top > p.top + inset && m_clip->bottom < p.bottom - inset;
+  }
 
   void Background() {
     const TChartRect& f = m_g.Frame();
@@ -135,30 +153,38 @@ class CDrawing {
     const CChartPlot& plot = m_model.Plot();
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible() && ax.GetGridVisible()) {
-      SetGridPen(ax);
-      for (double v : XTicks())
-        m_dc.DrawLine(RoundPixel(m_g.XToPixel(v)), p.top, RoundPixel(m_g.XToPixel(v)), p.bottom);
+      const int w = SetGridPen(ax);
+      for (double v : XTicks()) {
+        const LONG x = RoundPixel(m_g.XToPixel(v));
+        if (VisibleColumn(x, p.top, p.bottom, w)) m_dc.DrawLine(x, p.top, x, p.bottom);
+      }
     }
     const CChartAxis& ay = plot.AxisY();
     if (ay.GetVisible() && ay.GetGridVisible()) {
-      SetGridPen(ay);
-      for (double v : YTicks(ay))
-        m_dc.DrawLine(p.left, RoundPixel(m_g.YToPixel(v)), p.right, RoundPixel(m_g.YToPixel(v)));
+      const int w = SetGridPen(ay);
+      for (double v : YTicks(ay)) {
+        const LONG y = RoundPixel(m_g.YToPixel(v));
+        if (VisibleRow(y, p.left, p.right, w)) m_dc.DrawLine(p.left, y, p.right, y);
+      }
     }
     // Two sets of lines at unrelated heights read as noise: the second Y
     // axis has its grid only while the first is hidden.
     const CChartAxis& ay2 = plot.AxisY2();
     if (!ay.GetVisible() && ay2.GetVisible() && ay2.GetGridVisible()) {
-      SetGridPen(ay2);
-      for (double v : YTicks(ay2))
-        m_dc.DrawLine(p.left, RoundPixel(m_g.Y2ToPixel(v)), p.right, RoundPixel(m_g.Y2ToPixel(v)));
+      const int w = SetGridPen(ay2);
+      for (double v : YTicks(ay2)) {
+        const LONG y = RoundPixel(m_g.Y2ToPixel(v));
+        if (VisibleRow(y, p.left, p.right, w)) m_dc.DrawLine(p.left, y, p.right, y);
+      }
     }
   }
 
-  void SetGridPen(const CChartAxis& axis) {
-    wxPen pen(Colour(axis.GetGridColor()), Scaled(axis.GetGridWidth(), m_g.Scale()),
-              GridPenStyle(axis.GetGridStyle()));
+  // Returns the pen's width.
+  int SetGridPen(const CChartAxis& axis) {
+    const int width = Scaled(axis.GetGridWidth(), m_g.Scale());
+    wxPen pen(Colour(axis.GetGridColor()), width, GridPenStyle(axis.GetGridStyle()));
     m_dc.SetPen(pen);
+    return width;
   }
 
   std::vector<double> XTicks(double* step = nullptr) const {
@@ -179,7 +205,7 @@ class CDrawing {
       CChartData::TView v = data.View(s);
       if (!v.shown || v.count < v.first) continue;
       const CChartSeries& look = *data.Series(s);
-      if (lines && look.Line().GetStyle() != CHART_LINE_NONE) Line(v, look.Line());
+      if (lines && look.Line().GetStyle() != CHART_LINE_NONE) Line(data, s, v, look.Line());
       if (!lines && look.Marker().GetStyle() != CHART_MARK_NONE) Markers(v, look.Marker());
     }
   }
@@ -194,7 +220,7 @@ class CDrawing {
   // fixed columns, so drawing a part gives the pixels of the whole.
   static constexpr long long kChunkColumns = 8;
 
-  void Line(const CChartData::TView& v, const CChartLine& line) {
+  void Line(const CChartData& data, LONG series, const CChartData::TView& v, const CChartLine& line) {
     m_width = std::max(1.0, line.GetWidth() * m_g.Scale());
     const wxColour colour = Colour(line.GetColor());
     m_dashed = line.GetStyle() == CHART_LINE_DASHED;
@@ -226,7 +252,7 @@ class CDrawing {
     // lowest, the highest and the last of them, in their order: the same
     // pixels as every point, at a cost bound by the plot's width.
     TBucket bucket;
-    for (LONG i = FirstDrawn(v); i <= v.count; ++i) {
+    for (LONG i = FirstDrawn(data, series, v); i <= v.count; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) {
         CloseBucket(bucket);
@@ -262,13 +288,11 @@ class CDrawing {
   // with the point before it as the line's previous point, which gives the
   // pixels of a full drawing there. Otherwise, or for dashed lines, every
   // point from the first.
-  LONG FirstDrawn(const CChartData::TView& v) {
+  LONG FirstDrawn(const CChartData& data, LONG series, const CChartData::TView& v) {
     if (!m_clip || !m_cull || v.count - v.first < 64) return v.first;
     if (!(m_g.XToPixel(1) > m_g.XToPixel(0))) return v.first;
+    if (!data.IsXRising(series)) return v.first;
     const double* x = v.x;
-    if (IsChartMissing(x[v.first - 1])) return v.first;
-    for (LONG i = v.first; i < v.count; ++i)
-      if (!(x[i] >= x[i - 1]) || IsChartMissing(x[i])) return v.first;
     auto pixel = [&](LONG point) { return std::clamp(m_g.XToPixel(x[point - 1]), -1e15, 1e15) + 0.5; };
     const double edge = m_clip->left - m_pad - 2;
     LONG lo = v.first, hi = v.count + 1;  // the first point at or right of the edge
@@ -539,12 +563,15 @@ class CDrawing {
     m_dc.SetTextForeground(Colour(m_s.text));
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     // The plot frame.
-    m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(1, scale)));
+    const int frameWidth = Scaled(1, scale);
+    m_dc.SetPen(wxPen(Colour(m_s.axis), frameWidth));
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    m_dc.DrawRectangle(ToWx(p));
+    if (!ClipInsidePlot(frameWidth)) m_dc.DrawRectangle(ToWx(p));
 
     const ChartTextMeasure measure = DcMeasure(m_dc, m_s);
+    const bool noLabels = ClipInsidePlot();
     auto labels = [&](const CChartAxis& a) {
+      if (noLabels) return;
       for (const TChartLabel& l : ChartLabelLayout(m_model, m_g, a, measure)) {
         const TChartRect& b = l.box;
         if (Visible(b.left, b.top, b.right, b.bottom))
@@ -554,36 +581,39 @@ class CDrawing {
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible()) {
       const LONG y0 = m_g.XAxisLine();
-      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ax.GetLineWidth(), scale)));
-      m_dc.DrawLine(p.left, y0, p.right + 1, y0);
+      const int w = Scaled(ax.GetLineWidth(), scale);
+      m_dc.SetPen(wxPen(Colour(m_s.axis), w));
+      if (VisibleRow(y0, p.left, p.right + 1, w)) m_dc.DrawLine(p.left, y0, p.right + 1, y0);
       if (ax.GetTicksVisible() && tick > 0)
         for (double v : XTicks()) {
           const int x = RoundPixel(m_g.XToPixel(v));
-          m_dc.DrawLine(x, y0, x, y0 + tick);
+          if (VisibleColumn(x, y0, y0 + tick, w)) m_dc.DrawLine(x, y0, x, y0 + tick);
         }
       labels(ax);
     }
     const CChartAxis& ay = plot.AxisY();
     if (ay.GetVisible()) {
       const LONG x0 = m_g.YAxisLine();
-      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay.GetLineWidth(), scale)));
-      m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
+      const int w = Scaled(ay.GetLineWidth(), scale);
+      m_dc.SetPen(wxPen(Colour(m_s.axis), w));
+      if (VisibleColumn(x0, p.top, p.bottom + 1, w)) m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
       if (ay.GetTicksVisible() && tick > 0)
         for (double v : YTicks(ay)) {
           const int y = RoundPixel(m_g.YToPixel(v));
-          m_dc.DrawLine(x0 - tick, y, x0, y);
+          if (VisibleRow(y, x0 - tick, x0, w)) m_dc.DrawLine(x0 - tick, y, x0, y);
         }
       labels(ay);
     }
     const CChartAxis& ay2 = plot.AxisY2();
     if (ay2.GetVisible()) {
       const LONG x0 = p.right;
-      m_dc.SetPen(wxPen(Colour(m_s.axis), Scaled(ay2.GetLineWidth(), scale)));
-      m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
+      const int w = Scaled(ay2.GetLineWidth(), scale);
+      m_dc.SetPen(wxPen(Colour(m_s.axis), w));
+      if (VisibleColumn(x0, p.top, p.bottom + 1, w)) m_dc.DrawLine(x0, p.top, x0, p.bottom + 1);
       if (ay2.GetTicksVisible() && tick > 0)
         for (double v : YTicks(ay2)) {
           const int y = RoundPixel(m_g.Y2ToPixel(v));
-          m_dc.DrawLine(x0, y, x0 + tick, y);
+          if (VisibleRow(y, x0, x0 + tick, w)) m_dc.DrawLine(x0, y, x0 + tick, y);
         }
       labels(ay2);
     }
@@ -620,22 +650,24 @@ class CDrawing {
     const CChartPlot& plot = m_model.Plot();
     const TChartRect& a = m_g.Area();
     const TChartRect& p = m_g.Plot();
+    const CChartMargins& m = plot.Margins();
+    const bool inside = ClipInsidePlot();
     m_dc.SetFont(MakeFont(m_s.titleFont));
     m_dc.SetTextForeground(Colour(m_s.text));
     const CChartAxis& ax = plot.AxisX();
-    if (ax.GetVisible() && !ax.GetTitle().empty()) {
+    if (ax.GetVisible() && !ax.GetTitle().empty() && !(inside && m.GetAutoBottom())) {
       const wxString t = wxString::FromUTF8(ax.GetTitle());
       const wxSize ts = m_dc.GetTextExtent(t);
       m_dc.DrawText(t, (p.left + p.right) / 2 - ts.x / 2, a.bottom - ts.y);
     }
     const CChartAxis& ay = plot.AxisY();
-    if (ay.GetVisible() && !ay.GetTitle().empty()) {
+    if (ay.GetVisible() && !ay.GetTitle().empty() && !(inside && m.GetAutoLeft())) {
       const wxString t = wxString::FromUTF8(ay.GetTitle());
       const wxSize ts = m_dc.GetTextExtent(t);
       m_dc.DrawRotatedText(t, a.left, (p.top + p.bottom) / 2 + ts.x / 2, 90);
     }
     const CChartAxis& ay2 = plot.AxisY2();
-    if (ay2.GetVisible() && !ay2.GetTitle().empty()) {
+    if (ay2.GetVisible() && !ay2.GetTitle().empty() && !(inside && m.GetAutoRight())) {
       const wxString t = wxString::FromUTF8(ay2.GetTitle());
       const wxSize ts = m_dc.GetTextExtent(t);
       m_dc.DrawRotatedText(t, a.right, (p.top + p.bottom) / 2 - ts.x / 2, 270);

@@ -199,6 +199,85 @@ TEST_F(LabGridTest, FollowsARecordingOfFourSensorsWritingOnlyTheVisibleRows) {
   EXPECT_EQ(Cell(grid, 2, 1000), text);
 }
 
+// A replay of the table's group, 100 rows a step: the window of rows around
+// the top shows the rows that are due and nothing after them, also where it
+// was scrolled away while rows came due and back again; the end shows all.
+TEST_F(LabGridTest, ReplayShowsTheDueRowsAlsoAfterScrolling) {
+  std::vector<double> times, forces;
+  for (int i = 0; i < 3000; ++i) {
+    times.push_back(i * 0.01);
+    forces.push_back(i * 0.5);
+  }
+  CDataItem* t = Add(DT_NUMBER, "t", times);
+  CDataItem* f = Add(DT_NUMBER, "F", forces);
+  CLabGrid* grid = MakeGrid();
+  ASSERT_EQ(Model(grid).GetMaxRows(), 3000);
+  auto text = [](CDataItem* item, int row) {
+    std::string s;
+    item->GetText(row, s);
+    return s;
+  };
+  // The top row becomes `top` (from 1), and the sheet fills what came into
+  // view, as on scrolling: rows top - 20 .. top + 59 (from 0).
+  auto scroll = [&](LONG top) {
+    Model(grid).SetTopLeft(1, top);
+    grid->FillVisibleRows();
+  };
+  // Rows first .. last (from 0) of both columns: shown when due, else empty.
+  auto expectRows = [&](int first, int last, int shownLast) {
+    for (int r = first; r <= last; ++r)
+      for (CDataItem* item : {t, f}) {
+        const LONG col = item == t ? 1 : 2;
+        ASSERT_EQ(Cell(grid, col, r + 1), r <= shownLast ? text(item, r) : "") << "row " << r << " at " << shownLast;
+      }
+  };
+  theApp.SetRunState(2);
+  grid->OnReplayGroup(m_group);
+  EXPECT_TRUE(grid->IsReplayingGroup());
+  expectRows(0, 60, -1);
+  long last = -1;
+  auto step = [&](long to) {
+    grid->OnReplayStep(m_group, last, to);
+    last = to;
+  };
+
+  step(30);
+  expectRows(0, 60, 30);
+  step(30);  // no row due
+  expectRows(0, 60, 30);
+  step(299);
+  expectRows(0, 60, 299);
+  // Scrolled down while rows 481 .. 560 are not due: the fill leaves them
+  // empty; they show as they come due.
+  scroll(501);
+  expectRows(481, 560, 299);
+  step(499);
+  expectRows(481, 560, 499);
+  step(519);
+  expectRows(481, 560, 519);
+  // Back to the top, the rows below come due out of sight; scrolled there
+  // again they show.
+  scroll(1);
+  expectRows(0, 60, 519);
+  const unsigned long before = grid->GetCellWrites();
+  step(899);
+  EXPECT_EQ(grid->GetCellWrites(), before);  // nothing due in the window
+  scroll(501);
+  expectRows(481, 560, 899);
+  scroll(1001);
+  expectRows(981, 1060, 899);
+  step(1019);
+  expectRows(981, 1060, 1019);
+
+  // The end: every row of the window, then of the table, shows its text.
+  theApp.SetRunState(0);
+  grid->OnReplayGroup(nullptr);
+  EXPECT_FALSE(grid->IsReplayingGroup());
+  expectRows(981, 1060, 2999);
+  scroll(2901);
+  expectRows(2881, 2960, 2999);
+}
+
 TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcquisition) {
   CDataItem* x = Add(DT_NUMBER, "X", {1, 2, 3});
   CDataItem* y = Add(DT_NUMBER, "Y", {4, 5, 6});

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
+#include "app/base/Syslog.h"
+#include "app/TempDir.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -28,6 +31,7 @@
 #include "pages/gui/LabMeter.h"
 #include "pages/gui/ReplayWindow.h"
 #include "platform/afx/Clock.h"
+#include "platform/win/Profile.h"
 
 namespace {
 
@@ -212,6 +216,34 @@ TEST_F(ReplayWindowTest, PlayPauseResumeAndTheEndOfTheData) {
   Click(w, CReplayDlg::IDC_SPEED_ONE);
   EXPECT_EQ(w->GetSlider()->GetValue(), 18);
   EXPECT_EQ(Label(w->GetSpeedLabel()), "1倍");
+}
+
+// The program's log gets the replay's start and its stop, not a line for
+// each of the steps (the timer steps every 10 ms) of the windows.
+TEST_F(ReplayWindowTest, TheLogHoldsTheStartAndTheStopNotTheSteps) {
+  TempDir dir;
+  SetProfilePath(dir / "vantrel.ini");
+  WriteProfileString("Log", "FileName", dir / "zub.log");
+  WriteProfileInt("Log", "FileCount", 2);
+  WriteProfileInt("Log", "Flush", 0);
+  theSyslog.Open();
+  CReplayWindow* w = ShowReplayWindow(m_frame);
+  w->GetGroupList()->SetSelection(1);
+  Click(w, CReplayDlg::IDC_START);
+  for (int i = 0; i < 400 && theReplayDlg.GetState() == CReplayDlg::STATE_PLAYING; ++i) Tick(w, 10);
+  EXPECT_EQ(theReplayDlg.GetState(), CReplayDlg::STATE_STOPPED);  // the end of the data
+  EXPECT_EQ(ChartPoints(), kRows);
+  theSyslog.Close();
+  SetProfilePath("");
+  // The messages after their time stamps ("2026-1-2 3:4:5 :").
+  const std::string log = ReadFileBytes(dir / "zub.log");
+  const std::regex stamp("\\d{4}-\\d+-\\d+ \\d+:\\d+:\\d+ :");
+  std::vector<std::string> messages;
+  for (std::sregex_token_iterator it(log.begin(), log.end(), stamp, -1), end; it != end; ++it)
+    if (it->length() > 0) messages.push_back(*it);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Replay started: group \"历史1\", 21 rows, speed 1",
+                                                 "Replay stopped after 21 of 21 rows"}))
+      << log;
 }
 
 TEST_F(ReplayWindowTest, StopButtonAndTheCloseBoxStopAShowAgainRefillsTheList) {

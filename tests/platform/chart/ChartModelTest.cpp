@@ -194,6 +194,61 @@ TEST(ChartData, OwnXLayoutKeepsSeriesApart) {
   EXPECT_FALSE(d.SetCapacity(3, 2));
 }
 
+// IsXRising keeps what it checked between calls: after every change of a
+// scripted mix (values set in and beyond the count, the count, the first
+// point, the capacity, the layout) it answers as a check of every point
+// from the first to the count does.
+TEST(ChartData, RisingXAnswersAsAFullCheckAfterEveryChange) {
+  CChartModel model;
+  CChartData& d = model.SeriesGroup(1)->Data();
+  d.SetSeriesCount(2);
+  d.SetCapacity(1, 40);
+  auto fullCheck = [&d](LONG series) {
+    const LONG first = d.GetFirstPoint(series), count = d.GetPointCount(series);
+    if (count < first) return false;
+    for (LONG p = first; p <= count; ++p) {
+      const double x = d.GetXValue(series, p);
+      if (IsChartMissing(x)) return false;
+      if (p > first && !(x >= d.GetXValue(series, p - 1))) return false;
+    }
+    return true;
+  };
+  unsigned state = 12345;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  int rising = 0, falling = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const LONG series = 1 + static_cast<LONG>(next(2));
+    const LONG capacity = d.GetCapacity(series);
+    const unsigned what = next(100);
+    if (what < 60) {
+      // Mostly a rising time column, now and then a fall or a gap.
+      const LONG p = 1 + static_cast<LONG>(next(static_cast<unsigned>(capacity)));
+      const unsigned kind = next(20);
+      const double x = kind == 0 ? kChartMissing : kind == 1 ? -1.0 : p * 0.5;
+      d.SetXValue(series, p, x);
+    } else if (what < 85) {
+      d.SetPointCount(series, static_cast<LONG>(next(static_cast<unsigned>(capacity) + 1)));
+    } else if (what < 92) {
+      d.SetFirstPoint(series, 1 + static_cast<LONG>(next(4)));
+    } else if (what < 98) {
+      d.SetCapacity(series, 20 + static_cast<LONG>(next(40)));
+    } else {
+      d.SetLayout(d.GetLayout() == CHART_DATA_SHARED_X ? CHART_DATA_OWN_X : CHART_DATA_SHARED_X);
+    }
+    for (LONG s = 1; s <= 2; ++s) {
+      const bool expected = fullCheck(s);
+      ASSERT_EQ(d.IsXRising(s), expected) << "step " << step << " series " << s;
+      (expected ? rising : falling) += 1;
+    }
+  }
+  // Both answers came up often.
+  EXPECT_GT(rising, 1000);
+  EXPECT_GT(falling, 1000);
+}
+
 // The redraw bookkeeping: a model whose picture is drawn up to now.
 struct RedrawFixture : testing::Test {
   CChartModel model;

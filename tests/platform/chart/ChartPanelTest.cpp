@@ -206,6 +206,13 @@ TEST_F(ChartWindowTest, AddedPointsDrawOnlyTheirPartAndMatchAFullDrawing) {
   fits.Series(1)->Line().SetColor(RGB(0, 0, 0));
   m.Plot().Cursor("x")->SetVisible(TRUE);
   m.Plot().Cursor("x")->SetPosition(3.2);
+  // Titles in measured margins and the zero line of X inside the plot: the
+  // part drawing leaves out what cannot reach into its part.
+  CChartMargins& margins = m.Plot().Margins();
+  margins.SetAutoBottom(TRUE);
+  margins.SetAutoLeft(TRUE);
+  m.Plot().AxisX().SetTitle("时间 t (s)");
+  m.Plot().AxisY().SetTitle("F (N)");
   Settle();
   const unsigned long fullBefore = m_panel->GetFullDrawCount();
   const unsigned long appendBefore = m_panel->GetAppendDrawCount();
