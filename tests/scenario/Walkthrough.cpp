@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "acquisition/CollectManager.h"
+#include "acquisition/SensorInfoTable.h"
 #include "app/StartupRules.h"
+#include "data/DataManager.h"
 #include "app/ZubApp.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/WidgetPicture.h"
@@ -143,6 +146,11 @@ void CProgram::End() {
   m_running = false;
   wxTheApp->OnExit();
   RunFor(50);
+  // The process's end: its single objects go with it, and the next start
+  // is a new process with new ones.
+  theCollectManager.Reset();
+  theDataManager.RemoveAll();
+  theSensorInfoTable.RemoveAll();
 }
 
 CMainFrame* CProgram::Frame() const { return dynamic_cast<CMainFrame*>(theApp.GetMainFrame()); }

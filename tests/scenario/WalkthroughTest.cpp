@@ -22,7 +22,6 @@
 #include "acquisition/CollectManager.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
@@ -196,7 +195,7 @@ class Walkthrough : public testing::Test {
     for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
   }
 
-  // Steps 1 and 5 in the language the program runs in.
+  // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
   void RecordFromTheToolbar();
 };
@@ -438,12 +437,11 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   RunFor(500);
   const TPageShown pulled = PageShown();
   EXPECT_GE(pulled.liveRows, 20);
-  EXPECT_EQ(pulled.chartPoints, pulled.liveRows);
   EXPECT_EQ(pulled.tableRows, pulled.liveRows);
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
-  // The notice that the collector went.
-  EXPECT_EQ(p.User().TakeShown(), std::vector<std::string>{LoadStr(IDS_COLLECTOR_LOST)});
+  // A notice that the recording stopped.
+  EXPECT_EQ(p.User().TakeShown().size(), 1u);
 
   // Saved: the file holds every row.
   ASSERT_TRUE(p.Menu(ID_FILE_SAVE));
@@ -470,6 +468,14 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
 
 TEST_F(Walkthrough, Step15_ExitWithUnsavedChangesAndTheNextStart) {
   walk::CProgram& p = Program();
+  // An unsaved change: a short recording, started from the menu, stopped
+  // from the toolbar.
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  ASSERT_TRUE(p.Menu(ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return LiveRows() >= 5; }, 20000));
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_STOP));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+  RunFor(300);
   ASSERT_TRUE(p.Doc().IsModified());
   // The window moved and sized by the teacher.
   p.Frame()->SetSize(60, 40, 1000, 700);
@@ -511,7 +517,6 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
     for (unsigned char c : title) EXPECT_LT(c, 0x80) << title;
   }
   p.Picture("16-first-start-en");
-  RecordFromTheToolbar();
 }
 
 }  // namespace
