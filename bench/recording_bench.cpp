@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -70,8 +72,7 @@ double RssMb() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The program's main loop between events: pending events, the idle pass,
-// then waiting for the next.
+// Set-up and the last ticks: pending events and the idle pass, in turn.
 void Loop(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
@@ -148,8 +149,17 @@ void BM_RecordingInTheMainWindow(benchmark::State& state) {
     const double cpuBefore = ThreadCpuMs();
     const auto wallBefore = std::chrono::steady_clock::now();
     lastTickRows = 0;
+    // The program's own event loop runs the recording, ended once it has
+    // stopped by itself at its span.
+    wxGUIEventLoop loop;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) {
+      if (!theCollectManager.IsRunning()) loop.Exit(0);
+    });
+    watch.Start(50);
     frame->RouteCommand(ID_ACQ_START);
-    LoopUntil([] { return !theCollectManager.IsRunning(); }, static_cast<int>(kSpan * 1000) + 30000);
+    loop.Run();
+    watch.Stop();
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpuMs = ThreadCpuMs() - cpuBefore;

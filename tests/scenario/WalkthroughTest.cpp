@@ -432,12 +432,17 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
   ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
   ASSERT_TRUE(WaitUntil([] { return LiveRows() >= 20; }, 20000));
+  const int columns = theDataManager.GetLiveGroup()->GetItemCount();
   p.UnplugCollector();
   ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 20000));
   RunFor(500);
   const TPageShown pulled = PageShown();
   EXPECT_GE(pulled.liveRows, 20);
   EXPECT_EQ(pulled.tableRows, pulled.liveRows);
+  // Every column keeps its rows.
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  ASSERT_EQ(live->GetItemCount(), columns);
+  for (int c = 0; c < columns; ++c) EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   // A notice that the recording stopped.
