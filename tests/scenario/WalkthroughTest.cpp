@@ -10,8 +10,10 @@
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/printdlg.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "app/gui/LabPrintout.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/MainFrame.h"
+#include "app/gui/MiniWnd.h"
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubView.h"
 #include "data/DataGroup.h"
@@ -39,7 +42,9 @@
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 #include "pages/PageLayout.h"
+#include "pages/fit/FitModel.h"
 #include "pages/gui/Chart2D.h"
+#include "pages/gui/CurveFitDlg.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
@@ -324,11 +329,67 @@ TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
   ASSERT_TRUE(p.Menu(ID_ANALYSIS_TANGENT));
   EXPECT_TRUE(p.MenuEnabled(ID_ANALYSIS_TANGENT));
   ASSERT_TRUE(p.Menu(ID_ANALYSIS_TANGENT));
+  // A region dragged across the middle of the chart in region mode.
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
+  EXPECT_TRUE(chart->IsRegionMode());
+  p.Frame()->Raise();
+  RunFor(50);
+  const wxRect area = chart->GetScreenRect();
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(wxPoint(area.x + area.width * 35 / 100, area.y + area.height / 2));
+  RunFor(30);
+  mouse.MouseDown();
+  RunFor(30);
+  for (int step = 1; step <= 10; ++step) {
+    mouse.MouseMove(wxPoint(area.x + area.width * (35 + 3 * step) / 100, area.y + area.height / 2 + step));
+    RunFor(15);
+  }
+  mouse.MouseUp();
+  RunFor(100);
+  int first = 0, last = 0;
+  ASSERT_TRUE(chart->GetSelectionRange(first, last));
+  EXPECT_LT(first, last);
+  // The statistics and the integral of the region, and a line fit with
+  // its formula window.
+  const std::size_t infoBefore = chart->GetInfoWindows().size();
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_STATISTICS));
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_INTEGRAL));
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  ASSERT_EQ(chart->GetInfoWindows().size(), infoBefore + 2);
+  for (const auto& info : chart->GetInfoWindows()) EXPECT_FALSE(info->GetText().empty());
+  // Fits through the fit dialog: the model's row clicked, then OK.
+  for (int model : {FIT_LINE, FIT_SINE}) {
+    SCOPED_TRACE(model);
+    const std::size_t fitsBefore = chart->GetFitCurves().size();
+    p.ExpectDialog({"curve fit", [](wxDialog* d) { return dynamic_cast<CCurveFitDlg*>(d) != nullptr; },
+                    [model](wxDialog* d, int look) {
+                      auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(CCurveFitDlg::IDC_MODELS));
+                      if (look == 0) {
+                        list->SetItemState(model, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                        if (static_cast<CCurveFitDlg*>(d)->GetModel() != model) {
+                          wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+                          selected.SetEventObject(list);
+                          selected.m_itemIndex = model;
+                          list->GetEventHandler()->ProcessEvent(selected);
+                        }
+                        return false;
+                      }
+                      walk::PressButton(d, CCurveFitDlg::IDC_OK_LIST);
+                      return true;
+                    }});
+    ASSERT_TRUE(p.Menu(ID_ANALYSIS_FITCURVE));
+    RunFor(100);
+    EXPECT_EQ(chart->GetFitCurves().size(), fitsBefore + 1);
+    EXPECT_TRUE(p.User().TakeShown().empty());
+  }
   // Zoom in, out and the full view.
   EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMIN));
   EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMOUT));
   EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMALL));
   p.Picture("06-analysis-zh");
+  // The region mode off again.
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
 }
 
 TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
