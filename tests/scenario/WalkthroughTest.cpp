@@ -583,6 +583,7 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
     for (unsigned char c : title) EXPECT_LT(c, 0x80) << title;
   }
   p.Picture("16-first-start-en");
+  RecordFromTheToolbar();
 }
 
 }  // namespace
