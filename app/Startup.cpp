@@ -134,8 +134,13 @@ int CZubApp::ExitInstance() {
   if (m_pShell != nullptr) m_pShell->DestroyShell();
   // 1: the collector, and every worker thread with it.
   CCollectKavo& collector = theCollectManager.GetCollector();
-  if (collector.IsOpen()) collector.Close();
+  const BOOL wasOpen = collector.IsOpen();
+  if (wasOpen) collector.Close();
   collector.StopWorkers();
+  // The closing notice has no receiver once the main window is gone: the
+  // controller is told here, or it kept the handler of the closed
+  // collector and a later start in this process recorded nothing.
+  if (wasOpen) theCollectManager.OnDeviceClosed();
   // 2: the replay window.
   if (m_pShell != nullptr) m_pShell->DestroyReplayWindow();
   // 4: the shared value-type objects, once no column uses them.

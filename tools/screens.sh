@@ -2,7 +2,8 @@
 # Pictures of every window and dialog, in Chinese and English:
 #   tools/screens.sh [--case NAME]...
 # builds the screens program when needed (in build/) and writes
-# build/screens/<case>-<lang>.png, drawn under a virtual display.
+# build/screens/<case>-<lang>.png, drawn under a virtual display, with the
+# pictures of the walk through the whole program beside them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -23,4 +24,17 @@ for lang in zh en; do
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$build/vantrel_screens" --lang "$lang" --out "$build/screens" --verify "$@" || status=1
 done
+
+# The walk through the whole program (tests/scenario) leaves pictures of the
+# main window after its steps in build/walkthrough; without a case filter
+# they are made and gathered here as walkthrough-<step>-<lang>.png.
+if [ $# -eq 0 ]; then
+  cmake --build "$build" -j "${VANTREL_JOBS:-4}" --target test_scenario
+  rm -rf "$build/walkthrough"
+  (cd "$build" && VANTREL_WALKTHROUGH_DIR="$build/walkthrough" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" ./test_scenario >walkthrough.log 2>&1) || status=1
+  for picture in "$build"/walkthrough/*.png; do
+    [ -e "$picture" ] && cp "$picture" "$build/screens/walkthrough-$(basename "$picture")"
+  done
+fi
 exit $status

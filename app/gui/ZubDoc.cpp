@@ -382,6 +382,11 @@ void CZubDoc::OnColumnAdded(CDataItem* item, INT_PTR hint) {
 }
 
 void CZubDoc::OnStartCollect() {
+  // A recording changes the experiment: the rows it appends mark nothing
+  // (an append is no edit), so without this a first recording into an
+  // unchanged experiment was closed, opened over or exited from without
+  // the save question, and its rows were lost.
+  SetModifiedFlag(TRUE);
   if (theDataManager.GetGroupCount() > 0) {
     CDataGroup* live = theDataManager.GetLiveGroup();
     if (theCollectManager.GetMode() == SAMPLING_MANUAL) {

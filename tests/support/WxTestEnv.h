@@ -28,6 +28,14 @@ inline TWxState& WxState() {
 
 inline bool IsWxStarted() { return WxState().started; }
 
+// The toolkit's application object the first start makes: a plain wxApp
+// unless a test program that runs the real program sets its own first.
+using AppFactory = wxApp* (*)();
+inline AppFactory& TestAppFactory() {
+  static AppFactory factory = nullptr;
+  return factory;
+}
+
 class CWxTestEnvironment : public testing::Environment {
  public:
   void TearDown() override {
@@ -58,7 +66,7 @@ inline bool StartWx(std::string* reason = nullptr) {
       static int argc = 1;
       static char arg0[] = "vantrel_window_test";
       static char* argv[] = {arg0, nullptr};
-      wxApp::SetInstance(new wxApp);
+      wxApp::SetInstance(TestAppFactory() != nullptr ? TestAppFactory()() : new wxApp);
       // On failure wxEntryStart deletes the application object itself.
       state.started = wxEntryStart(argc, argv);
       if (!state.started)

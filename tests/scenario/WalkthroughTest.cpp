@@ -1,0 +1,589 @@
+// A whole experiment as a teacher runs it, in the real program: the first
+// start with a shipped template and its guide, a recording started from the
+// toolbar with the page following it live and stopped from the menu, a
+// recording that ends at its span, analysis commands on the chart, save as,
+// reopening from the recent files, print preview and a print, the collector
+// pulled out while recording and plugged in again, the exit with unsaved
+// changes, and the next start in English. The steps run in order on one
+// program; each checks what the user sees.
+#include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/printdlg.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "acquisition/CollectManager.h"
+#include "app/ViewRules.h"
+#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
+#include "app/gui/DlgHelp.h"
+#include "app/gui/DlgNew.h"
+#include "app/gui/FileListCtrl.h"
+#include "app/gui/FrameShell.h"
+#include "app/gui/GuiText.h"
+#include "app/gui/LabPrintout.h"
+#include "app/gui/LabPreviewView.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/MiniWnd.h"
+#include "app/gui/ZubDoc.h"
+#include "app/gui/ZubView.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "pages/ChartToolRules.h"
+#include "pages/LabWndRules.h"
+#include "pages/PageLayout.h"
+#include "pages/fit/FitModel.h"
+#include "pages/gui/Chart2D.h"
+#include "pages/gui/CurveFitDlg.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabMeter.h"
+#include "platform/sheet/SheetGrid.h"
+#include "platform/win/Profile.h"
+#include "scenario/Walkthrough.h"
+#include "sim/collector/SimCollector.h"
+#include "WxTestSupport.h"
+
+namespace fs = std::filesystem;
+using walk::Program;
+using walk::RunFor;
+using walk::WaitUntil;
+
+namespace {
+
+// The template the teacher picks, in both languages: a voltage and a
+// current sensor, 10 points per second for 30 s, a page with two meters,
+// a table and a chart of U over I.
+constexpr char kTemplateZh[] = "测电源的电动势和内阻";
+constexpr char kTemplateEn[] = "EMF and internal resistance of a cell";
+constexpr double kRate = 10.0;
+constexpr double kSpan = 30.0;
+
+// What the current page shows.
+struct TPageShown {
+  int liveRows = 0;
+  long chartPoints = 0;
+  long tableRows = 0;
+  std::string lastTableTime;
+  std::vector<std::string> meterTexts;
+};
+
+CDataItem* LiveTime() {
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  return live != nullptr ? live->GetTimeItem() : nullptr;
+}
+
+int LiveRows() {
+  CDataItem* time = LiveTime();
+  return time != nullptr ? time->GetCount() : 0;
+}
+
+TPageShown PageShown() {
+  TPageShown shown;
+  shown.liveRows = LiveRows();
+  CLabPage& page = Program().View()->GetPage();
+  if (CLabChart* chart = page.GetActiveChart(TRUE)) {
+    shown.chartPoints = chart->GetChart().GetSeriesGroup(1)->Data().GetPointCount(1);
+  }
+  if (CLabGrid* grid = page.GetActiveGrid(TRUE)) {
+    grid->FillAllCells();
+    CSheetModel& model = grid->GetSheet()->Model();
+    for (LONG row = 1; row <= model.GetMaxRows(); ++row) {
+      const std::string text = model.GetText(1, row);
+      if (text.empty()) break;
+      shown.tableRows = row;
+      shown.lastTableTime = text;
+    }
+  }
+  for (CLabWnd* wnd : page.GetWindows(PAGE_KIND_METER))
+    shown.meterTexts.push_back(static_cast<CLabMeter*>(wnd)->GetValueText());
+  return shown;
+}
+
+wxAuiToolBar* ExperimentBar() { return Program().Frame()->GetShell().GetBars().GetExperimentBar(); }
+
+bool CollectorReady() {
+  CCollectKavo& collector = theCollectManager.GetCollector();
+  return collector.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
+         collector.GetWorkerState() == CCollectKavo::WS_COLLECTING && collector.GetPendingMask() == 0;
+}
+
+std::string Lang() { return IsInterfaceEnglish() ? "en" : "zh"; }
+
+std::vector<BYTE> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The new-experiment dialog answered as the teacher does: the template
+// looked up under each lab type's tab and clicked, the guide link clicked,
+// and once the guide shows, OK.
+walk::TDialogStep ChooseTemplate(const std::string& name, bool* frameShownUnder, std::string* chosen) {
+  return {"new experiment", [](wxDialog* d) { return dynamic_cast<CDlgNew*>(d) != nullptr; },
+          [=](wxDialog* d, int look) {
+            auto* dlg = static_cast<CDlgNew*>(d);
+            if (look == 0) {
+              *frameShownUnder = Program().Frame() != nullptr && Program().Frame()->IsShown();
+              for (size_t tab = 0; tab < dlg->GetTabs()->GetPageCount(); ++tab) {
+                dlg->GetTabs()->SetSelection(tab);
+                CFileListCtrl* list = dlg->GetList();
+                for (int i = 0; i < list->GetItemCount(); ++i) {
+                  if (list->GetItemText(i).utf8_string() != name) continue;
+                  list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                  if (dlg->GetTemplateName() != name) {
+                    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+                    selected.SetEventObject(list);
+                    selected.m_itemIndex = i;
+                    list->GetEventHandler()->ProcessEvent(selected);
+                  }
+                  *chosen = dlg->GetTemplateName();
+                  return false;
+                }
+              }
+              return false;
+            }
+            if (look == 1) {
+              wxWindow* link = reinterpret_cast<wxWindow*>(dlg->GetGuideLink());
+              wxMouseEvent up(wxEVT_LEFT_UP);
+              up.SetEventObject(link);
+              link->GetEventHandler()->ProcessEvent(up);
+              return false;
+            }
+            // The teacher reads the guide while the collector finds its
+            // sensors.
+            CDlgHelp* guide = FindGuideWindow();
+            if ((guide == nullptr || !guide->IsShown() || !CollectorReady()) && look < 2000) return false;
+            walk::PressButton(dlg, wxID_OK);
+            return true;
+          }};
+}
+
+class Walkthrough : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    walk::UseProgramApp();
+    std::string reason;
+    if (!wxtest::StartWx(&reason)) return;
+    wxtest::PrepareWindowSide();
+    // The menu bar holds the class library's command numbers above the
+    // toolkit's window id range: those checks are known; every other one
+    // fails the step.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      const std::string text = file.utf8_string() + ":" + std::to_string(line) + " " + func.utf8_string() +
+                               ": " + cond.utf8_string() + " " + msg.utf8_string();
+      if (msg == "invalid itemid value" || msg == "invalid id value") return;
+      ADD_FAILURE() << "toolkit check failed: " << text;
+    });
+    Program();
+  }
+  static void TearDownTestSuite() {
+    if (!wxtest::IsWxStarted()) return;
+    walk::EndProgram();
+  }
+  void SetUp() override {
+    if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
+  }
+
+  // Step 1 in the language the program runs in.
+  void FirstStart(const char* templateName);
+  void RecordFromTheToolbar();
+};
+
+void Walkthrough::FirstStart(const char* templateName) {
+  walk::CProgram& p = Program();
+  bool frameShownUnder = false;
+  std::string chosen;
+  p.ExpectDialog(ChooseTemplate(templateName, &frameShownUnder, &chosen));
+  // The sensors found by the collector became the live group's columns
+  // while the dialog was open: the empty experiment counts as changed and
+  // the template's opening asks whether to save it. "No".
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Start());
+  const std::vector<std::string> asked = p.User().TakeShown();
+  ASSERT_EQ(asked.size(), 1u);
+  if (IsInterfaceEnglish()) {
+    for (unsigned char c : asked[0]) EXPECT_LT(c, 0x80) << asked[0];
+  } else {
+    EXPECT_EQ(asked[0], "是否保存对“无标题实验”的更改？");
+  }
+  EXPECT_TRUE(frameShownUnder);
+  EXPECT_EQ(chosen, templateName);
+  ASSERT_NE(p.Frame(), nullptr);
+  EXPECT_TRUE(p.Frame()->IsShown());
+
+  // The template opened untitled under its name, its page with two
+  // meters, a table and a chart.
+  EXPECT_EQ(p.Doc().GetTitle(), templateName);
+  EXPECT_TRUE(p.Doc().GetPathName().empty());
+  EXPECT_FALSE(p.Doc().IsModified());
+  EXPECT_NE(p.Frame()->GetTitle().utf8_string().find(templateName), std::string::npos)
+      << p.Frame()->GetTitle().utf8_string();
+  CLabPage& page = p.View()->GetPage();
+  EXPECT_EQ(page.GetCount(PAGE_KIND_METER), 2);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_GRID), 1);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_CHART), 1);
+
+  // The guide beside the main window.
+  CDlgHelp* guide = FindGuideWindow();
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(guide->IsShown());
+  EXPECT_EQ(guide->GetPosition().x, GuideWindowRect(p.Frame()->GetRect()).x);
+
+  // The simulated collector found and its two sensors identified.
+  EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
+}
+
+void Walkthrough::RecordFromTheToolbar() {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
+  EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
+  const TCollectParam& param = theCollectManager.GetCollectParam();
+  EXPECT_EQ(param.dRate, kRate);
+  EXPECT_EQ(param.dTimeSpan, kSpan);
+
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+  EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
+  EXPECT_TRUE(p.MenuEnabled(ID_ACQ_STOP));
+
+  // The page follows: every look a few refresh ticks later shows more
+  // rows in the chart and the table, never more than a tick behind.
+  std::vector<TPageShown> looks;
+  for (int i = 0; i < 5; ++i) {
+    RunFor(400);
+    looks.push_back(PageShown());
+  }
+  for (std::size_t i = 1; i < looks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(looks[i].chartPoints, looks[i - 1].chartPoints);
+    EXPECT_GT(looks[i].tableRows, looks[i - 1].tableRows);
+    EXPECT_GE(looks[i].chartPoints, looks[i].liveRows - 3);
+    EXPECT_LE(looks[i].chartPoints, looks[i].liveRows);
+  }
+
+  // Stopped from the menu: the chart, the table and the live group agree,
+  // the meters show the last row.
+  ASSERT_TRUE(p.Menu(ID_ACQ_STOP));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+  RunFor(400);
+  const TPageShown stopped = PageShown();
+  EXPECT_GE(stopped.liveRows, 10);
+  EXPECT_EQ(stopped.chartPoints, stopped.liveRows);
+  EXPECT_EQ(stopped.tableRows, stopped.liveRows);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  ASSERT_GE(live->GetItemCount(), 3);
+  ASSERT_EQ(stopped.meterTexts.size(), 2u);
+  for (const std::string& text : stopped.meterTexts) EXPECT_FALSE(text.empty());
+  EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
+  EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
+  EXPECT_TRUE(p.Doc().IsModified());
+  p.Picture("05-recording-" + Lang());
+}
+
+// ---- the walk
+
+TEST_F(Walkthrough, Step01_FirstStartOpensATemplateAndItsGuide) {
+  FirstStart(kTemplateZh);
+  Program().Picture("01-first-start-zh");
+}
+
+TEST_F(Walkthrough, Step05_RecordFromTheToolbarStopFromTheMenuAndAtTheSpan) {
+  RecordFromTheToolbar();
+  walk::CProgram& p = Program();
+
+  // Another run, left to end by itself at its span: the teacher waits.
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, int(kSpan * 1000) + 20000));
+  RunFor(400);
+  const TPageShown ended = PageShown();
+  EXPECT_NEAR(ended.liveRows, kRate * kSpan + 1, 1);
+  EXPECT_EQ(ended.chartPoints, ended.liveRows);
+  EXPECT_EQ(ended.tableRows, ended.liveRows);
+  EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
+  for (const std::string& text : p.User().TakeShown()) std::fprintf(stderr, "shown: %s\n", text.c_str());
+}
+
+TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
+  walk::CProgram& p = Program();
+  CLabChart* chart = p.View()->GetPage().GetActiveChart(TRUE);
+  ASSERT_NE(chart, nullptr);
+  // The tangent mode is checked while on.
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_TANGENT));
+  EXPECT_TRUE(p.MenuEnabled(ID_ANALYSIS_TANGENT));
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_TANGENT));
+  // A region dragged across the middle of the chart in region mode.
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
+  EXPECT_TRUE(chart->IsRegionMode());
+  p.Frame()->Raise();
+  RunFor(50);
+  const wxRect area = chart->GetScreenRect();
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(wxPoint(area.x + area.width * 35 / 100, area.y + area.height / 2));
+  RunFor(30);
+  mouse.MouseDown();
+  RunFor(30);
+  for (int step = 1; step <= 10; ++step) {
+    mouse.MouseMove(wxPoint(area.x + area.width * (35 + 3 * step) / 100, area.y + area.height / 2 + step));
+    RunFor(15);
+  }
+  mouse.MouseUp();
+  RunFor(100);
+  int first = 0, last = 0;
+  ASSERT_TRUE(chart->GetSelectionRange(first, last));
+  EXPECT_LT(first, last);
+  // The statistics and the integral of the region, and a line fit with
+  // its formula window.
+  const std::size_t infoBefore = chart->GetInfoWindows().size();
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_STATISTICS));
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_INTEGRAL));
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  ASSERT_EQ(chart->GetInfoWindows().size(), infoBefore + 2);
+  for (const auto& info : chart->GetInfoWindows()) EXPECT_FALSE(info->GetText().empty());
+  // Fits through the fit dialog: the model's row clicked, then OK.
+  for (int model : {FIT_LINE, FIT_SINE}) {
+    SCOPED_TRACE(model);
+    const std::size_t fitsBefore = chart->GetFitCurves().size();
+    p.ExpectDialog({"curve fit", [](wxDialog* d) { return dynamic_cast<CCurveFitDlg*>(d) != nullptr; },
+                    [model](wxDialog* d, int look) {
+                      auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(CCurveFitDlg::IDC_MODELS));
+                      if (look == 0) {
+                        list->SetItemState(model, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                        if (static_cast<CCurveFitDlg*>(d)->GetModel() != model) {
+                          wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+                          selected.SetEventObject(list);
+                          selected.m_itemIndex = model;
+                          list->GetEventHandler()->ProcessEvent(selected);
+                        }
+                        return false;
+                      }
+                      walk::PressButton(d, CCurveFitDlg::IDC_OK_LIST);
+                      return true;
+                    }});
+    ASSERT_TRUE(p.Menu(ID_ANALYSIS_FITCURVE));
+    RunFor(100);
+    EXPECT_EQ(chart->GetFitCurves().size(), fitsBefore + 1);
+    EXPECT_TRUE(p.User().TakeShown().empty());
+  }
+  // Zoom in, out and the full view.
+  EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMIN));
+  EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMOUT));
+  EXPECT_TRUE(p.Menu(ID_ANALYSIS_ZOOMALL));
+  p.Picture("06-analysis-zh");
+  // The region mode off again.
+  ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
+}
+
+TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
+  walk::CProgram& p = Program();
+  const TPageShown before = PageShown();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const int columns = live->GetItemCount();
+  std::vector<std::vector<double>> values(columns);
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < live->GetItem(c)->GetCount(); ++r) values[c].push_back(live->GetItem(c)->GetValue(r));
+  const int groups = theDataManager.GetGroupCount();
+  const std::string pageName = p.View()->GetPage().GetPageName();
+
+  const fs::path file = p.Dir() / "files" / "电动势.kavo";
+  p.saveAnswer = (p.Dir() / "files" / "电动势").string();
+  ASSERT_TRUE(p.Menu(ID_FILE_SAVE_AS));
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(p.Doc().IsModified());
+  EXPECT_EQ(p.Doc().GetTitle(), "电动势.kavo");
+  EXPECT_EQ(p.Frame()->GetTitle().utf8_string().rfind("电动势(1:", 0), 0u) << p.Frame()->GetTitle().utf8_string();
+  const std::vector<BYTE> saved = ReadBytes(file);
+
+  // Closed: a new empty experiment in its place, nothing asked (saved).
+  ASSERT_TRUE(p.Menu(ID_NEW_EMPTY));
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  RunFor(300);
+  EXPECT_EQ(LiveRows(), 0);
+
+  // Opened again from the recent files: the same groups, columns, values
+  // and page, not modified, the file untouched.
+  EXPECT_NE(p.MenuLabel(ID_FILE_MRU_FIRST).Find("电动势.kavo"), wxNOT_FOUND) << p.MenuLabel(ID_FILE_MRU_FIRST);
+  // The new experiment's sensor columns count as a change: the open asks
+  // whether to save it first. "No".
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
+  for (const std::string& text : p.User().TakeShown()) std::fprintf(stderr, "shown: %s\n", text.c_str());
+  EXPECT_EQ(p.Doc().GetPathName(), file.string());
+  EXPECT_FALSE(p.Doc().IsModified());
+  EXPECT_EQ(theDataManager.GetGroupCount(), groups);
+  live = theDataManager.GetLiveGroup();
+  ASSERT_EQ(live->GetItemCount(), columns);
+  for (int c = 0; c < columns; ++c) {
+    std::vector<double> got;
+    for (int r = 0; r < live->GetItem(c)->GetCount(); ++r) got.push_back(live->GetItem(c)->GetValue(r));
+    EXPECT_EQ(got, values[c]) << c;
+  }
+  RunFor(200);
+  const TPageShown after = PageShown();
+  EXPECT_EQ(after.liveRows, before.liveRows);
+  EXPECT_EQ(after.chartPoints, before.chartPoints);
+  EXPECT_EQ(after.tableRows, before.tableRows);
+  EXPECT_EQ(p.View()->GetPage().GetPageName(), pageName);
+  EXPECT_EQ(p.View()->GetPage().GetCount(PAGE_KIND_METER), 2);
+  EXPECT_EQ(ReadBytes(file), saved);
+  p.Picture("09-reopened-zh");
+}
+
+TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
+  walk::CProgram& p = Program();
+  // The page's preview takes the view's place; closing it gives the view
+  // back.
+  ASSERT_TRUE(p.Menu(ID_PREVIEW_PAGE));
+  RunFor(200);
+  CLabPreviewView* preview = nullptr;
+  for (wxWindow* child : p.Frame()->GetViewParent()->GetChildren())
+    if (auto* found = dynamic_cast<CLabPreviewView*>(child); found != nullptr && found->IsShown()) preview = found;
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(p.View()->IsShown());
+  p.Picture("11-print-preview-zh");
+  LabPreviewCloseProc(preview);
+  RunFor(100);
+  EXPECT_TRUE(p.View()->IsShown());
+
+  // A print: the print dialog's answer is a bitmap "printer".
+  wxBitmap paper(827, 1169);
+  bool printed = false;
+  SetPrintService([&](wxWindow*, TPrintJob& job) {
+    if (job.printout == nullptr) return FALSE;
+    wxMemoryDC dc(paper);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printed = PrintOnContext(*job.printout, dc, wxSize(100, 100)) != FALSE;
+    return printed ? TRUE : FALSE;
+  });
+  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
+  SetPrintService(nullptr);
+  EXPECT_TRUE(printed);
+  // Something other than white was printed.
+  const wxImage image = paper.ConvertToImage();
+  long dark = 0;
+  for (int y = 0; y < image.GetHeight(); y += 4)
+    for (int x = 0; x < image.GetWidth(); x += 4)
+      if (image.GetRed(x, y) < 128) ++dark;
+  EXPECT_GT(dark, 50);
+}
+
+TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  // Pulled out a few hundred frames into the run.
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return LiveRows() >= 20; }, 20000));
+  const int columns = theDataManager.GetLiveGroup()->GetItemCount();
+  p.UnplugCollector();
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 20000));
+  RunFor(500);
+  const TPageShown pulled = PageShown();
+  EXPECT_GE(pulled.liveRows, 20);
+  EXPECT_EQ(pulled.tableRows, pulled.liveRows);
+  // Every column keeps its rows.
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  ASSERT_EQ(live->GetItemCount(), columns);
+  for (int c = 0; c < columns; ++c) EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
+  EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
+  EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
+  // A notice that the recording stopped.
+  EXPECT_EQ(p.User().TakeShown().size(), 1u);
+
+  // Saved: the file holds every row.
+  ASSERT_TRUE(p.Menu(ID_FILE_SAVE));
+  EXPECT_FALSE(p.Doc().IsModified());
+  ASSERT_TRUE(p.Menu(ID_NEW_EMPTY));
+  ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
+  EXPECT_EQ(LiveRows(), pulled.liveRows);
+
+  // Plugged in again: the rescan opens it, and a new recording runs.
+  p.PlugCollector();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return LiveRows() >= 10; }, 20000));
+  ASSERT_TRUE(p.Menu(ID_ACQ_STOP));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+  RunFor(400);
+  const TPageShown again = PageShown();
+  EXPECT_GE(again.liveRows, 10);
+  EXPECT_EQ(again.chartPoints, again.liveRows);
+  EXPECT_EQ(again.tableRows, again.liveRows);
+  EXPECT_TRUE(p.User().TakeShown().empty());
+}
+
+TEST_F(Walkthrough, Step15_ExitWithUnsavedChangesAndTheNextStart) {
+  walk::CProgram& p = Program();
+  // An unsaved change: a short recording, started from the menu, stopped
+  // from the toolbar.
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  ASSERT_TRUE(p.Menu(ID_ACQ_START));
+  ASSERT_TRUE(WaitUntil([] { return LiveRows() >= 5; }, 20000));
+  ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_STOP));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+  RunFor(300);
+  ASSERT_TRUE(p.Doc().IsModified());
+  // The window moved and sized by the teacher.
+  p.Frame()->SetSize(60, 40, 1000, 700);
+  RunFor(200);
+  const wxRect placed = p.Frame()->GetRect();
+  // The language for the next start.
+  ASSERT_TRUE(p.Menu(ID_LANGUAGE_ENGLISH));
+  p.User().TakeShown();
+
+  // Exit: the save question, "No".
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Menu(ID_APP_EXIT));
+  ASSERT_TRUE(WaitUntil([] { return theApp.GetMainFrame() == nullptr; }, 5000));
+  const std::vector<std::string> asked = p.User().TakeShown();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("电动势"), std::string::npos) << asked[0];
+  p.End();
+  const fs::path file = p.Dir() / "files" / "电动势.kavo";
+  EXPECT_TRUE(fs::exists(file));
+
+  // The next start, in English: no run-mode question (the lock is free),
+  // the window where it was left, the first steps again.
+  FirstStart(kTemplateEn);
+  EXPECT_FALSE(theApp.IsOffline());
+  EXPECT_EQ(p.Frame()->GetRect(), placed);
+}
+
+TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(p.IsRunning());
+  EXPECT_TRUE(IsInterfaceEnglish());
+  EXPECT_EQ(p.Doc().GetTitle(), kTemplateEn);
+  EXPECT_EQ(p.MenuLabel(ID_ACQ_START).utf8_string(), "Start");
+  EXPECT_EQ(p.MenuLabel(ID_APP_EXIT).utf8_string(), "Exit");
+  // Every top-level menu title is English (no Chinese character).
+  wxMenuBar* bar = p.Frame()->GetMenuBar();
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+    const std::string title = bar->GetMenuLabelText(i).utf8_string();
+    for (unsigned char c : title) EXPECT_LT(c, 0x80) << title;
+  }
+  p.Picture("16-first-start-en");
+  RecordFromTheToolbar();
+}
+
+}  // namespace
