@@ -211,6 +211,51 @@ TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages)
   }
 }
 
+// A Chinese character (CJK ideographs, their punctuation and full-width
+// forms) anywhere in a UTF-8 text; units such as "°C" or "Ω" are none.
+bool HasChineseCharacter(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if ((code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) ||
+        (code >= 0xFF00 && code <= 0xFFEF))
+      return true;
+    i += static_cast<std::size_t>(length);
+  }
+  return false;
+}
+
+TEST_F(ShippedTemplateFiles, EnglishTemplatesHoldNoChineseText) {
+  std::string error;
+  ASSERT_TRUE(UseTemplateSensorTable(SensorFile(true), &error)) << error;
+  SetInterfaceEnglish(true);
+  for (const TExperimentTemplate& spec : TemplateCatalog()) {
+    SCOPED_TRACE(spec.key);
+    CDocumentFile doc;
+    CTemplatePages pages;
+    const TDocFileResult opened = doc.OpenFile(TemplatePath(spec, true).string(), pages);
+    ASSERT_TRUE(opened.bOk) << opened.GetMessage();
+    std::vector<std::string> texts = {doc.GetBlockText(CDocumentFile::BLOCK_NAME)};
+    ASSERT_GT(theDataManager.GetGroupCount(), 0);
+    for (int g = 0; g < theDataManager.GetGroupCount(); ++g) {
+      CDataGroup* group = theDataManager.GetGroup(g);
+      texts.push_back(group->GetName());
+      for (int c = 0; c < group->GetItemCount(); ++c) {
+        CDataItem* item = group->GetItem(c);
+        texts.insert(texts.end(), {item->GetSymbol(), item->GetDescription(), item->GetUnit()});
+      }
+    }
+    for (int p = 0; p < pages.GetPageCount(); ++p) {
+      texts.push_back(pages.Page(p).base.strName);
+      for (const auto& chart : pages.Page(p).charts) texts.push_back(chart->record.strYTitle);
+    }
+    for (const std::string& text : texts) EXPECT_FALSE(HasChineseCharacter(text)) << text;
+  }
+}
+
 TEST_F(ShippedTemplateFiles, EachGuideUnpacksWithItsHeadingAndPicture) {
   const std::string tempRoot = ::testing::TempDir();
   for (bool english : {false, true}) {

@@ -5,10 +5,12 @@
 // below the program folder without ".kavo", equipment text; tab-separated)
 // for the guide script. The build runs it, so the templates are always in the codec's
 // current format. Each language's templates are built over that language's
-// sensor-type file, so their columns carry its names, descriptions and units
-// as the program in that language would give them.
+// sensor-type file and string table, so their columns carry its names,
+// descriptions and units, and the live group and the time column their
+// names, as the program in that language would give them.
 //
-//   vantrel_make_templates <program folder> <sensors.kcfg> <sensors_en.kcfg> <list file>
+//   vantrel_make_templates <program folder> <sensors.kcfg> <sensors_en.kcfg>
+//                          <English string folder> <list file>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -21,8 +23,9 @@
 #include "tools/templates/TemplateBuilder.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <program folder> <sensors.kcfg> <sensors_en.kcfg> <list file>\n",
+  if (argc != 6) {
+    std::fprintf(stderr,
+                 "usage: %s <program folder> <sensors.kcfg> <sensors_en.kcfg> <English string folder> <list file>\n",
                  argv[0]);
     return 2;
   }
@@ -43,11 +46,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* const sensorFiles[2] = {argv[2], argv[3]};
-  std::ofstream list(argv[4], std::ios::binary | std::ios::trunc);
+  const std::string englishStrings = argv[4];
+  std::ofstream list(argv[5], std::ios::binary | std::ios::trunc);
   int code = 0;
   int written = 0;
   for (bool english : {false, true}) {
-    if (!UseTemplateSensorTable(sensorFiles[english ? 1 : 0], &error)) {
+    if (!UseTemplateSensorTable(sensorFiles[english ? 1 : 0], &error) ||
+        !UseTemplateStrings(english, englishStrings, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       code = 1;
       break;
@@ -94,7 +99,7 @@ int main(int argc, char** argv) {
   StopTemplateModel();
   list.close();
   if (!list) {
-    std::fprintf(stderr, "cannot write %s\n", argv[4]);
+    std::fprintf(stderr, "cannot write %s\n", argv[5]);
     code = 1;
   }
   if (lost) code = 1;

@@ -168,12 +168,22 @@ bool UseTemplateSensorTable(const std::string& sensorTablePath, std::string* err
   return true;
 }
 
+bool UseTemplateStrings(bool english, const std::string& englishDir, std::string* error) {
+  ResetStringTable();
+  if (english && LoadEnglishStringDir(englishDir) <= 0) {
+    ResetStringTable();
+    return Fail(error, "no English texts in " + englishDir);
+  }
+  return true;
+}
+
 void StopTemplateModel() {
   theCollectManager.Reset();
   theDataManager.RemoveAll();
   theApp.SetMainFrame(nullptr);
   SetAcquisitionApp(nullptr);
   SetInterfaceEnglish(false);
+  ResetStringTable();
   theSensorInfoTable.RemoveAll();
 }
 

@@ -19,6 +19,13 @@ bool StartTemplateModel(const std::string& sensorTablePath, std::string* error);
 // language's table. FALSE with the reason (and an empty table) when the file
 // cannot be read.
 bool UseTemplateSensorTable(const std::string& sensorTablePath, std::string* error);
+// The string table of the interface language the next templates are built
+// in: the Chinese table, or the English texts of the folder `englishDir`
+// over it, so that the live group, the time column and every other text
+// the model takes from the table are named in that language. FALSE with
+// the reason (and the Chinese table) when the English folder has no texts.
+bool UseTemplateStrings(bool english, const std::string& englishDir, std::string* error);
+
 // Leaves the model empty again (no sensors, no groups, Chinese texts).
 void StopTemplateModel();
 
