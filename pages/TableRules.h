@@ -112,8 +112,8 @@ struct TTablePreviewCommandUI {
   std::string text;  // empty: unchanged
 };
 TTablePreviewCommandUI TablePreviewCommandUI(const TTablePreviewState& state, UINT nCommand);
-// The status text of the pages shown: string 61507 "Page %u" for one page,
-// 61508 "Page %u\nPages %u-%u\n" for two (its first line for one page of a
+// The status text of the pages shown: string 9512 "Page %u" for one page,
+// 9513 "Page %u\nPages %u-%u\n" for two (its first line for one page of a
 // two-page view), as the preview writes it.
 std::string TablePreviewPageText(const TTablePreviewState& state);
 

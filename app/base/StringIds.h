@@ -326,10 +326,6 @@ constexpr UINT IDS_TABLE_STAT_OFFER = 599;         // appended: store the result
 constexpr UINT IDS_TABLE_STAT_MEAN = 600;
 constexpr UINT IDS_TABLE_STAT_MAX = 601;
 constexpr UINT IDS_TABLE_STAT_MIN = 602;
-constexpr UINT IDS_PREVIEW_ONEPAGE = 61505;
-constexpr UINT IDS_PREVIEW_TWOPAGE = 61506;
-constexpr UINT IDS_PREVIEW_PAGE = 61507;           // "Page %u"
-constexpr UINT IDS_PREVIEW_PAGES = 61508;          // "Page %u\nPages %u-%u\n"
 constexpr UINT IDS_TABLE_DLG_CAPTION = 9500;       // the options dialog "表格属性"
 constexpr UINT IDS_TABLE_DLG_SHOWN = 9501;         // its label "显示栏"
 constexpr UINT IDS_TABLE_EXPORT_FILTER = 9502;     // the export's file-dialog filter
@@ -340,6 +336,10 @@ constexpr UINT IDS_PREVIEW_ZOOMIN = 9506;
 constexpr UINT IDS_PREVIEW_ZOOMOUT = 9507;
 constexpr UINT IDS_PREVIEW_CLOSE = 9508;
 constexpr UINT IDS_PREVIEW_CAPTION = 9509;         // the preview window's title
+constexpr UINT IDS_PREVIEW_ONEPAGE = 9510;         // the pages button: one page, two pages
+constexpr UINT IDS_PREVIEW_TWOPAGE = 9511;
+constexpr UINT IDS_PREVIEW_PAGE = 9512;            // "Page %u"
+constexpr UINT IDS_PREVIEW_PAGES = 9513;           // "Page %u\nPages %u-%u\n"
 constexpr UINT IDS_COMMAND_FAILED = 61705;         // "Command failed.": a preview that cannot start
 
 // Sensor choice dialog, sampling pages, zeroing and calibration dialogs

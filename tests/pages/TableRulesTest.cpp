@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/base/StringIds.h"
@@ -14,6 +15,7 @@
 #include "pages/TableRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "vantrel_source_dir.h"
 
 using namespace formulatest;
 
@@ -161,17 +163,35 @@ TEST_F(TableRulesTest, PendulumPeriodCountsEveryThirdRisingEdge) {
 }
 
 TEST_F(TableRulesTest, PreviewCommandsFollowPagesAndZoom) {
+  // The pages button and the pages text in the interface's language.
+  const struct {
+    bool english;
+    const char *two, *one, *page, *pages;
+  } languages[] = {
+      {false, "双页(&T)", "单页(&O)", "第 1 页", "第 1-2 页"},
+      {true, "&Two Page", "&One Page", "Page 1", "Pages 1-2"},
+  };
+  for (const auto& l : languages) {
+    if (l.english) {
+      ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+    }
+    TTablePreviewState s;
+    s.nPageCount = 4;
+    EXPECT_EQ(TablePreviewCommandUI(s, ID_PREVIEW_NUMPAGE).text, l.two);
+    EXPECT_EQ(TablePreviewPageText(s), l.page);
+    s.nPages = 2;
+    EXPECT_EQ(TablePreviewCommandUI(s, ID_PREVIEW_NUMPAGE).text, l.one);
+    EXPECT_EQ(TablePreviewPageText(s), l.pages);
+  }
+  ResetStringTable();
+
   TTablePreviewState s;
   s.nPageCount = 4;
   EXPECT_TRUE(TablePreviewCommandUI(s, ID_PREVIEW_NUMPAGE).bEnabled);
-  EXPECT_EQ(TablePreviewCommandUI(s, ID_PREVIEW_NUMPAGE).text, "&Two Page");
   EXPECT_FALSE(TablePreviewCommandUI(s, ID_PREVIEW_PREV).bEnabled);
   EXPECT_TRUE(TablePreviewCommandUI(s, ID_PREVIEW_ZOOMIN).bEnabled);
   EXPECT_FALSE(TablePreviewCommandUI(s, ID_PREVIEW_ZOOMOUT).bEnabled);
-  EXPECT_EQ(TablePreviewPageText(s), "Page 1");
   s.nPages = 2;
-  EXPECT_EQ(TablePreviewCommandUI(s, ID_PREVIEW_NUMPAGE).text, "&One Page");
-  EXPECT_EQ(TablePreviewPageText(s), "Pages 1-2");
   s.nCurrent = 3;
   EXPECT_FALSE(TablePreviewCommandUI(s, ID_PREVIEW_NEXT).bEnabled);  // pages 3 and 4 shown
   s.nZoom = 2;
