@@ -1,5 +1,7 @@
 #include "app/gui/FrameBars.h"
 
+#include <algorithm>
+
 #include <chrono>
 
 #include <gtk/gtk.h>
@@ -201,11 +203,14 @@ BOOL CFrameBars::Create(wxFrame* frame, wxWindow* center, CCommandRoute* route) 
   m_aui.AddPane(m_pExperiment, wxAuiPaneInfo().Name(kExperimentPane).ToolbarPane().Top().Row(0).Position(1));
   RefreshCaptions();
   m_aui.Update();
+  m_aui.SetAfterSize([this] { FitBarsToWidth(); });
+  FitBarsToWidth();
   return TRUE;
 }
 
 wxAuiToolBar* CFrameBars::MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions) {
-  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER;
+  // The overflow button lists the tools a narrow window leaves no room for.
+  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW;
   if (captions) style |= wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT;
   auto* bar = new wxAuiToolBar(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
   bar->SetToolBitmapSize(wxSize(kButtonWidth, kButtonHeight));
@@ -244,7 +249,15 @@ void CFrameBars::RefreshCaptions() {
   m_aui.GetPane(m_pExperiment).Caption(WxStr(GetExperimentToolbar().nTitleId));
 }
 
-CFrameAuiManager::CFrameAuiManager() { Bind(wxEVT_PAINT, &CFrameAuiManager::OnFramePaint, this); }
+CFrameAuiManager::CFrameAuiManager() {
+  Bind(wxEVT_PAINT, &CFrameAuiManager::OnFramePaint, this);
+  Bind(wxEVT_SIZE, &CFrameAuiManager::OnFrameSize, this);
+}
+
+void CFrameAuiManager::OnFrameSize(wxSizeEvent& event) {
+  wxAuiManager::OnSize(event);
+  if (m_afterSize) m_afterSize();
+}
 
 void CFrameAuiManager::OnFramePaint(wxPaintEvent& event) {
   wxWindow* frame = GetManagedWindow();
@@ -267,6 +280,7 @@ void CFrameBars::LoadLayout() {
   FitBarPanes();
   RefreshCaptions();
   m_aui.Update();
+  FitBarsToWidth();
 }
 
 void CFrameBars::SaveLayout() const {
@@ -280,6 +294,7 @@ void CFrameBars::Destroy() {
   if (m_pFrame == nullptr) return;
   m_pFrame->Unbind(wxEVT_MENU_OPEN, &CFrameBars::OnMenuOpen, this);
   if (m_pStatus != nullptr) m_pStatus->Unbind(wxEVT_UPDATE_UI, &CFrameBars::OnStatusUpdate, this);
+  m_aui.SetAfterSize(nullptr);
   m_aui.UnInit();
   m_pFrame = nullptr;
 }
@@ -291,6 +306,7 @@ void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
   FillToolbar(m_pExperiment, GetExperimentToolbar(), m_experimentStrip);
   FitBarPanes();
   m_aui.Update();
+  FitBarsToWidth();
 }
 
 void CFrameBars::FitBarPanes() {
@@ -299,6 +315,38 @@ void CFrameBars::FitBarPanes() {
   // layout brings) would take a share of the row's free width.
   for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
     m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(wxDefaultSize);
+}
+
+void CFrameBars::FitBarsToWidth() {
+  // The layout places a row's bars at their best width one after another,
+  // also past the window's edge. A bar docked above or below that would
+  // reach past the edge is made as narrow as the room it has (its
+  // overflow button then lists the tools left out), and as wide as its
+  // tools again when the room comes back; bars further along the row
+  // move with it, so the row is laid out again until nothing changes.
+  if (m_pFrame == nullptr || m_pStandard == nullptr) return;
+  const int room = m_pFrame->GetClientSize().x;
+  if (room <= 0) return;
+  // The gripper and the overflow button at least.
+  const int narrowest = m_pFrame->FromDIP(48);
+  for (int pass = 0; pass < 3; ++pass) {
+    bool changed = false;
+    for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment}) {
+      wxAuiPaneInfo& pane = m_aui.GetPane(bar);
+      const wxSize best = bar->GetBestSize();
+      int width = best.x;
+      const bool horizontal = pane.IsDocked() && (pane.dock_direction == wxAUI_DOCK_TOP ||
+                                                  pane.dock_direction == wxAUI_DOCK_BOTTOM);
+      if (horizontal && pane.IsShown() && !pane.rect.IsEmpty())
+        width = std::clamp(room - pane.rect.x, std::min(narrowest, best.x), best.x);
+      if (pane.best_size.x != width) {
+        pane.BestSize(width, best.y);
+        changed = true;
+      }
+    }
+    if (!changed) return;
+    m_aui.Update();
+  }
 }
 
 BOOL CFrameBars::RunCustomizeDialog() {

@@ -63,9 +63,13 @@ std::set<UINT> ParseHiddenCommands(const std::string& text);
 class CFrameAuiManager : public wxAuiManager {
  public:
   CFrameAuiManager();
+  // Run after the manager has laid the frame out for a new size.
+  void SetAfterSize(std::function<void()> afterSize) { m_afterSize = std::move(afterSize); }
 
  private:
   void OnFramePaint(wxPaintEvent& event);
+  void OnFrameSize(wxSizeEvent& event);
+  std::function<void()> m_afterSize;
 };
 
 class CFrameBars {
@@ -112,8 +116,12 @@ class CFrameBars {
   wxAuiToolBar* MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions);
   void FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const wxBitmap& strip);
   void RefreshCaptions();
-  // Each toolbar's pane as wide as its tools.
+  // Each toolbar's pane as wide as its tools, or as the window's width
+  // leaves it.
   void FitBarPanes();
+  // Docked bars that would reach past the window's right edge made as
+  // narrow as the room they have (after each layout of the window's size).
+  void FitBarsToWidth();
   void OnDropDown(wxAuiToolBarEvent& event);
   void OnBarRightClick(wxAuiToolBarEvent& event);
   void OnMenuOpen(wxMenuEvent& event);

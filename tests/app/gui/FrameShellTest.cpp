@@ -33,6 +33,7 @@
 #include "app/base/StringTable.h"
 #include "app/gui/FrameShell.h"
 #include "platform/win/Profile.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
@@ -251,6 +252,49 @@ TEST_F(FrameShellTest, MenuBarAndToolbars) {
     const wxRect r = experiment->GetToolRect(static_cast<int>(id));
     EXPECT_GT(r.width, dc.GetTextExtent(experiment->FindTool(static_cast<int>(id))->GetLabel()).x + 16) << id;
   }
+}
+
+// At the program's usual width every toolbar command can be reached, in
+// both languages, also with the layout a start in the other language left
+// in the profile: its button lies inside the window, or the bar hides it
+// in its overflow menu and the overflow button lies inside the window.
+TEST_F(FrameShellTest, EveryToolbarCommandReachableAtAThousandPixels) {
+  for (int width : {1000, 640})
+  for (bool english : {false, true, false}) {
+    SCOPED_TRACE(std::string(english ? "en " : "zh ") + std::to_string(width));
+    Drop();
+    ResetStringTable();
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    if (english) {
+      ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+      theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+    }
+    Make();
+    m_frame->SetSize(wxRect(40, 50, width, 700));
+    m_frame->SendSizeEvent();
+    wxtest::RunLoop(120);
+    const int right = m_frame->GetClientSize().x;
+    CFrameBars& bars = m_shell->GetBars();
+    for (wxAuiToolBar* bar : {bars.GetStandardBar(), bars.GetExperimentBar()}) {
+      const int left = bar->GetPosition().x;
+      const int barRight = left + bar->GetClientSize().x - 1;
+      for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool->GetKind() != wxITEM_NORMAL && tool->GetKind() != wxITEM_CHECK) continue;
+        const int id = tool->GetId();
+        const wxRect r = bar->GetToolRect(id);
+        const bool shown = bar->GetToolFits(id) && left + r.GetRight() < right;
+        const bool overflowed = !bar->GetToolFits(id) && bar->GetOverflowVisible() && barRight < right;
+        EXPECT_TRUE(shown || overflowed) << id << " at " << left + r.x << " of " << right;
+      }
+    }
+    // The layout this start leaves, for the next.
+    ASSERT_TRUE(m_shell->QueryClose());
+  }
+  Drop();
+  theApp.SetLanguage(CZubApp::LANG_CHINESE);
+  ResetStringTable();
+  Make();
 }
 
 TEST_F(FrameShellTest, PageListFilledWhenItOpens) {
