@@ -504,18 +504,18 @@ TEST_F(LabGridTest, PrintsIntoABitmapAndPreviewsItsPages) {
   grid->GetSheet()->GetPrintOptions(options);
   EXPECT_DOUBLE_EQ(options.marginLeft, 0.5);
   EXPECT_FALSE(options.printColor);
-  EXPECT_EQ(status.back(), "Page 1");
+  EXPECT_EQ(status.back(), "第 1 页");
   EXPECT_TRUE(view->GetButton(ID_PREVIEW_NUMPAGE)->IsEnabled());
   EXPECT_FALSE(view->GetButton(ID_PREVIEW_PREV)->IsEnabled());
 
   view->ExecuteCommand(ID_PREVIEW_NUMPAGE);
   EXPECT_EQ(view->GetPreview()->GetPageViewType(), SPV_VIEW_MULTIPLE);
   EXPECT_EQ(view->GetPreview()->GetLastPageShown(), 2);
-  EXPECT_EQ(view->GetButton(ID_PREVIEW_NUMPAGE)->GetLabel(), "&One Page");
-  EXPECT_EQ(status.back(), "Pages 1-2");
+  EXPECT_EQ(view->GetButton(ID_PREVIEW_NUMPAGE)->GetLabel(), wxString::FromUTF8("单页(&O)"));
+  EXPECT_EQ(status.back(), "第 1-2 页");
   view->ExecuteCommand(ID_PREVIEW_NEXT);
   EXPECT_EQ(view->GetPreview()->GetPageCurrent(), 2);
-  EXPECT_EQ(status.back(), "Pages 2-3");
+  EXPECT_EQ(status.back(), "第 2-3 页");
   view->ExecuteCommand(ID_PREVIEW_ZOOMIN);
   EXPECT_FALSE(view->GetButton(ID_PREVIEW_ZOOMIN)->IsEnabled());
   EXPECT_TRUE(view->GetButton(ID_PREVIEW_ZOOMOUT)->IsEnabled());
