@@ -15,6 +15,8 @@
 #include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "acquisition/CollectManager.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/gui/SamplingSheet.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
 #include "app/base/StringTable.h"
@@ -30,7 +34,9 @@
 #include "app/gui/FileListCtrl.h"
 #include "app/gui/FrameShell.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/DlgFileInfo.h"
 #include "app/gui/LabPrintout.h"
+#include "app/gui/LoginDlg.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/MiniWnd.h"
@@ -68,6 +74,10 @@ constexpr char kTemplateZh[] = "测电源的电动势和内阻";
 constexpr char kTemplateEn[] = "EMF and internal resistance of a cell";
 constexpr double kRate = 10.0;
 constexpr double kSpan = 30.0;
+// What the teacher sets on the sampling sheet's timer page.
+constexpr double kSetRate = 20.0;
+constexpr double kSetSpan = 10.0;
+constexpr char kPassword[] = "lab-37";
 
 // What the current page shows.
 struct TPageShown {
@@ -202,7 +212,7 @@ class Walkthrough : public testing::Test {
 
   // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
-  void RecordFromTheToolbar();
+  void RecordFromTheToolbar(double rate, double span);
 };
 
 void Walkthrough::FirstStart(const char* templateName) {
@@ -249,14 +259,16 @@ void Walkthrough::FirstStart(const char* templateName) {
   EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
 }
 
-void Walkthrough::RecordFromTheToolbar() {
+void Walkthrough::RecordFromTheToolbar(double rate, double span) {
   walk::CProgram& p = Program();
   ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
   EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
   const TCollectParam& param = theCollectManager.GetCollectParam();
-  EXPECT_EQ(param.dRate, kRate);
-  EXPECT_EQ(param.dTimeSpan, kSpan);
+  EXPECT_EQ(param.dRate, rate);
+  EXPECT_EQ(param.dTimeSpan, span);
+  // A refresh tick's rows at most: the rows of 0.2 s, never fewer than 3.
+  const long behind = std::max(3L, std::lround(rate * 0.2));
 
   ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
   ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
@@ -274,7 +286,7 @@ void Walkthrough::RecordFromTheToolbar() {
     SCOPED_TRACE(i);
     EXPECT_GT(looks[i].chartPoints, looks[i - 1].chartPoints);
     EXPECT_GT(looks[i].tableRows, looks[i - 1].tableRows);
-    EXPECT_GE(looks[i].chartPoints, looks[i].liveRows - 3);
+    EXPECT_GE(looks[i].chartPoints, looks[i].liveRows - behind);
     EXPECT_LE(looks[i].chartPoints, looks[i].liveRows);
   }
 
@@ -304,17 +316,96 @@ TEST_F(Walkthrough, Step01_FirstStartOpensATemplateAndItsGuide) {
   Program().Picture("01-first-start-zh");
 }
 
+TEST_F(Walkthrough, Step03_SamplingSheetTimerPage) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  EXPECT_TRUE(p.MenuEnabled(ID_ACQ_SAMPLING));
+  std::string rateShown, timeShown;
+  int looksOpen = 0;
+  // The timer page's bars moved a step at a time with their arrows, as
+  // the teacher clicks them, until the texts show the rate and the span;
+  // then OK.
+  p.ExpectDialog({"sampling", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* sheet = static_cast<CSamplingSheet*>(d);
+                    wxBookCtrlBase* book = sheet->GetBookCtrl();
+                    CDlgTimerPage* timer = nullptr;
+                    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                      if (auto* page = dynamic_cast<CDlgTimerPage*>(book->GetPage(i))) {
+                        timer = page;
+                        if (book->GetSelection() != static_cast<int>(i)) book->SetSelection(i);
+                      }
+                    }
+                    looksOpen = look;
+                    if (timer == nullptr) {
+                      walk::PressButton(d, wxID_CANCEL);
+                      return true;
+                    }
+                    const TTimerModeSetting& s = timer->GetModel().GetSetting();
+                    auto arrow = [](wxScrollBar* bar, bool right) {
+                      wxScrollEvent click(right ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, bar->GetId(),
+                                          bar->GetThumbPosition(), wxHORIZONTAL);
+                      click.SetEventObject(bar);
+                      bar->GetEventHandler()->ProcessEvent(click);
+                    };
+                    const int rateRow = FindRateRow(kSetRate), timeRow = FindTimeRow(kSetSpan);
+                    if (s.nRateRow != rateRow && look < 60) {
+                      arrow(timer->GetRateBar(), s.nRateRow < rateRow);
+                      return false;
+                    }
+                    if (s.nTimeRow != timeRow && look < 120) {
+                      arrow(timer->GetTimeBar(), s.nTimeRow < timeRow);
+                      return false;
+                    }
+                    rateShown = timer->FindWindow(CDlgTimerPage::IDC_RATE_TEXT)->GetLabel().utf8_string();
+                    timeShown = timer->FindWindow(CDlgTimerPage::IDC_TIME_TEXT)->GetLabel().utf8_string();
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  const bool wasModified = p.Doc().IsModified();
+  ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
+  RunFor(100);
+  EXPECT_LT(looksOpen, 120);
+  std::fprintf(stderr, "timer page: %s / %s\n", rateShown.c_str(), timeShown.c_str());
+  EXPECT_NE(rateShown.find("20"), std::string::npos) << rateShown;
+  EXPECT_NE(timeShown.find("10"), std::string::npos) << timeShown;
+  // Applied: the next recording's settings; the change is the document's.
+  const TCollectParam& param = theCollectManager.GetCollectParam();
+  EXPECT_EQ(param.dRate, kSetRate);
+  EXPECT_EQ(param.dTimeSpan, kSetSpan);
+  EXPECT_TRUE(p.Doc().IsModified() || wasModified);
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  // Opened again, the page shows what was applied.
+  int rateRowShown = -1, timeRowShown = -1;
+  p.ExpectDialog({"sampling again", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
+                  [&](wxDialog* d, int) {
+                    wxBookCtrlBase* book = static_cast<CSamplingSheet*>(d)->GetBookCtrl();
+                    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                      if (auto* page = dynamic_cast<CDlgTimerPage*>(book->GetPage(i))) {
+                        rateRowShown = page->GetRateBar()->GetThumbPosition();
+                        timeRowShown = page->GetTimeBar()->GetThumbPosition();
+                      }
+                    }
+                    walk::PressButton(d, wxID_CANCEL);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
+  RunFor(100);
+  EXPECT_EQ(rateRowShown, FindRateRow(kSetRate));
+  EXPECT_EQ(timeRowShown, FindTimeRow(kSetSpan));
+}
+
 TEST_F(Walkthrough, Step05_RecordFromTheToolbarStopFromTheMenuAndAtTheSpan) {
-  RecordFromTheToolbar();
+  RecordFromTheToolbar(kSetRate, kSetSpan);
   walk::CProgram& p = Program();
 
   // Another run, left to end by itself at its span: the teacher waits.
   ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
   ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
-  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, int(kSpan * 1000) + 20000));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, int(kSetSpan * 1000) + 20000));
   RunFor(400);
   const TPageShown ended = PageShown();
-  EXPECT_NEAR(ended.liveRows, kRate * kSpan + 1, 1);
+  EXPECT_NEAR(ended.liveRows, kSetRate * kSetSpan + 1, 1);
   EXPECT_EQ(ended.chartPoints, ended.liveRows);
   EXPECT_EQ(ended.tableRows, ended.liveRows);
   EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
@@ -444,6 +535,9 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   EXPECT_EQ(p.View()->GetPage().GetPageName(), pageName);
   EXPECT_EQ(p.View()->GetPage().GetCount(PAGE_KIND_METER), 2);
   EXPECT_EQ(ReadBytes(file), saved);
+  // The sampling settings came back with the document.
+  EXPECT_EQ(theCollectManager.GetCollectParam().dRate, kSetRate);
+  EXPECT_EQ(theCollectManager.GetCollectParam().dTimeSpan, kSetSpan);
   p.Picture("09-reopened-zh");
 }
 
@@ -484,6 +578,90 @@ TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
     for (int x = 0; x < image.GetWidth(); x += 4)
       if (image.GetRed(x, y) < 128) ++dark;
   EXPECT_GT(dark, 50);
+}
+
+TEST_F(Walkthrough, Step13_APasswordSetSavedAndReopenedLocked) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_FALSE(p.MenuEnabled(ID_UNLOCK));
+  // The properties: the password box ticked, the password typed twice,
+  // OK.
+  std::string nameShown;
+  p.ExpectDialog({"properties", [](wxDialog* d) { return dynamic_cast<CDlgFileInfo*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CDlgFileInfo*>(d);
+                    if (look == 0) {
+                      nameShown = dlg->GetEdit(CDlgFileInfo::IDC_NAME)->GetValue().utf8_string();
+                      wxCheckBox* box = dlg->GetChangePasswordBox();
+                      box->SetValue(true);
+                      wxCommandEvent ticked(wxEVT_CHECKBOX, box->GetId());
+                      ticked.SetEventObject(box);
+                      ticked.SetInt(1);
+                      box->GetEventHandler()->ProcessEvent(ticked);
+                      return false;
+                    }
+                    if (look == 1) {
+                      dlg->GetEdit(CDlgFileInfo::IDC_PASSWORD)->SetValue(kPassword);
+                      dlg->GetEdit(CDlgFileInfo::IDC_CONFIRM)->SetValue(kPassword);
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_PROPERTIES));
+  RunFor(100);
+  std::fprintf(stderr, "experiment name: %s\n", nameShown.c_str());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  EXPECT_TRUE(p.Doc().IsModified());
+  ASSERT_TRUE(p.Menu(ID_FILE_SAVE));
+  EXPECT_FALSE(p.Doc().IsModified());
+  // Still unlocked in this session: it was the teacher who set it.
+  EXPECT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+
+  // Closed and opened again from the recent files: locked.
+  const int rows = LiveRows();
+  ASSERT_TRUE(p.Menu(ID_NEW_EMPTY));
+  RunFor(200);
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
+  const std::vector<std::string> asked = p.User().TakeShown();
+  EXPECT_EQ(asked.size(), 1u);
+  RunFor(200);
+  EXPECT_EQ(p.Doc().GetTitle(), "电动势.kavo");
+  EXPECT_EQ(LiveRows(), rows);
+  EXPECT_FALSE(p.Doc().IsModified());
+  EXPECT_TRUE(p.MenuEnabled(ID_UNLOCK));
+  EXPECT_FALSE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_FALSE(p.MenuEnabled(ID_DELETE_PAGE));
+  EXPECT_FALSE(p.MenuEnabled(ID_ADD_PAGE));
+
+  // A wrong password keeps the login dialog open; the right one unlocks.
+  bool stayedOnWrong = false;
+  p.ExpectDialog({"login", [](wxDialog* d) { return dynamic_cast<CLoginDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CLoginDlg*>(d);
+                    if (look == 0) {
+                      dlg->GetEdit()->SetValue("wrong");
+                      walk::PressButton(d, wxID_OK);
+                      return false;
+                    }
+                    if (look < 5) return false;
+                    if (look == 5) {
+                      stayedOnWrong = dlg->IsModal();
+                      dlg->GetEdit()->SetValue(kPassword);
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_UNLOCK));
+  RunFor(100);
+  EXPECT_TRUE(stayedOnWrong);
+  // The wrong one was told.
+  EXPECT_EQ(p.User().TakeShown(), std::vector<std::string>{"密码输入不正确，请重新输入"});
+  EXPECT_FALSE(p.MenuEnabled(ID_UNLOCK));
+  EXPECT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_TRUE(p.MenuEnabled(ID_ADD_PAGE));
+  EXPECT_FALSE(p.Doc().IsModified());
 }
 
 TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain) {
@@ -583,7 +761,7 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
     for (unsigned char c : title) EXPECT_LT(c, 0x80) << title;
   }
   p.Picture("16-first-start-en");
-  RecordFromTheToolbar();
+  RecordFromTheToolbar(kRate, kSpan);
 }
 
 }  // namespace
