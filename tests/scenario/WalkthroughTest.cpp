@@ -15,7 +15,11 @@
 #include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
+#include <wx/choice.h>
+#include <wx/slider.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +49,9 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/gui/ColumnPages.h"
+#include "data/gui/DataManagerDlg.h"
+#include "data/gui/FormulaDialogs.h"
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 #include "pages/PageLayout.h"
@@ -54,6 +61,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
+#include "pages/gui/ReplayWindow.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "scenario/Walkthrough.h"
@@ -118,6 +126,25 @@ TPageShown PageShown() {
   for (CLabWnd* wnd : page.GetWindows(PAGE_KIND_METER))
     shown.meterTexts.push_back(static_cast<CLabMeter*>(wnd)->GetValueText());
   return shown;
+}
+
+// The rows the page's table shows in the column of `item`: the last filled
+// cell's row (a derivative's first cell is empty); -1 when the table has no
+// such column.
+long TableRowsOf(CDataItem* item) {
+  CLabGrid* grid = Program().View()->GetPage().GetActiveGrid(TRUE);
+  if (grid == nullptr) return -1;
+  const std::vector<CDataItem*>& items = grid->GetItems();
+  const auto at = std::find(items.begin(), items.end(), item);
+  if (at == items.end()) return -1;
+  const LONG column = static_cast<LONG>(at - items.begin()) + 1;
+  grid->FillAllCells();
+  CSheetModel& model = grid->GetSheet()->Model();
+  long rows = 0;
+  const LONG last = std::min<LONG>(model.GetMaxRows(), item->GetCount() + 1);
+  for (LONG row = 1; row <= last; ++row)
+    if (!model.GetText(column, row).empty()) rows = row;
+  return rows;
 }
 
 wxAuiToolBar* ExperimentBar() { return Program().Frame()->GetShell().GetBars().GetExperimentBar(); }
@@ -483,6 +510,82 @@ TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
   ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
 }
 
+TEST_F(Walkthrough, Step07_AFormulaColumnInTheDataManager) {
+  walk::CProgram& p = Program();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const int columns = live->GetItemCount();
+  const int rows = LiveRows();
+  ASSERT_GT(rows, 10);
+  // The voltage column the teacher differentiates over time.
+  CDataItem* voltage = nullptr;
+  for (int c = 0; c < columns; ++c)
+    if (live->GetItem(c)->GetType() == DT_SENSOR && voltage == nullptr) voltage = live->GetItem(c);
+  ASSERT_NE(voltage, nullptr);
+  const std::string formula = "derivate(\"" + voltage->GetSymbol() + "\",\"" + LiveTime()->GetSymbol() + "\")";
+  // The data manager: "new column"; in the column's sheet the symbol a,
+  // the formula type, the formula typed, OK; then the manager closed.
+  int stage = 0;
+  p.ExpectDialog({"data manager", [](wxDialog* d) { return dynamic_cast<CDataManagerDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    CColumnPropertySheet* sheet = nullptr;
+                    for (wxWindow* window : wxTopLevelWindows)
+                      if (auto* open = dynamic_cast<CColumnPropertySheet*>(window); open != nullptr && open->IsModal())
+                        sheet = open;
+                    if (stage == 0) {
+                      walk::PressButton(d, CDataManagerDlg::IDC_NEW_COLUMN);
+                      stage = 1;
+                      return false;
+                    }
+                    if (stage == 1 && sheet != nullptr) {
+                      CDataItemPage* page = sheet->GetGeneralPage();
+                      page->GetSymbolEdit()->SetValue("a");
+                      CIconListBox* types = page->GetTypeList();
+                      types->SetSelection(DT_EXPR);
+                      wxCommandEvent picked(wxEVT_LISTBOX, types->GetId());
+                      picked.SetEventObject(types);
+                      picked.SetInt(DT_EXPR);
+                      types->GetEventHandler()->ProcessEvent(picked);
+                      stage = 2;
+                      return false;
+                    }
+                    if (stage == 2 && sheet != nullptr) {
+                      sheet->GetGeneralPage()->GetFormulaPanel()->GetFormula()->SetValue(formula);
+                      walk::PressButton(sheet, wxID_OK);
+                      stage = 3;
+                      return false;
+                    }
+                    if (stage == 3 && sheet == nullptr) {
+                      walk::PressButton(d, wxID_OK);
+                      return true;
+                    }
+                    // A sheet that never came, or refused its OK.
+                    if (look > 1000) {
+                      if (sheet != nullptr) walk::PressButton(sheet, wxID_CANCEL);
+                      walk::PressButton(d, wxID_OK);
+                      return true;
+                    }
+                    return false;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_CONFIGURE_DATA));
+  RunFor(200);
+  EXPECT_EQ(stage, 3);
+  for (const std::string& text : p.User().TakeShown()) ADD_FAILURE() << "shown: " << text;
+  ASSERT_EQ(live->GetItemCount(), columns + 1);
+  CDataItem* a = live->GetItem(columns);
+  EXPECT_EQ(a->GetSymbol(), "a");
+  EXPECT_EQ(a->GetType(), DT_EXPR);
+  EXPECT_EQ(a->GetCount(), rows);
+  // Its values: the slope of U over t, the first row without one.
+  int numbers = 0;
+  for (int r = 0; r < a->GetCount(); ++r)
+    if (std::isfinite(a->GetValue(r)) && std::fabs(a->GetValue(r)) < 1e300) ++numbers;
+  EXPECT_GE(numbers, rows - 2);
+  // It appears in the table, filled down to the last row.
+  RunFor(200);
+  EXPECT_GE(TableRowsOf(a), rows - 1);
+  EXPECT_TRUE(p.Doc().IsModified());
+}
+
 TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   walk::CProgram& p = Program();
   const TPageShown before = PageShown();
@@ -539,6 +642,85 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   EXPECT_EQ(theCollectManager.GetCollectParam().dRate, kSetRate);
   EXPECT_EQ(theCollectManager.GetCollectParam().dTimeSpan, kSetSpan);
   p.Picture("09-reopened-zh");
+}
+
+TEST_F(Walkthrough, Step10_HistoryAndAReplayAtDoubleSpeed) {
+  walk::CProgram& p = Program();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const int rows = LiveRows();
+  ASSERT_GT(rows, 20);
+  const int groups = theDataManager.GetGroupCount();
+  // The recorded group kept as history: a new group holding its rows.
+  ASSERT_TRUE(p.Menu(ID_SAVE_COLLECTED));
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+  CDataGroup* history = theDataManager.GetGroup(groups);
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->GetItemCount(), live->GetItemCount());
+  for (int c = 0; c < history->GetItemCount(); ++c) EXPECT_EQ(history->GetItem(c)->GetCount(), rows) << c;
+  EXPECT_TRUE(p.Doc().IsModified());
+
+  // The replay window: the groups listed, the page's group chosen, the
+  // slider one step right of 1×, start.
+  ASSERT_TRUE(p.Menu(ID_REPLAY));
+  RunFor(200);
+  CReplayWindow* replay = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* found = dynamic_cast<CReplayWindow*>(window); found != nullptr && found->IsShown()) replay = found;
+  ASSERT_NE(replay, nullptr);
+  wxChoice* list = replay->GetGroupList();
+  ASSERT_EQ(list->GetCount(), static_cast<unsigned>(groups + 1));
+  EXPECT_EQ(list->GetString(groups).utf8_string(), history->GetName());
+  // The collected rows moved into the history group: the live columns are
+  // empty, the table shows the history's columns beside them.
+  EXPECT_EQ(LiveRows(), 0);
+  EXPECT_EQ(TableRowsOf(history->GetItem(0)), rows);
+  const int historyIndex = groups;
+  list->SetSelection(historyIndex);
+  wxCommandEvent chosen(wxEVT_CHOICE, list->GetId());
+  chosen.SetEventObject(list);
+  chosen.SetInt(historyIndex);
+  list->GetEventHandler()->ProcessEvent(chosen);
+  wxSlider* slider = replay->GetSlider();
+  slider->SetValue(CReplayDlg::kDefaultPosition + 1);
+  wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+  moved.SetEventObject(slider);
+  moved.SetInt(slider->GetValue());
+  slider->GetEventHandler()->ProcessEvent(moved);
+  RunFor(50);
+  EXPECT_EQ(replay->GetSpeedLabel()->GetLabel().utf8_string(), "2倍");
+  const auto started = std::chrono::steady_clock::now();
+  walk::PressButton(replay, CReplayDlg::IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return replay->GetStopButton()->IsEnabled(); }, 5000));
+  // While it plays the table shows part of the history's rows, more at
+  // every look.
+  std::vector<long> shown;
+  WaitUntil([&] {
+    if (!replay->GetStopButton()->IsEnabled()) return true;
+    const long now = TableRowsOf(history->GetItem(0));
+    if (now > 0 && now < rows) shown.push_back(now);
+    RunFor(250);
+    return false;
+  }, 30000);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_FALSE(replay->GetStopButton()->IsEnabled());
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_LT(shown.front(), shown.back());
+  // At twice the recording's pace: half its span, not the whole.
+  const double span = history->GetItem(0)->GetValue(rows - 1) - history->GetItem(0)->GetValue(0);
+  std::fprintf(stderr, "replay of %.1f s took %.1f s\n", span, seconds);
+  EXPECT_LT(seconds, span * 0.85);
+  EXPECT_GT(seconds, span * 0.4);
+  // Ended: the table shows every row again, the start button is back.
+  RunFor(300);
+  EXPECT_EQ(TableRowsOf(history->GetItem(0)), rows);
+  EXPECT_TRUE(replay->GetStartButton()->IsEnabled());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  p.Picture("10-replay-zh");
+  replay->Close();
+  RunFor(100);
+  EXPECT_FALSE(replay->IsShown());
+  EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
 }
 
 TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
@@ -678,10 +860,17 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   const TPageShown pulled = PageShown();
   EXPECT_GE(pulled.liveRows, 20);
   EXPECT_EQ(pulled.tableRows, pulled.liveRows);
-  // Every column keeps its rows.
+  // Every recorded column keeps its rows. (The derivative column a gets a
+  // row's slope when the row after it comes: the last row has none after
+  // any stop, until the file is read again.)
   CDataGroup* live = theDataManager.GetLiveGroup();
   ASSERT_EQ(live->GetItemCount(), columns);
-  for (int c = 0; c < columns; ++c) EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
+  for (int c = 0; c < columns; ++c) {
+    if (live->GetItem(c)->GetType() == DT_EXPR)
+      EXPECT_GE(live->GetItem(c)->GetCount(), pulled.liveRows - 1) << c;
+    else
+      EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
+  }
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   // A notice that the recording stopped.
