@@ -16,6 +16,8 @@
 #include <wx/uiaction.h>
 
 #include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/SampleTables.h"
+#include "acquisition/Sensor.h"
+#include "acquisition/gui/CalibrationDialogs.h"
 #include "acquisition/gui/SamplingSheet.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
@@ -61,6 +65,8 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
+#include "pages/gui/LabPageAddDlg.h"
+#include "pages/gui/PageProperty.h"
 #include "pages/gui/ReplayWindow.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
@@ -422,6 +428,44 @@ TEST_F(Walkthrough, Step03_SamplingSheetTimerPage) {
   EXPECT_EQ(timeRowShown, FindTimeRow(kSetSpan));
 }
 
+TEST_F(Walkthrough, Step04_ZeroingCH1ThroughTheChannelDialog) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  CSensor* ch1 = nullptr;
+  CSensor* ch2 = nullptr;
+  for (CSensor* sensor : theCollectManager.GetSensors()) {
+    if (sensor->GetChannel() == 0) ch1 = sensor;
+    if (sensor->GetChannel() == 1) ch2 = sensor;
+  }
+  ASSERT_NE(ch1, nullptr);
+  ASSERT_NE(ch2, nullptr);
+  const double ch2Offset = ch2->GetZeroOffset();
+  // The channel dialog lists both sensors; CH1 picked, OK.
+  std::vector<std::string> listed;
+  p.ExpectDialog({"zeroing", [](wxDialog* d) { return dynamic_cast<CChannelSelDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    wxListBox* list = static_cast<CChannelSelDlg*>(d)->GetList();
+                    if (look == 0) {
+                      for (unsigned i = 0; i < list->GetCount(); ++i) listed.push_back(list->GetString(i).utf8_string());
+                      for (unsigned i = 0; i < list->GetCount(); ++i)
+                        if (list->GetString(i).StartsWith("CH1")) list->SetSelection(static_cast<int>(i));
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.MenuEnabled(ID_ACQ_ZERO));
+  ASSERT_TRUE(p.Menu(ID_ACQ_ZERO));
+  RunFor(100);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].rfind("CH1: ", 0), 0u) << listed[0];
+  EXPECT_EQ(listed[1].rfind("CH2: ", 0), 0u) << listed[1];
+  // CH1 read its present value as its zero; CH2 untouched.
+  EXPECT_NE(ch1->GetZeroOffset(), 0.0);
+  EXPECT_EQ(ch2->GetZeroOffset(), ch2Offset);
+  EXPECT_TRUE(p.User().TakeShown().empty());
+}
+
 TEST_F(Walkthrough, Step05_RecordFromTheToolbarStopFromTheMenuAndAtTheSpan) {
   RecordFromTheToolbar(kSetRate, kSetSpan);
   walk::CProgram& p = Program();
@@ -586,6 +630,70 @@ TEST_F(Walkthrough, Step07_AFormulaColumnInTheDataManager) {
   EXPECT_TRUE(p.Doc().IsModified());
 }
 
+TEST_F(Walkthrough, Step08_ASecondPageItsWindowsAndItsName) {
+  walk::CProgram& p = Program();
+  const int pages = p.Doc().GetViewCount();
+  const int current = p.Doc().GetCurPageIndex();
+  const std::string firstName = p.View()->GetPage().GetPageName();
+  // A page added after this one, with its own windows: a table and a
+  // chart.
+  p.ExpectDialog({"add page", [](wxDialog* d) { return dynamic_cast<CLabPageAddDlg*>(d) != nullptr; },
+                  [](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CLabPageAddDlg*>(d);
+                    if (look == 0) {
+                      auto* custom = dynamic_cast<wxRadioButton*>(d->FindWindow(CLabPageAddDlg::IDC_CUSTOM));
+                      custom->SetValue(true);
+                      wxCommandEvent picked(wxEVT_RADIOBUTTON, custom->GetId());
+                      picked.SetEventObject(custom);
+                      custom->GetEventHandler()->ProcessEvent(picked);
+                      auto* after = dynamic_cast<wxRadioButton*>(d->FindWindow(CLabPageAddDlg::IDC_AFTER));
+                      after->SetValue(true);
+                      for (int id : {CLabPageAddDlg::IDC_GRIDS, CLabPageAddDlg::IDC_CHARTS, CLabPageAddDlg::IDC_METERS}) {
+                        auto* count = dynamic_cast<wxChoice*>(d->FindWindow(id));
+                        count->SetSelection(id == CLabPageAddDlg::IDC_METERS ? 0 : 1);
+                      }
+                      return false;
+                    }
+                    walk::PressButton(dlg->GetOk(), wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_ADD_PAGE));
+  RunFor(200);
+  ASSERT_EQ(p.Doc().GetViewCount(), pages + 1);
+  EXPECT_EQ(p.Doc().GetCurPageIndex(), current + 1);
+  CLabPage& page = p.View()->GetPage();
+  EXPECT_EQ(page.GetCount(PAGE_KIND_GRID), 1);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_CHART), 1);
+  // A meter added from the menu: the page's windows arranged anew.
+  ASSERT_TRUE(p.Menu(ID_ADD_METER));
+  RunFor(100);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_METER), 1);
+  // Renamed through the page's name dialog.
+  const std::string name = "第二页";
+  p.ExpectDialog({"page name", [](wxDialog* d) { return dynamic_cast<CPageProperty*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    if (look == 0) {
+                      static_cast<CPageProperty*>(d)->GetNameEdit()->SetValue(wxString::FromUTF8(name));
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_PAGE_NAME));
+  RunFor(100);
+  EXPECT_EQ(page.GetPageName(), name);
+  EXPECT_NE(p.Frame()->GetTitle().utf8_string().find(name), std::string::npos) << p.Frame()->GetTitle().utf8_string();
+  EXPECT_TRUE(p.Doc().IsModified());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  p.Picture("08-second-page-zh");
+  // Back to the first page for the rest of the walk.
+  EXPECT_TRUE(p.MenuEnabled(ID_PREV_PAGE));
+  ASSERT_TRUE(p.Menu(ID_PREV_PAGE));
+  RunFor(100);
+  EXPECT_EQ(p.Doc().GetCurPageIndex(), current);
+  EXPECT_EQ(p.View()->GetPage().GetPageName(), firstName);
+}
+
 TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   walk::CProgram& p = Program();
   const TPageShown before = PageShown();
@@ -596,6 +704,8 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
     for (int r = 0; r < live->GetItem(c)->GetCount(); ++r) values[c].push_back(live->GetItem(c)->GetValue(r));
   const int groups = theDataManager.GetGroupCount();
   const std::string pageName = p.View()->GetPage().GetPageName();
+  std::vector<std::string> pageNames;
+  for (int v = 0; v < p.Doc().GetViewCount(); ++v) pageNames.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
 
   const fs::path file = p.Dir() / "files" / "电动势.kavo";
   p.saveAnswer = (p.Dir() / "files" / "电动势").string();
@@ -636,6 +746,9 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   EXPECT_EQ(after.chartPoints, before.chartPoints);
   EXPECT_EQ(after.tableRows, before.tableRows);
   EXPECT_EQ(p.View()->GetPage().GetPageName(), pageName);
+  std::vector<std::string> namesAfter;
+  for (int v = 0; v < p.Doc().GetViewCount(); ++v) namesAfter.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
+  EXPECT_EQ(namesAfter, pageNames);
   EXPECT_EQ(p.View()->GetPage().GetCount(PAGE_KIND_METER), 2);
   EXPECT_EQ(ReadBytes(file), saved);
   // The sampling settings came back with the document.
