@@ -39,6 +39,7 @@
 #include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
+#include "app/gui/DlgSensors.h"
 #include "app/gui/FileListCtrl.h"
 #include "app/gui/FrameShell.h"
 #include "app/gui/GuiText.h"
@@ -53,6 +54,7 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "data/gui/ColumnPages.h"
 #include "data/gui/DataManagerDlg.h"
 #include "data/gui/FormulaDialogs.h"
@@ -347,6 +349,59 @@ void Walkthrough::RecordFromTheToolbar(double rate, double span) {
 TEST_F(Walkthrough, Step01_FirstStartOpensATemplateAndItsGuide) {
   FirstStart(kTemplateZh);
   Program().Picture("01-first-start-zh");
+}
+
+TEST_F(Walkthrough, Step02_SensorsChosenAndIdentifiedAgain) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  // The template leaves auto-identify off: the choice is the teacher's.
+  ASSERT_TRUE(p.MenuEnabled(ID_CHOOSE_SENSORS));
+  // The template's sensors listed; a force sensor picked from the offered
+  // types and added; OK.
+  std::vector<std::string> chosenBefore;
+  int chosenAfter = 0;
+  p.ExpectDialog({"sensors", [](wxDialog* d) { return dynamic_cast<CDlgSensors*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CDlgSensors*>(d);
+                    if (look == 0) {
+                      for (int i = 0; i < dlg->GetChosen()->GetCount(); ++i)
+                        chosenBefore.push_back(dlg->GetChosen()->GetEntry(i).text.utf8_string());
+                      CSensorListBox* offered = dlg->GetAvailable();
+                      for (int i = 0; i < offered->GetCount(); ++i)
+                        if (offered->GetEntry(i).data == SENSOR_FORCE) offered->SetSelection(i);
+                      walk::PressButton(d, CDlgSensors::IDC_ADD);
+                      return false;
+                    }
+                    if (dlg->GetChosen()->GetCount() <= static_cast<int>(chosenBefore.size()) && look < 200) return false;
+                    chosenAfter = dlg->GetChosen()->GetCount();
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_CHOOSE_SENSORS));
+  RunFor(200);
+  for (const std::string& text : p.User().TakeShown()) ADD_FAILURE() << "shown: " << text;
+  ASSERT_EQ(chosenBefore.size(), 2u);
+  EXPECT_NE(chosenBefore[0].find("电压"), std::string::npos) << chosenBefore[0];
+  EXPECT_NE(chosenBefore[1].find("电流"), std::string::npos) << chosenBefore[1];
+  EXPECT_EQ(chosenAfter, 3);
+  CSensor* force = nullptr;
+  for (CSensor* sensor : theCollectManager.GetSensors())
+    if (sensor->GetType() == SENSOR_FORCE) force = sensor;
+  ASSERT_NE(force, nullptr);
+  // Added beside the collector's own: CH1 holds the voltage sensor it
+  // detected, so the force sensor waits without a channel.
+  std::fprintf(stderr, "force sensor on channel %d\n", force->GetChannel());
+  // Auto-identify on again: the collector's own sensors, the force sensor
+  // (not plugged in) gone.
+  ASSERT_TRUE(p.Menu(ID_AUTO_IDENTIFY));
+  EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
+  for (CSensor* sensor : theCollectManager.GetSensors()) EXPECT_NE(sensor->GetType(), SENSOR_FORCE);
+  EXPECT_FALSE(p.MenuEnabled(ID_CHOOSE_SENSORS));
+  RunFor(200);
+  CLabPage& page = p.View()->GetPage();
+  EXPECT_EQ(page.GetCount(PAGE_KIND_METER), 2);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_CHART), 1);
+  p.User().TakeShown();
 }
 
 TEST_F(Walkthrough, Step03_SamplingSheetTimerPage) {
@@ -704,6 +759,9 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
     for (int r = 0; r < live->GetItem(c)->GetCount(); ++r) values[c].push_back(live->GetItem(c)->GetValue(r));
   const int groups = theDataManager.GetGroupCount();
   const std::string pageName = p.View()->GetPage().GetPageName();
+  const std::size_t fitsBefore = p.View()->GetPage().GetActiveChart(TRUE)->GetFitCurves().size();
+  std::vector<int> sensorsBefore;
+  for (CSensor* sensor : theCollectManager.GetSensors()) sensorsBefore.push_back(sensor->GetType());
   std::vector<std::string> pageNames;
   for (int v = 0; v < p.Doc().GetViewCount(); ++v) pageNames.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
 
@@ -746,6 +804,13 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   EXPECT_EQ(after.chartPoints, before.chartPoints);
   EXPECT_EQ(after.tableRows, before.tableRows);
   EXPECT_EQ(p.View()->GetPage().GetPageName(), pageName);
+  std::vector<int> sensorsAfter;
+  for (CSensor* sensor : theCollectManager.GetSensors()) sensorsAfter.push_back(sensor->GetType());
+  EXPECT_EQ(sensorsAfter, sensorsBefore);
+  // The fits on the chart: told, not checked here (what a reopened chart
+  // keeps of them is settled elsewhere).
+  std::fprintf(stderr, "fits on the chart: %zu saved, %zu after reopening\n", fitsBefore,
+               p.View()->GetPage().GetActiveChart(TRUE)->GetFitCurves().size());
   std::vector<std::string> namesAfter;
   for (int v = 0; v < p.Doc().GetViewCount(); ++v) namesAfter.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
   EXPECT_EQ(namesAfter, pageNames);
