@@ -1,11 +1,14 @@
 // A whole experiment as a teacher runs it, in the real program: the first
-// start with a shipped template and its guide, a recording started from the
-// toolbar with the page following it live and stopped from the menu, a
-// recording that ends at its span, analysis commands on the chart, save as,
-// reopening from the recent files, print preview and a print, the collector
-// pulled out while recording and plugged in again, the exit with unsaved
-// changes, and the next start in English. The steps run in order on one
-// program; each checks what the user sees.
+// start with a shipped template and its guide, the sensor dialog and
+// auto-identify, the sampling sheet, zeroing a channel, a recording started
+// from the toolbar with the page following it live and stopped from the
+// menu, a recording that ends at its span, analysis commands on the chart,
+// a derivative column from the data manager, a second page, save as,
+// reopening from the recent files, the collected data kept as history and
+// replayed, print preview and a print, a password and the locked reopening,
+// the collector pulled out while recording and plugged in again, the exit
+// with unsaved changes, and the next start in English. The steps run in
+// order on one program; each checks what the user sees.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
