@@ -1,11 +1,14 @@
 // A whole experiment as a teacher runs it, in the real program: the first
-// start with a shipped template and its guide, a recording started from the
-// toolbar with the page following it live and stopped from the menu, a
-// recording that ends at its span, analysis commands on the chart, save as,
-// reopening from the recent files, print preview and a print, the collector
-// pulled out while recording and plugged in again, the exit with unsaved
-// changes, and the next start in English. The steps run in order on one
-// program; each checks what the user sees.
+// start with a shipped template and its guide, the sensor dialog and
+// auto-identify, the sampling sheet, zeroing a channel, a recording started
+// from the toolbar with the page following it live and stopped from the
+// menu, a recording that ends at its span, analysis commands on the chart,
+// a derivative column from the data manager, a second page, save as,
+// reopening from the recent files, the collected data kept as history and
+// replayed, print preview and a print, a password and the locked reopening,
+// the collector pulled out while recording and plugged in again, the exit
+// with unsaved changes, and the next start in English. The steps run in
+// order on one program; each checks what the user sees.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
@@ -15,6 +18,14 @@
 #include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,15 +33,22 @@
 #include <vector>
 
 #include "acquisition/CollectManager.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/Sensor.h"
+#include "acquisition/gui/CalibrationDialogs.h"
+#include "acquisition/gui/SamplingSheet.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
 #include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
+#include "app/gui/DlgSensors.h"
 #include "app/gui/FileListCtrl.h"
 #include "app/gui/FrameShell.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/DlgFileInfo.h"
 #include "app/gui/LabPrintout.h"
+#include "app/gui/LoginDlg.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/MiniWnd.h"
@@ -39,6 +57,10 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
+#include "data/gui/ColumnPages.h"
+#include "data/gui/DataManagerDlg.h"
+#include "data/gui/FormulaDialogs.h"
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 #include "pages/PageLayout.h"
@@ -48,6 +70,9 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
+#include "pages/gui/LabPageAddDlg.h"
+#include "pages/gui/PageProperty.h"
+#include "pages/gui/ReplayWindow.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "scenario/Walkthrough.h"
@@ -68,6 +93,10 @@ constexpr char kTemplateZh[] = "测电源的电动势和内阻";
 constexpr char kTemplateEn[] = "EMF and internal resistance of a cell";
 constexpr double kRate = 10.0;
 constexpr double kSpan = 30.0;
+// What the teacher sets on the sampling sheet's timer page.
+constexpr double kSetRate = 20.0;
+constexpr double kSetSpan = 10.0;
+constexpr char kPassword[] = "lab-37";
 
 // What the current page shows.
 struct TPageShown {
@@ -108,6 +137,25 @@ TPageShown PageShown() {
   for (CLabWnd* wnd : page.GetWindows(PAGE_KIND_METER))
     shown.meterTexts.push_back(static_cast<CLabMeter*>(wnd)->GetValueText());
   return shown;
+}
+
+// The rows the page's table shows in the column of `item`: the last filled
+// cell's row (a derivative's first cell is empty); -1 when the table has no
+// such column.
+long TableRowsOf(CDataItem* item) {
+  CLabGrid* grid = Program().View()->GetPage().GetActiveGrid(TRUE);
+  if (grid == nullptr) return -1;
+  const std::vector<CDataItem*>& items = grid->GetItems();
+  const auto at = std::find(items.begin(), items.end(), item);
+  if (at == items.end()) return -1;
+  const LONG column = static_cast<LONG>(at - items.begin()) + 1;
+  grid->FillAllCells();
+  CSheetModel& model = grid->GetSheet()->Model();
+  long rows = 0;
+  const LONG last = std::min<LONG>(model.GetMaxRows(), item->GetCount() + 1);
+  for (LONG row = 1; row <= last; ++row)
+    if (!model.GetText(column, row).empty()) rows = row;
+  return rows;
 }
 
 wxAuiToolBar* ExperimentBar() { return Program().Frame()->GetShell().GetBars().GetExperimentBar(); }
@@ -202,7 +250,7 @@ class Walkthrough : public testing::Test {
 
   // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
-  void RecordFromTheToolbar();
+  void RecordFromTheToolbar(double rate, double span);
 };
 
 void Walkthrough::FirstStart(const char* templateName) {
@@ -249,14 +297,16 @@ void Walkthrough::FirstStart(const char* templateName) {
   EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
 }
 
-void Walkthrough::RecordFromTheToolbar() {
+void Walkthrough::RecordFromTheToolbar(double rate, double span) {
   walk::CProgram& p = Program();
   ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
   EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
   const TCollectParam& param = theCollectManager.GetCollectParam();
-  EXPECT_EQ(param.dRate, kRate);
-  EXPECT_EQ(param.dTimeSpan, kSpan);
+  EXPECT_EQ(param.dRate, rate);
+  EXPECT_EQ(param.dTimeSpan, span);
+  // A refresh tick's rows at most: the rows of 0.2 s, never fewer than 3.
+  const long behind = std::max(3L, std::lround(rate * 0.2));
 
   ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
   ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
@@ -274,7 +324,7 @@ void Walkthrough::RecordFromTheToolbar() {
     SCOPED_TRACE(i);
     EXPECT_GT(looks[i].chartPoints, looks[i - 1].chartPoints);
     EXPECT_GT(looks[i].tableRows, looks[i - 1].tableRows);
-    EXPECT_GE(looks[i].chartPoints, looks[i].liveRows - 3);
+    EXPECT_GE(looks[i].chartPoints, looks[i].liveRows - behind);
     EXPECT_LE(looks[i].chartPoints, looks[i].liveRows);
   }
 
@@ -304,17 +354,187 @@ TEST_F(Walkthrough, Step01_FirstStartOpensATemplateAndItsGuide) {
   Program().Picture("01-first-start-zh");
 }
 
+TEST_F(Walkthrough, Step02_SensorsChosenAndIdentifiedAgain) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  // The template leaves auto-identify off: the choice is the teacher's.
+  ASSERT_TRUE(p.MenuEnabled(ID_CHOOSE_SENSORS));
+  // The template's sensors listed; a force sensor picked from the offered
+  // types and added; OK.
+  std::vector<std::string> chosenBefore;
+  int chosenAfter = 0;
+  p.ExpectDialog({"sensors", [](wxDialog* d) { return dynamic_cast<CDlgSensors*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CDlgSensors*>(d);
+                    if (look == 0) {
+                      for (int i = 0; i < dlg->GetChosen()->GetCount(); ++i)
+                        chosenBefore.push_back(dlg->GetChosen()->GetEntry(i).text.utf8_string());
+                      CSensorListBox* offered = dlg->GetAvailable();
+                      for (int i = 0; i < offered->GetCount(); ++i)
+                        if (offered->GetEntry(i).data == SENSOR_FORCE) offered->SetSelection(i);
+                      walk::PressButton(d, CDlgSensors::IDC_ADD);
+                      return false;
+                    }
+                    if (dlg->GetChosen()->GetCount() <= static_cast<int>(chosenBefore.size()) && look < 200) return false;
+                    chosenAfter = dlg->GetChosen()->GetCount();
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_CHOOSE_SENSORS));
+  RunFor(200);
+  for (const std::string& text : p.User().TakeShown()) ADD_FAILURE() << "shown: " << text;
+  ASSERT_EQ(chosenBefore.size(), 2u);
+  EXPECT_NE(chosenBefore[0].find("电压"), std::string::npos) << chosenBefore[0];
+  EXPECT_NE(chosenBefore[1].find("电流"), std::string::npos) << chosenBefore[1];
+  EXPECT_EQ(chosenAfter, 3);
+  CSensor* force = nullptr;
+  for (CSensor* sensor : theCollectManager.GetSensors())
+    if (sensor->GetType() == SENSOR_FORCE) force = sensor;
+  ASSERT_NE(force, nullptr);
+  // Added beside the collector's own: CH1 holds the voltage sensor it
+  // detected, so the force sensor waits without a channel.
+  std::fprintf(stderr, "force sensor on channel %d\n", force->GetChannel());
+  // Auto-identify on again: the collector's own sensors, the force sensor
+  // (not plugged in) gone.
+  ASSERT_TRUE(p.Menu(ID_AUTO_IDENTIFY));
+  EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
+  for (CSensor* sensor : theCollectManager.GetSensors()) EXPECT_NE(sensor->GetType(), SENSOR_FORCE);
+  EXPECT_FALSE(p.MenuEnabled(ID_CHOOSE_SENSORS));
+  RunFor(200);
+  CLabPage& page = p.View()->GetPage();
+  EXPECT_EQ(page.GetCount(PAGE_KIND_METER), 2);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_CHART), 1);
+  p.User().TakeShown();
+}
+
+TEST_F(Walkthrough, Step03_SamplingSheetTimerPage) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  EXPECT_TRUE(p.MenuEnabled(ID_ACQ_SAMPLING));
+  std::string rateShown, timeShown;
+  int looksOpen = 0;
+  // The timer page's bars moved a step at a time with their arrows, as
+  // the teacher clicks them, until the texts show the rate and the span;
+  // then OK.
+  p.ExpectDialog({"sampling", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* sheet = static_cast<CSamplingSheet*>(d);
+                    wxBookCtrlBase* book = sheet->GetBookCtrl();
+                    CDlgTimerPage* timer = nullptr;
+                    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                      if (auto* page = dynamic_cast<CDlgTimerPage*>(book->GetPage(i))) {
+                        timer = page;
+                        if (book->GetSelection() != static_cast<int>(i)) book->SetSelection(i);
+                      }
+                    }
+                    looksOpen = look;
+                    if (timer == nullptr) {
+                      walk::PressButton(d, wxID_CANCEL);
+                      return true;
+                    }
+                    const TTimerModeSetting& s = timer->GetModel().GetSetting();
+                    auto arrow = [](wxScrollBar* bar, bool right) {
+                      wxScrollEvent click(right ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, bar->GetId(),
+                                          bar->GetThumbPosition(), wxHORIZONTAL);
+                      click.SetEventObject(bar);
+                      bar->GetEventHandler()->ProcessEvent(click);
+                    };
+                    const int rateRow = FindRateRow(kSetRate), timeRow = FindTimeRow(kSetSpan);
+                    if (s.nRateRow != rateRow && look < 60) {
+                      arrow(timer->GetRateBar(), s.nRateRow < rateRow);
+                      return false;
+                    }
+                    if (s.nTimeRow != timeRow && look < 120) {
+                      arrow(timer->GetTimeBar(), s.nTimeRow < timeRow);
+                      return false;
+                    }
+                    rateShown = timer->FindWindow(CDlgTimerPage::IDC_RATE_TEXT)->GetLabel().utf8_string();
+                    timeShown = timer->FindWindow(CDlgTimerPage::IDC_TIME_TEXT)->GetLabel().utf8_string();
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  const bool wasModified = p.Doc().IsModified();
+  ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
+  RunFor(100);
+  EXPECT_LT(looksOpen, 120);
+  std::fprintf(stderr, "timer page: %s / %s\n", rateShown.c_str(), timeShown.c_str());
+  EXPECT_NE(rateShown.find("20"), std::string::npos) << rateShown;
+  EXPECT_NE(timeShown.find("10"), std::string::npos) << timeShown;
+  // Applied: the next recording's settings; the change is the document's.
+  const TCollectParam& param = theCollectManager.GetCollectParam();
+  EXPECT_EQ(param.dRate, kSetRate);
+  EXPECT_EQ(param.dTimeSpan, kSetSpan);
+  EXPECT_TRUE(p.Doc().IsModified() || wasModified);
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  // Opened again, the page shows what was applied.
+  int rateRowShown = -1, timeRowShown = -1;
+  p.ExpectDialog({"sampling again", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
+                  [&](wxDialog* d, int) {
+                    wxBookCtrlBase* book = static_cast<CSamplingSheet*>(d)->GetBookCtrl();
+                    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                      if (auto* page = dynamic_cast<CDlgTimerPage*>(book->GetPage(i))) {
+                        rateRowShown = page->GetRateBar()->GetThumbPosition();
+                        timeRowShown = page->GetTimeBar()->GetThumbPosition();
+                      }
+                    }
+                    walk::PressButton(d, wxID_CANCEL);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
+  RunFor(100);
+  EXPECT_EQ(rateRowShown, FindRateRow(kSetRate));
+  EXPECT_EQ(timeRowShown, FindTimeRow(kSetSpan));
+}
+
+TEST_F(Walkthrough, Step04_ZeroingCH1ThroughTheChannelDialog) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  CSensor* ch1 = nullptr;
+  CSensor* ch2 = nullptr;
+  for (CSensor* sensor : theCollectManager.GetSensors()) {
+    if (sensor->GetChannel() == 0) ch1 = sensor;
+    if (sensor->GetChannel() == 1) ch2 = sensor;
+  }
+  ASSERT_NE(ch1, nullptr);
+  ASSERT_NE(ch2, nullptr);
+  const double ch2Offset = ch2->GetZeroOffset();
+  // The channel dialog lists both sensors; CH1 picked, OK.
+  std::vector<std::string> listed;
+  p.ExpectDialog({"zeroing", [](wxDialog* d) { return dynamic_cast<CChannelSelDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    wxListBox* list = static_cast<CChannelSelDlg*>(d)->GetList();
+                    if (look == 0) {
+                      for (unsigned i = 0; i < list->GetCount(); ++i) listed.push_back(list->GetString(i).utf8_string());
+                      for (unsigned i = 0; i < list->GetCount(); ++i)
+                        if (list->GetString(i).StartsWith("CH1")) list->SetSelection(static_cast<int>(i));
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.MenuEnabled(ID_ACQ_ZERO));
+  ASSERT_TRUE(p.Menu(ID_ACQ_ZERO));
+  RunFor(100);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].rfind("CH1: ", 0), 0u) << listed[0];
+  EXPECT_EQ(listed[1].rfind("CH2: ", 0), 0u) << listed[1];
+  // CH1 read its present value as its zero; CH2 untouched.
+  EXPECT_NE(ch1->GetZeroOffset(), 0.0);
+  EXPECT_EQ(ch2->GetZeroOffset(), ch2Offset);
+  EXPECT_TRUE(p.User().TakeShown().empty());
+}
+
 TEST_F(Walkthrough, Step05_RecordFromTheToolbarStopFromTheMenuAndAtTheSpan) {
-  RecordFromTheToolbar();
+  RecordFromTheToolbar(kSetRate, kSetSpan);
   walk::CProgram& p = Program();
 
   // Another run, left to end by itself at its span: the teacher waits.
   ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
   ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
-  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, int(kSpan * 1000) + 20000));
+  ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, int(kSetSpan * 1000) + 20000));
   RunFor(400);
   const TPageShown ended = PageShown();
-  EXPECT_NEAR(ended.liveRows, kRate * kSpan + 1, 1);
+  EXPECT_NEAR(ended.liveRows, kSetRate * kSetSpan + 1, 1);
   EXPECT_EQ(ended.chartPoints, ended.liveRows);
   EXPECT_EQ(ended.tableRows, ended.liveRows);
   EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
@@ -392,6 +612,146 @@ TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
   ASSERT_TRUE(p.Menu(ID_ANALYSIS_REGION));
 }
 
+TEST_F(Walkthrough, Step07_AFormulaColumnInTheDataManager) {
+  walk::CProgram& p = Program();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const int columns = live->GetItemCount();
+  const int rows = LiveRows();
+  ASSERT_GT(rows, 10);
+  // The voltage column the teacher differentiates over time.
+  CDataItem* voltage = nullptr;
+  for (int c = 0; c < columns; ++c)
+    if (live->GetItem(c)->GetType() == DT_SENSOR && voltage == nullptr) voltage = live->GetItem(c);
+  ASSERT_NE(voltage, nullptr);
+  const std::string formula = "derivate(\"" + voltage->GetSymbol() + "\",\"" + LiveTime()->GetSymbol() + "\")";
+  // The data manager: "new column"; in the column's sheet the symbol a,
+  // the formula type, the formula typed, OK; then the manager closed.
+  int stage = 0;
+  p.ExpectDialog({"data manager", [](wxDialog* d) { return dynamic_cast<CDataManagerDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    CColumnPropertySheet* sheet = nullptr;
+                    for (wxWindow* window : wxTopLevelWindows)
+                      if (auto* open = dynamic_cast<CColumnPropertySheet*>(window); open != nullptr && open->IsModal())
+                        sheet = open;
+                    if (stage == 0) {
+                      walk::PressButton(d, CDataManagerDlg::IDC_NEW_COLUMN);
+                      stage = 1;
+                      return false;
+                    }
+                    if (stage == 1 && sheet != nullptr) {
+                      CDataItemPage* page = sheet->GetGeneralPage();
+                      page->GetSymbolEdit()->SetValue("a");
+                      CIconListBox* types = page->GetTypeList();
+                      types->SetSelection(DT_EXPR);
+                      wxCommandEvent picked(wxEVT_LISTBOX, types->GetId());
+                      picked.SetEventObject(types);
+                      picked.SetInt(DT_EXPR);
+                      types->GetEventHandler()->ProcessEvent(picked);
+                      stage = 2;
+                      return false;
+                    }
+                    if (stage == 2 && sheet != nullptr) {
+                      sheet->GetGeneralPage()->GetFormulaPanel()->GetFormula()->SetValue(formula);
+                      walk::PressButton(sheet, wxID_OK);
+                      stage = 3;
+                      return false;
+                    }
+                    if (stage == 3 && sheet == nullptr) {
+                      walk::PressButton(d, wxID_OK);
+                      return true;
+                    }
+                    // A sheet that never came, or refused its OK.
+                    if (look > 1000) {
+                      if (sheet != nullptr) walk::PressButton(sheet, wxID_CANCEL);
+                      walk::PressButton(d, wxID_OK);
+                      return true;
+                    }
+                    return false;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_CONFIGURE_DATA));
+  RunFor(200);
+  EXPECT_EQ(stage, 3);
+  for (const std::string& text : p.User().TakeShown()) ADD_FAILURE() << "shown: " << text;
+  ASSERT_EQ(live->GetItemCount(), columns + 1);
+  CDataItem* a = live->GetItem(columns);
+  EXPECT_EQ(a->GetSymbol(), "a");
+  EXPECT_EQ(a->GetType(), DT_EXPR);
+  EXPECT_EQ(a->GetCount(), rows);
+  // Its values: the slope of U over t, the first row without one.
+  int numbers = 0;
+  for (int r = 0; r < a->GetCount(); ++r)
+    if (std::isfinite(a->GetValue(r)) && std::fabs(a->GetValue(r)) < 1e300) ++numbers;
+  EXPECT_GE(numbers, rows - 2);
+  // It appears in the table, filled down to the last row.
+  RunFor(200);
+  EXPECT_GE(TableRowsOf(a), rows - 1);
+  EXPECT_TRUE(p.Doc().IsModified());
+}
+
+TEST_F(Walkthrough, Step08_ASecondPageItsWindowsAndItsName) {
+  walk::CProgram& p = Program();
+  const int pages = p.Doc().GetViewCount();
+  const int current = p.Doc().GetCurPageIndex();
+  const std::string firstName = p.View()->GetPage().GetPageName();
+  // A page added after this one, with its own windows: a table and a
+  // chart.
+  p.ExpectDialog({"add page", [](wxDialog* d) { return dynamic_cast<CLabPageAddDlg*>(d) != nullptr; },
+                  [](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CLabPageAddDlg*>(d);
+                    if (look == 0) {
+                      auto* custom = dynamic_cast<wxRadioButton*>(d->FindWindow(CLabPageAddDlg::IDC_CUSTOM));
+                      custom->SetValue(true);
+                      wxCommandEvent picked(wxEVT_RADIOBUTTON, custom->GetId());
+                      picked.SetEventObject(custom);
+                      custom->GetEventHandler()->ProcessEvent(picked);
+                      auto* after = dynamic_cast<wxRadioButton*>(d->FindWindow(CLabPageAddDlg::IDC_AFTER));
+                      after->SetValue(true);
+                      for (int id : {CLabPageAddDlg::IDC_GRIDS, CLabPageAddDlg::IDC_CHARTS, CLabPageAddDlg::IDC_METERS}) {
+                        auto* count = dynamic_cast<wxChoice*>(d->FindWindow(id));
+                        count->SetSelection(id == CLabPageAddDlg::IDC_METERS ? 0 : 1);
+                      }
+                      return false;
+                    }
+                    walk::PressButton(dlg->GetOk(), wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_ADD_PAGE));
+  RunFor(200);
+  ASSERT_EQ(p.Doc().GetViewCount(), pages + 1);
+  EXPECT_EQ(p.Doc().GetCurPageIndex(), current + 1);
+  CLabPage& page = p.View()->GetPage();
+  EXPECT_EQ(page.GetCount(PAGE_KIND_GRID), 1);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_CHART), 1);
+  // A meter added from the menu: the page's windows arranged anew.
+  ASSERT_TRUE(p.Menu(ID_ADD_METER));
+  RunFor(100);
+  EXPECT_EQ(page.GetCount(PAGE_KIND_METER), 1);
+  // Renamed through the page's name dialog.
+  const std::string name = "第二页";
+  p.ExpectDialog({"page name", [](wxDialog* d) { return dynamic_cast<CPageProperty*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    if (look == 0) {
+                      static_cast<CPageProperty*>(d)->GetNameEdit()->SetValue(wxString::FromUTF8(name));
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_PAGE_NAME));
+  RunFor(100);
+  EXPECT_EQ(page.GetPageName(), name);
+  EXPECT_NE(p.Frame()->GetTitle().utf8_string().find(name), std::string::npos) << p.Frame()->GetTitle().utf8_string();
+  EXPECT_TRUE(p.Doc().IsModified());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  p.Picture("08-second-page-zh");
+  // Back to the first page for the rest of the walk.
+  EXPECT_TRUE(p.MenuEnabled(ID_PREV_PAGE));
+  ASSERT_TRUE(p.Menu(ID_PREV_PAGE));
+  RunFor(100);
+  EXPECT_EQ(p.Doc().GetCurPageIndex(), current);
+  EXPECT_EQ(p.View()->GetPage().GetPageName(), firstName);
+}
+
 TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   walk::CProgram& p = Program();
   const TPageShown before = PageShown();
@@ -402,6 +762,11 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
     for (int r = 0; r < live->GetItem(c)->GetCount(); ++r) values[c].push_back(live->GetItem(c)->GetValue(r));
   const int groups = theDataManager.GetGroupCount();
   const std::string pageName = p.View()->GetPage().GetPageName();
+  const std::size_t fitsBefore = p.View()->GetPage().GetActiveChart(TRUE)->GetFitCurves().size();
+  std::vector<int> sensorsBefore;
+  for (CSensor* sensor : theCollectManager.GetSensors()) sensorsBefore.push_back(sensor->GetType());
+  std::vector<std::string> pageNames;
+  for (int v = 0; v < p.Doc().GetViewCount(); ++v) pageNames.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
 
   const fs::path file = p.Dir() / "files" / "电动势.kavo";
   p.saveAnswer = (p.Dir() / "files" / "电动势").string();
@@ -442,9 +807,101 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   EXPECT_EQ(after.chartPoints, before.chartPoints);
   EXPECT_EQ(after.tableRows, before.tableRows);
   EXPECT_EQ(p.View()->GetPage().GetPageName(), pageName);
+  std::vector<int> sensorsAfter;
+  for (CSensor* sensor : theCollectManager.GetSensors()) sensorsAfter.push_back(sensor->GetType());
+  EXPECT_EQ(sensorsAfter, sensorsBefore);
+  // The fits on the chart: told, not checked here (what a reopened chart
+  // keeps of them is settled elsewhere).
+  std::fprintf(stderr, "fits on the chart: %zu saved, %zu after reopening\n", fitsBefore,
+               p.View()->GetPage().GetActiveChart(TRUE)->GetFitCurves().size());
+  std::vector<std::string> namesAfter;
+  for (int v = 0; v < p.Doc().GetViewCount(); ++v) namesAfter.push_back(p.Doc().GetView(v)->GetPage().GetPageName());
+  EXPECT_EQ(namesAfter, pageNames);
   EXPECT_EQ(p.View()->GetPage().GetCount(PAGE_KIND_METER), 2);
   EXPECT_EQ(ReadBytes(file), saved);
+  // The sampling settings came back with the document.
+  EXPECT_EQ(theCollectManager.GetCollectParam().dRate, kSetRate);
+  EXPECT_EQ(theCollectManager.GetCollectParam().dTimeSpan, kSetSpan);
   p.Picture("09-reopened-zh");
+}
+
+TEST_F(Walkthrough, Step10_HistoryAndAReplayAtDoubleSpeed) {
+  walk::CProgram& p = Program();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  const int rows = LiveRows();
+  ASSERT_GT(rows, 20);
+  const int groups = theDataManager.GetGroupCount();
+  // The recorded group kept as history: a new group holding its rows.
+  ASSERT_TRUE(p.Menu(ID_SAVE_COLLECTED));
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+  CDataGroup* history = theDataManager.GetGroup(groups);
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->GetItemCount(), live->GetItemCount());
+  for (int c = 0; c < history->GetItemCount(); ++c) EXPECT_EQ(history->GetItem(c)->GetCount(), rows) << c;
+  EXPECT_TRUE(p.Doc().IsModified());
+
+  // The replay window: the groups listed, the page's group chosen, the
+  // slider one step right of 1×, start.
+  ASSERT_TRUE(p.Menu(ID_REPLAY));
+  RunFor(200);
+  CReplayWindow* replay = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* found = dynamic_cast<CReplayWindow*>(window); found != nullptr && found->IsShown()) replay = found;
+  ASSERT_NE(replay, nullptr);
+  wxChoice* list = replay->GetGroupList();
+  ASSERT_EQ(list->GetCount(), static_cast<unsigned>(groups + 1));
+  EXPECT_EQ(list->GetString(groups).utf8_string(), history->GetName());
+  // The collected rows moved into the history group: the live columns are
+  // empty, the table shows the history's columns beside them.
+  EXPECT_EQ(LiveRows(), 0);
+  EXPECT_EQ(TableRowsOf(history->GetItem(0)), rows);
+  const int historyIndex = groups;
+  list->SetSelection(historyIndex);
+  wxCommandEvent chosen(wxEVT_CHOICE, list->GetId());
+  chosen.SetEventObject(list);
+  chosen.SetInt(historyIndex);
+  list->GetEventHandler()->ProcessEvent(chosen);
+  wxSlider* slider = replay->GetSlider();
+  slider->SetValue(CReplayDlg::kDefaultPosition + 1);
+  wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+  moved.SetEventObject(slider);
+  moved.SetInt(slider->GetValue());
+  slider->GetEventHandler()->ProcessEvent(moved);
+  RunFor(50);
+  EXPECT_EQ(replay->GetSpeedLabel()->GetLabel().utf8_string(), "2倍");
+  const auto started = std::chrono::steady_clock::now();
+  walk::PressButton(replay, CReplayDlg::IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return replay->GetStopButton()->IsEnabled(); }, 5000));
+  // While it plays the table shows part of the history's rows, more at
+  // every look.
+  std::vector<long> shown;
+  WaitUntil([&] {
+    if (!replay->GetStopButton()->IsEnabled()) return true;
+    const long now = TableRowsOf(history->GetItem(0));
+    if (now > 0 && now < rows) shown.push_back(now);
+    RunFor(250);
+    return false;
+  }, 30000);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_FALSE(replay->GetStopButton()->IsEnabled());
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_LT(shown.front(), shown.back());
+  // At twice the recording's pace: half its span, not the whole.
+  const double span = history->GetItem(0)->GetValue(rows - 1) - history->GetItem(0)->GetValue(0);
+  std::fprintf(stderr, "replay of %.1f s took %.1f s\n", span, seconds);
+  EXPECT_LT(seconds, span * 0.85);
+  EXPECT_GT(seconds, span * 0.4);
+  // Ended: the table shows every row again, the start button is back.
+  RunFor(300);
+  EXPECT_EQ(TableRowsOf(history->GetItem(0)), rows);
+  EXPECT_TRUE(replay->GetStartButton()->IsEnabled());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  p.Picture("10-replay-zh");
+  replay->Close();
+  RunFor(100);
+  EXPECT_FALSE(replay->IsShown());
+  EXPECT_TRUE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
 }
 
 TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
@@ -486,6 +943,90 @@ TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
   EXPECT_GT(dark, 50);
 }
 
+TEST_F(Walkthrough, Step13_APasswordSetSavedAndReopenedLocked) {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_FALSE(p.MenuEnabled(ID_UNLOCK));
+  // The properties: the password box ticked, the password typed twice,
+  // OK.
+  std::string nameShown;
+  p.ExpectDialog({"properties", [](wxDialog* d) { return dynamic_cast<CDlgFileInfo*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CDlgFileInfo*>(d);
+                    if (look == 0) {
+                      nameShown = dlg->GetEdit(CDlgFileInfo::IDC_NAME)->GetValue().utf8_string();
+                      wxCheckBox* box = dlg->GetChangePasswordBox();
+                      box->SetValue(true);
+                      wxCommandEvent ticked(wxEVT_CHECKBOX, box->GetId());
+                      ticked.SetEventObject(box);
+                      ticked.SetInt(1);
+                      box->GetEventHandler()->ProcessEvent(ticked);
+                      return false;
+                    }
+                    if (look == 1) {
+                      dlg->GetEdit(CDlgFileInfo::IDC_PASSWORD)->SetValue(kPassword);
+                      dlg->GetEdit(CDlgFileInfo::IDC_CONFIRM)->SetValue(kPassword);
+                      return false;
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_PROPERTIES));
+  RunFor(100);
+  std::fprintf(stderr, "experiment name: %s\n", nameShown.c_str());
+  EXPECT_TRUE(p.User().TakeShown().empty());
+  EXPECT_TRUE(p.Doc().IsModified());
+  ASSERT_TRUE(p.Menu(ID_FILE_SAVE));
+  EXPECT_FALSE(p.Doc().IsModified());
+  // Still unlocked in this session: it was the teacher who set it.
+  EXPECT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+
+  // Closed and opened again from the recent files: locked.
+  const int rows = LiveRows();
+  ASSERT_TRUE(p.Menu(ID_NEW_EMPTY));
+  RunFor(200);
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
+  const std::vector<std::string> asked = p.User().TakeShown();
+  EXPECT_EQ(asked.size(), 1u);
+  RunFor(200);
+  EXPECT_EQ(p.Doc().GetTitle(), "电动势.kavo");
+  EXPECT_EQ(LiveRows(), rows);
+  EXPECT_FALSE(p.Doc().IsModified());
+  EXPECT_TRUE(p.MenuEnabled(ID_UNLOCK));
+  EXPECT_FALSE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_FALSE(p.MenuEnabled(ID_DELETE_PAGE));
+  EXPECT_FALSE(p.MenuEnabled(ID_ADD_PAGE));
+
+  // A wrong password keeps the login dialog open; the right one unlocks.
+  bool stayedOnWrong = false;
+  p.ExpectDialog({"login", [](wxDialog* d) { return dynamic_cast<CLoginDlg*>(d) != nullptr; },
+                  [&](wxDialog* d, int look) {
+                    auto* dlg = static_cast<CLoginDlg*>(d);
+                    if (look == 0) {
+                      dlg->GetEdit()->SetValue("wrong");
+                      walk::PressButton(d, wxID_OK);
+                      return false;
+                    }
+                    if (look < 5) return false;
+                    if (look == 5) {
+                      stayedOnWrong = dlg->IsModal();
+                      dlg->GetEdit()->SetValue(kPassword);
+                    }
+                    walk::PressButton(d, wxID_OK);
+                    return true;
+                  }});
+  ASSERT_TRUE(p.Menu(ID_UNLOCK));
+  RunFor(100);
+  EXPECT_TRUE(stayedOnWrong);
+  // The wrong one was told.
+  EXPECT_EQ(p.User().TakeShown(), std::vector<std::string>{"密码输入不正确，请重新输入"});
+  EXPECT_FALSE(p.MenuEnabled(ID_UNLOCK));
+  EXPECT_TRUE(p.MenuEnabled(ID_PROPERTIES));
+  EXPECT_TRUE(p.MenuEnabled(ID_ADD_PAGE));
+  EXPECT_FALSE(p.Doc().IsModified());
+}
+
 TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain) {
   walk::CProgram& p = Program();
   ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
@@ -500,10 +1041,17 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   const TPageShown pulled = PageShown();
   EXPECT_GE(pulled.liveRows, 20);
   EXPECT_EQ(pulled.tableRows, pulled.liveRows);
-  // Every column keeps its rows.
+  // Every recorded column keeps its rows. (The derivative column a gets a
+  // row's slope when the row after it comes: the last row has none after
+  // any stop, until the file is read again.)
   CDataGroup* live = theDataManager.GetLiveGroup();
   ASSERT_EQ(live->GetItemCount(), columns);
-  for (int c = 0; c < columns; ++c) EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
+  for (int c = 0; c < columns; ++c) {
+    if (live->GetItem(c)->GetType() == DT_EXPR)
+      EXPECT_GE(live->GetItem(c)->GetCount(), pulled.liveRows - 1) << c;
+    else
+      EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
+  }
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   // A notice that the recording stopped.
@@ -583,7 +1131,7 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
     for (unsigned char c : title) EXPECT_LT(c, 0x80) << title;
   }
   p.Picture("16-first-start-en");
-  RecordFromTheToolbar();
+  RecordFromTheToolbar(kRate, kSpan);
 }
 
 }  // namespace
