@@ -426,7 +426,9 @@ void CCollectManager::OnDeviceClosed() {
 }
 
 void CCollectManager::OnSensorChanged() {
-  if (IsRunning()) StopRunning(2);
+  // The collector's closing reports its channels gone: the connection was
+  // lost, and that is what the user is told.
+  if (IsRunning()) StopRunning(m_collector.IsClosing() ? 1 : 2);
   if (m_bAutoIdentify)
     AutoIdentify();
   else
