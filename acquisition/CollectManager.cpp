@@ -759,6 +759,10 @@ int CCollectManager::GetHandlerKind() const {
   return m_pHandler != nullptr ? m_pHandler->GetKind() : HANDLER_MODE_NONE;
 }
 
+int CCollectManager::GetRowCount() const {
+  return m_pHandler != nullptr ? m_pHandler->GetRowCount() : m_nRetiredRows;
+}
+
 int CCollectManager::SetHandlerMode(int kind) {
   const int previous = GetHandlerKind();
   theSyslog.WriteLog(1, FALSE, "切换前的处理器为: %s(%02x).\n", GetHandlerModeName(previous),
@@ -767,6 +771,7 @@ int CCollectManager::SetHandlerMode(int kind) {
   // Unlinked before it goes; deleted once the worker cannot be inside it.
   m_collector.SetHandler(nullptr);
   if (CHandler* old = m_pHandler) {
+    m_nRetiredRows = old->GetRowCount();
     m_pHandler = nullptr;
     // A link to it still pending ran on the worker before this: unlinked
     // there too.
@@ -777,6 +782,7 @@ int CCollectManager::SetHandlerMode(int kind) {
     });
   }
   m_pHandler = CreateHandler(kind);
+  if (m_pHandler != nullptr) m_nRetiredRows = 0;
   const int now = GetHandlerKind();
   theSyslog.WriteLog(1, FALSE, "切换处理器为: %s(%02x).\n", GetHandlerModeName(now), now);
   // Set up and linked by the worker (the rings it re-sizes are the
@@ -805,6 +811,7 @@ void CCollectManager::Reset() {
   ApplyTimerMode(&timer, nullptr, FALSE, TRUE);
   m_param.bRunning = 0;
   m_bAutoIdentify = FALSE;
+  m_nRetiredRows = 0;
   ResetChannelValues();
 }
 
