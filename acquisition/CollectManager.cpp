@@ -11,6 +11,7 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/base/MessageService.h"
+#include "app/base/ModifiedNotifier.h"
 #include "app/base/StringIds.h"
 #include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
@@ -429,6 +430,9 @@ void CCollectManager::OnSensorChanged() {
   // The collector's closing reports its channels gone: the connection was
   // lost, and that is what the user is told.
   if (IsRunning()) StopRunning(m_collector.IsClosing() ? 1 : 2);
+  // The sensors' columns follow the collector by themselves: no change of
+  // the user's (a recording it stops was one already).
+  const CSelfChangeScope self;
   if (m_bAutoIdentify)
     AutoIdentify();
   else
@@ -438,7 +442,10 @@ void CCollectManager::OnSensorChanged() {
 void CCollectManager::SetAutoIdentify(BOOL on) {
   const BOOL was = m_bAutoIdentify;
   m_bAutoIdentify = on;
-  if (on && !was && !IsRunning() && m_collector.IsOpen()) AutoIdentify();
+  if (on && !was && !IsRunning() && m_collector.IsOpen()) {
+    const CSelfChangeScope self;
+    AutoIdentify();
+  }
 }
 
 BOOL CCollectManager::AutoIdentify() {
