@@ -119,8 +119,8 @@ class CCollectKavo {
   // started (the device stays open).
   BOOL Open(const char* path);
   void Close();
-  // GUI thread: TRUE while Close runs, so that the channels it reports
-  // gone are told apart from a sensor unplugged on a connected collector.
+  // GUI thread: TRUE while Close reports the channels gone, so that they
+  // are told apart from a sensor unplugged on a connected collector.
   BOOL IsClosing() const { return m_bClosing; }
   // Opens the first listed collector that opens; FALSE when none.
   BOOL FindAndOpen();
