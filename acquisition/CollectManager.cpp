@@ -11,6 +11,7 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/base/MessageService.h"
+#include "app/base/ModifiedNotifier.h"
 #include "app/base/StringIds.h"
 #include "app/base/DocVersions.h"
 #include "app/base/StringTable.h"
@@ -426,7 +427,12 @@ void CCollectManager::OnDeviceClosed() {
 }
 
 void CCollectManager::OnSensorChanged() {
-  if (IsRunning()) StopRunning(2);
+  // The collector's closing reports its channels gone: the connection was
+  // lost, and that is what the user is told.
+  if (IsRunning()) StopRunning(m_collector.IsClosing() ? 1 : 2);
+  // The sensors' columns follow the collector by themselves: no change of
+  // the user's (a recording it stops was one already).
+  const CSelfChangeScope self;
   if (m_bAutoIdentify)
     AutoIdentify();
   else
@@ -436,7 +442,10 @@ void CCollectManager::OnSensorChanged() {
 void CCollectManager::SetAutoIdentify(BOOL on) {
   const BOOL was = m_bAutoIdentify;
   m_bAutoIdentify = on;
-  if (on && !was && !IsRunning() && m_collector.IsOpen()) AutoIdentify();
+  if (on && !was && !IsRunning() && m_collector.IsOpen()) {
+    const CSelfChangeScope self;
+    AutoIdentify();
+  }
 }
 
 BOOL CCollectManager::AutoIdentify() {
@@ -757,6 +766,10 @@ int CCollectManager::GetHandlerKind() const {
   return m_pHandler != nullptr ? m_pHandler->GetKind() : HANDLER_MODE_NONE;
 }
 
+int CCollectManager::GetRowCount() const {
+  return m_pHandler != nullptr ? m_pHandler->GetRowCount() : m_nRetiredRows;
+}
+
 int CCollectManager::SetHandlerMode(int kind) {
   const int previous = GetHandlerKind();
   theSyslog.WriteLog(1, FALSE, "切换前的处理器为: %s(%02x).\n", GetHandlerModeName(previous),
@@ -765,6 +778,7 @@ int CCollectManager::SetHandlerMode(int kind) {
   // Unlinked before it goes; deleted once the worker cannot be inside it.
   m_collector.SetHandler(nullptr);
   if (CHandler* old = m_pHandler) {
+    m_nRetiredRows = old->GetRowCount();
     m_pHandler = nullptr;
     // A link to it still pending ran on the worker before this: unlinked
     // there too.
@@ -775,6 +789,7 @@ int CCollectManager::SetHandlerMode(int kind) {
     });
   }
   m_pHandler = CreateHandler(kind);
+  if (m_pHandler != nullptr) m_nRetiredRows = 0;
   const int now = GetHandlerKind();
   theSyslog.WriteLog(1, FALSE, "切换处理器为: %s(%02x).\n", GetHandlerModeName(now), now);
   // Set up and linked by the worker (the rings it re-sizes are the
@@ -803,6 +818,7 @@ void CCollectManager::Reset() {
   ApplyTimerMode(&timer, nullptr, FALSE, TRUE);
   m_param.bRunning = 0;
   m_bAutoIdentify = FALSE;
+  m_nRetiredRows = 0;
   ResetChannelValues();
 }
 

@@ -201,6 +201,11 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   int SetHandlerMode(int kind);
   CHandler* GetHandler() const { return m_pHandler; }
   int GetHandlerKind() const;
+  // GUI thread: the rows of the current or last recording, as its handler
+  // counts them; once that handler has gone (the collector closed right
+  // after the stop), the count it had, so the windows' last refresh after
+  // the stop still shows every row. 0 after a reset.
+  int GetRowCount() const;
 
   CCollectKavo& GetCollector() { return m_collector; }
   const CCollectKavo& GetCollector() const { return m_collector; }
@@ -220,6 +225,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   TCollectParam m_param;
   // Owned; null when there is none.
   CHandler* m_pHandler = nullptr;
+  // The row count of the handler that went last, while none replaced it.
+  int m_nRetiredRows = 0;
   std::string m_strReserved;
 
  private:

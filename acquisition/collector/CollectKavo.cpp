@@ -194,9 +194,17 @@ BOOL CCollectKavo::StopAndJoin() {
 void CCollectKavo::Close() {
   JoinStoppedWorkers();
   CCollectNotifyBridge& bridge = GetCollectNotifyBridge();
-  if (m_pHandler.load() != nullptr)
+  if (m_pHandler.load() != nullptr) {
+    // The channels go with the device: a recording they stop was stopped
+    // by the lost collector, not by a sensor change.
+    struct TClosingMark {
+      BOOL& flag;
+      ~TClosingMark() { flag = FALSE; }
+    } mark{m_bClosing};
+    m_bClosing = TRUE;
     for (int ch = 0; ch < 4; ++ch)
       bridge.Send(CN_SENSOR_REMOVED, static_cast<WORD>(ch), m_state.slots[ch].nType);
+  }
   if (IsOpen()) StopAndJoin();
   if (m_hWrite != kClosed) {
     DoWriteCmd(nullptr, CMD_STOP_CAPTURE, 0, 0, 0, 0, 0, FALSE);

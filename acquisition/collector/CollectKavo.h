@@ -119,6 +119,9 @@ class CCollectKavo {
   // started (the device stays open).
   BOOL Open(const char* path);
   void Close();
+  // GUI thread: TRUE while Close reports the channels gone, so that they
+  // are told apart from a sensor unplugged on a connected collector.
+  BOOL IsClosing() const { return m_bClosing; }
   // Opens the first listed collector that opens; FALSE when none.
   BOOL FindAndOpen();
   void OnCollectorArrived(const char* path);
@@ -216,6 +219,7 @@ class CCollectKavo {
   void* m_hDevice = kClosed;
   void* m_hRead = kClosed;
   void* m_hWrite = kClosed;
+  BOOL m_bClosing = FALSE;
   std::atomic<int> m_nReadCount{0};
   // Written by the GUI thread, read by the worker at each configuration.
   mutable std::mutex m_configLock;

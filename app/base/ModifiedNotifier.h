@@ -29,3 +29,20 @@ class CModifiedNotifier {
   // The open document's modified state; FALSE without a target.
   virtual BOOL IsModified();
 };
+
+// What the program changes by itself (the columns of sensors it identifies
+// on its own): a document without unsaved changes before has none after,
+// so nothing asks to save work the user never did; one with changes keeps
+// them. GUI thread.
+class CSelfChangeScope {
+ public:
+  CSelfChangeScope() : m_bWasModified(CModifiedNotifier().IsModified()) {}
+  ~CSelfChangeScope() {
+    if (!m_bWasModified) CModifiedNotifier().SetModifiedFlag(FALSE);
+  }
+  CSelfChangeScope(const CSelfChangeScope&) = delete;
+  CSelfChangeScope& operator=(const CSelfChangeScope&) = delete;
+
+ private:
+  BOOL m_bWasModified;
+};

@@ -9,7 +9,6 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/ModeCodes.h"
-#include "acquisition/handlers/Handler.h"
 #include "app/FrameRules.h"
 #include "app/WordReport.h"
 #include "app/base/MessageService.h"
@@ -406,8 +405,9 @@ void CZubDoc::OnStartCollect() {
 }
 
 void CZubDoc::OnRefreshTimer() {
-  CHandler* handler = theCollectManager.GetHandler();
-  const long rows = handler != nullptr ? handler->GetRowCount() : 0;
+  // After a stop by the collector's closing its handler is gone; its
+  // count still stands for the rows recorded (0 would empty the charts).
+  const long rows = theCollectManager.GetRowCount();
   const BOOL slow = IsFastSamplingModeNow() ? FALSE : TRUE;
   for (CZubView* view : m_views) {
     if (CPageSpec* spec = view->GetSpecialPage())

@@ -18,6 +18,7 @@
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
 #include "app/base/MessageService.h"
+#include "app/base/ModifiedNotifier.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
 #include "app/TempDir.h"
@@ -206,6 +207,62 @@ TEST_F(ControllerTest, AutoIdentification) {
   CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
   M().SetAutoIdentify(TRUE);
   EXPECT_EQ(Types(), (std::vector<int>{1, 4, 5}));
+}
+
+// The columns of sensors the controller identifies by itself (a sensor
+// plugged, identification switched on with the collector open) are no
+// change of the user's: a document without unsaved changes keeps none, one
+// with changes keeps them.
+TEST_F(ControllerTest, SensorsIdentifiedByThemselvesKeepTheDocumentsChangedState) {
+  // The application's sensor step as the program's: it builds a column.
+  struct ColumnMakingApp : FakeAcquisitionApp {
+    BOOL OnSensorAdded(int index) override {
+      TColumnDesc desc;
+      desc.nType = 4;
+      desc.strSymbol = "U";
+      CreateColumn(desc);
+      return FakeAcquisitionApp::OnSensorAdded(index);
+    }
+  };
+  struct Document final : IModifiedTarget {
+    void SetDocumentModified(BOOL bModified) override { modified = bModified; }
+    BOOL IsDocumentModified() const override { return modified; }
+    BOOL modified = FALSE;
+  };
+  struct Case {
+    const char* what;
+    void (*identify)();
+  };
+  const Case cases[] = {
+      {"plugged", [] { M().OnSensorChanged(); }},
+      {"switched on", [] {
+         M().SetAutoIdentify(FALSE);
+         M().SetAutoIdentify(TRUE);
+       }},
+  };
+  Document doc;
+  IModifiedTarget* previous = GetModifiedTarget();
+  SetModifiedTarget(&doc);
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
+  {
+    ColumnMakingApp app;
+    for (const Case& c : cases) {
+      for (BOOL before : {FALSE, TRUE}) {
+        M().RemoveAllSensors();
+        theDataManager.RemoveAll();
+        theDataManager.CreateLiveGroup();
+        SetDetected({1, 0, 0, 0});
+        const int columns = theDataManager.GetLiveGroup()->GetItemCount();
+        doc.modified = before;
+        c.identify();
+        EXPECT_EQ(Types(), (std::vector<int>{1})) << c.what;
+        EXPECT_EQ(theDataManager.GetLiveGroup()->GetItemCount(), columns + 1) << c.what;
+        EXPECT_EQ(doc.modified, before) << c.what << " modified before " << before;
+      }
+    }
+  }
+  SetModifiedTarget(previous);
+  SetAcquisitionApp(&m_app);
 }
 
 TEST_F(ControllerTest, AutomaticSetup) {

@@ -670,8 +670,9 @@ TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {
   EXPECT_FALSE(M().IsRunning());
   EXPECT_EQ(K().GetWorkerCount(), 0);
   const std::vector<std::string> calls = m_app.Take();
-  // Closing reports the channels gone first, which stops the recording.
-  EXPECT_EQ(calls, std::vector<std::string>{"stopped 2"});
+  // Closing reports the channels gone first, which stops the recording:
+  // stopped as the lost collector (1), not as a sensor change (2).
+  EXPECT_EQ(calls, std::vector<std::string>{"stopped 1"});
   bool closed = false;
   for (auto& n : m_receiver.Take()) closed = closed || n.code == CN_DEVICE_CLOSED;
   EXPECT_TRUE(closed);

@@ -8,7 +8,9 @@
 // close and a maximised window starts maximised again; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
-// pages in the page list.
+// pages in the page list; the collector pulled out while recording (its
+// notice, the chart's points); the sensors identified by themselves leave
+// a fresh experiment unchanged.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
@@ -30,6 +32,7 @@
 #include "app/DocCommandRules.h"
 #include "app/GlobalObjects.h"
 #include "app/TempDir.h"
+#include "app/ViewRules.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
@@ -278,6 +281,72 @@ TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable)
   EXPECT_NEAR(std::stod(shown.lastTime), theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(rows - 1), 0.01);
   EXPECT_TRUE(Enabled(ID_ACQ_START));
   EXPECT_FALSE(Enabled(ID_ACQ_STOP));
+}
+
+// Pulled out while recording: the recording stops with the lost-connection
+// notice (the collector's closing also reports its sensors removed, which
+// is no sensor change of a connected collector), and the page's chart
+// keeps every recorded point as its table does.
+TEST_F(MainWindowTest, PulledOutWhileRecordingTellsTheLostConnectionAndKeepsEveryPoint) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  Plug();
+  ASSERT_TRUE(CollectorReady());
+  TCollectParam param = theCollectManager.GetCollectParam();
+  param.dTimeSpan = 600.0;
+  theCollectManager.SetCollectParam(&param);
+  ASSERT_TRUE(Menu(ID_ACQ_START));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 20; }, 20000));
+  m_messages.Clear();
+  m_rig.Unplug();
+  ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsRefreshTimerRunning(); }, 3000));
+  wxtest::RunLoop(100);
+  EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
+  EXPECT_EQ(Texts(), std::vector<std::string>{LoadStr(IDS_COLLECTOR_LOST)});
+
+  const long rows = LiveRows();
+  ASSERT_GE(rows, 20);
+  const TShown shown = Shown();
+  EXPECT_EQ(shown.chartPoints, rows);
+  EXPECT_DOUBLE_EQ(shown.lastChartX, theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(rows - 1));
+  ASSERT_FALSE(shown.lastTime.empty());
+  EXPECT_NEAR(std::stod(shown.lastTime), theDataManager.GetLiveGroup()->GetTimeItem()->GetValue(rows - 1), 0.01);
+}
+
+// The sensor columns the program makes by itself on a fresh experiment are
+// no change of the user's: the collector arriving under a new experiment,
+// and a new experiment made with the collector present, leave it unchanged,
+// so nothing asks to save it. A change of the user's stays one through a
+// later identification.
+TEST_F(MainWindowTest, SensorsIdentifiedByThemselvesLeaveAFreshExperimentUnchanged) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  ASSERT_FALSE(Doc().IsModified());
+  Plug();
+  ASSERT_TRUE(CollectorReady());
+  wxtest::RunLoop(300);
+  ASSERT_NE(theDataManager.GetLiveGroup()->GetItemCount(), 0);
+  EXPECT_FALSE(Doc().IsModified());
+
+  // A save question, were one asked, is answered "No".
+  m_messages.Clear();
+  m_messages.Answer(IDNO);
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  ASSERT_TRUE(CollectorReady());
+  wxtest::RunLoop(300);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  m_messages.Clear();
+  EXPECT_EQ(theCollectManager.GetSensorCount(), 2);
+  EXPECT_FALSE(Doc().IsModified());
+
+  // A chart the user added, then a third sensor identified: still changed.
+  ASSERT_TRUE(Menu(ID_ADD_CHART));
+  ASSERT_TRUE(Doc().IsModified());
+  m_rig.collector->PlugSensor(2, 1);
+  ASSERT_TRUE(wxtest::WaitFor([] { return theCollectManager.GetSensorCount() == 3; }, 20000));
+  wxtest::RunLoop(300);
+  EXPECT_TRUE(Doc().IsModified());
 }
 
 // Ends the modal dialogs the commands open, in order, with the buttons
