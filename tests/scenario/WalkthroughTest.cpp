@@ -259,17 +259,10 @@ void Walkthrough::FirstStart(const char* templateName) {
   std::string chosen;
   p.ExpectDialog(ChooseTemplate(templateName, &frameShownUnder, &chosen));
   // The sensors found by the collector became the live group's columns
-  // while the dialog was open: the empty experiment counts as changed and
-  // the template's opening asks whether to save it. "No".
-  p.User().Answer(IDNO);
+  // while the dialog was open: the program's own doing, so the empty
+  // experiment is still unchanged and the template opens without asking.
   ASSERT_TRUE(p.Start());
-  const std::vector<std::string> asked = p.User().TakeShown();
-  ASSERT_EQ(asked.size(), 1u);
-  if (IsInterfaceEnglish()) {
-    for (unsigned char c : asked[0]) EXPECT_LT(c, 0x80) << asked[0];
-  } else {
-    EXPECT_EQ(asked[0], "是否保存对“无标题实验”的更改？");
-  }
+  EXPECT_TRUE(p.User().TakeShown().empty());
   EXPECT_TRUE(frameShownUnder);
   EXPECT_EQ(chosen, templateName);
   ASSERT_NE(p.Frame(), nullptr);
@@ -786,11 +779,10 @@ TEST_F(Walkthrough, Step09_SaveAsCloseAndReopenFromTheRecentFiles) {
   // Opened again from the recent files: the same groups, columns, values
   // and page, not modified, the file untouched.
   EXPECT_NE(p.MenuLabel(ID_FILE_MRU_FIRST).Find("电动势.kavo"), wxNOT_FOUND) << p.MenuLabel(ID_FILE_MRU_FIRST);
-  // The new experiment's sensor columns count as a change: the open asks
-  // whether to save it first. "No".
-  p.User().Answer(IDNO);
+  // The new experiment's sensor columns are no change of the user's: the
+  // open asks nothing.
   ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
-  for (const std::string& text : p.User().TakeShown()) std::fprintf(stderr, "shown: %s\n", text.c_str());
+  EXPECT_TRUE(p.User().TakeShown().empty());
   EXPECT_EQ(p.Doc().GetPathName(), file.string());
   EXPECT_FALSE(p.Doc().IsModified());
   EXPECT_EQ(theDataManager.GetGroupCount(), groups);
@@ -985,10 +977,8 @@ TEST_F(Walkthrough, Step13_APasswordSetSavedAndReopenedLocked) {
   const int rows = LiveRows();
   ASSERT_TRUE(p.Menu(ID_NEW_EMPTY));
   RunFor(200);
-  p.User().Answer(IDNO);
   ASSERT_TRUE(p.Menu(ID_FILE_MRU_FIRST));
-  const std::vector<std::string> asked = p.User().TakeShown();
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(p.User().TakeShown().empty()) << "a new experiment with only the identified sensors";
   RunFor(200);
   EXPECT_EQ(p.Doc().GetTitle(), "电动势.kavo");
   EXPECT_EQ(LiveRows(), rows);
@@ -1054,8 +1044,12 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   }
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
-  // A notice that the recording stopped.
-  EXPECT_EQ(p.User().TakeShown().size(), 1u);
+  // The chart keeps every recorded point.
+  EXPECT_EQ(pulled.chartPoints, pulled.liveRows);
+  // The notice of the lost connection, not of a sensor change.
+  const std::vector<std::string> told = p.User().TakeShown();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "与采集器失去链接，已停止采集！");
 
   // Saved: the file holds every row.
   ASSERT_TRUE(p.Menu(ID_FILE_SAVE));
