@@ -137,11 +137,16 @@ void BM_RecordingInTheMainWindow(benchmark::State& state) {
 
   int maxTickRows = 0;
   int lastTickRows = 0;
+  // The recording's loop ends at the first refresh tick after the recording
+  // stopped by itself: the program's own tick, not a timer of the benchmark,
+  // whose wake-ups and idle passes the program does not have.
+  wxGUIEventLoop* recording = nullptr;
   frame->Bind(wxEVT_TIMER, [&](wxTimerEvent& event) {
     event.Skip();
     const int rows = LiveRows();
     maxTickRows = std::max(maxTickRows, rows - lastTickRows);
     lastTickRows = rows;
+    if (recording != nullptr && !theCollectManager.IsRunning()) recording->Exit(0);
   }, ID_TIMER_REFRESH);
 
   for (auto _ : state) {
@@ -152,14 +157,10 @@ void BM_RecordingInTheMainWindow(benchmark::State& state) {
     // The program's own event loop runs the recording, ended once it has
     // stopped by itself at its span.
     wxGUIEventLoop loop;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) {
-      if (!theCollectManager.IsRunning()) loop.Exit(0);
-    });
-    watch.Start(50);
+    recording = &loop;
     frame->RouteCommand(ID_ACQ_START);
     loop.Run();
-    watch.Stop();
+    recording = nullptr;
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpuMs = ThreadCpuMs() - cpuBefore;

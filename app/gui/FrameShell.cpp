@@ -12,11 +12,13 @@
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/TimerBeat.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 
 namespace {
 constexpr const char* kPlacementSection = "MainWnd";
+constexpr int kRefreshMs = 100;
 }
 
 std::string UserManualPath() { return theApp.GetModuleDir() + "/" + kUserManualFile; }
@@ -97,9 +99,12 @@ void CFrameShell::OnTimer(wxTimerEvent& event) {
       theSyslog.Flush();
       break;
     case ID_TIMER_REFRESH:
+      // Started again first: the tick itself may stop it.
+      if (m_bRefreshOn) StartOnBeat(m_refreshTimer, kRefreshMs);
       if (m_hooks.refreshTick) m_hooks.refreshTick();
       break;
     case ID_TIMER_REFRESH_STOP:
+      m_bRefreshOn = FALSE;
       m_refreshTimer.Stop();
       m_stopTimer.Stop();
       break;
@@ -109,9 +114,13 @@ void CFrameShell::OnTimer(wxTimerEvent& event) {
 }
 
 void CFrameShell::EnableRefreshTimer(BOOL on) {
+  // On the beat the meters' timers share: the page's refresh and their
+  // values go out in one repaint.
   if (on) {
-    m_refreshTimer.Start(100);
+    m_bRefreshOn = TRUE;
+    StartOnBeat(m_refreshTimer, kRefreshMs);
   } else if (m_pFrame != nullptr) {
+    m_bRefreshOn = FALSE;
     m_refreshTimer.Stop();
   }
 }
@@ -157,6 +166,7 @@ BOOL CFrameShell::QueryClose() {
 
 void CFrameShell::Destroy() {
   if (m_pFrame == nullptr) return;
+  m_bRefreshOn = FALSE;
   for (wxTimer* timer : {&m_refreshTimer, &m_flushTimer, &m_idleTimer, &m_stopTimer}) timer->Stop();
   for (int id : {ID_TIMER_LOG_FLUSH, ID_TIMER_REFRESH, ID_TIMER_IDLE, ID_TIMER_REFRESH_STOP})
     m_pFrame->Unbind(wxEVT_TIMER, &CFrameShell::OnTimer, this, id);

@@ -114,4 +114,5 @@ class CFrameShell : public ICommandTarget {
   wxTimer m_flushTimer, m_refreshTimer, m_idleTimer, m_stopTimer;
   wxRect m_normalRect;
   BOOL m_bStartMaximized = FALSE;
+  BOOL m_bRefreshOn = FALSE;  // the refresh tick is started again at each beat
 };

@@ -9,6 +9,7 @@
 #include "app/ZubApp.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
+#include "app/gui/TimerBeat.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -65,7 +66,9 @@ BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
     if (CDataGroup* live = theApp.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
   }
   m_timer.SetOwner(this, TIMER_REFRESH);
-  m_timer.Start(REFRESH_MS);
+  // On the beat the other meters and the frame's refresh tick share: one
+  // wake-up and one repaint for all of them.
+  StartOnBeat(m_timer, REFRESH_MS);
   return TRUE;
 }
 
@@ -207,7 +210,10 @@ void CLabMeter::OnPaint(wxPaintEvent&) {
   Draw(dc);
 }
 
-void CLabMeter::OnTimer(wxTimerEvent&) { UpdateValue(TRUE); }
+void CLabMeter::OnTimer(wxTimerEvent&) {
+  StartOnBeat(m_timer, REFRESH_MS);
+  UpdateValue(TRUE);
+}
 
 void CLabMeter::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();

@@ -6,7 +6,7 @@
 // opens, the layout and hidden commands kept in the profile, the customise
 // dialog, the status bar), the notices (codes 9 and 21, three device
 // changes giving one rescan, a USB backend that cannot start its notices),
-// the timers, placement, closing, language and help.
+// the timers (the refresh tick on its beat), placement, closing, language and help.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/checklst.h>
@@ -32,6 +32,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/FrameShell.h"
+#include "app/gui/TimerBeat.h"
 #include "platform/win/Profile.h"
 #include "vantrel_source_dir.h"
 
@@ -482,3 +483,18 @@ TEST_F(FrameShellTest, HelpTellsAMissingManualAndDoesNothingInEnglish) {
 }
 
 }  // namespace
+
+// The timers on one beat: the wait to the next multiple of the period is
+// never 0 (a timer started again in its own handler at a beat would run
+// again at once) and never more than the period.
+TEST(TimerBeat, WaitsToTheNextMultipleOfThePeriod) {
+  struct Case {
+    int period;
+    std::int64_t now;
+    int wait;
+  };
+  for (const Case& c : {Case{100, 0, 100}, Case{100, 1, 99}, Case{100, 99, 1}, Case{100, 100, 100},
+                        Case{100, 12345, 55}, Case{250, 1000, 250}, Case{100, -1, 1}, Case{0, 7, 1},
+                        Case{-5, 7, 1}})
+    EXPECT_EQ(MsToNextBeat(c.period, c.now), c.wait) << c.period << " " << c.now;
+}
