@@ -122,6 +122,8 @@ BOOL CZubApp::OnCollectStarted() {
 }
 
 void CZubApp::OnCollectStopped(int reason) {
+  // Before the last refresh ticks, so the pages show the last slopes too.
+  if (CDataGroup* live = LiveGroupOrNull()) CDataTypeExpr::GetInstance()->CompleteDerivatives(live);
   if (m_pMainFrame != nullptr) m_pMainFrame->StartStopTimer();
   m_nRunState = RUN_IDLE;
   // With a modal dialog open the main window is disabled: no box over it.

@@ -520,6 +520,30 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
   }
 }
 
+void CDataTypeExpr::CompleteDerivatives(CDataGroup* group) {
+  if (group == nullptr) return;
+  // Rows are appended under the lock the acquisition worker appends under.
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  for (int i = 0; i < group->GetItemCount(); ++i) {
+    CDataItem* item = group->GetItem(i);
+    if (item == nullptr || item->GetType() != DT_EXPR || item->m_nExprKind != EXPR_DERIVATIVE ||
+        item->m_arrSources.size() < 2) {
+      continue;
+    }
+    const int rows = std::min(item->m_arrSources[0].source->GetCount(), item->m_arrSources[1].source->GetCount());
+    const int had = std::min(item->GetCount(), rows);
+    // The first row's slope waits for a recompute while rows are appended.
+    if (had > 0 && !IsPresent(item->m_arrValues[0])) {
+      const double first = EvaluateRow(item, 0);
+      if (IsPresent(first)) {
+        item->m_arrValues[0] = first;
+        item->Notify(nullptr, DC_VALUES, 0, 1);
+      }
+    }
+    for (int row = had; row < rows; ++row) item->AppendValue(EvaluateRow(item, row));
+  }
+}
+
 void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
                                       int newCount) {
   const int count = item->GetCount();

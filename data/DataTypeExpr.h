@@ -69,6 +69,11 @@ class CDataTypeExpr : public CDataType {
   // Acquisition worker thread, under theDataLock.
   void RecomputeAppend(CDataItem* item, CDataItem* sender, int index);
   void RecomputeTruncate(CDataItem* item, int first, int newCount);
+  // The end of a recording: a derivative column's last slope waits for the
+  // row after it, which no longer comes. Every derivative column of the
+  // group gets the rows its sources have and it lacks (appended, so its
+  // observers are told as of a recorded row).
+  void CompleteDerivatives(CDataGroup* group);
 
   // Unregisters from the sources (those still held by the data manager) and
   // frees the entries and their cells.

@@ -102,13 +102,31 @@ TEST_F(FormulaColumns, DerivativeFollowsAppends) {
   EXPECT_NEAR(slopes[2], 4.0, 1e-12);
   EXPECT_EQ(watcher.m_events,
             (std::vector<TEvent>{{DC_APPEND, 1, 0}, {DC_APPEND, 2, 0}}));
-  d->RemoveObserver(&watcher);
 
-  ASSERT_TRUE(SetFormula(d, d->GetExpression()));
-  slopes = Values(d);
+  // The recording ends: the first and the last slope are filled in, told
+  // as a changed row and an appended one; every row as a recompute gives.
+  watcher.m_events.clear();
+  CDataTypeExpr::GetInstance()->CompleteDerivatives(Live());
+  EXPECT_EQ(watcher.m_events, (std::vector<TEvent>{{DC_VALUES, 0, 1}, {DC_APPEND, 3, 0}}));
   const double expected[] = {1, 2, 4, 5};
+  slopes = Values(d);
   ASSERT_EQ(slopes.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(slopes[i], expected[i], 1e-12) << i;
+  // Nothing more to fill: nothing told.
+  watcher.m_events.clear();
+  CDataTypeExpr::GetInstance()->CompleteDerivatives(Live());
+  EXPECT_TRUE(watcher.m_events.empty());
+  // A recording going on after it: the provisional last slope is taken
+  // again with the row after it.
+  Append(x, 4);
+  Append(y, 16);
+  d->RemoveObserver(&watcher);
+  const std::vector<double> followed = Values(d);
+  ASSERT_TRUE(SetFormula(d, d->GetExpression()));
+  const std::vector<double> recomputed = Values(d);
+  ASSERT_EQ(followed.size(), 4u);
+  ASSERT_EQ(recomputed.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(followed[i], recomputed[i], 1e-12) << i;
 }
 
 TEST_F(FormulaColumns, FormulaRowIsAppendedWhenTheLastSourceHasIt) {

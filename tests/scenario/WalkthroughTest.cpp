@@ -1031,17 +1031,11 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   const TPageShown pulled = PageShown();
   EXPECT_GE(pulled.liveRows, 20);
   EXPECT_EQ(pulled.tableRows, pulled.liveRows);
-  // Every recorded column keeps its rows. (The derivative column a gets a
-  // row's slope when the row after it comes: the last row has none after
-  // any stop, until the file is read again.)
+  // Every recorded column keeps its rows, the derivative column a too (its
+  // last slope, which waits for the row after it, is taken at the stop).
   CDataGroup* live = theDataManager.GetLiveGroup();
   ASSERT_EQ(live->GetItemCount(), columns);
-  for (int c = 0; c < columns; ++c) {
-    if (live->GetItem(c)->GetType() == DT_EXPR)
-      EXPECT_GE(live->GetItem(c)->GetCount(), pulled.liveRows - 1) << c;
-    else
-      EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
-  }
+  for (int c = 0; c < columns; ++c) EXPECT_EQ(live->GetItem(c)->GetCount(), pulled.liveRows) << c;
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_FALSE(p.ToolEnabled(ExperimentBar(), ID_ACQ_START));
   // The chart keeps every recorded point.
