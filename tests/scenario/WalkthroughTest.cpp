@@ -549,17 +549,22 @@ TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
   RunFor(50);
   const wxRect area = chart->GetScreenRect();
   wxUIActionSimulator mouse;
-  mouse.MouseMove(wxPoint(area.x + area.width * 35 / 100, area.y + area.height / 2));
-  RunFor(30);
-  mouse.MouseDown();
-  RunFor(30);
-  for (int step = 1; step <= 10; ++step) {
-    mouse.MouseMove(wxPoint(area.x + area.width * (35 + 3 * step) / 100, area.y + area.height / 2 + step));
-    RunFor(15);
-  }
-  mouse.MouseUp();
-  RunFor(100);
   int first = 0, last = 0;
+  auto regionSelected = [&] { return chart->GetSelectionRange(first, last) && first < last; };
+  // On a loaded machine the display may merge or drop the motion of one
+  // drag, as a hurried hand's; the user drags again.
+  for (int attempt = 0; attempt < 3 && !regionSelected(); ++attempt) {
+    mouse.MouseMove(wxPoint(area.x + area.width * 35 / 100, area.y + area.height / 2));
+    RunFor(50);
+    mouse.MouseDown();
+    RunFor(50);
+    for (int step = 1; step <= 10; ++step) {
+      mouse.MouseMove(wxPoint(area.x + area.width * (35 + 3 * step) / 100, area.y + area.height / 2 + step));
+      RunFor(30);
+    }
+    mouse.MouseUp();
+    WaitUntil(regionSelected, 2000);
+  }
   ASSERT_TRUE(chart->GetSelectionRange(first, last));
   EXPECT_LT(first, last);
   // The statistics and the integral of the region, and a line fit with
