@@ -520,8 +520,10 @@ TEST_F(DocumentFrameTest, StartAndStopFromTheMainWindowRecordRowsIntoTheTable) {
   ASSERT_TRUE(wxtest::WaitFor([&] { return time->GetCount() >= 3; }, 20000));
   Menu(ID_ACQ_STOP);
   ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+  // The run state follows with the stop's notice on this thread's queue,
+  // later on a loaded machine.
+  EXPECT_TRUE(wxtest::WaitFor([&] { return MenuEnabled(ID_ACQ_START); }, 20000));
   wxtest::RunLoop(400);
-  EXPECT_TRUE(MenuEnabled(ID_ACQ_START));
   const TShown shown = Shown();
   EXPECT_GE(time->GetCount(), 3);
   ASSERT_FALSE(shown.cells.empty());
