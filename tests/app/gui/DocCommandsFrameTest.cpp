@@ -26,6 +26,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/TempDir.h"
 #include "acquisition/AcquisitionApp.h"
 #include "acquisition/Calibration.h"
 #include "acquisition/CollectManager.h"
@@ -152,9 +153,7 @@ class DocCommandsFrameTest : public testing::Test {
     RegisterSerialClasses();
     RegisterWindowClasses();
     CommandsSensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
-    std::string pattern = (fs::temp_directory_path() / "vantrel-doc-commands-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
+    ASSERT_FALSE(m_tmp.path().empty());
     SetProfilePath((m_dir / "vantrel.ini").string());
     SetMessageService(&m_messages);
     SetAcquisitionApp(&theApp);
@@ -194,7 +193,6 @@ class DocCommandsFrameTest : public testing::Test {
     SetMessageService(nullptr);
     SetProfilePath("");
     theSensorInfoTable.RemoveAll();
-    if (!m_dir.empty()) fs::remove_all(m_dir);
   }
 
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
@@ -249,7 +247,9 @@ class DocCommandsFrameTest : public testing::Test {
       if (type != 0) ASSERT_GE(theCollectManager.AddSensor(type), 0) << type;
   }
 
-  fs::path m_dir;
+  // A folder of this run's own: runs side by side must not share one.
+  TempDir m_tmp;
+  fs::path m_dir{m_tmp.path()};
   CMainFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   // Made once the toolkit runs (a timer needs it).

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TempDir.h"
 #include "acquisition/AcquisitionApp.h"
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
@@ -72,11 +73,7 @@ class DocumentFrameTest : public testing::Test {
     RegisterSerialClasses();
     RegisterWindowClasses();
     SensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
-    // A folder of this run's own: runs of the suite side by side (two
-    // builds, two clones) must not share one.
-    std::string pattern = (fs::temp_directory_path() / "vantrel-document-frame-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
+    ASSERT_FALSE(m_tmp.path().empty());
     SetProfilePath((m_dir / "vantrel.ini").string());
     SetMessageService(&m_messages);
     SetAcquisitionApp(&theApp);
@@ -108,7 +105,6 @@ class DocumentFrameTest : public testing::Test {
     SetMessageService(nullptr);
     SetProfilePath("");
     theSensorInfoTable.RemoveAll();
-    if (!m_dir.empty()) fs::remove_all(m_dir);
   }
 
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
@@ -176,7 +172,9 @@ class DocumentFrameTest : public testing::Test {
     return shown;
   }
 
-  fs::path m_dir;
+  // A folder of this run's own: runs side by side must not share one.
+  TempDir m_tmp;
+  fs::path m_dir{m_tmp.path()};
   CMainFrame* m_frame = nullptr;
   CScriptedMessages m_messages;
   CDispatchToGui m_dispatch;

@@ -155,6 +155,12 @@ class MainWindowTest : public testing::Test {
 
   // The simulated collector with a voltage sensor on CH1 and a
   // temperature sensor on CH2, plugged while the frame listens.
+  // The stop command ends a recording, not its span.
+  static void SpanLongerThanTheTest() {
+    TCollectParam param = theCollectManager.GetCollectParam();
+    param.dTimeSpan = 600.0;
+    theCollectManager.SetCollectParam(&param);
+  }
   void Plug() {
     m_rig = CSimCollectorRig::Plug();
     m_rig.collector->PlugSensor(0, 1);
@@ -234,9 +240,7 @@ TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable)
   Plug();
   ASSERT_TRUE(CollectorReady()) << theCollectManager.GetSensorCount();
   EXPECT_GE(m_frame->GetShell().GetNotices().GetRescanCount(), 1);
-  TCollectParam param = theCollectManager.GetCollectParam();
-  param.dTimeSpan = 600.0;  // the stop ends it, not the span
-  theCollectManager.SetCollectParam(&param);
+  SpanLongerThanTheTest();
 
   // Start and stop from the menu.
   ASSERT_TRUE(Menu(ID_ACQ_START));
@@ -292,9 +296,7 @@ TEST_F(MainWindowTest, PulledOutWhileRecordingTellsTheLostConnectionAndKeepsEver
   ASSERT_TRUE(Menu(ID_NEW_EMPTY));
   Plug();
   ASSERT_TRUE(CollectorReady());
-  TCollectParam param = theCollectManager.GetCollectParam();
-  param.dTimeSpan = 600.0;
-  theCollectManager.SetCollectParam(&param);
+  SpanLongerThanTheTest();
   ASSERT_TRUE(Menu(ID_ACQ_START));
   ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 20; }, 20000));
   m_messages.Clear();
@@ -391,9 +393,7 @@ TEST_F(MainWindowTest, PageAndCollectedDataCommandsFromTheMenu) {
   ASSERT_TRUE(Menu(ID_NEW_EMPTY));
   Plug();
   ASSERT_TRUE(CollectorReady());
-  TCollectParam param = theCollectManager.GetCollectParam();
-  param.dTimeSpan = 600.0;
-  theCollectManager.SetCollectParam(&param);
+  SpanLongerThanTheTest();
   ASSERT_TRUE(Menu(ID_ACQ_START));
   ASSERT_TRUE(wxtest::WaitFor([&] { return LiveRows() >= 3; }, 20000));
   EXPECT_FALSE(Menu(ID_ADD_PAGE));  // not while recording
