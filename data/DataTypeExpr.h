@@ -14,6 +14,7 @@
 
 #include "data/DataType.h"
 
+class CDataGroup;
 class CDataItem;
 
 // Expression kinds of a formula column.
