@@ -17,6 +17,11 @@ namespace {
 // number. A transform that overflows to minus infinity is not one either.
 bool IsPresent(double v) { return v < MISSING_VALUE && std::isfinite(v); }
 
+// 1 when both values of a point are present, else 0: added to a count
+// without a branch (the point is written either way and kept by the count),
+// since whether a row is missing is a coin toss to the branch predictor.
+int BothPresent(double x, double y) { return static_cast<int>(IsPresent(x)) & static_cast<int>(IsPresent(y)); }
+
 BOOL AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return FALSE;
@@ -205,7 +210,7 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
     for (long long r = begin; r < end; ++r) {
       X[n] = xs[r];
       Y[n] = ys[r];
-      n += IsPresent(xs[r]) & IsPresent(ys[r]);
+      n += BothPresent(xs[r], ys[r]);
     }
   } else {
     for (long long r = begin; r < end; ++r) {
@@ -213,7 +218,7 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
       const double vy = y->GetValue(static_cast<int>(r));
       X[n] = vx;
       Y[n] = vy;
-      n += IsPresent(vx) & IsPresent(vy);
+      n += BothPresent(vx, vy);
     }
   }
   if (row.x != nullptr || row.y != nullptr) {
@@ -224,7 +229,7 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
       const double vx = X[i], vy = Y[i];
       X[kept] = vx;
       Y[kept] = vy;
-      kept += IsPresent(vx) & IsPresent(vy);
+      kept += BothPresent(vx, vy);
     }
     n = kept;
   }

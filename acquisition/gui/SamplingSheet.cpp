@@ -115,34 +115,34 @@ CDlgTimerPage::CDlgTimerPage(wxWindow* parent, const TTimerModeSetting& setting)
   BindBar(m_timeBar, [this](wxScrollEvent& e) { OnTimeScroll(e); });
   m_timeLimited->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     m_model.SetTimeLimited(m_timeLimited->GetValue());
-    Refresh();
+    ShowModel();
   });
   m_atZero->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     m_model.SetSampleAtZero(m_atZero->GetValue());
-    Refresh();
+    ShowModel();
   });
   m_average->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     m_model.SetAverage(m_average->GetValue());
-    Refresh();
+    ShowModel();
   });
-  Refresh();
+  ShowModel();
 }
 
 void CDlgTimerPage::OnRateScroll(wxScrollEvent& event) {
   const int row = GetScrollTarget(ScrollCodeOf(event), m_model.GetSetting().nRateRow,
                                   event.GetPosition(), CTimerPageModel::kLastRateRow);
   m_model.MoveRate(row);
-  Refresh();
+  ShowModel();
 }
 
 void CDlgTimerPage::OnTimeScroll(wxScrollEvent& event) {
   const int row = GetScrollTarget(ScrollCodeOf(event), m_model.GetSetting().nTimeRow,
                                   event.GetPosition(), CTimerPageModel::kLastTimeRow);
   m_model.MoveTime(row);
-  Refresh();
+  ShowModel();
 }
 
-void CDlgTimerPage::Refresh() {
+void CDlgTimerPage::ShowModel() {
   const TTimerModeSetting& s = m_model.GetSetting();
   // A refused move puts the bar back.
   m_rateBar->SetThumbPosition(s.nRateRow);
@@ -212,16 +212,16 @@ CDlgTriggerPage::CDlgTriggerPage(wxWindow* parent, const TTriggerModeSetting& se
   BindBar(m_rateBar, [this](wxScrollEvent& e) {
     m_model.MoveRate(GetScrollTarget(ScrollCodeOf(e), m_model.GetSetting().nRateRow, e.GetPosition(),
                                      CTriggerPageModel::kLastRateRow));
-    Refresh();
+    ShowModel();
   });
   BindBar(m_timeBar, [this](wxScrollEvent& e) {
     m_model.MoveTime(GetScrollTarget(ScrollCodeOf(e), m_model.GetSetting().nTimeRow, e.GetPosition(),
                                      CTriggerPageModel::kLastTimeRow));
-    Refresh();
+    ShowModel();
   });
   m_timeLimited->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     m_model.SetTimeLimited(m_timeLimited->GetValue());
-    Refresh();
+    ShowModel();
   });
   m_sensor->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
     m_model.Select(m_sensor->GetSelection());
@@ -266,7 +266,7 @@ void CDlgTriggerPage::SetKind(int kind) {
   m_model.SetKind(kind);
   FillConditions();
   ShowThreshold();
-  Refresh();
+  ShowModel();
 }
 
 void CDlgTriggerPage::OnSensorSelected() {
@@ -275,7 +275,7 @@ void CDlgTriggerPage::OnSensorSelected() {
   m_spin->Enable(selected);
   m_unit->SetLabel(ToWx(m_model.GetUnit()));
   ShowThreshold();
-  Refresh();
+  ShowModel();
 }
 
 void CDlgTriggerPage::ShowThreshold() {
@@ -286,17 +286,17 @@ void CDlgTriggerPage::OnSpin(int direction) {
   OnThresholdTyped();
   m_model.StepThreshold(direction);
   ShowThreshold();
-  Refresh();
+  ShowModel();
 }
 
 void CDlgTriggerPage::OnThresholdTyped() {
   const double value = ParseValue(FromWx(m_threshold->GetValue()));
   if (!IsMissingValue(value)) m_model.SetThreshold(value);
   ShowThreshold();
-  Refresh();
+  ShowModel();
 }
 
-void CDlgTriggerPage::Refresh() {
+void CDlgTriggerPage::ShowModel() {
   const TTriggerModeSetting& s = m_model.GetSetting();
   m_rateBar->SetThumbPosition(s.nRateRow);
   m_timeBar->SetThumbPosition(s.nTimeRow);
@@ -338,7 +338,7 @@ CDlgGDMPage::CDlgGDMPage(wxWindow* parent, const TGDMModeSetting& setting)
     top->Add(m_radios[m], 0, wxLEFT | wxRIGHT | wxTOP, 12);
     m_radios[m]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
       SaveControls();
-      Refresh();
+      ShowModel();
     });
   }
   m_sensor = new wxChoice(this, IDC_SENSOR);
@@ -362,9 +362,9 @@ CDlgGDMPage::CDlgGDMPage(wxWindow* parent, const TGDMModeSetting& setting)
   BindBar(m_rateBar, [this](wxScrollEvent& e) {
     m_model.MoveRate(GetScrollTarget(ScrollCodeOf(e), m_model.GetSetting().nRateRow, e.GetPosition(),
                                      CGDMPageModel::kLastRateRow));
-    Refresh();
+    ShowModel();
   });
-  Refresh();
+  ShowModel();
 }
 
 void CDlgGDMPage::SaveControls() {
@@ -373,7 +373,7 @@ void CDlgGDMPage::SaveControls() {
   m_model.SaveControls();
 }
 
-void CDlgGDMPage::Refresh() {
+void CDlgGDMPage::ShowModel() {
   for (int m = 0; m < CGDMPageModel::kSubModes; ++m) m_radios[m]->Enable(m_model.IsSubModeEnabled(m));
   m_rateBar->Enable(m_model.IsGDMRateBarEnabled());
   m_rateBar->SetThumbPosition(m_model.GetSetting().nRateRow);

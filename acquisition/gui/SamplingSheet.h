@@ -48,7 +48,8 @@ class CDlgTimerPage : public CSamplingPage {
   void OnTimeScroll(wxScrollEvent& event);
 
  private:
-  void Refresh();
+  // Puts the model's setting and texts into the controls.
+  void ShowModel();
   CTimerPageModel m_model;
   wxScrollBar* m_rateBar;
   wxScrollBar* m_timeBar;
@@ -82,7 +83,8 @@ class CDlgTriggerPage : public CSamplingPage {
   void FillConditions();
   void OnSensorSelected();
   void ShowThreshold();
-  void Refresh();
+  // Puts the model's setting and texts into the controls.
+  void ShowModel();
   CTriggerPageModel m_model;
   wxRadioButton* m_kinds[3];
   wxChoice* m_sensor;
@@ -121,7 +123,8 @@ class CDlgGDMPage : public CSamplingPage {
 
  private:
   void SaveControls();
-  void Refresh();
+  // Puts the model's setting and texts into the controls.
+  void ShowModel();
   CGDMPageModel m_model;
   wxRadioButton* m_radios[4];
   wxChoice* m_sensor;

@@ -49,6 +49,7 @@ class CDlgCreateData : public wxDialog {
 
   wxChoice* GetRule() const { return m_rule; }
   CDecimalEdit* GetEdit(int i) const { return m_edits[i]; }
+  using wxDialog::GetLabel;  // the dialog's own title stays reachable
   wxStaticText* GetLabel(int i) const { return m_labels[i]; }
   // The rule switch (also run on every change of the rule).
   void OnRuleChanged();

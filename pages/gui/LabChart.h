@@ -150,6 +150,8 @@ class CLabChart : public CLabWnd {
   int ChooseCurve();
   wxPoint GetNextInfoWindowPos();
   const std::vector<std::unique_ptr<CChartInfoWnd>>& GetInfoWindows() const { return m_infoWnds; }
+  // The window's own sizing (wxWindow::Fit) stays reachable beside the curve fit.
+  using CLabWnd::Fit;
   void Fit(int nModel, double dN);
   void FitCurve() { Fit(-1, 0.0); }
   void FitLine() { Fit(1, 0.0); }

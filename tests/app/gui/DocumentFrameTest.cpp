@@ -121,8 +121,12 @@ class DocumentFrameTest : public testing::Test {
     return m_frame->RouteUpdateCommand(id, &state) && state.bEnabled;
   }
 
-  void StartCollector() {
-    ClockUseStepped(1'000'000);
+  // Stepped time with auto-advance passes a recording's whole span inside
+  // any event-loop wait, however long the span: a test that must find the
+  // recording still running after one takes the wall clock.
+  enum class TClock { Stepped, Wall };
+  void StartCollector(TClock clock = TClock::Stepped) {
+    if (clock == TClock::Stepped) ClockUseStepped(1'000'000);
     RegisterCollectorDrivers();
     GetCollectNotifyBridge().Connect(&m_dispatch, [] {
       if (wxTheApp != nullptr) wxTheApp->CallAfter([] { GetCollectNotifyBridge().DispatchPending(); });
@@ -496,7 +500,7 @@ TEST_F(DocumentFrameTest, TheMainWindowHasTheShellsBarsAndOneRoute) {
 TEST_F(DocumentFrameTest, StartAndStopFromTheMainWindowRecordRowsIntoTheTable) {
   Menu(ID_NEW_EMPTY);
   EXPECT_FALSE(MenuEnabled(ID_ACQ_START));  // no collector open
-  StartCollector();
+  StartCollector(TClock::Wall);
   CCollectKavo& k = theCollectManager.GetCollector();
   ASSERT_TRUE(k.FindAndOpen());
   ASSERT_TRUE(wxtest::WaitFor([&] {
