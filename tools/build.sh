@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Set-up and build for a fresh Debian 12 machine, as root or with sudo.
 #   tools/build.sh run    install what the program needs, build it, start it
-#   tools/build.sh test   install; in one clang build under AddressSanitizer
-#                         and UndefinedBehaviorSanitizer build the program,
-#                         the benchmarks, every test and the fuzz programs,
-#                         run every test and fuzz each file reader for a
-#                         fixed number of runs; then the threaded tests under
+#   tools/build.sh test   install; run the run command as a user types it
+#                         (gcc, one source a unit) to the program's first
+#                         paint, compile every header on its own and run the
+#                         window and scenario tests in that build; in one
+#                         clang build under AddressSanitizer and
+#                         UndefinedBehaviorSanitizer build the program, the
+#                         benchmarks, every test and the fuzz programs, run
+#                         every test and fuzz each file reader for a fixed
+#                         number of runs; then the threaded tests under
 #                         ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +70,30 @@ phase_done() {
   rm -f "$cpu"
 }
 
+# The run command exactly as a user types it, on this clone, in a virtual
+# display and with the folders of a user who never ran the program: it must
+# build (gcc, one source a unit: the unity build of the checked
+# configurations hides a header that compiles only after another) and paint
+# its main window, then end through its normal shut-down with exit code 0.
+check_run_command() {
+  local tmp rc
+  tmp=$(mktemp -d)
+  mkdir -m 700 "$tmp/run"
+  set +e
+  XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/run" \
+    VANTREL_FIRST_PAINT=1 timeout 3600 bash tools/with-display.sh bash tools/build.sh run >"$tmp/out" 2>&1
+  rc=$?
+  set -e
+  if [ "$rc" != 0 ] || ! grep -Eq '^first paint [0-9]+$' "$tmp/out"; then
+    tail -n 80 "$tmp/out" >&2
+    echo "the run command (bash tools/build.sh run) ended with $rc without painting its main window" >&2
+    rm -rf "$tmp"
+    exit 1
+  fi
+  echo "the run command built the program and painted its main window: $(grep -E '^first paint' "$tmp/out") ms"
+  rm -rf "$tmp"
+}
+
 case "${1:-}" in
   run)
     install_pkgs "${run_pkgs[@]}"
@@ -76,6 +104,14 @@ case "${1:-}" in
   test)
     install_pkgs "${run_pkgs[@]}" "${test_pkgs[@]}"
     start=$SECONDS
+    echo "== the run command as a user types it: gcc, one source a unit, started to its first paint"
+    check_run_command
+    phase_done "run command"
+    echo "== in the run command's build: every header on its own, the window and scenario tests"
+    cmake --build build -j "$jobs" --target vantrel_header_check test_gui test_scenario
+    phase_done "header check and the plain build's window tests, built"
+    (cd build && ctest --output-on-failure -j "$jobs" --timeout 300 -R '^test_(gui|scenario)\.')
+    phase_done "the plain build's window tests"
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the program, the benchmarks, every test, the fuzz programs"
     CC=clang-14 CXX=clang++-14 configure build-ci -DVANTREL_SANITIZE=ON -DVANTREL_FUZZ=ON -DVANTREL_BENCH=ON "${checked_flags[@]}"
     cmake --build build-ci -j "$jobs"
