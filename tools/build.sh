@@ -97,9 +97,13 @@ check_run_command() {
 case "${1:-}" in
   run)
     install_pkgs "${run_pkgs[@]}"
-    configure build -DVANTREL_BENCH=OFF
+    # Optimised, without debug information: a quarter less compile time,
+    # and a teacher has no use for a debugger.
+    configure build -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=OFF
     cmake --build build -j "$jobs" --target Vantrel
-    exec build/Vantrel "${@:2}"
+    # A child, not exec: the program counts its start-up time (first paint)
+    # from its process's start, which exec would put before the build.
+    build/Vantrel "${@:2}"
     ;;
   test)
     install_pkgs "${run_pkgs[@]}" "${test_pkgs[@]}"
