@@ -25,5 +25,10 @@ add_library(vantrel_header_check OBJECT EXCLUDE_FROM_ALL ${header_check_sources}
 # One header a unit, none precompiled: the point is what each header brings.
 set_target_properties(vantrel_header_check PROPERTIES UNITY_BUILD OFF DISABLE_PRECOMPILE_HEADERS ON)
 target_compile_options(vantrel_header_check PRIVATE -O0 -g0)
-target_link_libraries(vantrel_header_check PRIVATE vantrel_gui vantrel_chart vantrel_sheet vantrel_core
-                      vantrel_sim vantrel_templates PkgConfig::GTK3)
+# The program's include paths and the libraries' headers, but none of its
+# own libraries: those would have to build first, and a broken header stops
+# their build before this check could name it. (wxWidgets' paths and
+# definitions are set for the whole tree.)
+target_include_directories(vantrel_header_check PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(vantrel_header_check PRIVATE PkgConfig::MUPARSER PkgConfig::UUID PkgConfig::GTK3
+                      PkgConfig::LIBZIP PkgConfig::GIO PkgConfig::LIBUSB OpenSSL::Crypto Threads::Threads)
