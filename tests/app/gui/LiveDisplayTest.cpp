@@ -2,7 +2,8 @@
 // (a voltage sensor on CH1, a current sensor on CH2), as a teacher meets
 // it: the charts of the "EMF and internal resistance of a cell" template
 // through starts, stops and restarts on the wall clock and in stepped time,
-// with the collector's worker starting the handler at once or late.
+// with the collector's worker starting the handler at once or late; a
+// sensor identified while a page is out of view.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
@@ -29,9 +30,12 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "pages/gui/Chart2D.h"
 #include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabMeter.h"
 #include "pages/gui/WindowClasses.h"
 #include "platform/afx/Clock.h"
 #include "platform/win/Profile.h"
@@ -268,5 +272,58 @@ INSTANTIATE_TEST_SUITE_P(
         TSequence{"RunsToTheSpanAndLateRestarts", TClock::Stepped,
                   {TStep::Start, TStep::Span, TStep::StartLate, TStep::Span, TStep::StartLate, TStep::Stop}}),
     [](const testing::TestParamInfo<TSequence>& info) { return std::string(info.param.name); });
+
+// ---- pages out of view
+
+class PagesTest : public LiveWindowTest {};
+
+// A sensor identified while the second page is current: the first page,
+// out of view, shows its column and its formula column (the absorbance of
+// a transmittance sensor) in its table and its empty meter but gets no new
+// meter and no chart; the current page gets both.
+TEST_F(PagesTest, APageOutOfViewGetsNoNewMeterOrChartFromANewSensor) {
+  StartProgram(TClock::Wall);
+  ASSERT_EQ(Doc().GetViewCount(), 1);
+  CLabPage& hidden = Page(0);
+  CLabGrid* grid = hidden.AddGrid(0);
+  ASSERT_NE(grid, nullptr);
+  CLabMeter* empty = hidden.AddMeter(1);
+  ASSERT_NE(empty, nullptr);
+  empty->SetDataItem(nullptr);
+  const int meters = hidden.GetCount(PAGE_KIND_METER), charts = hidden.GetCount(PAGE_KIND_CHART);
+  CZubView* second = Doc().CreatePageView();
+  ASSERT_NE(second, nullptr);
+  Doc().ActivatePage(second);
+  wxtest::RunLoop(30);
+  ASSERT_FALSE(Doc().GetView(0)->IsShown());
+  ASSERT_EQ(second->GetPage().GetCount(PAGE_KIND_METER), 0);
+
+  m_rig.collector->PlugSensor(2, SENSOR_TRANSMITTANCE);
+  ASSERT_TRUE(CollectorReady(3));
+  wxtest::RunLoop(100);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* sensor = nullptr;
+  CDataItem* absorbance = nullptr;
+  for (CDataItem* item : live->GetItems()) {
+    if (item->GetType() == DT_SENSOR && item->GetSensorType() == SENSOR_TRANSMITTANCE) sensor = item;
+    if (item->GetType() == DT_EXPR && item->GetOrigin() == 3) absorbance = item;
+  }
+  ASSERT_NE(sensor, nullptr);
+  ASSERT_NE(absorbance, nullptr);
+
+  const std::vector<CDataItem*>& shown = grid->GetItems();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), sensor), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), absorbance), shown.end());
+  EXPECT_EQ(empty->GetDataItem(), sensor);
+  EXPECT_EQ(hidden.GetCount(PAGE_KIND_METER), meters);
+  EXPECT_EQ(hidden.GetCount(PAGE_KIND_CHART), charts);
+
+  CLabPage& current = second->GetPage();
+  ASSERT_EQ(current.GetCount(PAGE_KIND_METER), 2);
+  EXPECT_EQ(static_cast<CLabMeter*>(current.GetWindows(PAGE_KIND_METER)[0])->GetDataItem(), sensor);
+  EXPECT_EQ(static_cast<CLabMeter*>(current.GetWindows(PAGE_KIND_METER)[1])->GetDataItem(), absorbance);
+  ASSERT_EQ(current.GetCount(PAGE_KIND_CHART), 1);
+  EXPECT_TRUE(static_cast<CLabChart*>(current.GetWindows(PAGE_KIND_CHART)[0])->HasYItem(sensor));
+}
 
 }  // namespace
