@@ -3,8 +3,11 @@
 // it: the charts of the "EMF and internal resistance of a cell" template
 // through starts, stops and restarts on the wall clock and in stepped time,
 // with the collector's worker starting the handler at once or late; a
-// sensor identified while a page is out of view.
+// sensor identified while a page is out of view; the keyboard focus after
+// moving between pages.
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -324,6 +327,51 @@ TEST_F(PagesTest, APageOutOfViewGetsNoNewMeterOrChartFromANewSensor) {
   EXPECT_EQ(static_cast<CLabMeter*>(current.GetWindows(PAGE_KIND_METER)[1])->GetDataItem(), absorbance);
   ASSERT_EQ(current.GetCount(PAGE_KIND_CHART), 1);
   EXPECT_TRUE(static_cast<CLabChart*>(current.GetWindows(PAGE_KIND_CHART)[0])->HasYItem(sensor));
+}
+
+// The page made current takes the keyboard focus from the page that goes
+// out of view, by the next and previous page commands and the page list.
+TEST_F(PagesTest, APageMadeCurrentTakesTheKeyboardFocus) {
+  StartProgram(TClock::Wall);
+  OpenTemplate("测电源的电动势和内阻");
+  ASSERT_EQ(Doc().GetViewCount(), 2);
+  CLabGrid* table = static_cast<CLabGrid*>(Page(0).GetWindows(PAGE_KIND_GRID).at(0));
+  m_frame->Raise();
+  table->SetFocus();
+  wxtest::RunLoop(50);
+  auto focusIn = [](CZubView* view) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == view || view->IsDescendant(focus));
+  };
+  ASSERT_TRUE(focusIn(Doc().GetView(0)));
+  const struct {
+    UINT command;
+    int page;
+  } moves[] = {{ID_NEXT_PAGE, 1}, {ID_PREV_PAGE, 0}, {ID_GOTO_PAGE_FIRST + 1, 1}, {ID_GOTO_PAGE_FIRST, 0}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.command);
+    ASSERT_TRUE(Menu(move.command));
+    ASSERT_EQ(Doc().GetCurPageIndex(), move.page);
+    EXPECT_TRUE(focusIn(Doc().GetView(move.page)));
+    // Back into the page, as a click into its window does.
+    if (move.page == 0) table->SetFocus();
+    wxtest::RunLoop(30);
+  }
+
+  // A dialog over the main window keeps the keyboard when a page is made
+  // current behind it.
+  wxDialog* over = new wxDialog(m_frame, wxID_ANY, "over");
+  wxButton* button = new wxButton(over, wxID_OK, "OK");
+  over->Show();
+  button->SetFocus();
+  wxtest::RunLoop(50);
+  ASSERT_EQ(wxWindow::FindFocus(), button);
+  Doc().ActivatePage(1);
+  wxtest::RunLoop(30);
+  EXPECT_EQ(Doc().GetCurPageIndex(), 1);
+  EXPECT_EQ(wxWindow::FindFocus(), button);
+  over->Destroy();
+  wxtest::RunLoop(30);
 }
 
 }  // namespace
