@@ -167,6 +167,10 @@ BOOL CCollectManager::StartCollect() {
   m_param.pLiveTimeItem = live != nullptr ? live->GetTimeItem() : nullptr;
   app.OnCollectStarted();
   m_bCollecting = TRUE;
+  // The refresh ticks read the row count before the worker has started
+  // the handler: until then the count is the new recording's, 0.
+  m_bStartPending = true;
+  m_nRetiredRows = 0;
   // A new serial per recording: a done notice of an earlier one is stale.
   m_nRecordSerial = (m_nRecordSerial + 1) & 0xFFFF;
   TStartContext context = MakeStartContext();
@@ -176,13 +180,15 @@ BOOL CCollectManager::StartCollect() {
   CHandler* handler = m_pHandler;
   TCollectParam* shared = &m_param;
   const TCollectParam settings = m_param;
-  m_collector.GetHandOver().Apply([handler, shared, settings, context] {
+  std::atomic<bool>* pending = &m_bStartPending;
+  m_collector.GetHandOver().Apply([handler, shared, settings, context, pending] {
     if (handler != nullptr) {
       handler->UseParam(shared, settings);
       handler->SetStartContext(context);
       handler->Start();
     }
     shared->bRunning = 1;
+    *pending = false;
   });
   return TRUE;
 }
@@ -767,6 +773,7 @@ int CCollectManager::GetHandlerKind() const {
 }
 
 int CCollectManager::GetRowCount() const {
+  if (m_bStartPending) return 0;
   return m_pHandler != nullptr ? m_pHandler->GetRowCount() : m_nRetiredRows;
 }
 

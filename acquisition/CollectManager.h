@@ -204,7 +204,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // GUI thread: the rows of the current or last recording, as its handler
   // counts them; once that handler has gone (the collector closed right
   // after the stop), the count it had, so the windows' last refresh after
-  // the stop still shows every row. 0 after a reset.
+  // the stop still shows every row. 0 after a reset, and from a start on
+  // until the worker has started the handler.
   int GetRowCount() const;
 
   CCollectKavo& GetCollector() { return m_collector; }
@@ -248,6 +249,10 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // automatic setup, which would replace the settings being read.
   BOOL m_bReading = FALSE;
   BOOL m_bCollecting = FALSE;
+  // From a start until the worker has run the handler's start: the handler
+  // still counts the last recording's rows, which the live group no longer
+  // holds (the start cleared them).
+  std::atomic<bool> m_bStartPending{false};
   int m_nRecordSerial = 0;
   struct TRetiredColumn {
     CDataItem* pColumn;

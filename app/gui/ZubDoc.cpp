@@ -330,6 +330,7 @@ void CZubDoc::ActivatePage(CZubView* view) {
   if (old != nullptr) old->Hide();
   view->Show();
   view->Refresh();
+  view->OnActivateView(TRUE);
   m_pCurView = view;
   UpdateFrameTitle();
 }

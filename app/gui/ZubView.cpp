@@ -88,6 +88,15 @@ void CZubView::OnUpdate(INT_PTR hint) {
   Refresh();
 }
 
+void CZubView::OnActivateView(BOOL bActivate) {
+  if (!bActivate || GetHandle() == nullptr) return;
+  // The keyboard is taken within the main window only: a dialog over it,
+  // or the guide beside it, keeps it.
+  wxWindow* focus = wxWindow::FindFocus();
+  if (focus != nullptr && wxGetTopLevelParent(focus) != wxGetTopLevelParent(this)) return;
+  SetFocus();
+}
+
 void CZubView::SetSpecialMode(int nOldMode, int nNewMode) {
   if (nNewMode == 4) {
     if (HasPageWindow()) m_page.Hide();

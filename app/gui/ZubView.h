@@ -46,6 +46,10 @@ class CZubView : public wxWindow, public CObject, public ILabPageHost, public IP
   // Hint 1124 (the document is emptied): the page's windows and splitters
   // and the special page's dialog go.
   void OnUpdate(INT_PTR hint);
+  // Made the current page (bActivate TRUE): the view takes the keyboard
+  // focus, which passes on to its page, unless another top-level window
+  // holds it.
+  void OnActivateView(BOOL bActivate);
   // Entering mode 4 hides the page and shows the special page for the
   // first listed sensor; leaving it shows the page again and deletes the
   // special page. The page is told in every case.

@@ -35,6 +35,16 @@ CLabChart* AsChart(CLabWnd* w) { return static_cast<CLabChart*>(w); }
 CLabGrid* AsGrid(CLabWnd* w) { return static_cast<CLabGrid*>(w); }
 CLabMeter* AsMeter(CLabWnd* w) { return static_cast<CLabMeter*>(w); }
 
+// The window and every parent below its top-level window shown: the
+// document hides the view of a page that is not current, not the page in
+// it. The top-level window is left out: the current page is the current
+// one whether or not the main window is on the screen yet.
+bool IsShownInTopLevel(const wxWindow* w) {
+  for (; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
+    if (!w->IsShown()) return false;
+  return true;
+}
+
 }  // namespace
 
 VANTREL_IMPLEMENT_SERIAL(CLabPage, CPage, 1)
@@ -240,7 +250,7 @@ void CLabPage::OnNewDataItem(CDataItem* item, INT_PTR) {
       AsMeter(w)->SetDataItem(item);
       taken = true;
     }
-  const bool visible = GetHandle() != nullptr && IsShown();
+  const bool visible = GetHandle() != nullptr && IsShownInTopLevel(this);
   const bool sensor = item->GetType() == DT_SENSOR;
   if (!taken && visible && (sensor || (item->GetType() == DT_EXPR && item->GetOrigin() == 3))) {
     if (CLabMeter* meter = AddMeter(1)) meter->SetDataItem(item);

@@ -17,20 +17,23 @@ void CChartAxis::RangeChanged() {
   m_owner->AxesChanged(*this);
 }
 
+// An axis without width maps every value to its one edge and has no ticks:
+// such a range is refused like a value that is not finite, and the axis
+// keeps the one it has.
 void CChartAxis::SetMin(double value) {
-  if (!std::isfinite(value) || value == m_min) return;
+  if (!std::isfinite(value) || value == m_min || value == m_max) return;
   m_min = value;
   RangeChanged();
 }
 
 void CChartAxis::SetMax(double value) {
-  if (!std::isfinite(value) || value == m_max) return;
+  if (!std::isfinite(value) || value == m_max || value == m_min) return;
   m_max = value;
   RangeChanged();
 }
 
 void CChartAxis::SetRange(double min, double max) {
-  if (!std::isfinite(min) || !std::isfinite(max) || (min == m_min && max == m_max)) return;
+  if (!std::isfinite(min) || !std::isfinite(max) || min == max || (min == m_min && max == m_max)) return;
   m_min = min;
   m_max = max;
   RangeChanged();

@@ -43,7 +43,8 @@ class CChartAxis {
   const std::string& GetName() const { return m_name; }
   double GetMin() const { return m_min; }  // get 5, value get 0
   double GetMax() const { return m_max; }  // get 6, value get 0
-  // Put 1 of the value objects. Values that are not finite are refused.
+  // Put 1 of the value objects. Values that are not finite are refused,
+  // and so is a range without width (minimum equal to maximum).
   void SetMin(double value);
   void SetMax(double value);
   void SetRange(double min, double max);  // both, one change report

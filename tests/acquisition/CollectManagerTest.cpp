@@ -500,6 +500,45 @@ TEST_F(ControllerTest, AStaleCollectDoneLeavesTheNewRecordingRunning) {
   EXPECT_EQ(m_app.Take(), (Calls{"stopped 1"}));
 }
 
+// The start hands the handler's start to the worker, which runs it at its
+// next frame; the windows' refresh ticks read the row count meanwhile. It
+// is the new recording's from the start on (0: the start cleared the live
+// group), never the last recording's, whose rows are gone.
+TEST_F(ControllerTest, TheRowCountIsTheNewRecordingsFromItsStartOn) {
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
+  SetDetected({1, 0, 0, 0});
+  ASSERT_GE(Add(1), 0);
+  M().GetCollector().GetState().bOverflow = 0;
+  CWorkerHandOver& worker = M().GetCollector().GetHandOver();
+  worker.Attach();
+  struct Detach {
+    CWorkerHandOver& worker;
+    ~Detach() { worker.Detach(); }
+  } detach{worker};
+  std::int64_t now = 0;
+  auto record = [&](double seconds) {
+    for (const std::int64_t end = now + static_cast<std::int64_t>(seconds * 1e6); now < end; now += 10'000)
+      M().GetHandler()->OnAnalog(0, now, 2048, TRUE);
+  };
+  ASSERT_TRUE(M().StartCollect());
+  worker.RunPending();
+  record(1.0);
+  const int rows = M().GetRowCount();
+  ASSERT_GT(rows, 1);
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+  EXPECT_EQ(M().GetRowCount(), rows);  // the last refresh after the stop shows them all
+
+  ASSERT_TRUE(M().StartCollect());
+  EXPECT_EQ(M().GetRowCount(), 0);  // the worker has not started the handler yet
+  worker.RunPending();
+  EXPECT_EQ(M().GetRowCount(), 0);
+  record(0.5);
+  EXPECT_GT(M().GetRowCount(), 0);
+  EXPECT_LT(M().GetRowCount(), rows);
+  ASSERT_TRUE(M().StopCollect(0));
+}
+
 // The notice decoder: codes 9 to 20 do nothing (8, the set-up change, is the
 // control); a special experiment's bytes reach the special page when there
 // is one, and nothing happens without.

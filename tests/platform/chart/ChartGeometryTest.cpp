@@ -100,14 +100,20 @@ TEST(ChartGeometry, OutsideThePlotAndMissingValues) {
   EXPECT_GT(py, 1000000);
 }
 
-TEST(ChartGeometry, AxisWithoutSpanMapsToItsEdge) {
+// An X range without span would map every point to the plot's left edge
+// and give no ticks: the axis refuses it and is drawn over the range it
+// kept (0..10), ticks and all.
+TEST(ChartGeometry, AnAxisWithoutSpanIsNeverDrawn) {
   Chart c(5, 5, 0, 10);
   double x = 0, y = 0;
-  c.Group().PixelToData(300, 100, x, y);
+  c.Group().PixelToData(270, 100, x, y);
   EXPECT_EQ(x, 5);
   LONG px = 0, py = 0;
-  ASSERT_TRUE(c.Group().DataToPixel(123, 5, px, py));
-  EXPECT_EQ(px, 68);
+  ASSERT_TRUE(c.Group().DataToPixel(10, 5, px, py));
+  EXPECT_EQ(px, 472);
+  double step = 0;
+  const CChartGeometry g = CChartGeometry::ForControl(c.model);
+  EXPECT_GE(ChartAxisTicks(c.model, g, c.model.Plot().AxisX(), &step).size(), 2u);
 }
 
 TEST(ChartGeometry, AxisLinesLieOnTheZeroLines) {

@@ -2,6 +2,7 @@
 // point-count rules, redraw requests and their suspension, axis events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/chart/ChartGeometry.h"
@@ -454,6 +455,31 @@ TEST(ChartAxis, RangeChangesAreReported) {
   EXPECT_EQ(plot.Cursor("x")->GetName(), "x");
   EXPECT_EQ(plot.Cursor("q"), nullptr);
   EXPECT_EQ(model.SeriesGroup(3), nullptr);
+}
+
+// A range without width would put every point on the axis's one edge with
+// no ticks: refused, the axis keeps its range of 0..10 and reports nothing.
+TEST(ChartAxis, ARangeWithoutWidthIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(CChartAxis&)> set;
+  };
+  const Case cases[] = {
+      {"both the same", [](CChartAxis& a) { a.SetRange(4, 4); }},
+      {"both at a far value", [](CChartAxis& a) { a.SetRange(1e308 - 5, 1e308 + 5); }},
+      {"minimum onto the maximum", [](CChartAxis& a) { a.SetMin(10); }},
+      {"maximum onto the minimum", [](CChartAxis& a) { a.SetMax(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CChartModel model;
+    Recorder rec;
+    model.SetListener(&rec);
+    c.set(model.Plot().AxisX());
+    EXPECT_EQ(model.Plot().AxisX().GetMin(), 0);
+    EXPECT_EQ(model.Plot().AxisX().GetMax(), 10);
+    EXPECT_TRUE(rec.axes.empty());
+  }
 }
 
 TEST(ChartModel, LayoutAndSettings) {
