@@ -1,11 +1,14 @@
-// The five hostile but well-formed inputs of the file readers, each built
-// here: a data part of 1000 text columns with one cell at row 40000; data
-// parts of 1000, 2000 and 5000 formula columns; a history copy of 2000
+// The hostile but well-formed inputs of the file readers, each built here:
+// a data part of 1000 text columns with one cell at row 40000; data parts
+// of 1000, 2000 and 5000 formula columns, and of chains of 2000, 4000 and
+// 8000 formula columns (each reading the one before it, or the one after
+// it: the growth shows in the three sizes); a history copy of 2000
 // number columns named col, col_1, ...; a sensor-type line whose range
 // texts name each other 350 times; and a text of tag characters written in
 // the code page. Each benchmark prints its time and "peak_MB", the most
 // C++ heap it held beyond what it started with, from the counting
-// allocator below. Goal: each under 1 s and 64 MB.
+// allocator below. Goal: each under 1 s and 64 MB (a formula column holds
+// its own parser: the 8000-column chain takes about 75 MB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -156,6 +159,46 @@ std::vector<BYTE> FormulaBody(int formulas) {
   return bytes;
 }
 
+// Formula columns in a chain over one number column: each names the one
+// before it ("F1" is "A"+1, "F2" is "F1"+1, ...), or, `backward`, the one
+// after it (the last one names "A"), so that loading compiles each column
+// before the one it reads.
+std::string Symbol(int index) {
+  std::string symbol = "F";
+  symbol += std::to_string(index);
+  return symbol;
+}
+
+std::vector<BYTE> ChainBody(int formulas, bool backward) {
+  SetUpApp();
+  FreshLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  auto a = std::make_unique<CDataItem>(live, DT_NUMBER);
+  a->SetSymbol("A", FALSE);
+  for (int row = 0; row < 10; ++row) a->SetValue(row, row);
+  live->AddItem(std::move(a));
+  std::vector<CDataItem*> chain;
+  for (int i = 1; i <= formulas; ++i) {
+    auto owned = std::make_unique<CDataItem>(live, DT_EXPR);
+    owned->SetSymbol(Symbol(i), FALSE);
+    chain.push_back(owned.get());
+    live->AddItem(std::move(owned));
+  }
+  for (int k = 0; k < formulas; ++k) {
+    const int i = backward ? formulas - k : k + 1;
+    const int source = backward ? i + 1 : i - 1;
+    std::string text = "\"";
+    text += source == 0 || source > formulas ? std::string("A") : Symbol(source);
+    text += "\"+1";
+    std::string error;
+    CDataItem* item = chain[static_cast<std::size_t>(i - 1)];
+    if (!item->GetDataType()->SetExpression(item, text, &error)) std::abort();
+  }
+  std::vector<BYTE> bytes = StoreData();
+  theDataManager.RemoveAll();
+  return bytes;
+}
+
 // Loads `body` once an iteration, the loaded data emptied again outside the
 // measurement; reports the peak heap of the loads.
 void MeasureLoads(benchmark::State& state, const std::vector<BYTE>& body) {
@@ -183,6 +226,12 @@ void BM_LoadFormulaColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFormulaColumns)->Arg(1000)->Arg(2000)->Arg(5000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadChainedFormulaColumns(benchmark::State& state) {
+  MeasureLoads(state, ChainBody(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(BM_LoadChainedFormulaColumns)->ArgNames({"columns", "backward"})
+    ->ArgsProduct({{2000, 4000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HistoryCopy(benchmark::State& state) {
   SetUpApp();

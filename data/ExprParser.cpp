@@ -12,6 +12,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
+#include "data/ColumnIndex.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -419,13 +420,18 @@ long long CExprParser::GetItemVarDefineCount() { return g_nItemVarsDefined; }
 
 BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except) {
   ClearItemVars();
+  // While a document's formulas compile, the data manager's index finds the
+  // names; otherwise the groups are walked.
+  const CColumnIndex* index = theDataManager.GetColumnIndex();
   const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
   // The lengths of the full names, needed only for a stretch that is no
   // name up to its next quote.
   std::vector<bool> lengths;
   auto nameLengths = [&]() -> const std::vector<bool>& {
+    if (index != nullptr) return index->GetNameLengths();
     for (const CDataGroup* group : groups) {
       const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
+      CountColumnVisits(group->GetItemCount());
       for (int i = 0; i < group->GetItemCount(); ++i) {
         const std::size_t length = prefix + group->GetItem(i)->GetSymbol().size();
         if (lengths.size() <= length) lengths.resize(length + 1);
@@ -437,6 +443,7 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
   // The column with that full name (the first in group order), except the
   // given one.
   auto find = [&](std::string_view name) -> CDataItem* {
+    if (index != nullptr) return index->Find(name, except);
     for (CDataGroup* group : groups) {
       std::string_view symbol = name;
       if (!group->IsLiveGroup()) {
@@ -448,6 +455,7 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
         symbol = name.substr(groupName.size() + 1);
       }
       for (int i = 0; i < group->GetItemCount(); ++i) {
+        CountColumnVisits(1);
         CDataItem* item = group->GetItem(i);
         if (item != except && item->GetSymbol() == symbol) return item;
       }
