@@ -1,5 +1,7 @@
 #include "data/ColumnIndex.h"
 
+#include <algorithm>
+
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 
@@ -10,6 +12,12 @@ long long g_nColumnVisits = 0;
 }  // namespace
 
 long long GetColumnVisitCount() { return g_nColumnVisits; }
+
+void TNameShapes::Add(std::string_view name) {
+  if (m_lengths.size() <= name.size()) m_lengths.resize(name.size() + 1);
+  m_lengths[name.size()] = true;
+  m_nMaxQuotes = std::max(m_nMaxQuotes, static_cast<std::size_t>(std::count(name.begin(), name.end(), '"')));
+}
 void CountColumnVisits(long long count) { g_nColumnVisits += count; }
 
 CColumnIndex::CColumnIndex(const std::vector<CDataGroup*>& groups) {
@@ -20,8 +28,7 @@ CColumnIndex::CColumnIndex(const std::vector<CDataGroup*>& groups) {
       m_held.insert(item);
       std::string name = prefix;
       name += item->GetSymbol();
-      if (m_lengths.size() <= name.size()) m_lengths.resize(name.size() + 1);
-      m_lengths[name.size()] = true;
+      m_shapes.Add(name);
       TNamed& named = m_byName[std::move(name)];
       if (named.m_pFirst == nullptr) named.m_pFirst = item;
       else if (named.m_pSecond == nullptr) named.m_pSecond = item;

@@ -5,6 +5,7 @@
 // over every column of every group. An index holds as long as no column is
 // added, removed or renamed.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,15 @@
 class CDataGroup;
 class CDataItem;
 
+// What finding a set of full names quoted in a formula needs to know of
+// them: the lengths some name has, and the most double quotes one name
+// holds (a stretch of a formula across more quotes than that is no name).
+struct TNameShapes {
+  std::vector<bool> m_lengths;  // element n set when some name has n bytes
+  std::size_t m_nMaxQuotes = 0;
+  void Add(std::string_view name);
+};
+
 class CColumnIndex {
  public:
   explicit CColumnIndex(const std::vector<CDataGroup*>& groups);
@@ -25,8 +35,7 @@ class CColumnIndex {
   // The first column in group order with that full name, other than
   // `except`; null when there is none.
   CDataItem* Find(std::string_view fullName, const CDataItem* except) const;
-  // Element n is set when some column's full name has n bytes.
-  const std::vector<bool>& GetNameLengths() const { return m_lengths; }
+  const TNameShapes& GetNameShapes() const { return m_shapes; }
   // Compares addresses only, as CDataManager::HoldsItem does.
   BOOL Holds(const CDataItem* item) const { return m_held.count(item) != 0 ? TRUE : FALSE; }
 
@@ -39,7 +48,7 @@ class CColumnIndex {
   };
   std::unordered_map<std::string, TNamed> m_byName;
   std::unordered_set<const CDataItem*> m_held;
-  std::vector<bool> m_lengths;
+  TNameShapes m_shapes;
 };
 
 // Columns looked at by the walks of the name and holding lookups

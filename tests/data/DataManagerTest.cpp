@@ -308,6 +308,27 @@ TEST_F(DataManagerTest, LoadingAChainFindsAndComputesEachColumnOnce) {
   }
 }
 
+// A formula of many quotes beside a column of a long name: a stretch across
+// quotes is looked up only when some name holds that many quotes, so the
+// lookups cost what the text is long, not its quotes times the longest
+// name.
+TEST_F(DataManagerTest, AFormulaOfManyQuotesCostsWhatItIsLong) {
+  const std::string longName(2000, 'x');
+  AddColumn(Live(), longName, {1, 2, 3});
+  AddColumn(Live(), "A", {1, 2, 3});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"*2");
+  const std::string text = "\"A\"+" + std::string(4000, '"') + "\"" + longName + "\"";
+  TDataItemTestAccess::SetExpression(*f, text);
+  const std::vector<BYTE> bytes = Store();
+
+  const long long looked = CExprParser::GetQuotedNameBytes();
+  Load(bytes);
+  EXPECT_LE(CExprParser::GetQuotedNameBytes() - looked, static_cast<long long>(2 * text.size()));
+  f = Live()->FindItemBySymbol("F");
+  EXPECT_EQ(f->GetExpression(), text);
+  EXPECT_EQ(Values(f), (std::vector<double>{2, 4, 6}));  // refused, its values kept
+}
+
 // A circle of formulas in a file (the program refuses one as it is typed):
 // the formulas compile in the file's order, so the column that closes the
 // circle is the one refused and keeps its saved values.
