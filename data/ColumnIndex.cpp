@@ -12,13 +12,13 @@ long long g_nColumnVisits = 0;
 }  // namespace
 
 long long GetColumnVisitCount() { return g_nColumnVisits; }
+void CountColumnVisits(long long count) { g_nColumnVisits += count; }
 
 void TNameShapes::Add(std::string_view name) {
   if (m_lengths.size() <= name.size()) m_lengths.resize(name.size() + 1);
   m_lengths[name.size()] = true;
   m_nMaxQuotes = std::max(m_nMaxQuotes, static_cast<std::size_t>(std::count(name.begin(), name.end(), '"')));
 }
-void CountColumnVisits(long long count) { g_nColumnVisits += count; }
 
 CColumnIndex::CColumnIndex(const std::vector<CDataGroup*>& groups) {
   for (const CDataGroup* group : groups) {
