@@ -1,11 +1,15 @@
-// The five hostile but well-formed inputs of the file readers, each built
-// here: a data part of 1000 text columns with one cell at row 40000; data
-// parts of 1000, 2000 and 5000 formula columns; a history copy of 2000
-// number columns named col, col_1, ...; a sensor-type line whose range
-// texts name each other 350 times; and a text of tag characters written in
-// the code page. Each benchmark prints its time and "peak_MB", the most
-// C++ heap it held beyond what it started with, from the counting
-// allocator below. Goal: each under 1 s and 64 MB.
+// The hostile but well-formed inputs of the file readers, each built here:
+// a data part of 1000 text columns with one cell at row 40000; data parts
+// of 1000, 2000 and 5000 formula columns, and of chains of 2000, 4000 and
+// 8000 formula columns (each reading the one before it, or the one after
+// it); guides of 256 KB, 512 KB and 1 MB with "url(" over and over and
+// with a link of "&amp;amp;..." (the three sizes show the growth); a
+// history copy of 2000 number columns named col, col_1, ...; a sensor-type
+// line whose range texts name each other 350 times; and a text of tag
+// characters written in the code page. Each benchmark prints its time and
+// "peak_MB", the most C++ heap it held beyond what it started with, from
+// the counting allocator below. Goal: each under 1 s and 64 MB (a formula
+// column holds its own parser: the 8000-column chain takes about 75 MB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include "data/StyleSlots.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/TextCodec.h"
+#include "platform/web/MhtArchive.h"
 
 // ---- counting allocator -----------------------------------------------------
 
@@ -156,6 +161,46 @@ std::vector<BYTE> FormulaBody(int formulas) {
   return bytes;
 }
 
+// Formula columns in a chain over one number column: each names the one
+// before it ("F1" is "A"+1, "F2" is "F1"+1, ...), or, `backward`, the one
+// after it (the last one names "A"), so that loading compiles each column
+// before the one it reads.
+std::string Symbol(int index) {
+  std::string symbol = "F";
+  symbol += std::to_string(index);
+  return symbol;
+}
+
+std::vector<BYTE> ChainBody(int formulas, bool backward) {
+  SetUpApp();
+  FreshLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  auto a = std::make_unique<CDataItem>(live, DT_NUMBER);
+  a->SetSymbol("A", FALSE);
+  for (int row = 0; row < 10; ++row) a->SetValue(row, row);
+  live->AddItem(std::move(a));
+  std::vector<CDataItem*> chain;
+  for (int i = 1; i <= formulas; ++i) {
+    auto owned = std::make_unique<CDataItem>(live, DT_EXPR);
+    owned->SetSymbol(Symbol(i), FALSE);
+    chain.push_back(owned.get());
+    live->AddItem(std::move(owned));
+  }
+  for (int k = 0; k < formulas; ++k) {
+    const int i = backward ? formulas - k : k + 1;
+    const int source = backward ? i + 1 : i - 1;
+    std::string text = "\"";
+    text += source == 0 || source > formulas ? std::string("A") : Symbol(source);
+    text += "\"+1";
+    std::string error;
+    CDataItem* item = chain[static_cast<std::size_t>(i - 1)];
+    if (!item->GetDataType()->SetExpression(item, text, &error)) std::abort();
+  }
+  std::vector<BYTE> bytes = StoreData();
+  theDataManager.RemoveAll();
+  return bytes;
+}
+
 // Loads `body` once an iteration, the loaded data emptied again outside the
 // measurement; reports the peak heap of the loads.
 void MeasureLoads(benchmark::State& state, const std::vector<BYTE>& body) {
@@ -183,6 +228,12 @@ void BM_LoadFormulaColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFormulaColumns)->Arg(1000)->Arg(2000)->Arg(5000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadChainedFormulaColumns(benchmark::State& state) {
+  MeasureLoads(state, ChainBody(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(BM_LoadChainedFormulaColumns)->ArgNames({"columns", "backward"})
+    ->ArgsProduct({{2000, 4000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HistoryCopy(benchmark::State& state) {
   SetUpApp();
@@ -223,6 +274,42 @@ void BM_SensorLineRangeTexts(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_SensorLineRangeTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Guides of one page: "url(" over and over without its ")", and one link
+// of "&amp;" followed by "amp;" over and over; the page's bytes are the
+// argument.
+std::string GuideArchive(const std::string& page) {
+  return "Content-Type: multipart/related; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n" +
+         page + "\r\n--b--\r\n";
+}
+
+void UnpackGuide(benchmark::State& state, const std::string& archive) {
+  double peak = 0;
+  for (auto _ : state) {
+    CPeakMeter meter;
+    CMhtArchive guide;
+    if (!guide.UnpackBytes(archive)) state.SkipWithError(guide.GetErrorDetail().c_str());
+    peak = std::max(peak, meter.Megabytes());
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_GuideUnclosedUrls(benchmark::State& state) {
+  std::string page;
+  while (page.size() < static_cast<std::size_t>(state.range(0))) page += "url(";
+  UnpackGuide(state, GuideArchive(page));
+}
+BENCHMARK(BM_GuideUnclosedUrls)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GuideAmpersandRun(benchmark::State& state) {
+  std::string page = "<a href=\"&amp;";
+  while (page.size() < static_cast<std::size_t>(state.range(0))) page += "amp;";
+  page += "\">x</a>";
+  UnpackGuide(state, GuideArchive(page));
+}
+BENCHMARK(BM_GuideAmpersandRun)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 100000 characters, every tenth one a tag character: the writer's check
 // goes character by character for such a text.

@@ -6,8 +6,10 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Utilities.h"
+#include "data/ColumnIndex.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
@@ -81,8 +83,11 @@ CDataGroup* CDataManager::FindGroup(const std::string& name) const {
 
 BOOL CDataManager::HoldsItem(const CDataItem* item) const {
   if (item == nullptr) return FALSE;
+  if (m_pColumnIndex != nullptr) return m_pColumnIndex->Holds(item);
   for (const auto& group : m_arrGroups) {
-    if (group->GetItemIndex(item) >= 0) return TRUE;
+    const int index = group->GetItemIndex(item);
+    CountColumnVisits(index >= 0 ? index + 1 : group->GetItemCount());
+    if (index >= 0) return TRUE;
   }
   return FALSE;
 }
@@ -185,6 +190,15 @@ void CDataManager::Empty(BOOL bMarkModified) {
 }
 
 void CDataManager::CompileFormulas() {
+  // No column is added, removed or renamed while the formulas compile, so
+  // one index serves every lookup of them.
+  const CColumnIndex index(GetGroups());
+  struct TIndexScope {
+    const CColumnIndex*& m_pIndex;
+    ~TIndexScope() { m_pIndex = nullptr; }
+  } scope{m_pColumnIndex};
+  m_pColumnIndex = &index;
+  CDataTypeExpr::CDeferredValues values;
   for (std::size_t g = 0; g < m_arrGroups.size(); ++g) {
     CDataGroup* group = m_arrGroups[g].get();
     for (int i = 0; i < group->GetItemCount(); ++i) {
@@ -197,6 +211,7 @@ void CDataManager::CompileFormulas() {
       }
     }
   }
+  values.Compute();
 }
 
 void CDataManager::Serialize(CArchive& ar) {

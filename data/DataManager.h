@@ -18,6 +18,7 @@
 #include "platform/afx/WinTypes.h"
 
 class CArchive;
+class CColumnIndex;
 class CDataID;
 class CDataItem;
 
@@ -68,6 +69,9 @@ class CDataManager : public CModifiedNotifier,
   // The column a formula variable name ("@" form) stands for, when a group
   // of the manager holds it; null otherwise.
   CDataItem* FindItemByVarName(const std::string& name) const;
+  // The index HoldsItem and the formula names go through while the loaded
+  // formulas compile (CompileFormulas); null otherwise.
+  const CColumnIndex* GetColumnIndex() const { return m_pColumnIndex; }
 
   // Trims blanks; a non-empty name that no group has is acceptable.
   // Otherwise (an empty name stands for string 418 "新数据组") a free
@@ -92,14 +96,17 @@ class CDataManager : public CModifiedNotifier,
   // deleted column in the list.
   void RemoveAll();
 
-  // Compiles every formula column of every group again from its text;
-  // failures go to the log and leave the column with its values.
+  // Compiles every formula column of every group again from its text, in
+  // group order; failures go to the log and leave the column with its
+  // values. The values of the compiled ones are computed once each, after
+  // the columns they read.
   void CompileFormulas();
 
  private:
   void Empty(BOOL bMarkModified);
 
   std::vector<std::unique_ptr<CDataGroup>> m_arrGroups;
+  const CColumnIndex* m_pColumnIndex = nullptr;
 };
 
 extern CDataManager theDataManager;

@@ -23,6 +23,9 @@ namespace {
 
 bool IsPresent(double v) { return v < MISSING_VALUE; }
 
+CDataTypeExpr::CDeferredValues* g_pDeferredValues = nullptr;
+long long g_nRowsEvaluated = 0;
+
 // A source's value at a row, as its value type reads it. Only text cells
 // need their type (they are parsed); every other type reads its array, and
 // that read is done here directly because it runs for every row of every
@@ -181,6 +184,46 @@ void CDataTypeExpr::ClearSources(CDataItem* item) {
 
 // ---- compiling ------------------------------------------------------------
 
+CDataTypeExpr::CDeferredValues::CDeferredValues() {
+  if (g_pDeferredValues == nullptr) g_pDeferredValues = this;
+}
+
+CDataTypeExpr::CDeferredValues::~CDeferredValues() {
+  if (g_pDeferredValues == this) g_pDeferredValues = nullptr;
+}
+
+void CDataTypeExpr::CDeferredValues::Compute() {
+  if (g_pDeferredValues != this) return;
+  // Depth first over the waiting columns each one reads, on a stack of our
+  // own (a chain may be far deeper than the call stack); a column is
+  // computed once every waiting column it reads is.
+  struct TFrame {
+    CDataItem* m_pItem;
+    std::size_t m_nNext;  // the next source to look at
+  };
+  std::unordered_set<const CDataItem*> entered;
+  std::vector<TFrame> stack;
+  for (CDataItem* start : m_order) {
+    if (m_waiting.count(start) == 0 || !entered.insert(start).second) continue;
+    stack.push_back({start, 0});
+    while (!stack.empty()) {
+      TFrame& frame = stack.back();
+      const std::vector<TExprSource>& sources = frame.m_pItem->GetSources();
+      if (frame.m_nNext < sources.size()) {
+        CDataItem* source = sources[frame.m_nNext++].source;
+        if (m_waiting.count(source) != 0 && entered.insert(source).second) stack.push_back({source, 0});
+        continue;
+      }
+      CDataItem* item = frame.m_pItem;
+      stack.pop_back();
+      m_waiting.erase(item);
+      GetInstance()->ComputeValues(item);
+    }
+  }
+  m_order.clear();
+  g_pDeferredValues = nullptr;
+}
+
 BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
                                   std::string* error) {
   const std::string trimmed = TrimText(text);
@@ -234,6 +277,7 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
 BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
                             std::string* error) {
   CExprParser* parser = item->m_pParser.get();
+  if (g_pDeferredValues != nullptr) g_pDeferredValues->m_waiting.erase(item);
   ClearSources(item);
   if (parser == nullptr) return FALSE;
   parser->ForgetVariables();
@@ -284,7 +328,15 @@ BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
   }
 
   for (TExprSource& src : item->m_arrSources) src.source->AddObserver(item);
+  if (g_pDeferredValues != nullptr) {
+    if (g_pDeferredValues->m_waiting.insert(item).second) g_pDeferredValues->m_order.push_back(item);
+    return TRUE;
+  }
+  ComputeValues(item);
+  return TRUE;
+}
 
+void CDataTypeExpr::ComputeValues(CDataItem* item) {
   int size = 0;
   for (const TExprSource& src : item->m_arrSources) {
     size = std::max(size, src.source->GetCount());
@@ -294,7 +346,6 @@ BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
   if (size < oldCount) item->Notify(nullptr, DC_REMOVED, size, size);
   EvaluateRows(item, 0, size);
   item->Notify(nullptr, DC_VALUES, 0, size);
-  return TRUE;
 }
 
 // ---- evaluating -----------------------------------------------------------
@@ -315,7 +366,10 @@ double CDataTypeExpr::EvaluateRow(CDataItem* item, int row) {
   return result;
 }
 
+long long CDataTypeExpr::GetEvaluatedRowCount() { return g_nRowsEvaluated; }
+
 void CDataTypeExpr::EvaluateRows(CDataItem* item, int first, int end) {
+  if (end > first) g_nRowsEvaluated += end - first;
   if (item->m_nExprKind == EXPR_DERIVATIVE && item->m_arrSources.size() >= 2) {
     // Whole ranges of slopes straight on the sources' arrays (text cells
     // are parsed row by row): the same windows and lines as DerivativeAt.
@@ -444,6 +498,9 @@ BOOL CDataTypeExpr::IsSampled(CDataItem* item) {
 void CDataTypeExpr::OnSourceChanged(CDataItem* item, CDataSubject* source,
                                     int code, INT_PTR param1, int param2) {
   if (source == nullptr) return;
+  // A column whose values wait computes them from its sources' last values.
+  if (g_pDeferredValues != nullptr && code != DC_ITEMREMOVED && g_pDeferredValues->m_waiting.count(item) != 0)
+    return;
   CDataItem* sender = nullptr;
   for (const TExprSource& src : item->m_arrSources) {
     if (static_cast<CDataSubject*>(src.source) == source) {

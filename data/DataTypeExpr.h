@@ -11,6 +11,8 @@
 // the entries' cells come from the memory pool.
 #pragma once
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "data/DataType.h"
 
@@ -51,6 +53,27 @@ class CDataTypeExpr : public CDataType {
   void Detach(CDataItem* item) override;
   void Release(CDataItem* item) override;
 
+  // While one lives, Compile binds a formula column's sources but leaves
+  // its values (notices of its sources' values are not taken either);
+  // Compute then computes each such column once, after the columns it
+  // reads. Loading compiles a document's formulas this way: compiled in the
+  // file's order, a column that reads a later one would compute again at
+  // every column further down its chain. One inside another leaves the
+  // work to the outer one; one left without Compute computes nothing.
+  class CDeferredValues {
+   public:
+    CDeferredValues();
+    ~CDeferredValues();
+    CDeferredValues(const CDeferredValues&) = delete;
+    CDeferredValues& operator=(const CDeferredValues&) = delete;
+    void Compute();
+
+   private:
+    friend class CDataTypeExpr;
+    std::vector<CDataItem*> m_order;  // as compiled
+    std::unordered_set<const CDataItem*> m_waiting;
+  };
+
   // Compiles an expression in engine form ("@" names), binds the sources
   // and computes every row. FALSE, the column left without sources, when it
   // does not parse or breaks the rules above.
@@ -62,6 +85,9 @@ class CDataTypeExpr : public CDataType {
   // EvaluateRow for rows first .. end - 1 into the column's values (sized
   // to end at least).
   void EvaluateRows(CDataItem* item, int first, int end);
+  // Rows EvaluateRows computed since the program started: the cost of
+  // computing formula columns, for tests.
+  static long long GetEvaluatedRowCount();
   double EvaluateCurrent(CDataItem* item);
   double DerivativeAt(CDataItem* item, int row);
 
@@ -79,6 +105,11 @@ class CDataTypeExpr : public CDataType {
   // Unregisters from the sources (those still held by the data manager) and
   // frees the entries and their cells.
   void ClearSources(CDataItem* item);
+
+ private:
+  // A compiled column's rows: as many as its longest source has, each
+  // computed, and its observers told.
+  void ComputeValues(CDataItem* item);
 };
 
 // The slope at a row of y against x: a straight line through rows row - 1,

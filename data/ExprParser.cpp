@@ -12,6 +12,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
+#include "data/ColumnIndex.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -79,6 +80,8 @@ int CharCount(const std::string& text, std::size_t bytes) {
   return n;
 }
 
+long long g_nQuotedNameBytes = 0;
+
 // The first comma outside parentheses and quotes: where a second top-level
 // result begins.
 std::size_t TopLevelComma(const std::string& expr) {
@@ -107,31 +110,34 @@ std::size_t TopLevelComma(const std::string& expr) {
 // the leftmost-first, non-overlapping reading of "replace every quoted full
 // name", found in one pass over the text instead of one search per column.
 // The stretch up to the next quote is always tried; longer ones (names that
-// hold a quote themselves) only with a length some name has, as told by
-// lengths() (lengths()[n] set; asked for at most once).
-template <class Lengths, class Match>
-void ScanQuotedNames(const std::string& text, Lengths lengths, Match match) {
+// hold a quote themselves) only across as many quotes as a name holds and
+// with a length some name has, as told by shapes() (a TNameShapes, asked
+// for at most once): a text of many quotes costs what it is long, whatever
+// the length of the longest name.
+template <class Shapes, class Match>
+void ScanQuotedNames(const std::string& text, Shapes shapes, Match match) {
   std::vector<std::size_t> quotes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '"') quotes.push_back(i);
   }
-  const std::vector<bool>* known = nullptr;
+  const TNameShapes* known = nullptr;
   std::size_t copied = 0;
   for (std::size_t a = 0; a + 1 < quotes.size(); ++a) {
     const std::size_t open = quotes[a];
     if (open < copied) continue;
     const auto stretch = [&](std::size_t b) {
+      g_nQuotedNameBytes += static_cast<long long>(quotes[b] - open - 1);
       return std::string_view(text).substr(open + 1, quotes[b] - open - 1);
     };
     if (match(open, stretch(a + 1))) {
       copied = quotes[a + 1] + 1;
       continue;
     }
-    if (known == nullptr) known = &lengths();
-    for (std::size_t b = a + 2; b < quotes.size(); ++b) {
+    if (known == nullptr) known = &shapes();
+    for (std::size_t b = a + 2; b < quotes.size() && b - a - 1 <= known->m_nMaxQuotes; ++b) {
       const std::size_t length = quotes[b] - open - 1;
-      if (length >= known->size()) break;
-      if ((*known)[length] && match(open, stretch(b))) {
+      if (length >= known->m_lengths.size()) break;
+      if (known->m_lengths[length] && match(open, stretch(b))) {
         copied = quotes[b] + 1;
         break;
       }
@@ -416,27 +422,30 @@ CExprParser::TItemVar* CExprParser::DefineItemVar(
 }
 
 long long CExprParser::GetItemVarDefineCount() { return g_nItemVarsDefined; }
+long long CExprParser::GetQuotedNameBytes() { return g_nQuotedNameBytes; }
 
 BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except) {
   ClearItemVars();
+  // While a document's formulas compile, the data manager's index finds the
+  // names; otherwise the groups are walked.
+  const CColumnIndex* index = theDataManager.GetColumnIndex();
   const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
-  // The lengths of the full names, needed only for a stretch that is no
+  // The shapes of the full names, needed only for a stretch that is no
   // name up to its next quote.
-  std::vector<bool> lengths;
-  auto nameLengths = [&]() -> const std::vector<bool>& {
+  TNameShapes shapes;
+  auto nameShapes = [&]() -> const TNameShapes& {
+    if (index != nullptr) return index->GetNameShapes();
     for (const CDataGroup* group : groups) {
-      const std::size_t prefix = group->IsLiveGroup() ? 0 : group->GetName().size() + 1;
-      for (int i = 0; i < group->GetItemCount(); ++i) {
-        const std::size_t length = prefix + group->GetItem(i)->GetSymbol().size();
-        if (lengths.size() <= length) lengths.resize(length + 1);
-        lengths[length] = true;
-      }
+      const std::string prefix = group->IsLiveGroup() ? std::string() : group->GetName() + ":";
+      CountColumnVisits(group->GetItemCount());
+      for (int i = 0; i < group->GetItemCount(); ++i) shapes.Add(prefix + group->GetItem(i)->GetSymbol());
     }
-    return lengths;
+    return shapes;
   };
   // The column with that full name (the first in group order), except the
   // given one.
   auto find = [&](std::string_view name) -> CDataItem* {
+    if (index != nullptr) return index->Find(name, except);
     for (CDataGroup* group : groups) {
       std::string_view symbol = name;
       if (!group->IsLiveGroup()) {
@@ -448,6 +457,7 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
         symbol = name.substr(groupName.size() + 1);
       }
       for (int i = 0; i < group->GetItemCount(); ++i) {
+        CountColumnVisits(1);
         CDataItem* item = group->GetItem(i);
         if (item != except && item->GetSymbol() == symbol) return item;
       }
@@ -456,7 +466,7 @@ BOOL CExprParser::DefineNamedItemVars(const std::string& text, CDataItem* except
   };
   // A text may quote one name many times: each is looked up once.
   std::unordered_map<std::string, CDataItem*> seen;
-  ScanQuotedNames(TrimText(text), nameLengths, [&](std::size_t, std::string_view name) {
+  ScanQuotedNames(TrimText(text), nameShapes, [&](std::size_t, std::string_view name) {
     auto it = seen.find(std::string(name));
     if (it == seen.end()) it = seen.emplace(std::string(name), find(name)).first;
     CDataItem* item = it->second;
@@ -525,17 +535,16 @@ BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
     const TItemVar* m_pEntry;
   };
   std::unordered_map<std::string_view, const TItemVar*> byFullName;
-  std::vector<bool> lengths;
+  TNameShapes shapes;
   for (const auto& kv : m_itemVars) {
     const std::string& name = kv.second->m_strFullName;
     byFullName.emplace(name, kv.second);
-    if (lengths.size() <= name.size()) lengths.resize(name.size() + 1);
-    lengths[name.size()] = true;
+    shapes.Add(name);
   }
   std::vector<TFound> found;
   if (!byFullName.empty()) {
-    auto nameLengths = [&]() -> const std::vector<bool>& { return lengths; };
-    ScanQuotedNames(trimmed, nameLengths, [&](std::size_t pos, std::string_view name) {
+    auto nameShapes = [&]() -> const TNameShapes& { return shapes; };
+    ScanQuotedNames(trimmed, nameShapes, [&](std::size_t pos, std::string_view name) {
       auto it = byFullName.find(name);
       if (it == byFullName.end()) return false;
       found.push_back({pos, name.size() + 2, it->second});

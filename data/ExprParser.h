@@ -85,6 +85,9 @@ class CExprParser : public mu::Parser {
   // Column variables defined by all parsers since the program started: the
   // cost of compiling formulas, for tests.
   static long long GetItemVarDefineCount();
+  // Bytes of quoted stretches of formula texts looked up as column names
+  // since the program started: the cost of finding the names, for tests.
+  static long long GetQuotedNameBytes();
   const std::unordered_map<std::string, TItemVar*>& GetItemVars() const {
     return m_itemVars;
   }

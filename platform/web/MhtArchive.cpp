@@ -291,9 +291,19 @@ std::string Resolve(const std::string& base, const std::string& ref) {
   return NormalizePath(dir + ref);
 }
 
+// One decoding of "&amp;", left to right: "&amp;amp;" is "&amp;".
 std::string DecodeAmp(std::string_view text) {
-  std::string out(text);
-  for (std::size_t at; (at = out.find("&amp;")) != std::string::npos;) out.replace(at, 5, "&");
+  static constexpr std::string_view kAmp = "&amp;";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, kAmp.size(), kAmp) == 0) {
+      out += '&';
+      i += kAmp.size();
+    } else {
+      out += text[i++];
+    }
+  }
   return out;
 }
 
@@ -324,6 +334,8 @@ struct TRefMap {
   }
 };
 
+long long g_nReferenceScanBytes = 0;
+
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':'; }
 
 // Rewrites the attribute values src, href and background and the CSS
@@ -334,15 +346,34 @@ std::string Rewrite(const std::string& text, const std::string& base, const TRef
   out.reserve(text.size());
   std::size_t i = 0;
   const std::size_t n = text.size();
+  // The end of a url( value, by its kind (double quote, single quote, none):
+  // the first closing character at or after a position. Each kind keeps the
+  // last one found and where its search began; a later url( before it has
+  // the same end, so a url( without one costs one scan, not one more scan
+  // to the end of the part at every url( after it.
+  struct TEnd {
+    std::size_t from = 0;
+    std::size_t at = 0;  // n when there is none
+    bool known = false;
+  } ends[3];
+  auto valueEnd = [&](char quote, std::size_t j) {
+    TEnd& end = ends[quote == '"' ? 0 : quote == '\'' ? 1 : 2];
+    if (end.known && end.from <= j && j <= end.at) return end.at;
+    std::size_t k = j;
+    while (k < n && (quote ? text[k] != quote : text[k] != ')' && text[k] != ' ')) ++k;
+    g_nReferenceScanBytes += static_cast<long long>(k - j);
+    end = {j, k, true};
+    return k;
+  };
   while (i < n) {
+    ++g_nReferenceScanBytes;
     // CSS url( ... )
     if ((text[i] == 'u' || text[i] == 'U') && StartsWithNoCase(std::string_view(text).substr(i), "url(")) {
       std::size_t j = i + 4;
       while (j < n && (text[j] == ' ' || text[j] == '\t')) ++j;
       char quote = 0;
       if (j < n && (text[j] == '"' || text[j] == '\'')) quote = text[j++];
-      std::size_t end = j;
-      while (end < n && (quote ? text[end] != quote : text[end] != ')' && text[end] != ' ')) ++end;
+      const std::size_t end = valueEnd(quote, j);
       if (end < n) {
         const std::string name = refs.Find(std::string_view(text).substr(j, end - j), base);
         out.append(text, i, j - i);
@@ -366,6 +397,7 @@ std::string Rewrite(const std::string& text, const std::string& base, const TRef
         std::size_t end = j;
         while (end < n && (quote ? text[end] != quote : !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>'))
           ++end;
+        g_nReferenceScanBytes += static_cast<long long>(end - j);
         const std::string name = refs.Find(std::string_view(text).substr(j, end - j), base);
         out.append(text, i, j - i);
         out += name.empty() ? text.substr(j, end - j) : name;
@@ -391,6 +423,8 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 }  // namespace
+
+long long GetReferenceScanCount() { return g_nReferenceScanBytes; }
 
 const char* MhtErrorName(EMhtError error) {
   switch (error) {

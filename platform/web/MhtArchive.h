@@ -86,6 +86,10 @@ class CMhtArchive {
 // install and could truncate it.
 BOOL IsGuideReadable(const std::string& path);
 
+// Bytes the rewriting of references in the unpacked pages and style sheets
+// has looked at since the program started: its cost, for tests.
+long long GetReferenceScanCount();
+
 // Decoders, exposed for their tests. FALSE on malformed input or when the
 // output would pass `limit` bytes.
 BOOL DecodeBase64(const std::string& in, std::string* out, std::size_t limit);

@@ -11,6 +11,7 @@
 #include "FormulaTestSupport.h"
 #include "app/base/MessageService.h"
 #include "app/base/StringTable.h"
+#include "data/ColumnIndex.h"
 #include "data/DataID.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
@@ -257,6 +258,96 @@ TEST_F(DataManagerTest, LoadingDefinesOnlyTheColumnsEachFormulaNames) {
   EXPECT_EQ(Live()->FindItemBySymbol("F1")->GetValue(2), 6);
   EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetValue(2), 12);
   EXPECT_EQ(Live()->FindItemBySymbol("F0")->GetSources().size(), 2u);
+}
+
+// A chain of formula columns over "A" (three rows): F1 reads "A" and each
+// later column the one before it, or, backward, F<n> reads "A" and each
+// earlier column the one after it, so that the file holds every column
+// before the one it reads. Loading finds each quoted name and each column
+// read through one index, not a walk over every column, and computes each
+// column once: compiled in the file's order, a backward column computed
+// again at every column further down the chain.
+TEST_F(DataManagerTest, LoadingAChainFindsAndComputesEachColumnOnce) {
+  constexpr int kChain = 300;
+  constexpr int kRows = 3;
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    Live()->RemoveAll(FALSE);
+    AddColumn(Live(), "A", {1, 2, 3});
+    std::vector<CDataItem*> chain;
+    for (int i = 1; i <= kChain; ++i) {
+      chain.push_back(AddFormula(Live(), "F" + std::to_string(i), "0"));
+    }
+    for (int k = 0; k < kChain; ++k) {
+      const int i = backward ? kChain - k : k + 1;
+      const int read = backward ? i + 1 : i - 1;
+      const std::string name = read == 0 || read > kChain ? "A" : "F" + std::to_string(read);
+      ASSERT_TRUE(SetFormula(chain[static_cast<std::size_t>(i - 1)], "\"" + name + "\"+1"));
+    }
+    const std::vector<BYTE> bytes = Store();
+
+    const long long visits = GetColumnVisitCount();
+    const long long rows = CDataTypeExpr::GetEvaluatedRowCount();
+    Load(bytes);
+    // Building the index looks at each column once; the walks, at about
+    // kChain^2 / 2.
+    EXPECT_LE(GetColumnVisitCount() - visits, kChain + 1);
+    EXPECT_EQ(CDataTypeExpr::GetEvaluatedRowCount() - rows, kChain * kRows);
+
+    ASSERT_EQ(Live()->GetItemCount(), kChain + 1);
+    for (const int i : {1, kChain / 2, kChain}) {
+      const double steps = backward ? kChain + 1 - i : i;
+      EXPECT_EQ(Values(Live()->FindItemBySymbol("F" + std::to_string(i))),
+                (std::vector<double>{1 + steps, 2 + steps, 3 + steps}))
+          << "F" << i;
+    }
+    // The loaded formulas are live again.
+    Live()->FindItemBySymbol("A")->SetValue(0, 10);
+    EXPECT_EQ(Live()->FindItemBySymbol(backward ? "F1" : "F" + std::to_string(kChain))->GetValue(0),
+              10 + kChain);
+  }
+}
+
+// A formula of many quotes beside a column of a long name: a stretch across
+// quotes is looked up only when some name holds that many quotes, so the
+// lookups cost what the text is long, not its quotes times the longest
+// name.
+TEST_F(DataManagerTest, AFormulaOfManyQuotesCostsWhatItIsLong) {
+  const std::string longName(2000, 'x');
+  AddColumn(Live(), longName, {1, 2, 3});
+  AddColumn(Live(), "A", {1, 2, 3});
+  CDataItem* f = AddFormula(Live(), "F", "\"A\"*2");
+  const std::string text = "\"A\"+" + std::string(4000, '"') + "\"" + longName + "\"";
+  TDataItemTestAccess::SetExpression(*f, text);
+  const std::vector<BYTE> bytes = Store();
+
+  const long long looked = CExprParser::GetQuotedNameBytes();
+  Load(bytes);
+  EXPECT_LE(CExprParser::GetQuotedNameBytes() - looked, static_cast<long long>(2 * text.size()));
+  f = Live()->FindItemBySymbol("F");
+  EXPECT_EQ(f->GetExpression(), text);
+  EXPECT_EQ(Values(f), (std::vector<double>{2, 4, 6}));  // refused, its values kept
+}
+
+// A circle of formulas in a file (the program refuses one as it is typed):
+// the formulas compile in the file's order, so the column that closes the
+// circle is the one refused and keeps its saved values.
+TEST_F(DataManagerTest, LoadedCircleRefusesTheColumnThatClosesIt) {
+  AddColumn(Live(), "A", {1, 2, 3});
+  CDataItem* f1 = AddFormula(Live(), "F1", "0");
+  CDataItem* f2 = AddFormula(Live(), "F2", "\"A\"*2");
+  ASSERT_TRUE(SetFormula(f1, "\"F2\"+1"));
+  TDataItemTestAccess::SetExpression(*f2, "\"F1\"*2");
+  const std::vector<BYTE> bytes = Store();
+
+  Load(bytes);
+  f1 = Live()->FindItemBySymbol("F1");
+  f2 = Live()->FindItemBySymbol("F2");
+  ASSERT_EQ(f1->GetSources().size(), 1u);
+  EXPECT_EQ(f1->GetSources()[0].source, f2);
+  EXPECT_TRUE(f2->GetSources().empty());
+  EXPECT_EQ(Values(f2), (std::vector<double>{2, 4, 6}));
+  EXPECT_EQ(Values(f1), (std::vector<double>{3, 5, 7}));
 }
 
 // A data part of text columns each with one cell at the last row: loading

@@ -146,6 +146,49 @@ TEST_F(MhtArchiveTest, NestedMultipartPartsAreFound) {
   EXPECT_TRUE(Strays(archive.GetFolder()).empty());
 }
 
+// A link's "&amp;" is decoded once, as the page's text holds it:
+// "a&amp;amp;b.png" names the part at "a&amp;b.png", not the one at
+// "a&b.png".
+TEST_F(MhtArchiveTest, AnAmpersandInALinkIsDecodedOnce) {
+  const std::vector<TPart> parts = {
+      {"Content-Type: text/html\r\n", "<img src=\"a&amp;amp;b.png\"><img src=\"a&amp;b.png\"><img src=\"a&b.png\">"},
+      {"Content-Type: image/png\r\nContent-Location: a&b.png\r\n", "one"},
+      {"Content-Type: image/png\r\nContent-Location: a&amp;b.png\r\n", "two"},
+  };
+  CMhtArchive archive;
+  ASSERT_TRUE(archive.UnpackBytes(Archive(parts), Tmp())) << archive.GetErrorDetail();
+  EXPECT_EQ(ReadFile(archive.GetPagePath()), "<img src=\"3.png\"><img src=\"2.png\"><img src=\"2.png\">");
+}
+
+// References whose end never comes (a "url(" without its ")", a quote left
+// open) stay as they are, and cost the rewriting one look at each byte of
+// the page, not one more scan to its end at every reference after them.
+TEST_F(MhtArchiveTest, ReferencesWithoutTheirEndCostOneScan) {
+  struct TCase {
+    const char* name;
+    std::string head;  // once, at the start
+    std::string unit;  // repeated to fill the page
+  };
+  const TCase cases[] = {
+      {"url( without its end", "", "url("},
+      {"url( before each line", "", "url(\n"},
+      {"url( after an open quote", "url(\"", "url(x"},
+      {"url( after an open single quote", "<b style=\"background:url('", "url(x"},
+  };
+  constexpr std::size_t kPageBytes = 16 << 10;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = c.head;
+    while (page.size() < kPageBytes) page += c.unit;
+    CMhtArchive archive;
+    const long long before = GetReferenceScanCount();
+    ASSERT_TRUE(archive.UnpackBytes(Archive({{"Content-Type: text/html\r\n", page}}), Tmp()))
+        << archive.GetErrorDetail();
+    EXPECT_LE(GetReferenceScanCount() - before, static_cast<long long>(3 * page.size()));
+    EXPECT_EQ(ReadFile(archive.GetPagePath()), page);
+  }
+}
+
 // Past a bound or broken: FALSE, the error, and nothing left on disk.
 struct TBadCase {
   const char* name;
