@@ -3,23 +3,29 @@
 // one table that shows every column, as a table does once recorded groups
 // are kept. The document is written through the codec into a private
 // folder; then, for each size:
-//   codec_ms    the codec's own load of the file: the data and the page's
-//               records, no window made (median of three)
-//   open_ms     the program started with the file to its first paint
-//               (VANTREL_FIRST_PAINT=1), median of three starts
-//   start_ms    the same start without a document (the program's own part)
-//   windows_ms  open_ms - start_ms - codec_ms: what the windows add
-//   rss_mb      the program's resident memory at that first paint (the
-//               median start's), and start_rss_mb without a document
-//   data_mb     the values' own bytes (20 x columns x 40000 x 8)
-//   rss_x_data  (rss_mb - start_rss_mb) / data_mb
+//   open_ms      the program started with the file to its first paint
+//                (VANTREL_FIRST_PAINT=1), median of three starts
+//   start_ms     the same start without a document
+//   document_ms  open_ms - start_ms: what the document adds
+//   codec_ms     its codec's share: the codec's own load of the file, the
+//                data and the page's records, no window made (median of
+//                three)
+//   table_ms     its windows' share: the table made over the loaded
+//                columns in a frame of 1000 x 700 and painted (median of
+//                three)
+//   rss_mb       the program's resident memory at that first paint (the
+//                median start's), and start_rss_mb without a document
+//   data_mb      the values' own bytes (20 x columns x 40000 x 8)
+//   rss_x_data   (rss_mb - start_rss_mb) / data_mb
 // Goals for 20 x 40 x 40000: open_ms under 3000, rss_mb under 2 x data_mb
-// + start_rss_mb; open_ms grows with the columns, not with their square.
+// + start_rss_mb; document_ms and table_ms grow with the columns, not with
+// their square.
 // The program runs on one CPU (the first this process may use), each start
 // in a fresh configuration, state and runtime folder, without a collector.
-// The document is written and the codec timed in a child process: a client
-// of the display that stays open beside the program makes it start without
-// the graphics library it loads alone (some 50 MB), unlike a user's start.
+// The document is written and the codec and the table timed in a child
+// process: a client of the display that stays open beside the program makes
+// it start without the graphics library it loads alone (some 50 MB), unlike
+// a user's start.
 // Needs a display: run under tools/with-display.sh.
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -35,6 +41,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
 
 #include "app/DocumentFile.h"
 #include "app/ZubApp.h"
@@ -243,13 +253,42 @@ bool PinToOneCpu() {
   return false;
 }
 
-// In a child process: the document of `columns` written to `path` and the
-// codec's own load of it timed; the median, or a negative time and why.
-double PrepareDocument(int columns, const std::string& path, std::string* why) {
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double MsSince(Clock::time_point begin) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+struct TPrepared {
+  double codecMs = -1;
+  double tableMs = -1;
+};
+
+// The table over every loaded column made in `frame` and painted.
+double TimeTable(wxFrame* frame) {
+  const auto begin = Clock::now();
+  auto* grid = new CLabGrid(0);
+  grid->Create(wxRect(wxPoint(0, 0), frame->GetClientSize()), frame, 1000);
+  grid->GetSheet()->Update();
+  wxTheApp->Yield(true);
+  const double ms = MsSince(begin);
+  grid->Destroy();
+  wxTheApp->Yield(true);
+  return ms;
+}
+
+// In a child process: the document of `columns` written to `path`, the
+// codec's own load of it and the table over its columns timed; negative
+// times and why on a failure.
+TPrepared PrepareDocument(int columns, const std::string& path, std::string* why) {
+  TPrepared prepared;
   int out[2];
   if (::pipe(out) != 0) {
     *why = "no pipe";
-    return -1;
+    return prepared;
   }
   const pid_t child = ::fork();
   if (child == 0) {
@@ -261,19 +300,22 @@ double PrepareDocument(int columns, const std::string& path, std::string* why) {
     BuildExperiment(columns);
     const TDocFileResult saved = file.SaveFile(path, pages);
     theDataManager.RemoveAll();
-    std::vector<double> codec;
+    std::vector<double> codec, table;
     if (!saved.bOk) result = "- " + saved.GetMessage();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "open_bench");
+    frame->SetClientSize(1000, 700);
+    frame->Show();
+    wxMilliSleep(100);
+    wxTheApp->Yield(true);
     for (int i = 0; i < kRuns && result.empty(); ++i) {
       const auto begin = Clock::now();
       const TDocFileResult loaded = file.OpenFile(path, pages);
-      codec.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-      theDataManager.RemoveAll();
+      codec.push_back(MsSince(begin));
       if (!loaded.bOk) result = "- " + loaded.GetMessage();
+      else table.push_back(TimeTable(frame));
+      theDataManager.RemoveAll();
     }
-    if (result.empty()) {
-      std::sort(codec.begin(), codec.end());
-      result = std::to_string(codec[codec.size() / 2]);
-    }
+    if (result.empty()) result = std::to_string(MedianOf(codec)) + " " + std::to_string(MedianOf(table));
     const ssize_t written = ::write(out[1], result.data(), result.size());
     ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
   }
@@ -286,9 +328,13 @@ double PrepareDocument(int columns, const std::string& path, std::string* why) {
   ::waitpid(child, &status, 0);
   if (result.empty() || result[0] == '-' || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     *why = result.size() > 2 ? result.substr(2) : "the document could not be made";
-    return -1;
+    return prepared;
   }
-  return std::strtod(result.c_str(), nullptr);
+  if (std::sscanf(result.c_str(), "%lf %lf", &prepared.codecMs, &prepared.tableMs) != 2) {
+    *why = "no times from the document's process";
+    prepared = TPrepared{};
+  }
+  return prepared;
 }
 
 void BM_OpenInTheProgram(benchmark::State& state) {
@@ -311,8 +357,8 @@ void BM_OpenInTheProgram(benchmark::State& state) {
   const std::string path = folder / ("open-" + std::to_string(columns) + ".kavo");
   for (auto _ : state) {
     std::string why;
-    const double codecMs = PrepareDocument(columns, path, &why);
-    if (codecMs < 0) {
+    const TPrepared prepared = PrepareDocument(columns, path, &why);
+    if (prepared.codecMs < 0) {
       state.SkipWithError(why.c_str());
       return;
     }
@@ -323,10 +369,11 @@ void BM_OpenInTheProgram(benchmark::State& state) {
       return;
     }
     const double dataMb = static_cast<double>(kGroups) * columns * kRows * sizeof(double) / (1 << 20);
-    state.counters["codec_ms"] = codecMs;
     state.counters["open_ms"] = open.ms;
     state.counters["start_ms"] = bare.ms;
-    state.counters["windows_ms"] = open.ms - bare.ms - codecMs;
+    state.counters["document_ms"] = open.ms - bare.ms;
+    state.counters["codec_ms"] = prepared.codecMs;
+    state.counters["table_ms"] = prepared.tableMs;
     state.counters["rss_mb"] = open.rssMb;
     state.counters["start_rss_mb"] = bare.rssMb;
     state.counters["data_mb"] = dataMb;
