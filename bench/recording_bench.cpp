@@ -10,6 +10,7 @@
 //                  end against the 40000 recorded (exactly 0)
 //   rss_growth_mb  the process's resident memory growth over the recording
 //                  (goal under 20 MB)
+//   rss_mb         the process's resident memory at the end
 // Needs a display: run under xvfb-run (about 45 s).
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -176,7 +177,9 @@ void BM_RecordingInTheMainWindow(benchmark::State& state) {
     state.counters["gui_busy_pct"] = cpuMs / wallMs * 100.0;
     state.counters["max_tick_rows"] = maxTickRows;
     state.counters["rows_lost"] = static_cast<double>(std::max<long>(0, kRows - shown));
-    state.counters["rss_growth_mb"] = RssMb() - rssBefore;
+    const double rss = RssMb();
+    state.counters["rss_growth_mb"] = rss - rssBefore;
+    state.counters["rss_mb"] = rss;
     state.counters["live_rows"] = live;
     state.counters["chart_points"] = static_cast<double>(chartPoints);
     state.counters["table_rows"] = static_cast<double>(tableRows);

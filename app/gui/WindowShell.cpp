@@ -84,6 +84,7 @@ void WatchFirstPaint(wxWindow* frame) {
     if (*fired) return;
     *fired = true;
     std::printf("first paint %ld\n", MillisecondsSinceProcessStart());
+    std::printf("resident %ld kB\n", ResidentKilobytes());
     std::fflush(stdout);
     // The closer goes with the frame.
     auto* closer = new CFirstPaintCloser(frame);
@@ -120,6 +121,13 @@ long MillisecondsSinceProcessStart() {
   ::clock_gettime(CLOCK_BOOTTIME, &now);
   const double nowSec = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
   return static_cast<long>((nowSec - startSec) * 1000.0 + 0.5);
+}
+
+long ResidentKilobytes() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = -1;
+  if (!(in >> pages >> resident)) return -1;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 CWindowShell::~CWindowShell() { DestroyShell(); }

@@ -3,7 +3,8 @@
 // and first page view, the main window shown with files accepted by drop
 // (the first dropped file opens as the document), and the windows that go
 // at the end. With VANTREL_FIRST_PAINT=1 the program prints "first paint
-// <ms>" (milliseconds since the process started) at the main window's first
+// <ms>" (milliseconds since the process started) and, on the next line,
+// "resident <n> kB" (its resident memory then) at the main window's first
 // paint and closes through the normal shut-down, the new-experiment dialog
 // cancelled.
 #pragma once
@@ -34,3 +35,5 @@ class CWindowShell : public IShellFactory {
 
 // Milliseconds from the process's start (as the system counts it) to now.
 long MillisecondsSinceProcessStart();
+// The process's resident memory now in kilobytes; -1 when unknown.
+long ResidentKilobytes();

@@ -82,11 +82,15 @@ BOOL CLabGrid::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   m.SetMaxRows(kTableMinRows);
   if (m_arrItems.empty()) AddAllColumns();
   m.SetMaxCols(static_cast<LONG>(m_arrItems.size()));
+  // The rows are written once, when every column is set up: a fill per
+  // column would write the rows of all columns before it again.
+  m_bDeferFill = TRUE;
   for (std::size_t i = 0; i < m_arrItems.size(); ++i) {
     ApplyColumnAttributes(static_cast<int>(i), DA_ALL);
     if (i >= m_arrWidths.size()) FitHeaderWidth(static_cast<int>(i));
   }
   SyncColumnWidths(FALSE);
+  m_bDeferFill = FALSE;
   ResetAllRows();
   UpdateSelectionBorder();
   return TRUE;
@@ -158,9 +162,12 @@ void CLabGrid::ShowItem(CDataItem* item, BOOL bShow) {
   CSheetModel& m = m_pSheet->Model();
   m.InsertColumns(static_cast<LONG>(at) + 1);
   if (m.GetMaxCols() != static_cast<LONG>(m_arrItems.size())) m.SetMaxCols(static_cast<LONG>(m_arrItems.size()));
+  // The other columns' texts moved with their sheet columns: only the new
+  // one is written.
   ApplyColumnAttributes(static_cast<int>(at), DA_ALL);
   FitHeaderWidth(static_cast<int>(at));
-  ResetAllRows();
+  const int needed = TableNeededRows(LongestCount());
+  if (m.GetMaxRows() < needed) m.SetMaxRows(needed);
 }
 
 void CLabGrid::ApplyColumnAttributes(int index, UINT mask) {
@@ -180,9 +187,8 @@ void CLabGrid::ApplyColumnAttributes(int index, UINT mask) {
     m.SetCellType(c, SS_ALL,
                   text ? MakeEditCellType(0x920080, 50, SS_CHARS_ANY, SS_CASE_AS_TYPED)
                        : MakeEditCellType(0x420080, 50, SS_CHARS_NUMERIC, SS_CASE_LOWER));
-    InvalidateRows(index, 0, item->GetCount());
   }
-  if (mask & DA_DECIMALS) InvalidateRows(index, 0, item->GetCount());
+  if (mask & (DA_TYPE | DA_DECIMALS)) InvalidateRows(index, 0, item->GetCount());
   if (mask & DA_LOCK) m.SetColumnLock(c, item->IsLocked());
   if (mask & DA_FONT) {
     TSheetFont font;
@@ -249,40 +255,124 @@ void CLabGrid::WriteCell(int index, int row, BOOL bLock) {
   }
   m_pSheet->Model().SetText(index + 1, row + 1, m_text);
   ++m_nCellWrites;
+  HoldRows(row, row + 1);
+}
+
+void CLabGrid::HoldRows(int first, int end) {
+  if (first >= end) return;
+  if (m_nHeldFirst >= m_nHeldEnd) {
+    m_nHeldFirst = first;
+    m_nHeldEnd = end;
+    return;
+  }
+  m_nHeldFirst = std::min(m_nHeldFirst, first);
+  m_nHeldEnd = std::max(m_nHeldEnd, end);
+}
+
+void CLabGrid::MarkRowFilled(int row) {
+  CSheetModel& m = m_pSheet->Model();
+  m.SetRowUserData(row + 1, m.GetRowUserData(row + 1) | kTableRowFilled);
+  HoldRows(row, row + 1);
+}
+
+void CLabGrid::ClearRowMarks(int first, int end) {
+  CSheetModel& m = m_pSheet->Model();
+  first = std::max(first, m_nHeldFirst);
+  end = std::min({end, m_nHeldEnd, static_cast<int>(m.GetMaxRows())});
+  for (int r = first; r < end; ++r) {
+    const DWORD word = m.GetRowUserData(r + 1);
+    if (word & kTableRowFilled) m.SetRowUserData(r + 1, word & ~kTableRowFilled);
+  }
+}
+
+void CLabGrid::ReleaseRowsOutside(int first, int end) {
+  if (m_nHeldFirst >= m_nHeldEnd) return;
+  CSheetModel& m = m_pSheet->Model();
+  auto release = [&](int from, int to) {
+    to = std::min(to, static_cast<int>(m.GetMaxRows()));
+    if (from >= to) return;
+    ClearRowMarks(from, to);
+    m.ClearBlock(TSheetBlock{SS_ALL, from + 1, SS_ALL, to});
+  };
+  release(m_nHeldFirst, std::min(m_nHeldEnd, first));
+  release(std::max(m_nHeldFirst, end), m_nHeldEnd);
+  m_nHeldFirst = std::max(m_nHeldFirst, first);
+  m_nHeldEnd = std::min(m_nHeldEnd, end);
+}
+
+TTableFillRange CLabGrid::CurrentFillRange() const {
+  const CSheetModel& m = m_pSheet->Model();
+  const BOOL collecting = theApp.IsCollecting();
+  TTableFillRange range = TableFillRange(static_cast<int>(m.GetTopRow()), m_nShownCount,
+                                         static_cast<int>(m.GetMaxRows()), collecting && IsFastAcquisitionNow(),
+                                         collecting);
+  range.end = std::min(range.end, static_cast<int>(m.GetMaxRows()));
+  return range;
+}
+
+void CLabGrid::RewriteColumn(int index, int first, int end) {
+  CSheetModel& m = m_pSheet->Model();
+  const TTableFillRange range = CurrentFillRange();
+  CDataItem* item = m_arrItems[static_cast<std::size_t>(index)];
+  const BOOL skipUndue = theApp.IsReplaying() && item->GetGroup() == m_pReplayGroup;
+  const BOOL collecting = theApp.IsCollecting();
+  first = std::max(first, m_nHeldFirst);
+  end = std::min({end, m_nHeldEnd, static_cast<int>(m.GetMaxRows())});
+  for (int r = first; r < end; ++r) {
+    const DWORD word = m.GetRowUserData(r + 1);
+    if (!(word & kTableRowFilled)) continue;
+    if (r < range.first || r >= range.end) {
+      m.SetRowUserData(r + 1, word & ~kTableRowFilled);
+    } else if (!(skipUndue && r > m_nReplayPos)) {
+      WriteCell(index, r, collecting);
+    }
+  }
 }
 
 void CLabGrid::FillVisibleRows() {
-  if (m_pSheet == nullptr) return;
+  if (m_pSheet == nullptr || m_bDeferFill) return;
   CSheetModel& m = m_pSheet->Model();
   const BOOL collecting = theApp.IsCollecting();
-  const TTableFillRange range = TableFillRange(static_cast<int>(m.GetTopRow()), m_nShownCount,
-                                               static_cast<int>(m.GetMaxRows()),
-                                               collecting && IsFastAcquisitionNow(), collecting);
+  const TTableFillRange range = CurrentFillRange();
+  // Scrolled: the rows left behind give their texts back (scrolling to
+  // them writes them again), so the sheet keeps the rows around the top,
+  // however many rows the columns have and the window has passed.
+  const int top = static_cast<int>(m.GetTopRow());
+  if (top != m_nFillTop) {
+    ReleaseRowsOutside(range.first, range.end);
+    m_nFillTop = top;
+  }
   const int columns = static_cast<int>(m_arrItems.size());
   const BOOL replaying = theApp.IsReplaying();
-  for (int r = range.first; r < range.end && r < m.GetMaxRows(); ++r) {
+  for (int r = range.first; r < range.end; ++r) {
     if (m.GetRowUserData(r + 1) & kTableRowFilled) continue;
     if (replaying) {
       for (int i = columns - 1; i >= 0; --i) {
         if (m_arrItems[static_cast<std::size_t>(i)]->GetGroup() == m_pReplayGroup && r > m_nReplayPos) continue;
         WriteCell(i, r, FALSE);
       }
-      m.SetRowUserData(r + 1, m.GetRowUserData(r + 1) | kTableRowFilled);
+      MarkRowFilled(r);
       continue;
     }
     for (int i = columns - 1; i >= 0; --i) WriteCell(i, r, collecting);
-    if (range.bMark) m.SetRowUserData(r + 1, m.GetRowUserData(r + 1) | kTableRowFilled);
+    if (range.bMark) MarkRowFilled(r);
+  }
+}
+
+void CLabGrid::FillRows(int first, int end) {
+  if (m_pSheet == nullptr) return;
+  CSheetModel& m = m_pSheet->Model();
+  first = std::max(first, 0);
+  end = std::min(end, static_cast<int>(m.GetMaxRows()));
+  for (int r = first; r < end; ++r) {
+    if (m.GetRowUserData(r + 1) & kTableRowFilled) continue;
+    for (int i = static_cast<int>(m_arrItems.size()) - 1; i >= 0; --i) WriteCell(i, r, FALSE);
+    MarkRowFilled(r);
   }
 }
 
 void CLabGrid::FillAllCells() {
-  if (m_pSheet == nullptr) return;
-  CSheetModel& m = m_pSheet->Model();
-  for (LONG r = 1; r <= m.GetMaxRows(); ++r) {
-    if (m.GetRowUserData(r) & kTableRowFilled) continue;
-    for (int i = static_cast<int>(m_arrItems.size()) - 1; i >= 0; --i) WriteCell(i, static_cast<int>(r - 1), FALSE);
-    m.SetRowUserData(r, m.GetRowUserData(r) | kTableRowFilled);
-  }
+  if (m_pSheet != nullptr) FillRows(0, static_cast<int>(m_pSheet->Model().GetMaxRows()));
 }
 
 void CLabGrid::ResetAllRows() {
@@ -290,7 +380,7 @@ void CLabGrid::ResetAllRows() {
   CSheetModel& m = m_pSheet->Model();
   const int needed = TableNeededRows(LongestCount());
   if (m.GetMaxRows() < needed) m.SetMaxRows(needed);
-  for (LONG r = 1; r <= m.GetMaxRows(); ++r) m.SetRowUserData(r, 0);
+  ClearRowMarks(0, static_cast<int>(m.GetMaxRows()));
   FillVisibleRows();
 }
 
@@ -298,7 +388,13 @@ void CLabGrid::InvalidateRows(int index, int first, int count) {
   if (m_pSheet == nullptr || first < 0 || count < 0) return;
   CSheetModel& m = m_pSheet->Model();
   if (m.GetMaxRows() < first + count) m.SetMaxRows(first + count);
-  for (int r = first + 1; r <= first + count; ++r) m.SetRowUserData(r, 0);
+  if (m_bDeferFill) return;
+  // The texts of one column changed: that column is written again, not
+  // every column of its rows.
+  if (index >= 0 && index < static_cast<int>(m_arrItems.size()))
+    RewriteColumn(index, first, first + count);
+  else
+    ClearRowMarks(first, first + count);
   FillVisibleRows();
 }
 
@@ -309,8 +405,10 @@ void CLabGrid::OnValuesRemoved(int index, int first, int newCount) {
   if (longest != m.GetMaxRows()) m.SetMaxRows(TableNeededRows(longest));
   if (index >= 0 && newCount < m.GetMaxRows())
     m.ClearBlock(TSheetBlock{index + 1, newCount + 1, index + 1, m.GetMaxRows()});
-  for (int r = std::max(first, 0) + 1; r <= newCount && r <= m.GetMaxRows(); ++r)
-    m.SetRowUserData(r, m.GetRowUserData(r) & ~kTableRowFilled);
+  if (index >= 0 && index < static_cast<int>(m_arrItems.size()))
+    RewriteColumn(index, std::max(first, 0), newCount);
+  else
+    ClearRowMarks(std::max(first, 0), newCount);
   FillVisibleRows();
 }
 
@@ -510,7 +608,17 @@ void CLabGrid::OnSheetCommand(WORD code) {
 }
 
 void CLabGrid::Copy() {
-  if (m_pSheet != nullptr) m_pSheet->Copy();
+  if (m_pSheet == nullptr) return;
+  // The sheet holds the texts of the rows around the top only: the block's
+  // rows are written first, as for printing.
+  const CSheetModel& m = m_pSheet->Model();
+  TSheetBlock block;
+  LONG c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  if (m.GetWorkBlock(block) && m.ResolveBlock(block, c1, r1, c2, r2)) {
+    const int first = static_cast<int>(r1) - 1, end = static_cast<int>(r2);
+    FillRows(first, end);
+  }
+  m_pSheet->Copy();
 }
 
 void CLabGrid::Paste() {

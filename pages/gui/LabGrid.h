@@ -3,9 +3,12 @@
 // column, one row per value index, the group name and the caption in two
 // header rows. The table owns no data: it observes its columns and pushes
 // cell texts into the sheet a window of rows around the visible top at a
-// time, marking written rows in their user word. Edits go back into the
-// columns through their value types. During acquisition it follows the
-// announced rows; during a replay it shows a recorded group step by step.
+// time, marking written rows in their user word; rows the window leaves
+// give their texts back, so the sheet holds about the window's texts.
+// Printing and copying write the rows they take first. A change of one
+// column writes that column again. Edits go back into the columns through
+// their value types. During acquisition it follows the announced rows;
+// during a replay it shows a recorded group step by step.
 #pragma once
 #include <string>
 #include <vector>
@@ -116,6 +119,17 @@ class CLabGrid : public TSpread, private ISheetOwner {
   void SetupSheet();
   void FitHeaderWidth(int index);
   void WriteCell(int index, int row, BOOL bLock);
+  // Rows are value indexes, ranges [first, end).
+  void FillRows(int first, int end);
+  void HoldRows(int first, int end);
+  void MarkRowFilled(int row);
+  void ClearRowMarks(int first, int end);
+  // The held rows outside [first, end) lose their texts and marks.
+  void ReleaseRowsOutside(int first, int end);
+  // Column `index` written again in the filled rows of the fill range; its
+  // filled rows outside the range lose their mark.
+  void RewriteColumn(int index, int first, int end);
+  TTableFillRange CurrentFillRange() const;
   int LongestCount() const;
   BOOL IsFastCollecting() const;
   void MarkModified() { SetModifiedFlag(TRUE); }
@@ -129,6 +143,11 @@ class CLabGrid : public TSpread, private ISheetOwner {
   int m_nReplayPos = 0;
   BOOL m_bSettingRecord = FALSE;
   BOOL m_bDestroyed = FALSE;
+  BOOL m_bDeferFill = FALSE;  // while the columns are set up: one fill after them
+  // Outside the rows [m_nHeldFirst, m_nHeldEnd) the sheet holds neither a
+  // text the table wrote nor a filled mark.
+  int m_nHeldFirst = 0, m_nHeldEnd = 0;
+  int m_nFillTop = 0;  // the top row of the last fill
   unsigned long m_nCellWrites = 0;
   std::string m_text;  // one cell's text, kept to spare allocations
 

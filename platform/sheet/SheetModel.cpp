@@ -26,6 +26,85 @@ size_t WholeCharacters(const std::string& s, size_t limit) {
 
 }  // namespace
 
+// ---- the data texts of a column
+
+CSheetModel::CColumnTexts::CColumnTexts(const CColumnTexts& other) { *this = other; }
+
+CSheetModel::CColumnTexts& CSheetModel::CColumnTexts::operator=(const CColumnTexts& other) {
+  if (this == &other) return *this;
+  m_pages.clear();
+  m_pages.reserve(other.m_pages.size());
+  for (const TEntry& e : other.m_pages) m_pages.push_back(TEntry{e.first, std::make_unique<TPage>(*e.page)});
+  m_hint = 0;
+  return *this;
+}
+
+std::size_t CSheetModel::CColumnTexts::Find(LONG first) const {
+  const std::size_t n = m_pages.size();
+  for (std::size_t i = m_hint; i < n && i <= m_hint + 1; ++i)
+    if (m_pages[i].first == first) return m_hint = i;
+  const auto it = std::lower_bound(m_pages.begin(), m_pages.end(), first,
+                                   [](const TEntry& e, LONG f) { return e.first < f; });
+  return m_hint = static_cast<std::size_t>(it - m_pages.begin());
+}
+
+const std::string& CSheetModel::CColumnTexts::Get(LONG row) const {
+  const LONG first = row - row % kPageRows;
+  const std::size_t i = Find(first);
+  if (i == m_pages.size() || m_pages[i].first != first) return kEmpty;
+  return m_pages[i].page->texts[static_cast<size_t>(row - first)];
+}
+
+bool CSheetModel::CColumnTexts::Set(LONG row, const std::string& text) {
+  const LONG first = row - row % kPageRows;
+  std::size_t i = Find(first);
+  if (i == m_pages.size() || m_pages[i].first != first) {
+    if (text.empty()) return false;
+    m_pages.insert(m_pages.begin() + static_cast<std::ptrdiff_t>(i), TEntry{first, std::make_unique<TPage>()});
+  }
+  TPage& page = *m_pages[i].page;
+  std::string& cell = page.texts[static_cast<size_t>(row - first)];
+  if (cell == text) return false;
+  if (!text.empty()) {
+    if (cell.empty()) ++page.used;
+    cell = text;
+    return true;
+  }
+  if (--page.used == 0) {
+    m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(i));
+    m_hint = 0;
+    return true;
+  }
+  // Its room too: a long text that goes leaves nothing behind.
+  std::string().swap(cell);
+  return true;
+}
+
+void CSheetModel::CColumnTexts::Clear(LONG first, LONG end) {
+  if (first >= end) return;
+  // The pages that keep a text move up over those that go, in one pass.
+  const std::size_t begin = Find(first - first % kPageRows);
+  std::size_t kept = begin, i = begin;
+  for (; i < m_pages.size() && m_pages[i].first < end; ++i) {
+    TPage& page = *m_pages[i].page;
+    const LONG pageFirst = m_pages[i].first;
+    const LONG from = std::max(first, pageFirst), to = std::min(end, pageFirst + kPageRows);
+    for (LONG r = from; r < to && page.used > 0; ++r) {
+      std::string& cell = page.texts[static_cast<size_t>(r - pageFirst)];
+      if (cell.empty()) continue;
+      std::string().swap(cell);
+      --page.used;
+    }
+    if (page.used == 0) continue;
+    if (kept != i) m_pages[kept] = std::move(m_pages[i]);
+    ++kept;
+  }
+  m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(kept), m_pages.begin() + static_cast<std::ptrdiff_t>(i));
+  m_hint = 0;
+}
+
+// ---- the model
+
 CSheetModel::CSheetModel() {
   // A plain spreadsheet until the owner switches options of its own.
   for (int option : {SS_OPT_GRID_LINES, SS_OPT_ENTER_MOVES_DOWN, SS_OPT_COL_RESIZE,
@@ -62,7 +141,6 @@ void CSheetModel::ApplySettings(const TSheetSettings& settings) {
 
 CSheetModel::TColumn CSheetModel::NewColumn() const {
   TColumn c;
-  c.cells.resize(static_cast<size_t>(m_rowCount));
   c.width = m_settings.columnWidth;
   return c;
 }
@@ -99,10 +177,13 @@ void CSheetModel::SetMaxRows(LONG count) {
   count = std::max<LONG>(0, count);
   if (count == m_rowCount) return;
   const bool shrink = count < m_rowCount;
+  const LONG old = m_rowCount;
   m_rowCount = count;
-  for (TColumn& c : m_columns) {
-    c.cells.resize(static_cast<size_t>(count));
-    if (shrink) c.cellAttrs.erase(c.cellAttrs.upper_bound(count), c.cellAttrs.end());
+  if (shrink) {
+    for (TColumn& c : m_columns) {
+      c.cells.Clear(count, old);
+      c.cellAttrs.erase(c.cellAttrs.upper_bound(count), c.cellAttrs.end());
+    }
   }
   m_userWords.resize(static_cast<size_t>(count), 0);
   if (shrink) {
@@ -148,9 +229,7 @@ void CSheetModel::GetHeaderSpan(LONG col, LONG headerRow, LONG& first, LONG& las
 
 BOOL CSheetModel::SetText(LONG col, LONG row, const std::string& text) {
   if (IsColumn(col) && IsRow(row)) {
-    std::string& cell = m_columns[static_cast<size_t>(col - 1)].cells[static_cast<size_t>(row - 1)];
-    if (cell == text) return TRUE;
-    cell = text;
+    if (!m_columns[static_cast<size_t>(col - 1)].cells.Set(row - 1, text)) return TRUE;
     Notify(SHEET_CHANGED_CELLS, TSheetBlock{col, row, col, row});
     return TRUE;
   }
@@ -172,7 +251,7 @@ BOOL CSheetModel::SetText(LONG col, LONG row, const std::string& text) {
 
 const std::string& CSheetModel::CellText(LONG col, LONG row) const {
   if (IsColumn(col) && IsRow(row))
-    return m_columns[static_cast<size_t>(col - 1)].cells[static_cast<size_t>(row - 1)];
+    return m_columns[static_cast<size_t>(col - 1)].cells.Get(row - 1);
   if (IsColumn(col) && IsHeaderRow(row))
     return m_columns[static_cast<size_t>(col - 1)].header[HeaderIndex(row)];
   if (col == SS_HEADER && row == SS_HEADER) return m_cornerText;
@@ -206,10 +285,7 @@ BOOL CSheetModel::ClearColumn(LONG col) {
 BOOL CSheetModel::ClearBlock(const TSheetBlock& block) {
   LONG c1, r1, c2, r2;
   if (!ResolveBlock(block, c1, r1, c2, r2)) return FALSE;
-  for (LONG c = c1; c <= c2; ++c) {
-    std::vector<std::string>& cells = m_columns[static_cast<size_t>(c - 1)].cells;
-    for (LONG r = r1; r <= r2; ++r) cells[static_cast<size_t>(r - 1)].clear();
-  }
+  for (LONG c = c1; c <= c2; ++c) m_columns[static_cast<size_t>(c - 1)].cells.Clear(r1 - 1, r2);
   Notify(SHEET_CHANGED_CELLS, TSheetBlock{c1, r1, c2, r2});
   return TRUE;
 }
@@ -411,6 +487,12 @@ DWORD CSheetModel::GetRowUserData(LONG row) const {
   return IsRow(row) ? m_userWords[static_cast<size_t>(row - 1)] : 0;
 }
 
+std::size_t CSheetModel::GetCellSlotCount() const {
+  std::size_t pages = 0;
+  for (const TColumn& c : m_columns) pages += c.cells.PageCount();
+  return pages * static_cast<std::size_t>(CColumnTexts::kPageRows);
+}
+
 BOOL CSheetModel::DeleteColumns(LONG col, LONG count) {
   if (!IsColumn(col) || count < 1) return FALSE;
   const LONG last = std::min(GetMaxCols(), col + count - 1);
@@ -593,7 +675,7 @@ std::string CSheetModel::GetBlockText(const TSheetBlock& block) const {
   for (LONG r = r1; r <= r2; ++r) {
     for (LONG c = c1; c <= c2; ++c) {
       if (c > c1) out += '\t';
-      for (char ch : m_columns[static_cast<size_t>(c - 1)].cells[static_cast<size_t>(r - 1)])
+      for (char ch : m_columns[static_cast<size_t>(c - 1)].cells.Get(r - 1))
         out += ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
     }
     out += '\n';

@@ -15,8 +15,11 @@
 // matching the callers written against it. Every change is reported to the
 // listener (the window) so that it can show it.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,14 +185,55 @@ class CSheetModel {
   // is no work block.
   int PasteText(const std::string& text, const std::function<BOOL(LONG col, LONG row)>& commit);
 
+  // The data cells the sheet keeps room for, over all columns: the whole
+  // pages of rows in which a column holds a text. Empty cells cost nothing,
+  // so a sheet of many rows of which its owner fills a few keeps a few.
+  std::size_t GetCellSlotCount() const;
+
  private:
+  // The data texts of one column by row (from 0), kept in pages of
+  // kPageRows rows: a page is made with its first text and goes with its
+  // last, so what a column keeps follows its texts, not its rows.
+  class CColumnTexts {
+   public:
+    static constexpr LONG kPageRows = 64;
+    CColumnTexts() = default;
+    CColumnTexts(const CColumnTexts& other);
+    CColumnTexts& operator=(const CColumnTexts& other);
+    CColumnTexts(CColumnTexts&&) noexcept = default;
+    CColumnTexts& operator=(CColumnTexts&&) noexcept = default;
+
+    const std::string& Get(LONG row) const;
+    // false when the cell held that text already.
+    bool Set(LONG row, const std::string& text);
+    // Empties the rows [first, end).
+    void Clear(LONG first, LONG end);
+    std::size_t PageCount() const { return m_pages.size(); }
+
+   private:
+    struct TPage {
+      LONG used = 0;  // its cells with a text
+      std::array<std::string, kPageRows> texts;
+    };
+    struct TEntry {
+      LONG first;  // the page's first row
+      std::unique_ptr<TPage> page;
+    };
+    // The index of the page starting at `first`, or where it would go, in
+    // first-row order. Rows are mostly written and drawn in runs: the page
+    // found last and the one after it are tried first.
+    std::size_t Find(LONG first) const;
+
+    std::vector<TEntry> m_pages;
+    mutable std::size_t m_hint = 0;
+  };
   struct TAttr {
     int font = -1;        // index into m_fonts
     int type = -1;        // index into m_types
     signed char lock = -1;
   };
   struct TColumn {
-    std::vector<std::string> cells;  // one per data row
+    CColumnTexts cells;
     std::string header[2];
     TAttr headerAttr[2];
     TAttr attr;

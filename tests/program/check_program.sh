@@ -3,8 +3,9 @@
 # (tools/with-display.sh): what it answers before the toolkit starts, what
 # it says without a display, and a start with no argument to the main
 # window's first paint and a normal shut-down (VANTREL_FIRST_PAINT=1: the
-# new-experiment dialog cancelled), in a fresh configuration folder. The
-# start with a document is checked in process (tests/app/gui).
+# new-experiment dialog cancelled; the resident size reported), in a fresh
+# configuration folder. The start with a document is checked in process
+# (tests/app/gui).
 #   check_program.sh <program>
 prog=$1
 tmp=$(mktemp -d) || exit 1
@@ -40,4 +41,5 @@ grep -q ":9999" "$tmp/err" || fail "a display that does not open: the text does 
 [ -n "$DISPLAY" ] || { echo "check_program: no display, the window starts are not run"; exit 0; }
 run 0 env VANTREL_SIMULATE=1 VANTREL_FIRST_PAINT=1 "$prog"
 grep -Eq "^first paint [0-9]+$" "$tmp/out" || fail "no first paint without an argument"
+grep -Eq "^resident [0-9]+ kB$" "$tmp/out" || fail "no resident size at the first paint"
 echo "check_program: all passed"

@@ -278,6 +278,92 @@ TEST_F(LabGridTest, ReplayShowsTheDueRowsAlsoAfterScrolling) {
   expectRows(2881, 2960, 2999);
 }
 
+// Many columns of many rows, as after recorded groups are kept: making the
+// table, showing one more column and a change of one column's values each
+// write the rows around the top once, of the columns they concern; the
+// sheet keeps the texts of about those rows wherever the table was
+// scrolled, and printing's fill is given back at the next scroll.
+TEST_F(LabGridTest, WritesAndKeepsTheRowsAroundTheTopOfTheColumnsConcerned) {
+  constexpr int kRows = 3000, kWindow = 61;  // rows 1 .. 61 around the top row 1
+  std::vector<double> values(kRows);
+  for (int i = 0; i < kRows; ++i) values[static_cast<std::size_t>(i)] = i * 0.5;
+  auto text = [](CDataItem* item, int row) {
+    std::string s;
+    item->GetText(row, s);
+    return s;
+  };
+  for (int columns : {4, 40}) {
+    SCOPED_TRACE(testing::Message() << columns << " columns");
+    m_group->RemoveAll(FALSE);
+    std::vector<CDataItem*> items;
+    for (int c = 0; c < columns; ++c) {
+      std::string symbol = "X";
+      symbol += std::to_string(c);
+      items.push_back(Add(DT_NUMBER, symbol.c_str(), values));
+    }
+    CLabGrid* grid = new CLabGrid(0);
+    grid->SetOwnerPage(&m_page);
+    ASSERT_TRUE(grid->Create(wxRect(0, 0, 800, 600), m_frame, 1000));
+    CSheetModel& m = Model(grid);
+    EXPECT_EQ(grid->GetCellWrites(), static_cast<unsigned long>(kWindow * columns));
+    EXPECT_EQ(Cell(grid, columns, kWindow), text(items.back(), kWindow - 1));
+    EXPECT_EQ(Cell(grid, columns, kWindow + 1), "");
+    // Room for a page or so of rows per column, not for 3000.
+    const std::size_t bound = static_cast<std::size_t>(columns + 1) * 200u;
+    EXPECT_LE(m.GetCellSlotCount(), bound);
+
+    unsigned long before = grid->GetCellWrites();
+    CDataItem* more = Add(DT_NUMBER, "M", values);
+    grid->ShowItem(more, TRUE);
+    EXPECT_EQ(grid->GetCellWrites() - before, static_cast<unsigned long>(kWindow));
+    EXPECT_EQ(Cell(grid, columns + 1, 1), text(more, 0));
+    EXPECT_EQ(Cell(grid, 1, kWindow), text(items[0], kWindow - 1));
+
+    before = grid->GetCellWrites();
+    items[1]->GetDataType()->SetValueAt(items[1], 5, 1234.5);
+    EXPECT_EQ(grid->GetCellWrites() - before, 1u);
+    EXPECT_EQ(Cell(grid, 2, 6), text(items[1], 5));
+
+    for (LONG top : {1500, 2900, 700, 1}) {
+      m.SetTopLeft(1, top);
+      grid->FillVisibleRows();
+      EXPECT_EQ(Cell(grid, 1, top), text(items[0], static_cast<int>(top - 1))) << top;
+      EXPECT_LE(m.GetCellSlotCount(), bound) << top;
+    }
+    EXPECT_EQ(Cell(grid, 1, 1500), "");  // given back when the top moved on
+    grid->FillAllCells();
+    EXPECT_EQ(Cell(grid, columns + 1, 2000), text(more, 1999));
+    m.SetTopLeft(1, 300);
+    grid->FillVisibleRows();
+    EXPECT_LE(m.GetCellSlotCount(), bound);
+    EXPECT_EQ(Cell(grid, 1, 300), text(items[0], 299));
+    EXPECT_EQ(Cell(grid, 1, 2000), "");
+    grid->Destroy();
+    wxtest::RunLoop(20);
+  }
+}
+
+// Copy takes what the selected rows hold, also where the table never
+// showed them.
+TEST_F(LabGridTest, CopyHoldsTheRowsOutOfView) {
+  std::vector<double> values(3000);
+  for (int i = 0; i < 3000; ++i) values[static_cast<std::size_t>(i)] = i * 0.5;
+  CDataItem* x = Add(DT_NUMBER, "X", values);
+  CLabGrid* grid = MakeGrid();
+  Model(grid).SetSelection(TSheetBlock{1, 1999, 1, 2001});
+  grid->Copy();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTextDataObject data;
+  EXPECT_TRUE(wxTheClipboard->GetData(data));
+  wxTheClipboard->Close();
+  std::string expected, line;
+  for (int row = 1998; row <= 2000; ++row) {
+    x->GetText(row, line);
+    expected += line + "\n";
+  }
+  EXPECT_EQ(data.GetText().utf8_string(), expected);
+}
+
 TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcquisition) {
   CDataItem* x = Add(DT_NUMBER, "X", {1, 2, 3});
   CDataItem* y = Add(DT_NUMBER, "Y", {4, 5, 6});

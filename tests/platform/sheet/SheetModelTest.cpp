@@ -305,6 +305,52 @@ TEST(SheetModel, ClearingAColumnOrABlockLeavesTheRest) {
   }
 }
 
+// A table of 40000 rows whose owner writes the rows around its top: the
+// sheet keeps room for about those, and every text reads back across the
+// places where its room is divided, after clearing parts of it, shrinking,
+// copying and emptying cells one by one.
+TEST(SheetModel, KeepsRoomForTheCellsWithTextsNotForItsRows) {
+  CSheetModel m;
+  m.SetMaxCols(3);
+  m.SetMaxRows(40000);
+  EXPECT_EQ(m.GetCellSlotCount(), 0u);
+  auto name = [](LONG c, LONG r) { return "c" + std::to_string(c) + "r" + std::to_string(r); };
+  auto fill = [&](LONG first, LONG last) {
+    for (LONG r = first; r <= last; ++r)
+      for (LONG c = 1; c <= 3; ++c) m.SetText(c, r, name(c, r));
+  };
+  auto expectRows = [&](LONG first, LONG last, bool texts) {
+    for (LONG r = first; r <= last; ++r)
+      for (LONG c = 1; c <= 3; ++c) ASSERT_EQ(m.GetText(c, r), texts ? name(c, r) : "") << name(c, r);
+  };
+  fill(1, 80);
+  fill(39950, 40000);
+  // Three columns of 131 texts: room for a few hundred cells, not 120000.
+  EXPECT_GE(m.GetCellSlotCount(), 3u * 131u);
+  EXPECT_LE(m.GetCellSlotCount(), 3u * 400u);
+  expectRows(1, 80, true);
+  expectRows(81, 300, false);
+  expectRows(39950, 40000, true);
+
+  const CSheetModel copy = m;
+  m.ClearBlock(TSheetBlock{SS_ALL, 30, SS_ALL, 70});
+  expectRows(1, 29, true);
+  expectRows(30, 70, false);
+  expectRows(71, 80, true);
+  for (LONG r = 1; r <= 80; ++r) EXPECT_EQ(copy.GetText(2, r), name(2, r));  // the copy keeps its own
+  for (LONG r = 1; r <= 29; ++r) m.SetText(2, r, "");
+  for (LONG r = 71; r <= 80; ++r) m.SetText(2, r, "");
+  m.SetMaxRows(39960);  // the rows past the new end go with their texts
+  m.SetMaxRows(40000);
+  expectRows(39950, 39960, true);
+  expectRows(39961, 40000, false);
+  m.ClearColumn(1);
+  m.ClearColumn(3);
+  m.ClearBlock(TSheetBlock{2, 39950, 2, 39960});
+  EXPECT_EQ(m.GetCellSlotCount(), 0u);
+  EXPECT_EQ(m.GetBlockText(TSheetBlock{1, 1, 3, 2}), "\t\t\n\t\t\n");
+}
+
 TEST(SheetModel, TextBufferKeepsItsSizeAndWholeCharacters) {
   CSheetModel m;
   m.SetMaxCols(1);
