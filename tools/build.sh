@@ -98,8 +98,10 @@ case "${1:-}" in
   run)
     install_pkgs "${run_pkgs[@]}"
     # Optimised, without debug information: a quarter less compile time,
-    # and a teacher has no use for a debugger.
-    configure build -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=OFF
+    # and a teacher has no use for a debugger. -O2, since gcc 12 at -O3
+    # warns falsely (-Wrestrict) inside the standard library's string code.
+    configure build -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
     cmake --build build -j "$jobs" --target Vantrel
     # A child, not exec: the program counts its start-up time (first paint)
     # from its process's start, which exec would put before the build.
