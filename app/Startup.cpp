@@ -69,6 +69,7 @@ BOOL CZubApp::InitInstance() {
   std::string why;
   if (!m_pShell->StartTexts(language == LANG_ENGLISH, &why))
     deferredLog.push_back("the English texts cannot be used, the Chinese ones stay: " + why);
+  for (std::string& note : TakeStringTableNotes()) deferredLog.push_back(std::move(note));
   SetLanguage(language);
   if (language == LANG_ENGLISH) {
     LoadFitModelNames();

@@ -294,6 +294,34 @@ TEST_F(StartupTest, SensorTableIsTheRunningLanguages) {
   theApp.SetShellFactory(&m_shell);
 }
 
+// A damaged text of the English table is not used (the question it asks
+// would read past its arguments): its built-in text serves, and the log
+// names the number and the file.
+TEST_F(StartupTest, DamagedEnglishTextsAreLogged) {
+  class CDamagedTextShell : public standin::CShell {
+   public:
+    explicit CDamagedTextShell(std::string file) : m_file(std::move(file)) {}
+    BOOL StartTexts(bool english, std::string* why) override {
+      if (!standin::CShell::StartTexts(english, why)) return FALSE;
+      return english && LoadEnglishStrings(m_file) > 0 ? TRUE : FALSE;
+    }
+    std::string m_file;
+  };
+  const std::string file = m_dir / "en_document.txt";
+  WriteFileBytes(file, "181\tNot a document\n9604\tSave chang%s to \"%s\"?\n");
+  CDamagedTextShell shell(file);
+  theApp.SetShellFactory(&shell);
+  ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+  ASSERT_TRUE(theApp.InitInstance());
+  EXPECT_EQ(LoadStr(181), "Not a document");
+  EXPECT_EQ(LoadStr(9604), "是否保存对“%s”的更改？");
+  theApp.ExitInstance();
+  theSyslog.Flush();
+  EXPECT_NE(LogText().find("string 9604 of " + file), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find("string 181 "), std::string::npos) << LogText();
+  theApp.SetShellFactory(&m_shell);
+}
+
 // A lock file that cannot be made is no other instance: logged, and the
 // program goes on with the hardware.
 TEST_F(StartupTest, LockThatCannotBeMadeIsLoggedAndStartGoesOn) {
