@@ -20,6 +20,8 @@ class CFifoWriter {
   CFifoWriter(std::string path, std::string text) : m_path(std::move(path)) {
     m_bMade = ::mkfifo(m_path.c_str(), 0600) == 0;
     if (!m_bMade) return;
+    // The FIFO itself, however its name is replaced meanwhile.
+    m_nFifo = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
     m_thread = std::thread([path = m_path, text = std::move(text)] {
       // A reader that leaves before the end must not end the test program.
       sigset_t pipe;
@@ -40,10 +42,15 @@ class CFifoWriter {
   ~CFifoWriter() {
     if (!m_bMade) return;
     // Held open until the writer is done: its writes then never fail.
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string fifo = "/proc/self/fd/" + std::to_string(m_nFifo);
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     m_thread.join();
     if (fd >= 0) ::close(fd);
-    ::unlink(m_path.c_str());
+    struct stat named {}, own {};
+    if (::lstat(m_path.c_str(), &named) == 0 && ::fstat(m_nFifo, &own) == 0 &&
+        named.st_ino == own.st_ino && named.st_dev == own.st_dev)
+      ::unlink(m_path.c_str());
+    ::close(m_nFifo);
   }
   CFifoWriter(const CFifoWriter&) = delete;
   CFifoWriter& operator=(const CFifoWriter&) = delete;
@@ -53,6 +60,7 @@ class CFifoWriter {
  private:
   std::string m_path;
   bool m_bMade = false;
+  int m_nFifo = -1;
   std::thread m_thread;
 };
 
