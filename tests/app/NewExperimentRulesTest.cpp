@@ -98,6 +98,7 @@ TEST(ReadDocHeader, MissingFileFolderAndFifo) {
   testfifo::CFifoWriter fifo(dir / "fifo.kavo", Valid("from a pipe"));
   ASSERT_TRUE(fifo.IsMade());
   EXPECT_FALSE(ReadDocHeader(dir / "fifo.kavo", &block, &text));
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 // ---- the information text
@@ -200,6 +201,7 @@ TEST(ReadLabTypeTabs, AFifoGivesNoTabs) {
   testfifo::CFifoWriter fifo(dir / "sequence.txt", "Physics\nBiology\n");
   ASSERT_TRUE(fifo.IsMade());
   EXPECT_TRUE(ReadLabTypeTabs(dir / "sequence.txt", "Physics").names.empty());
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 TEST(ReadLabTypeTabs, TrailingLineEndGivesAnEmptyTab) {

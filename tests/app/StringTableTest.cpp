@@ -111,6 +111,7 @@ TEST_F(StringTableTest, AFifoIsNoTable) {
   testfifo::CFifoWriter fifo(m_dir / "en_fifo.txt", "166\tFrom a pipe\n");
   ASSERT_TRUE(fifo.IsMade());
   EXPECT_EQ(LoadEnglishStrings(m_dir / "en_fifo.txt"), -1);
+  EXPECT_FALSE(fifo.WasOpenedToRead());
   EXPECT_EQ(LoadStr(166), kMissingLibrary);
 }
 

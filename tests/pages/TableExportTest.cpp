@@ -128,6 +128,7 @@ TEST_F(TableExportTest, SpreadsheetProgramComesFromTheMimeLists) {
   testfifo::CFifoWriter fifo(m_dir + "fifo.list", "application/vnd.ms-excel=piped.desktop;\n");
   ASSERT_TRUE(fifo.IsMade());
   EXPECT_EQ(FindSpreadsheetProgramIn({m_dir + "fifo.list", cache}), "calc.desktop");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // end the object opens the FIFO itself without waiting, which releases a
 // writer that no reader came to. The text stays within a pipe's buffer
 // (64 KiB), so the writer never waits for a reader to make room.
+// WasOpenedToRead tells whether a reader opened the FIFO at all: a reader
+// that should have refused it, and would have waited for ever without this
+// writer, is caught whether or not it went on to read.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,10 @@ class CFifoWriter {
     if (!m_bMade) return;
     // The FIFO itself, however its name is replaced meanwhile.
     m_nFifo = ::open(m_path.c_str(), O_PATH | O_CLOEXEC);
+    // A reader's close is noted by the kernel before the close returns, so
+    // it is seen as soon as the reader is done with the FIFO.
+    m_nNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_nNotify >= 0) ::inotify_add_watch(m_nNotify, m_path.c_str(), IN_CLOSE_NOWRITE);
     m_thread = std::thread([path = m_path, text = std::move(text)] {
       // A reader that leaves before the end must not end the test program.
       sigset_t pipe;
@@ -51,6 +59,22 @@ class CFifoWriter {
         named.st_ino == own.st_ino && named.st_dev == own.st_dev)
       ::unlink(m_path.c_str());
     ::close(m_nFifo);
+    if (m_nNotify >= 0) ::close(m_nNotify);
+  }
+
+  // TRUE once a reader has opened the FIFO and closed it again.
+  bool WasOpenedToRead() {
+    alignas(inotify_event) char events[4096];
+    while (m_nNotify >= 0) {
+      const ssize_t n = ::read(m_nNotify, events, sizeof events);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if (e->mask & IN_CLOSE_NOWRITE) m_bReadOpened = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return m_bReadOpened;
   }
   CFifoWriter(const CFifoWriter&) = delete;
   CFifoWriter& operator=(const CFifoWriter&) = delete;
@@ -61,6 +85,8 @@ class CFifoWriter {
   std::string m_path;
   bool m_bMade = false;
   int m_nFifo = -1;
+  int m_nNotify = -1;
+  bool m_bReadOpened = false;
   std::thread m_thread;
 };
 

@@ -68,6 +68,7 @@ TEST_F(RegularFileTest, OpensOnlyRegularFilesAndNeverWaits) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, c.error == 0 ? "line one\nline two\n" : "");
   }
+  EXPECT_FALSE(fifo.WasOpenedToRead());
   EXPECT_EQ(DescribeFileError(kNotRegularFileError), "not a regular file");
   EXPECT_EQ(DescribeFileError(ENOENT), std::strerror(ENOENT));
 }

@@ -87,6 +87,7 @@ TEST(SettingsFile, OnlyARegularFileIsRead) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(settings.a, c.ok ? 4 : 0) << c.path;
   }
+  EXPECT_FALSE(fifo.WasOpenedToRead());
   std::filesystem::remove_all(dir);
 }
 

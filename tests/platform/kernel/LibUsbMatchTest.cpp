@@ -79,6 +79,7 @@ TEST(LibUsbMatch, BadSettingsAreRefusedWithTheirLine) {
   EXPECT_FALSE(LoadUsbCollectorModels(fifoPath, models, &error));
   EXPECT_EQ(error, "cannot read " + fifoPath + ": not a regular file");
   EXPECT_TRUE(models.empty());
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 // A refused start names the failing call with libusb's text; this machine may

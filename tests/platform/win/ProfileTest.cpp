@@ -34,6 +34,7 @@ TEST_F(ProfileTest, AFifoGivesTheDefaults) {
     testfifo::CFifoWriter fifo(File(), "[UI]\nLanguage=English\n");
     ASSERT_TRUE(fifo.IsMade());
     EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "Chinese");
+    EXPECT_FALSE(fifo.WasOpenedToRead());
     ASSERT_TRUE(WriteProfileString("UI", "Language", "French"));
   }
   EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "French");
