@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <new>
 
 #include "acquisition/CollectManager.h"
@@ -29,6 +28,7 @@
 #include "data/StyleSlots.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/win/UserDirs.h"
 
@@ -174,6 +174,31 @@ class CFileCloser {
   CFileCloser& operator=(const CFileCloser&) = delete;
 
  private:
+  int m_fd;
+};
+
+// The bytes of an open file for a loading archive: the header already
+// read, then the rest from the descriptor.
+class CHeaderThenFile : public CArchive::ISource {
+ public:
+  CHeaderThenFile(const BYTE* header, std::size_t size, int fd)
+      : m_header(header), m_nHeader(size), m_fd(fd) {}
+  std::size_t ReadSome(void* out, std::size_t size) override {
+    if (m_nUsed < m_nHeader) {
+      const std::size_t n = std::min(size, m_nHeader - m_nUsed);
+      std::memcpy(out, m_header + m_nUsed, n);
+      m_nUsed += n;
+      return n;
+    }
+    const long n = ReadUpTo(m_fd, static_cast<BYTE*>(out), size);
+    if (n < 0) throw CFileException(Reason(errno));
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  const BYTE* m_header;
+  std::size_t m_nHeader;
+  std::size_t m_nUsed = 0;
   int m_fd;
 };
 
@@ -406,6 +431,14 @@ void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
   ar >> current;
   pages.ActivatePage(current >= 0 && current < pages.GetPageCount() ? current : 0);
   ar >> m_strTrailing;
+  // Nothing follows the trailing text in a file of this program or of the
+  // Windows one. A few stray bytes (a copy padded to a block) pass, as they
+  // always did; a file much larger than the document in it is refused, and
+  // is never read to its end.
+  if (ar.Remaining() > kMaxBytesAfterDocument) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             std::to_string(ar.Remaining()) + " bytes after the end of the document");
+  }
 }
 
 // ---- in memory ---------------------------------------------------------------
@@ -428,11 +461,15 @@ TDocFileResult CDocumentFile::StoreToBytes(IDocumentPages& pages, std::vector<BY
 
 TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
                                             IDocumentPages& pages) {
+  CArchive ar(data, size);
+  return LoadFromArchive(ar, pages);
+}
+
+TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& pages) {
   const TSavedState saved = SaveState();
   EmptyContents(pages);
   TDocFileResult result;
   try {
-    CArchive ar(data, size);
     Load(ar, pages);
     return result;
   } catch (const CBadMagicException&) {
@@ -441,6 +478,8 @@ TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
   } catch (const CMemoryException&) {
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CFileException& e) {
+    result = Failure(IDS_FILE_OPEN_ERROR, e.what());  // the file's read failed
   } catch (const CException& e) {
     result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
   }
@@ -529,12 +568,11 @@ TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& 
 }
 
 TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& pages) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  // Only a regular file: the open of a FIFO would wait for a writer.
+  std::uint64_t fileSize = 0;
+  const int fd = OpenRegularFile(path, &fileSize);
+  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, DescribeFileError(errno));
   CFileCloser closer(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
-  if (S_ISDIR(st.st_mode)) return Failure(IDS_FILE_OPEN_ERROR, Reason(EISDIR));
 
   // The header first: a large file that is no document is not read.
   BYTE header[kHeaderSize];
@@ -546,14 +584,12 @@ TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& 
     return Failure(IDS_BAD_KAVO_FORMAT);
   }
 
-  std::size_t size = static_cast<std::size_t>(got);
-  if (S_ISREG(st.st_mode) && st.st_size > got) size = static_cast<std::size_t>(st.st_size);
-  std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size]);
-  if (!bytes) return Failure(IDS_FILE_OUT_OF_MEMORY);
-  std::memcpy(bytes.get(), header, static_cast<std::size_t>(got));
-  const long rest = ReadUpTo(fd, bytes.get() + got, size - static_cast<std::size_t>(got));
-  if (rest < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
-  // A file that shrank meanwhile is read as far as it goes.
-  size = static_cast<std::size_t>(got) + static_cast<std::size_t>(rest);
-  return LoadFromBytes(bytes.get(), size, pages);
+  // Read as the parts ask for it: every length and count is checked
+  // against the file's size, and a file much larger than the document in
+  // it is refused without being read whole.
+  const std::size_t size = static_cast<std::size_t>(
+      std::max<std::uint64_t>(fileSize, static_cast<std::uint64_t>(got)));
+  CHeaderThenFile source(header, static_cast<std::size_t>(got), fd);
+  CArchive ar(source, size);
+  return LoadFromArchive(ar, pages);
 }

@@ -80,6 +80,8 @@ struct TDocFileResult {
 class CDocumentFile {
  public:
   static constexpr std::size_t kHeaderSize = 8;
+  // The most bytes a file may hold after the end of its document.
+  static constexpr std::size_t kMaxBytesAfterDocument = 64 * 1024;
   static constexpr std::size_t kBlockSize = 304;
   static constexpr std::size_t kNameOffset = 0, kNameSize = 128;
   static constexpr std::size_t kExperimenterOffset = 128, kExperimenterSize = 64;
@@ -158,10 +160,11 @@ class CDocumentFile {
   // modified flag on failure.
   TDocFileResult SaveFile(const std::string& path, IDocumentPages& pages);
   // Opens a file: the 8-byte header is read and checked first (a file that
-  // is no document gives 181 without being read whole), then the whole
-  // file is read into memory (an allocation failure gives 9601) and loaded.
-  // A file that cannot be opened or read gives 9600 with the system's
-  // reason and leaves the document unchanged.
+  // is no document gives 181 without being read whole), then the file is
+  // loaded as it is read, no further than its document. A file that cannot
+  // be opened or is no regular file (a FIFO, a device: never waited on)
+  // gives 9600 with the reason and leaves the document unchanged; a read
+  // error later gives 9600 too.
   TDocFileResult OpenFile(const std::string& path, IDocumentPages& pages);
 
   // ---- emptying and a new experiment, the window-free halves
@@ -206,6 +209,8 @@ class CDocumentFile {
   BOOL WriteDigestForm(const std::string& passwordBytes);
   void Store(CArchive& ar, IDocumentPages& pages);
   void Load(CArchive& ar, IDocumentPages& pages);
+  // LoadFromBytes over any loading archive.
+  TDocFileResult LoadFromArchive(CArchive& ar, IDocumentPages& pages);
 
   Block m_block{};
   std::string m_strEquipment;

@@ -19,6 +19,7 @@
 #include "support/CollectorStandIn.h"
 #include "DocumentFileSupport.h"
 #include "support/AppStandIns.h"
+#include "support/FifoWriter.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SampleTables.h"
@@ -869,6 +870,68 @@ TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors)
   r = doc.OpenFile(cut, pages);
   EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
   EXPECT_EQ(ReadFileBytes(cut).size(), 200u);
+}
+
+// A FIFO named x.kavo is no document: refused at once without opening it
+// (the open waited for a writer for ever), the document left as it was.
+TEST_F(DocumentFileTest, AFifoIsRefusedWithoutWaiting) {
+  FillDocument();
+  const std::string path = m_dir / "x.kavo";
+  testfifo::CFifoWriter fifo(path, ToString(Store()));
+  ASSERT_TRUE(fifo.IsMade());
+  CDocumentFile doc;
+  ASSERT_TRUE(doc.SetBlockText(CDocumentFile::BLOCK_NAME, "留下"));
+  CStandInPages pages;
+  pages.AddPage("second");
+  const TDocFileResult r = doc.OpenFile(path, pages);
+  EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
+  EXPECT_EQ(r.strReason, "not a regular file");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
+  EXPECT_EQ(pages.m_pages.size(), 2u);
+  EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
+}
+
+// A file that starts as a document is read no further than its document:
+// 64 GiB of zeros after "KAVO" fail at the first part that cannot be zero,
+// and a good document followed by 64 GiB is refused for what follows it
+// (both were read whole into memory). A few stray bytes after the end still
+// pass, as they always did.
+TEST_F(DocumentFileTest, AFileIsReadNoFurtherThanItsDocument) {
+  FillDocument();
+  const Bytes good = Store();
+  auto sparse = [&](const std::string& name, const Bytes& start, off_t size) {
+    const std::string path = m_dir / name;
+    WriteFileBytes(path, ToString(start));
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+  };
+  struct Case {
+    std::string path;
+    UINT expected;  // 0: opens
+    const char* reason;
+  };
+  const Case cases[] = {
+      {sparse("zeros.kavo", ToBytes("KAVO"), off_t{64} << 30), IDS_UNEXPECTED_FILE_FORMAT, "group count"},
+      {sparse("followed.kavo", good, off_t{64} << 30), IDS_UNEXPECTED_FILE_FORMAT,
+       "after the end of the document"},
+      {sparse("padded.kavo", good, static_cast<off_t>(good.size() + CDocumentFile::kMaxBytesAfterDocument + 1)),
+       IDS_UNEXPECTED_FILE_FORMAT, "65537 bytes after the end of the document"},
+      {sparse("stray.kavo", good, static_cast<off_t>(good.size() + CDocumentFile::kMaxBytesAfterDocument)), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CDocumentFile doc;
+    CStandInPages pages;
+    const TDocFileResult r = doc.OpenFile(c.path, pages);
+    if (c.expected == 0) {
+      EXPECT_TRUE(r.bOk) << r.GetMessage();
+      EXPECT_EQ(pages.m_pages.size(), 3u);
+      continue;
+    }
+    EXPECT_EQ(r.nStringId, c.expected) << r.GetMessage();
+    EXPECT_NE(r.strReason.find(c.reason), std::string::npos) << r.strReason;
+    ExpectNewExperiment(doc, pages);
+  }
 }
 
 }  // namespace
