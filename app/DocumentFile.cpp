@@ -1,9 +1,11 @@
 #include "app/DocumentFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <random>
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
@@ -177,6 +180,90 @@ class CFileCloser {
   int m_fd;
 };
 
+bool& UnnamedHook() {
+  static bool unnamed = true;
+  return unnamed;
+}
+
+// Six letters or digits, as mkstemp makes them.
+std::string RandomSuffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string suffix(6, 'X');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// ".NAME." and six letters or digits: the temporary file of a save of NAME.
+bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(entry.begin() + static_cast<long>(prefix.size()), entry.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Removes the temporary files that earlier saves of NAME left in the folder
+// when they were killed: files of that name that no save holds locked,
+// this user's, regular, and empty or beginning as a document does (anything
+// else under such a name is not the program's).
+void RemoveLeftTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = "." + base + ".";
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTemporaryNameOf(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    CFileCloser closer(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it now
+    char head[sizeof kMagic];
+    if (st.st_size != 0 && (ReadUpTo(fd, reinterpret_cast<BYTE*>(head), sizeof head) != sizeof head ||
+                            std::memcmp(head, kMagic, sizeof head) != 0))
+      continue;
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev)
+      continue;
+    if (::unlink(path.c_str()) == 0)
+      theSyslog.WriteLog(1, TRUE, "removed %s, left by a save that did not end\n", path.c_str());
+  }
+}
+
+// A temporary file of NAME in the folder, made and locked: the fd, or -1
+// with errno. A save that cleared the folder may take a file between its
+// making and its lock; another is made then.
+int MakeNamedTemporary(const std::string& folder, const std::string& base, std::string* temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = folder + "/." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  temp->clear();
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the unnamed file open as fd a temporary name of NAME in the folder.
+bool LinkTemporary(int fd, const std::string& folder, const std::string& base, std::string* temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = folder + "/." + base + "." + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  temp->clear();
+  return false;
+}
+
 // The bytes of an open file for a loading archive: the header already
 // read, then the rest from the descriptor.
 class CHeaderThenFile : public CArchive::ISource {
@@ -335,6 +422,8 @@ BOOL CDocumentFile::SetPassword(const std::string& utf8, UINT* errorId) {
 void CDocumentFile::SetRandomSource(RandomSource source) { RandomHook() = std::move(source); }
 
 void CDocumentFile::SetWriteFunction(WriteFunction write) { WriteHook() = std::move(write); }
+
+void CDocumentFile::SetUnnamedTemporaries(BOOL unnamed) { UnnamedHook() = unnamed != FALSE; }
 
 // ---- the file through an archive ---------------------------------------------
 
@@ -544,20 +633,42 @@ TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& 
     return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
   }
 
-  std::string temp = folder + "/." + BaseOf(target) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  const std::string base = BaseOf(target);
+  RemoveLeftTemporaries(folder, base);
 
-  auto fail = [&](int error, bool open) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
-    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(error));
-  };
-  if (!WriteAll(fd, bytes)) return fail(errno, true);
-  if (::fchmod(fd, mode) != 0) return fail(errno, true);
-  if (::fsync(fd) != 0) return fail(errno, true);
-  if (::close(fd) != 0) return fail(errno, false);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, false);
+  // The temporary file is held under an exclusive lock from its making to
+  // its rename, so that a later save tells it from one a killed save left.
+  // An unnamed file, linked in only when it is whole, leaves nothing when
+  // the program is killed meanwhile; where the file system has none, the
+  // file is named from the start.
+  for (const bool unnamed : {UnnamedHook(), false}) {
+    std::string temp;
+    int fd = -1;
+    if (unnamed) {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd < 0) continue;
+      ::flock(fd, LOCK_EX);  // nobody else can reach the file yet
+    } else {
+      fd = MakeNamedTemporary(folder, base, &temp);
+      if (fd < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+    }
+    auto fail = [&](int error) {
+      if (!temp.empty()) ::unlink(temp.c_str());
+      ::close(fd);
+      return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(error));
+    };
+    if (!WriteAll(fd, bytes)) return fail(errno);
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (unnamed && !LinkTemporary(fd, folder, base, &temp)) {
+      ::close(fd);
+      continue;  // written again under a name
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    // The lock goes with the close, after the rename.
+    if (::close(fd) != 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+    break;
+  }
 
   // The new name is on the disk only once its folder is.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

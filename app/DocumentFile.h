@@ -152,7 +152,11 @@ class CDocumentFile {
   // Saves atomically: a temporary file in the target's folder, every write
   // checked, flushed to disk, the old file's permission bits (0666 less the
   // umask for a new file), renamed over the target, the folder flushed. A
-  // symbolic link is saved through to its target. On failure the
+  // symbolic link is saved through to its target. The temporary file has
+  // no name until it is whole where the file system allows it, so a kill
+  // leaves nothing; it is locked until its rename, and a save first
+  // removes the temporary files of the same name that no save holds (left
+  // by one that was killed). On failure the
   // temporary file is removed, the old file stays byte for byte and the
   // result is 61698 with the system's reason (a folder whose flush fails
   // after the rename holds the new file, and the save still reports the
@@ -200,6 +204,9 @@ class CDocumentFile {
   static void SetRandomSource(RandomSource source);
   using WriteFunction = std::function<long(int fd, const void* data, std::size_t size)>;
   static void SetWriteFunction(WriteFunction write);
+  // FALSE: saves name their temporary file from the start, as on a file
+  // system without unnamed files. TRUE (the default) restores the system's.
+  static void SetUnnamedTemporaries(BOOL unnamed);
 
  private:
   // The plain form's text bytes within the field, up to its first zero.
