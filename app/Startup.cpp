@@ -85,7 +85,9 @@ BOOL CZubApp::InitInstance() {
   // controller's start-up, which needs both the log and the table.
   theSensorInfoTable.RemoveAll();
   if (!theSensorInfoTable.LoadFrom(GetModuleDir())) {
-    ShowMessage(IDS_SENSOR_FILE_MISSING, MB_OK | MB_ICONWARNING);
+    // A damaged file ends the start as a missing one does: a type read
+    // under a wrong code would record under the wrong sensor.
+    ShowMessageText(theSensorInfoTable.GetLoadFailureText(), MB_OK | MB_ICONWARNING);
     return EndStart(kExitNoDisplay);
   }
   if (!theSensorInfoTable.LoadBitmapsFrom(GetModuleDir())) return EndStart(kExitNoDisplay);

@@ -74,7 +74,7 @@ class CDocCheckApp : public CZubWxApp {
     RegisterSerialClasses();
     SetTextLossHandler([](const std::string&) {});
     if (!theSensorInfoTable.Load()) {
-      std::fprintf(stderr, "%s\n", LoadStr(IDS_SENSOR_FILE_MISSING).c_str());
+      std::fprintf(stderr, "%s\n", theSensorInfoTable.GetLoadFailureText().c_str());
       m_code = 1;
       return false;
     }
