@@ -433,7 +433,9 @@ TEST_P(SensorFileDamage, LoadsNothingAndNamesTheLine) {
   EXPECT_EQ(table.GetSize(), 0);
   const TSensorFileDamage* damage = table.GetDamage();
   ASSERT_NE(damage, nullptr);
-  if (std::string(c.name) != "random bytes") EXPECT_EQ(damage->nLine, c.line);
+  if (std::string(c.name) != "random bytes") {
+    EXPECT_EQ(damage->nLine, c.line);
+  }
   EXPECT_NE(damage->strReason.find(c.reason), std::string::npos) << damage->strReason;
   const std::string expected =
       damage->nLine > 0 ? FormatString(LoadStr(IDS_SENSOR_FILE_DAMAGED).c_str(), path.c_str(), damage->nLine)
