@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -19,6 +19,7 @@
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextFileReader.h"
 #include "platform/win/ProgramDir.h"
 
@@ -297,31 +298,112 @@ BOOL CSensorInfoTable::ParseLine(const std::string& line, int index, TSensorInfo
     }
   }
 
-  // Classes beyond 6 would index past the per-class counters of the
-  // controller and the handler choice: such a type gets no data path.
-  if (info.nInterfaceClass < 0 || info.nInterfaceClass >= SENSOR_CLASS_COUNT) {
-    theSyslog.WriteLog(1, TRUE, "sensors.kcfg: type %d has the unknown interface class %d\n",
-                       index, info.nInterfaceClass);
-    info.nInterfaceClass = SENSOR_CLASS_NONE;
-  }
   info.nSmoothing = IsUnsmoothedType(index) ? 0 : 1;
   return TRUE;
 }
 
-void CSensorInfoTable::LoadStream(std::istream& in) {
+namespace {
+
+// What makes an accepted line unusable, empty when nothing does.
+std::string RecordFault(const TSensorInfo& info) {
+  // The type code is the line's position: a line lost or garbled before
+  // this one would record every later type under the wrong sensor.
+  if (info.nId != info.nIndex) {
+    return FormatString("the line of type %d stands where type %d belongs (a line before it is "
+                        "missing or damaged)",
+                        info.nId, info.nIndex);
+  }
+  // Classes beyond 6 would index past the per-class counters of the
+  // controller and the handler choice.
+  if (info.nInterfaceClass < 0 || info.nInterfaceClass >= SENSOR_CLASS_COUNT)
+    return FormatString("type %d has the interface class %d, not one of 0 to 6", info.nIndex,
+                        info.nInterfaceClass);
+  // A negative minimum marks an exclusive type; the band and the sampling
+  // tables need a default and a maximum above zero.
+  if (!std::isfinite(info.fMinRate))
+    return FormatString("type %d has a minimum rate that is no number", info.nIndex);
+  if (!std::isfinite(info.fDefaultRate) || info.fDefaultRate <= 0.0f)
+    return FormatString("type %d has the default rate %s, not a number above zero", info.nIndex,
+                        FormatStreamDefault(info.fDefaultRate).c_str());
+  if (!std::isfinite(info.fMaxRate) || info.fMaxRate <= 0.0f)
+    return FormatString("type %d has the maximum rate %s, not a number above zero", info.nIndex,
+                        FormatStreamDefault(info.fMaxRate).c_str());
+  return std::string();
+}
+
+// A type the sensor-choice dialog can offer: a real code, listed, named.
+bool IsUsableType(const TSensorInfo& info) {
+  return info.nIndex >= CSensorInfoTable::kFirstType && info.nIndex <= CSensorInfoTable::kLastType &&
+         info.nListed != 0 && !info.strName.empty();
+}
+
+}  // namespace
+
+BOOL CSensorInfoTable::LoadStream(std::istream& in) {
+  m_bDamaged = false;
   CTextFileReader reader(in);
+  std::vector<TSensorInfo> records;
   std::string line;
   TSensorInfo info;
-  while (reader.ReadLine(line)) {
-    if (ParseLine(line, GetSize(), info)) m_records.push_back(info);
+  bool usable = false;
+  for (int number = 1; reader.ReadLine(line); ++number) {
+    if (!ParseLine(line, GetSize() + static_cast<int>(records.size()), info)) continue;
+    std::string fault = RecordFault(info);
+    if (!fault.empty()) {
+      m_bDamaged = true;
+      m_damage = {number, std::move(fault)};
+      return FALSE;
+    }
+    usable = usable || IsUsableType(info);
+    records.push_back(info);
   }
+  if (!usable) {
+    m_bDamaged = true;
+    m_damage = {0, "no type from 1 to 81 is offered with a name"};
+    return FALSE;
+  }
+  m_records.insert(m_records.end(), records.begin(), records.end());
+  return TRUE;
 }
 
 BOOL CSensorInfoTable::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FALSE;
-  LoadStream(in);
-  return TRUE;
+  m_strPath = path;
+  m_bDamaged = false;
+  CRegularFile in(path);
+  BOOL loaded = FALSE;
+  if (!in) {
+    // A folder or a FIFO in the file's place is a damaged installation;
+    // a file that is not there (or not readable) is a missing one.
+    const int error = in.GetOpenError();
+    if (error != EISDIR && error != kNotRegularFileError) return FALSE;
+    m_bDamaged = true;
+    m_damage = {0, DescribeFileError(error)};
+  } else {
+    const int before = GetSize();
+    loaded = LoadStream(in);
+    if (loaded && in.GetReadError() != 0) {
+      m_records.resize(static_cast<std::size_t>(before));
+      m_bDamaged = true;
+      m_damage = {0, "read: " + DescribeFileError(in.GetReadError())};
+      loaded = FALSE;
+    }
+  }
+  if (m_bDamaged) {
+    if (m_damage.nLine > 0)
+      theSyslog.WriteLog(1, TRUE, "the sensor-type file %s cannot be used, line %d: %s\n", path.c_str(),
+                         m_damage.nLine, m_damage.strReason.c_str());
+    else
+      theSyslog.WriteLog(1, TRUE, "the sensor-type file %s cannot be used: %s\n", path.c_str(),
+                         m_damage.strReason.c_str());
+  }
+  return loaded;
+}
+
+std::string CSensorInfoTable::GetLoadFailureText() const {
+  if (!m_bDamaged) return LoadStr(IDS_SENSOR_FILE_MISSING);
+  if (m_damage.nLine > 0)
+    return FormatString(LoadStr(IDS_SENSOR_FILE_DAMAGED).c_str(), m_strPath.c_str(), m_damage.nLine);
+  return FormatString(LoadStr(IDS_SENSOR_FILE_UNUSABLE).c_str(), m_strPath.c_str());
 }
 
 BOOL CSensorInfoTable::Load() { return LoadFrom(GetProgramDir()); }

@@ -80,6 +80,13 @@ struct TSensorInfo {
   const TSensorRange& GetRange(int range) const;
 };
 
+// Why a sensor-type file cannot be used: the line of the fault (from 1; 0
+// for the file as a whole) and what is wrong there.
+struct TSensorFileDamage {
+  int nLine = 0;
+  std::string strReason;
+};
+
 class CSensorInfoTable {
  public:
   // Type codes that name real sensors.
@@ -90,14 +97,27 @@ class CSensorInfoTable {
   CSensorInfoTable(const CSensorInfoTable&) = delete;
   CSensorInfoTable& operator=(const CSensorInfoTable&) = delete;
 
-  // Reads resource/settings/sensors.kcfg of the program folder. FALSE only
-  // when the file cannot be opened (nothing is appended then).
+  // Reads resource/settings/sensors.kcfg of the program folder. FALSE when
+  // the file cannot be opened or is damaged; nothing is appended then.
+  // Damaged: an accepted line whose first field is not its type code (a
+  // line lost or garbled before it would shift every later type), an
+  // interface class outside 0 to 6, a rate that is not finite, a default
+  // or maximum rate not above zero; or a file that is no regular file or
+  // yields no type 1 to 81 that is offered and named (empty, random bytes,
+  // fields not separated by tabs).
   BOOL Load();
   // The same below another program folder.
   BOOL LoadFrom(const std::string& programDir);
   BOOL LoadFile(const std::string& path);
-  // Appends the records of the file text read from `in`.
-  void LoadStream(std::istream& in);
+  // Appends the records of the file text read from `in`; FALSE, and
+  // nothing appended, for a damaged text.
+  BOOL LoadStream(std::istream& in);
+  // Why the last load failed: null when it did not fail or the file could
+  // not be opened.
+  const TSensorFileDamage* GetDamage() const { return m_bDamaged ? &m_damage : nullptr; }
+  // The message of the last failed load for the user: string 167 for a
+  // file that cannot be opened, otherwise the file and the line at fault.
+  std::string GetLoadFailureText() const;
   // Keeps, for every type, the path of resource/bitmaps/<code>.bmp of the
   // program folder (of programDir) when that file exists. Always TRUE.
   BOOL LoadBitmaps();
@@ -127,6 +147,9 @@ class CSensorInfoTable {
 
  private:
   std::vector<TSensorInfo> m_records;
+  std::string m_strPath;  // the file of the last load
+  bool m_bDamaged = false;
+  TSensorFileDamage m_damage;
 };
 
 extern CSensorInfoTable theSensorInfoTable;

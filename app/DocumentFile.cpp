@@ -1,9 +1,11 @@
 #include "app/DocumentFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <new>
+#include <random>
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
@@ -29,6 +31,7 @@
 #include "data/StyleSlots.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/win/UserDirs.h"
 
@@ -177,6 +180,115 @@ class CFileCloser {
   int m_fd;
 };
 
+bool& UnnamedHook() {
+  static bool unnamed = true;
+  return unnamed;
+}
+
+// Six letters or digits, as mkstemp makes them.
+std::string RandomSuffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string suffix(6, 'X');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// ".NAME." and six letters or digits: the temporary file of a save of NAME.
+bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(entry.begin() + static_cast<long>(prefix.size()), entry.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Removes the temporary files that earlier saves of NAME left in the folder
+// when they were killed: files of that name that no save holds locked,
+// this user's, regular, and empty or beginning as a document does (anything
+// else under such a name is not the program's).
+void RemoveLeftTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = "." + base + ".";
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTemporaryNameOf(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    CFileCloser closer(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it now
+    char head[sizeof kMagic];
+    if (st.st_size != 0 && (ReadUpTo(fd, reinterpret_cast<BYTE*>(head), sizeof head) != sizeof head ||
+                            std::memcmp(head, kMagic, sizeof head) != 0))
+      continue;
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev)
+      continue;
+    if (::unlink(path.c_str()) == 0)
+      theSyslog.WriteLog(1, TRUE, "removed %s, left by a save that did not end\n", path.c_str());
+  }
+}
+
+// A temporary file of NAME in the folder, made and locked: the fd, or -1
+// with errno. A save that cleared the folder may take a file between its
+// making and its lock; another is made then.
+int MakeNamedTemporary(const std::string& folder, const std::string& base, std::string* temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = folder + "/." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  temp->clear();
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the unnamed file open as fd a temporary name of NAME in the folder.
+bool LinkTemporary(int fd, const std::string& folder, const std::string& base, std::string* temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = folder + "/." + base + "." + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  temp->clear();
+  return false;
+}
+
+// The bytes of an open file for a loading archive: the header already
+// read, then the rest from the descriptor.
+class CHeaderThenFile : public CArchive::ISource {
+ public:
+  CHeaderThenFile(const BYTE* header, std::size_t size, int fd)
+      : m_header(header), m_nHeader(size), m_fd(fd) {}
+  std::size_t ReadSome(void* out, std::size_t size) override {
+    if (m_nUsed < m_nHeader) {
+      const std::size_t n = std::min(size, m_nHeader - m_nUsed);
+      std::memcpy(out, m_header + m_nUsed, n);
+      m_nUsed += n;
+      return n;
+    }
+    const long n = ReadUpTo(m_fd, static_cast<BYTE*>(out), size);
+    if (n < 0) throw CFileException(Reason(errno));
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  const BYTE* m_header;
+  std::size_t m_nHeader;
+  std::size_t m_nUsed = 0;
+  int m_fd;
+};
+
 // The buffer a document of the current data is written into at once: its
 // values and a margin for everything else.
 std::size_t EstimateStoreSize() {
@@ -311,6 +423,8 @@ void CDocumentFile::SetRandomSource(RandomSource source) { RandomHook() = std::m
 
 void CDocumentFile::SetWriteFunction(WriteFunction write) { WriteHook() = std::move(write); }
 
+void CDocumentFile::SetUnnamedTemporaries(BOOL unnamed) { UnnamedHook() = unnamed != FALSE; }
+
 // ---- the file through an archive ---------------------------------------------
 
 void CDocumentFile::Serialize(CArchive& ar, IDocumentPages& pages) {
@@ -406,6 +520,14 @@ void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
   ar >> current;
   pages.ActivatePage(current >= 0 && current < pages.GetPageCount() ? current : 0);
   ar >> m_strTrailing;
+  // Nothing follows the trailing text in a file of this program or of the
+  // Windows one. A few stray bytes (a copy padded to a block) pass, as they
+  // always did; a file much larger than the document in it is refused, and
+  // is never read to its end.
+  if (ar.Remaining() > kMaxBytesAfterDocument) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             std::to_string(ar.Remaining()) + " bytes after the end of the document");
+  }
 }
 
 // ---- in memory ---------------------------------------------------------------
@@ -428,11 +550,15 @@ TDocFileResult CDocumentFile::StoreToBytes(IDocumentPages& pages, std::vector<BY
 
 TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
                                             IDocumentPages& pages) {
+  CArchive ar(data, size);
+  return LoadFromArchive(ar, pages);
+}
+
+TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& pages) {
   const TSavedState saved = SaveState();
   EmptyContents(pages);
   TDocFileResult result;
   try {
-    CArchive ar(data, size);
     Load(ar, pages);
     return result;
   } catch (const CBadMagicException&) {
@@ -441,6 +567,8 @@ TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
   } catch (const CMemoryException&) {
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CFileException& e) {
+    result = Failure(IDS_FILE_OPEN_ERROR, e.what());  // the file's read failed
   } catch (const CException& e) {
     result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
   }
@@ -505,20 +633,42 @@ TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& 
     return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
   }
 
-  std::string temp = folder + "/." + BaseOf(target) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+  const std::string base = BaseOf(target);
+  RemoveLeftTemporaries(folder, base);
 
-  auto fail = [&](int error, bool open) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
-    return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(error));
-  };
-  if (!WriteAll(fd, bytes)) return fail(errno, true);
-  if (::fchmod(fd, mode) != 0) return fail(errno, true);
-  if (::fsync(fd) != 0) return fail(errno, true);
-  if (::close(fd) != 0) return fail(errno, false);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, false);
+  // The temporary file is held under an exclusive lock from its making to
+  // its rename, so that a later save tells it from one a killed save left.
+  // An unnamed file, linked in only when it is whole, leaves nothing when
+  // the program is killed meanwhile; where the file system has none, the
+  // file is named from the start.
+  for (const bool unnamed : {UnnamedHook(), false}) {
+    std::string temp;
+    int fd = -1;
+    if (unnamed) {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd < 0) continue;
+      ::flock(fd, LOCK_EX);  // nobody else can reach the file yet
+    } else {
+      fd = MakeNamedTemporary(folder, base, &temp);
+      if (fd < 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+    }
+    auto fail = [&](int error) {
+      if (!temp.empty()) ::unlink(temp.c_str());
+      ::close(fd);
+      return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(error));
+    };
+    if (!WriteAll(fd, bytes)) return fail(errno);
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (unnamed && !LinkTemporary(fd, folder, base, &temp)) {
+      ::close(fd);
+      continue;  // written again under a name
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    // The lock goes with the close, after the rename.
+    if (::close(fd) != 0) return Failure(IDS_FAILED_TO_SAVE_DOC, Reason(errno));
+    break;
+  }
 
   // The new name is on the disk only once its folder is.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -529,12 +679,11 @@ TDocFileResult CDocumentFile::SaveFile(const std::string& path, IDocumentPages& 
 }
 
 TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& pages) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  // Only a regular file: the open of a FIFO would wait for a writer.
+  std::uint64_t fileSize = 0;
+  const int fd = OpenRegularFile(path, &fileSize);
+  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, DescribeFileError(errno));
   CFileCloser closer(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
-  if (S_ISDIR(st.st_mode)) return Failure(IDS_FILE_OPEN_ERROR, Reason(EISDIR));
 
   // The header first: a large file that is no document is not read.
   BYTE header[kHeaderSize];
@@ -546,14 +695,12 @@ TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& 
     return Failure(IDS_BAD_KAVO_FORMAT);
   }
 
-  std::size_t size = static_cast<std::size_t>(got);
-  if (S_ISREG(st.st_mode) && st.st_size > got) size = static_cast<std::size_t>(st.st_size);
-  std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size]);
-  if (!bytes) return Failure(IDS_FILE_OUT_OF_MEMORY);
-  std::memcpy(bytes.get(), header, static_cast<std::size_t>(got));
-  const long rest = ReadUpTo(fd, bytes.get() + got, size - static_cast<std::size_t>(got));
-  if (rest < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
-  // A file that shrank meanwhile is read as far as it goes.
-  size = static_cast<std::size_t>(got) + static_cast<std::size_t>(rest);
-  return LoadFromBytes(bytes.get(), size, pages);
+  // Read as the parts ask for it: every length and count is checked
+  // against the file's size, and a file much larger than the document in
+  // it is refused without being read whole.
+  const std::size_t size = static_cast<std::size_t>(
+      std::max<std::uint64_t>(fileSize, static_cast<std::uint64_t>(got)));
+  CHeaderThenFile source(header, static_cast<std::size_t>(got), fd);
+  CArchive ar(source, size);
+  return LoadFromArchive(ar, pages);
 }

@@ -80,6 +80,8 @@ struct TDocFileResult {
 class CDocumentFile {
  public:
   static constexpr std::size_t kHeaderSize = 8;
+  // The most bytes a file may hold after the end of its document.
+  static constexpr std::size_t kMaxBytesAfterDocument = 64 * 1024;
   static constexpr std::size_t kBlockSize = 304;
   static constexpr std::size_t kNameOffset = 0, kNameSize = 128;
   static constexpr std::size_t kExperimenterOffset = 128, kExperimenterSize = 64;
@@ -150,7 +152,11 @@ class CDocumentFile {
   // Saves atomically: a temporary file in the target's folder, every write
   // checked, flushed to disk, the old file's permission bits (0666 less the
   // umask for a new file), renamed over the target, the folder flushed. A
-  // symbolic link is saved through to its target. On failure the
+  // symbolic link is saved through to its target. The temporary file has
+  // no name until it is whole where the file system allows it, so a kill
+  // leaves nothing; it is locked until its rename, and a save first
+  // removes the temporary files of the same name that no save holds (left
+  // by one that was killed). On failure the
   // temporary file is removed, the old file stays byte for byte and the
   // result is 61698 with the system's reason (a folder whose flush fails
   // after the rename holds the new file, and the save still reports the
@@ -158,10 +164,11 @@ class CDocumentFile {
   // modified flag on failure.
   TDocFileResult SaveFile(const std::string& path, IDocumentPages& pages);
   // Opens a file: the 8-byte header is read and checked first (a file that
-  // is no document gives 181 without being read whole), then the whole
-  // file is read into memory (an allocation failure gives 9601) and loaded.
-  // A file that cannot be opened or read gives 9600 with the system's
-  // reason and leaves the document unchanged.
+  // is no document gives 181 without being read whole), then the file is
+  // loaded as it is read, no further than its document. A file that cannot
+  // be opened or is no regular file (a FIFO, a device: never waited on)
+  // gives 9600 with the reason and leaves the document unchanged; a read
+  // error later gives 9600 too.
   TDocFileResult OpenFile(const std::string& path, IDocumentPages& pages);
 
   // ---- emptying and a new experiment, the window-free halves
@@ -197,6 +204,9 @@ class CDocumentFile {
   static void SetRandomSource(RandomSource source);
   using WriteFunction = std::function<long(int fd, const void* data, std::size_t size)>;
   static void SetWriteFunction(WriteFunction write);
+  // FALSE: saves name their temporary file from the start, as on a file
+  // system without unnamed files. TRUE (the default) restores the system's.
+  static void SetUnnamedTemporaries(BOOL unnamed);
 
  private:
   // The plain form's text bytes within the field, up to its first zero.
@@ -206,6 +216,8 @@ class CDocumentFile {
   BOOL WriteDigestForm(const std::string& passwordBytes);
   void Store(CArchive& ar, IDocumentPages& pages);
   void Load(CArchive& ar, IDocumentPages& pages);
+  // LoadFromBytes over any loading archive.
+  TDocFileResult LoadFromArchive(CArchive& ar, IDocumentPages& pages);
 
   Block m_block{};
   std::string m_strEquipment;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/afx/TextFileReader.h"
 #include "platform/win/Profile.h"
@@ -29,12 +29,10 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 }  // namespace
 
 BOOL ReadDocHeader(const std::string& path, TDocInfoBlock* block, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
+  CRegularFile in(path);
   if (!in) return FALSE;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || static_cast<std::size_t>(size) < kDocHeaderBytes + kDocInfoBlockBytes) return FALSE;
+  const std::uint64_t size = in.GetSize();
+  if (size < kDocHeaderBytes + kDocInfoBlockBytes) return FALSE;
   char header[kDocHeaderBytes];
   TDocInfoBlock read {};
   if (!in.read(header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) return FALSE;
@@ -82,7 +80,7 @@ int ChooseLabTypeTab(const std::vector<std::string>& names, const std::string& s
 
 TLabTypeTabs ReadLabTypeTabs(const std::string& listPath, const std::string& storedLabType) {
   TLabTypeTabs tabs;
-  std::ifstream in(listPath, std::ios::binary);
+  CRegularFile in(listPath);
   if (!in) return tabs;
   CTextFileReader reader(in);
   std::string line;

@@ -69,6 +69,7 @@ BOOL CZubApp::InitInstance() {
   std::string why;
   if (!m_pShell->StartTexts(language == LANG_ENGLISH, &why))
     deferredLog.push_back("the English texts cannot be used, the Chinese ones stay: " + why);
+  for (std::string& note : TakeStringTableNotes()) deferredLog.push_back(std::move(note));
   SetLanguage(language);
   if (language == LANG_ENGLISH) {
     LoadFitModelNames();
@@ -84,7 +85,9 @@ BOOL CZubApp::InitInstance() {
   // controller's start-up, which needs both the log and the table.
   theSensorInfoTable.RemoveAll();
   if (!theSensorInfoTable.LoadFrom(GetModuleDir())) {
-    ShowMessage(IDS_SENSOR_FILE_MISSING, MB_OK | MB_ICONWARNING);
+    // A damaged file ends the start as a missing one does: a type read
+    // under a wrong code would record under the wrong sensor.
+    ShowMessageText(theSensorInfoTable.GetLoadFailureText(), MB_OK | MB_ICONWARNING);
     return EndStart(kExitNoDisplay);
   }
   if (!theSensorInfoTable.LoadBitmapsFrom(GetModuleDir())) return EndStart(kExitNoDisplay);

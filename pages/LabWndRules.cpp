@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <set>
 
 #include "acquisition/CollectManager.h"
 #include "app/base/DocVersions.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -257,6 +260,16 @@ std::string DisplaySettingsPath(UINT id) {
   for (char& c : rel)
     if (c == '\\') c = '/';
   return GetProgramDir() + rel;
+}
+
+void LogDisplaySettingsFailure(const std::string& error) {
+  static std::mutex lock;
+  static std::set<std::string> logged;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!logged.insert(error).second) return;
+  }
+  theSyslog.WriteLog(1, TRUE, "display settings not used, the defaults serve: %s\n", error.c_str());
 }
 
 std::string ChartYTitle(const std::string& stored, const std::vector<std::string>& captions) {

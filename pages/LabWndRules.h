@@ -165,6 +165,10 @@ double ColumnValueAt(CDataItem* item, int row);
 // A display window's settings file: the relative path of string `id` (its
 // backslashes made slashes) under the program folder.
 std::string DisplaySettingsPath(UINT id);
+// A settings file that could not be used leaves the control's defaults: the
+// log says so once per reason (the load's error, which names the file and
+// the line), however many windows are made.
+void LogDisplaySettingsFailure(const std::string& error);
 
 // The Y-axis title: the stored title when not empty, else the captions in
 // curve order joined with nothing between them.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "app/base/MessageService.h"
@@ -14,6 +13,7 @@
 #include "app/base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 
 namespace {
@@ -100,7 +100,7 @@ BOOL WriteTableExport(const std::string& path, const std::vector<CDataItem*>& co
 std::string FindSpreadsheetProgramIn(const std::vector<std::string>& files) {
   const std::string key = std::string(kSpreadsheetMime) + "=";
   for (const std::string& name : files) {
-    std::ifstream file(name);
+    CRegularFile file(name);
     if (!file) continue;
     std::string line;
     bool removed = false;  // inside [Removed Associations]

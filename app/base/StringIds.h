@@ -7,6 +7,8 @@
 
 // Application.
 constexpr UINT IDS_SENSOR_FILE_MISSING = 167;    // the sensor-type file cannot be found
+constexpr UINT IDS_SENSOR_FILE_DAMAGED = 9265;   // "%s" the sensor-type file, "%d" the damaged line
+constexpr UINT IDS_SENSOR_FILE_UNUSABLE = 9266;  // "%s" the sensor-type file, which yields no usable type
 constexpr UINT IDS_TIME = 168;                   // "时间": the time column's description
 constexpr UINT IDS_ABSORBANCE = 169;             // "%s吸光度": the absorbance column's description
 constexpr UINT IDS_REMOVE_SENSOR_SAVE = 170;     // question before a sensor goes: save the data first?

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+#include "platform/afx/Format.h"
+#include "platform/afx/RegularFile.h"
+#include "platform/afx/TextCodec.h"
 
 namespace {
 
@@ -39,6 +43,7 @@ const Entry kChinese[] = {
 struct Table {
   std::mutex lock;
   std::map<UINT, std::string> texts;
+  std::vector<std::string> notes;  // texts of a file that were not taken
   bool built = false;
 
   void BuildChinese() {
@@ -69,6 +74,14 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// The compiled-in text of a number; empty when there is none.
+std::string BuiltInText(UINT id) {
+  for (const Entry& e : kChinese) {
+    if (e.id == id) return e.text;  // the first definition, as the table keeps it
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::string LoadStr(UINT id) {
@@ -88,7 +101,7 @@ bool HasStr(UINT id) {
 
 bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std::string>>& rows) {
   rows.clear();
-  std::ifstream in(path, std::ios::binary);
+  CRegularFile in(path);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
@@ -114,8 +127,34 @@ int LoadEnglishStrings(const std::string& path) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
   if (!t.built) t.BuildChinese();
-  for (auto& row : rows) t.texts[row.first] = std::move(row.second);
-  return static_cast<int>(rows.size());
+  int loaded = 0;
+  for (auto& [id, text] : rows) {
+    // A text of the file is used as a format (a question, a message with a
+    // file name in it), so it replaces the built-in one only when it takes
+    // the same arguments: a damaged "%s" that became "%s...%s" would read
+    // past them. The built-in text serves otherwise, and for bytes that are
+    // no UTF-8 (the toolkit shows those as nothing).
+    const std::string builtIn = BuiltInText(id);
+    const char* fault = nullptr;
+    if (SanitizeUtf8(text) != text)
+      fault = "is not valid UTF-8";
+    else if (FormatArguments(text.c_str()) != FormatArguments(builtIn.c_str()))
+      fault = "has conversions other than the built-in text's";
+    if (fault != nullptr) {
+      t.notes.push_back("string " + std::to_string(id) + " of " + path + " " + fault +
+                        "; the built-in text serves");
+      continue;
+    }
+    t.texts[id] = std::move(text);
+    ++loaded;
+  }
+  return loaded;
+}
+
+std::vector<std::string> TakeStringTableNotes() {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return std::exchange(t.notes, {});
 }
 
 std::vector<UINT> GetChineseNumbers() {
@@ -154,4 +193,5 @@ void ResetStringTable() {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
   t.BuildChinese();
+  t.notes.clear();
 }

@@ -15,8 +15,11 @@ std::string LoadStr(UINT id);
 // TRUE when the table holds the number.
 bool HasStr(UINT id);
 // Loads the English texts from a file of lines "id<TAB>text" (UTF-8; "\n",
-// "\t" and "\\" escapes in the text). Returns the number of texts loaded,
-// -1 when the file cannot be read.
+// "\t" and "\\" escapes in the text). A text that is not valid UTF-8, or
+// whose conversions ("%s", "%d"...) are not those of the built-in text of
+// its number, is not taken: the built-in text stays, and a note says which
+// (TakeStringTableNotes). Returns the number of texts loaded, -1 when the
+// file cannot be read (also when it is no regular file).
 int LoadEnglishStrings(const std::string& path);
 // Loads every English table "en_*.txt" of a folder (one per area of the
 // program). Returns the number of texts loaded, -1 when none could be read.
@@ -25,6 +28,9 @@ int LoadEnglishStringDir(const std::string& dir);
 // twice (loading keeps the last); nothing is installed. FALSE when the file
 // cannot be read.
 bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std::string>>& rows);
+// The notes on texts of the loaded files that were not taken, one line
+// each for the log; the list is empty after the call.
+std::vector<std::string> TakeStringTableNotes();
 // The numbers of the compiled-in Chinese table in table order, a number
 // defined twice listed twice (the table keeps the first).
 std::vector<UINT> GetChineseNumbers();

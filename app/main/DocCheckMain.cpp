@@ -9,7 +9,6 @@
 #include <wx/app.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubWxApp.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 
 namespace {
@@ -50,7 +50,7 @@ class CCollectedMessages : public IMessageService {
 };
 
 bool ReadAll(const std::string& path, std::vector<BYTE>* bytes) {
-  std::ifstream in(path, std::ios::binary);
+  CRegularFile in(path);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), {});
   return !in.bad();
@@ -74,7 +74,7 @@ class CDocCheckApp : public CZubWxApp {
     RegisterSerialClasses();
     SetTextLossHandler([](const std::string&) {});
     if (!theSensorInfoTable.Load()) {
-      std::fprintf(stderr, "%s\n", LoadStr(IDS_SENSOR_FILE_MISSING).c_str());
+      std::fprintf(stderr, "%s\n", theSensorInfoTable.GetLoadFailureText().c_str());
       m_code = 1;
       return false;
     }

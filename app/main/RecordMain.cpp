@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   std::printf("Vantrel 4.1.0.2\n");
   std::printf("log file: %s\n", theSyslog.GetPath().c_str());
   if (!theSensorInfoTable.Load()) {
-    std::fprintf(stderr, "%s\n", LoadStr(IDS_SENSOR_FILE_MISSING).c_str());
+    std::fprintf(stderr, "%s\n", theSensorInfoTable.GetLoadFailureText().c_str());
     return 1;
   }
   std::printf("sensor types loaded: %d\n", theSensorInfoTable.GetSize());

@@ -39,7 +39,9 @@ class CChart2D {
   CChartActions& GetActions() { return m_pControl->Actions(); }                 // get 12
   void SetDrawingSuspended(BOOL b) { m_pControl->SetDrawingSuspended(b); }      // put 6
   void SetBorder(BOOL b) { m_pControl->SetBorder(b); }                          // put 13
-  BOOL LoadSettings(const std::string& path) { return m_pControl->LoadSettings(path); }  // call 14
+  BOOL LoadSettings(const std::string& path, std::string* error = nullptr) {  // call 14
+    return m_pControl->LoadSettings(path, error);
+  }
   // `scale`: the context's pixels per screen pixel (0: from its resolution).
   BOOL Print(wxDC& dc, LONG x, LONG y, LONG cx, LONG cy, double scale = 0) {  // call 17
     return m_pControl->Print(dc, x, y, cx, cy, scale);

@@ -67,7 +67,9 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
       m_chart.Create("chart", 0, wxRect(0, 0, rect.width, rect.height), this, IDC_CHART);
   if (created) {
     m_chart.PostCreate();
-    m_chart.LoadSettings(DisplaySettingsPath(IDS_CHART_SETTINGS_FILE));
+    std::string error;
+    if (!m_chart.LoadSettings(DisplaySettingsPath(IDS_CHART_SETTINGS_FILE), &error))
+      LogDisplaySettingsFailure(error);
     m_chart.SetBorder(FALSE);
     m_chart.GetSeriesGroup(1)->Data().SetLayout(CHART_DATA_SHARED_X);
     m_chart.GetSeriesGroup(2)->Data().SetLayout(CHART_DATA_OWN_X);

@@ -98,7 +98,9 @@ BOOL CLabGrid::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
 
 void CLabGrid::SetupSheet() {
   CSheetModel& m = m_pSheet->Model();
-  m_pSheet->LoadSettings(DisplaySettingsPath(IDS_TABLE_SETTINGS_FILE));
+  std::string error;
+  if (!m_pSheet->LoadSettings(DisplaySettingsPath(IDS_TABLE_SETTINGS_FILE), &error))
+    LogDisplaySettingsFailure(error);
   m.SetMaxCols(2);
   m.SetMaxRows(10);
   m.SetColHeaderRows(2);

@@ -1,5 +1,6 @@
 #include "platform/afx/Archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,8 @@ CArchive::CArchive() : m_mode(store) {}
 
 CArchive::CArchive(const void* data, std::size_t size)
     : m_mode(load), m_in(static_cast<const BYTE*>(data)), m_size(data ? size : 0) {}
+
+CArchive::CArchive(ISource& source, std::size_t size) : m_mode(load), m_size(size), m_pSource(&source) {}
 
 BOOL CArchive::IsVersionAtLeast(DWORD actual, DWORD wanted) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -105,8 +108,42 @@ void CArchive::ReadDoubles(double* values, std::size_t count) {
 void CArchive::Read(void* data, std::size_t size) {
   EnsureAvailable(size);
   if (size == 0) return;
-  std::memcpy(data, m_in + m_pos, size);
+  if (m_pSource != nullptr)
+    ReadFromSource(static_cast<BYTE*>(data), size);
+  else
+    std::memcpy(data, m_in + m_pos, size);
   m_pos += size;
+}
+
+void CArchive::ReadFromSource(BYTE* out, std::size_t size) {
+  const std::size_t buffered = std::min(size, m_window.size() - m_nWindowPos);
+  if (buffered > 0) std::memcpy(out, m_window.data() + m_nWindowPos, buffered);
+  m_nWindowPos += buffered;
+  out += buffered;
+  size -= buffered;
+  if (size == 0) return;
+  if (size >= kSourceChunk) {
+    Pull(out, size);
+    return;
+  }
+  // EnsureAvailable has made sure the source holds at least `size` more.
+  m_window.resize(std::min(kSourceChunk, m_size - m_nPulled));
+  Pull(m_window.data(), m_window.size());
+  std::memcpy(out, m_window.data(), size);
+  m_nWindowPos = size;
+}
+
+void CArchive::Pull(BYTE* out, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t n = m_pSource->ReadSome(out + done, size - done);
+    if (n == 0) {
+      AfxThrowArchiveException(CArchiveException::endOfFile,
+                               "the file ends " + std::to_string(m_size - m_nPulled - done) +
+                                   " bytes before its size");
+    }
+    done += n;
+  }
+  m_nPulled += size;
 }
 
 CArchive& CArchive::operator<<(BYTE v) { PutLittle(*this, v); return *this; }

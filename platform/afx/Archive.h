@@ -1,9 +1,10 @@
 // The archive: the class library's binary serialisation, byte-exact.
 //
 // Storing appends to an in-memory buffer (the caller writes it to a file);
-// loading reads from a byte buffer the caller holds (a whole file read into
-// memory), so every length and count can be checked against the bytes that
-// remain before anything is allocated. Integers and doubles are
+// loading reads from a byte buffer the caller holds, or from a source of a
+// known size (a file) in pieces as the readers ask for them. Either way
+// every length and count is checked against the bytes that remain before
+// anything is allocated, and a file is read no further than its document. Integers and doubles are
 // little-endian. Strings are UTF-8 in memory and code page 936 on the wire.
 //
 // Wire format:
@@ -37,6 +38,22 @@ class CArchive {
   CArchive();
   // An archive for loading from data[0..size); the bytes must outlive it.
   CArchive(const void* data, std::size_t size);
+
+  // Where a loading archive takes the bytes of a file from.
+  class ISource {
+   public:
+    virtual ~ISource() = default;
+    // Up to `size` bytes into `out`: how many were read, 0 at the end.
+    // A read error throws CFileException.
+    virtual std::size_t ReadSome(void* out, std::size_t size) = 0;
+  };
+  // An archive for loading the `size` bytes of `source`, read as the
+  // loading asks for them (a count's values straight into their place,
+  // small fields through a buffer of kSourceChunk bytes); a source that
+  // ends before `size` fails the read as the end of the file. The source
+  // must outlive the archive.
+  CArchive(ISource& source, std::size_t size);
+  static constexpr std::size_t kSourceChunk = 64 * 1024;
   CArchive(const CArchive&) = delete;
   CArchive& operator=(const CArchive&) = delete;
 
@@ -127,12 +144,20 @@ class CArchive {
  private:
   void Put(const void* p, std::size_t n);
   std::uint32_t ReadStringLength(BYTE first);
+  void ReadFromSource(BYTE* out, std::size_t size);
+  void Pull(BYTE* out, std::size_t size);
 
   Mode m_mode;
   std::vector<BYTE> m_out;
   const BYTE* m_in = nullptr;
   std::size_t m_size = 0;
   std::size_t m_pos = 0;
+  // Loading from a source: the bytes taken from it so far, and those of
+  // them not yet read.
+  ISource* m_pSource = nullptr;
+  std::size_t m_nPulled = 0;
+  std::vector<BYTE> m_window;
+  std::size_t m_nWindowPos = 0;
   DWORD m_fileVersion = 0x02000104;
 
   // One shared index counter for classes and objects, starting at 1.

@@ -384,6 +384,36 @@ class DoubleArgSource : public ArgSource {
   double m_value;
 };
 
+// Takes no value: notes the kind of every argument a format asks for.
+class KindArgSource : public ArgSource {
+ public:
+  int Int() override { return Note('i', 0); }
+  std::int64_t Signed(Length length) override { return Note(IntegerKind(length), 0); }
+  std::uint64_t Unsigned(Length length) override { return Note(IntegerKind(length), 0u); }
+  double Floating(Length length) override { return Note(length == Length::L ? 'D' : 'd', 0.0); }
+  const void* Pointer() override { return Note('p', static_cast<const void*>(nullptr)); }
+  const char* Text() override { return Note('s', ""); }
+  const wchar_t* WideText() override { return Note('w', L""); }
+
+  std::string m_kinds;
+
+ private:
+  // The integer argument's width as the varargs read it.
+  static char IntegerKind(Length length) {
+    switch (length) {
+      case Length::none: case Length::hh: case Length::h: case Length::I32:
+        return 'i';
+      default:
+        return 'l';
+    }
+  }
+  template <class T>
+  T Note(char kind, T value) {
+    m_kinds += kind;
+    return value;
+  }
+};
+
 // Parses the conversion after '%' at p; returns the position after it.
 const char* ParseSpec(const char* p, Spec& spec, ArgSource& args) {
   for (;; ++p) {
@@ -544,3 +574,9 @@ std::string FormatDouble(const char* spec, double value) {
 }
 
 std::string FormatStreamDefault(double value) { return FormatDouble("%g", value); }
+
+std::string FormatArguments(const char* format) {
+  KindArgSource kinds;
+  FormatWith(format, kinds);
+  return kinds.m_kinds;
+}

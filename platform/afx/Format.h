@@ -18,3 +18,11 @@ std::string FormatDouble(const char* spec, double value);
 // A double as a standard output stream writes it by default: "%g" with six
 // significant digits and the runtime's three-digit exponent ("1e-005").
 std::string FormatStreamDefault(double value);
+
+// The arguments a format takes, one letter each in order: "i" an int (also
+// a "*" width or precision and %c), "l" a 64-bit integer, "d" a double, "D"
+// a long double, "s" a text, "w" a wide text, "p" a pointer (%p, %n). Two
+// formats with the same letters take the same arguments; a text from a file
+// is used as a format only when its letters are those of the text it
+// stands for.
+std::string FormatArguments(const char* format);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "platform/afx/Format.h"
+#include "platform/afx/RegularFile.h"
 
 std::string SettingsTrim(const std::string& s) {
   const char* ws = " \t\r\n";
@@ -134,14 +134,15 @@ BOOL LoadSettingsFile(const std::string& path,
                       std::string& error) {
   std::string local = path;
   std::replace(local.begin(), local.end(), '\\', '/');
-  std::ifstream file(local, std::ios::binary);
+  CRegularFile file(local);
   if (!file) {
-    error = FormatString("cannot open \"%s\"", local.c_str());
+    error = FormatString("cannot open \"%s\": %s", local.c_str(),
+                         DescribeFileError(file.GetOpenError()).c_str());
     return FALSE;
   }
   std::ostringstream text;
   text << file.rdbuf();
-  if (file.bad()) {
+  if (file.bad() || file.GetReadError() != 0) {
     error = FormatString("cannot read \"%s\"", local.c_str());
     return FALSE;
   }

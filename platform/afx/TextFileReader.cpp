@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr long kReplacement = 0xFFFD;
+constexpr long kReplacementCode = 0xFFFD;
 
 void AppendUtf8(std::string& out, long c) {
   const auto u = static_cast<unsigned long>(c);
@@ -87,15 +87,15 @@ long CTextFileReader::NextChar() {
         need = 2;
         c = b & 0x0F;
       } else {
-        return kReplacement;
+        return kReplacementCode;
       }
       for (int i = 0; i < need; ++i) {
         const int n = PeekByte();
-        if (n < 0 || (n & 0xC0) != 0x80) return kReplacement;
+        if (n < 0 || (n & 0xC0) != 0x80) return kReplacementCode;
         ++m_nPos;
         c = (c << 6) | (n & 0x3F);
       }
-      if (c >= 0xD800 && c <= 0xDFFF) return kReplacement;
+      if (c >= 0xD800 && c <= 0xDFFF) return kReplacementCode;
       return c;
     }
     case kUtf16Le:
@@ -104,7 +104,7 @@ long CTextFileReader::NextChar() {
         const int a = NextByte();
         if (a < 0) return -1;
         const int b = NextByte();
-        if (b < 0) return kReplacement;  // an odd last byte
+        if (b < 0) return kReplacementCode;  // an odd last byte
         return m_encoding == kUtf16Le ? (a | (b << 8)) : ((a << 8) | b);
       };
       const long u = unit();
@@ -114,9 +114,9 @@ long CTextFileReader::NextChar() {
         if (low >= 0xDC00 && low <= 0xDFFF)
           return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
         if (low >= 0) m_nPushedBack = low;
-        return kReplacement;
+        return kReplacementCode;
       }
-      if (u >= 0xDC00 && u <= 0xDFFF) return kReplacement;
+      if (u >= 0xDC00 && u <= 0xDFFF) return kReplacementCode;
       return u;
     }
   }

@@ -7,12 +7,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/afx/Clock.h"
+#include "platform/afx/RegularFile.h"
 #include "platform/kernel/IoManager.h"
 #include "platform/kernel/KUsbBus.h"
 
@@ -45,9 +45,9 @@ bool ParseHex16(const std::string& text, USHORT& out) {
 BOOL LoadUsbCollectorModels(const std::string& path, std::vector<UsbCollectorModel>& models,
                             std::string* error) {
   models.clear();
-  std::ifstream in(path);
+  CRegularFile in(path);
   if (!in) {
-    if (error) *error = "cannot read " + path;
+    if (error) *error = "cannot read " + path + ": " + DescribeFileError(in.GetOpenError());
     return FALSE;
   }
   struct Pending {

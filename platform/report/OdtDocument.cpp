@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/afx/RegularFile.h"
+
 namespace {
 
 const char kContent[] = "content.xml";
@@ -261,9 +263,15 @@ BOOL PngSize(const std::string& png, int* width, int* height) {
 
 BOOL COdtDocument::Load(const std::string& path) {
   m_entries.clear();
+  // Only a regular file: the open of a FIFO would wait for a writer.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return FALSE;
   int error = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (za == nullptr) return FALSE;
+  zip_t* za = zip_fdopen(fd, 0, &error);  // read-only; closes fd with the archive
+  if (za == nullptr) {
+    ::close(fd);
+    return FALSE;
+  }
   std::vector<TEntry> entries;
   std::size_t total = 0;
   bool ok = true;

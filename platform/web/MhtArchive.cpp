@@ -13,6 +13,8 @@
 #include <map>
 #include <string_view>
 
+#include "platform/afx/RegularFile.h"
+
 namespace {
 
 using Headers = std::map<std::string, std::string>;  // lower-case name -> unfolded value
@@ -544,16 +546,13 @@ BOOL CMhtArchive::Unpack(const std::string& path, const std::string& tempRoot) {
   Remove();
   m_error = EMhtError::None;
   m_strDetail.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(EMhtError::CannotRead, std::string("cannot open: ") + std::strerror(errno));
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // Only a regular file: the open of a FIFO would wait for a writer.
+  std::uint64_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) return Fail(EMhtError::CannotRead, std::string("cannot open: ") + DescribeFileError(errno));
+  if (size > kMaxArchiveBytes) {
     ::close(fd);
-    return Fail(EMhtError::CannotRead, "not a regular file");
-  }
-  if (static_cast<unsigned long long>(st.st_size) > kMaxArchiveBytes) {
-    ::close(fd);
-    return Fail(EMhtError::ArchiveTooLarge, std::to_string(st.st_size) + " bytes");
+    return Fail(EMhtError::ArchiveTooLarge, std::to_string(size) + " bytes");
   }
   // Read one byte past the bound: the file may grow while it is read.
   std::string bytes(kMaxArchiveBytes + 1, '\0');

@@ -8,10 +8,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "platform/afx/RegularFile.h"
 #include "platform/win/UserDirs.h"
 
 namespace {
@@ -81,7 +81,8 @@ std::string CurrentPath() {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  // A FIFO or a device under the profile's name gives the defaults.
+  CRegularFile in(path);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

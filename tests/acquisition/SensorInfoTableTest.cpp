@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -11,11 +12,15 @@
 #include <vector>
 
 #include "SensorTableSupport.h"
+#include "app/TempDir.h"
+#include "app/base/StringIds.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/base/StringTable.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/Format.h"
 #include "platform/afx/TextCodec.h"
+#include "support/FifoWriter.h"
 #include "vantrel_source_dir.h"
 
 using namespace sensortest;
@@ -234,16 +239,17 @@ TEST(SensorFileReading, MalformedLines) {
   std::string text = MakeLine("0", RowSpec{.name = "a"}) + "\n" + MakeLine("-1", RowSpec{.name = "b"}) +
                      "\n" + MakeLine("", RowSpec{.name = "c"}) + "\n" +
                      MakeLine("abc", RowSpec{.name = "d"}) + "\n\n" +
-                     MakeLine("12abc", RowSpec{.name = "e"}) + "\n";
+                     MakeLine("1abc", RowSpec{.name = "e"}) + "\n";
   CSensorInfoTable table;
   std::istringstream in(Utf8File(text));
-  table.LoadStream(in);
+  ASSERT_TRUE(table.LoadStream(in));
   ASSERT_EQ(table.GetSize(), 2);
   EXPECT_EQ(table.GetAt(1).strName, "e");
   EXPECT_EQ(table.GetAt(1).nIndex, 1);
-  EXPECT_EQ(table.GetAt(1).nId, 12);
+  EXPECT_EQ(table.GetAt(1).nId, 1);
 
-  // Malformed numbers read as far as they go; no line is rejected for them.
+  // Malformed numbers read as far as they go (the table refuses a file
+  // whose class or rates come out unusable: SensorFileDamage).
   RowSpec bad{.listed = "x1", .cls = "9",
               .ranges = {{"R(1)", "-1", "abc", "5V", "2.7", "V", ""}},
               .rate = "fast", .minRate = "", .maxRate = "1e3x", .span = " 12 s"};
@@ -251,7 +257,7 @@ TEST(SensorFileReading, MalformedLines) {
   const TSensorInfo info = Parse(MakeLine("3", bad), &accepted);
   EXPECT_TRUE(accepted);
   EXPECT_EQ(info.nListed, 0);
-  EXPECT_EQ(info.nInterfaceClass, 0);  // classes beyond 6 get no data path
+  EXPECT_EQ(info.nInterfaceClass, 9);
   EXPECT_EQ(info.ranges[0].dMin, 0.0);
   EXPECT_EQ(info.ranges[0].dMax, 5.0);
   EXPECT_EQ(info.ranges[0].nDecimals, 2);
@@ -324,6 +330,161 @@ TEST(SensorFileReading, MissingFileLoadsNothing) {
   CSensorInfoTable table;
   EXPECT_FALSE(table.LoadFile("/nonexistent/sensors.kcfg"));
   EXPECT_EQ(table.GetSize(), 0);
+  EXPECT_EQ(table.GetDamage(), nullptr);
+  EXPECT_EQ(table.GetLoadFailureText(), LoadStr(167));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+
+std::string ShippedText(const char* name) {
+  std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file's lines (the mark stays on the first) and back.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The shipped file with line `n` (from 1) changed by `change`; an empty
+// result deletes the line.
+std::string WithLine(const char* file, std::size_t n, const std::function<std::string(std::string)>& change) {
+  std::vector<std::string> lines = Lines(ShippedText(file));
+  std::string changed = change(lines.at(n - 1));
+  if (changed.empty())
+    lines.erase(lines.begin() + static_cast<long>(n - 1));
+  else
+    lines[n - 1] = changed;
+  return Joined(lines);
+}
+
+// Field `f` (from 1) of a line replaced.
+std::function<std::string(std::string)> Field(std::size_t f, std::string value) {
+  return [f, value](std::string line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    fields.at(f - 1) = value;
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    return out;
+  };
+}
+
+struct DamageCase {
+  const char* name;
+  std::string text;
+  int line;            // 0: the file as a whole
+  const char* reason;  // a part of the reason
+};
+
+std::vector<DamageCase> DamageCases() {
+  const auto drop = [](std::string) { return std::string(); };
+  std::string random;
+  unsigned x = 12345;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::string spaces = ShippedText("sensors.kcfg");
+  for (char& c : spaces)
+    if (c == '\t') c = ' ';
+  return {
+      {"line 2 deleted", WithLine("sensors.kcfg", 2, drop), 2, "type 2 stands where type 1 belongs"},
+      {"line 2 deleted, English", WithLine("sensors_en.kcfg", 2, drop), 2, "type 2 stands where type 1"},
+      {"line 2's number garbled", WithLine("sensors.kcfg", 2, Field(1, "x")), 3, "type 2 stands where type 1"},
+      {"a line twice", WithLine("sensors.kcfg", 5, [](std::string l) { return l + "\n" + l; }), 6,
+       "type 4 stands where type 5"},
+      {"class 7", WithLine("sensors.kcfg", 5, Field(4, "7")), 5, "interface class 7"},
+      {"default rate 0", WithLine("sensors.kcfg", 3, Field(39, "0")), 3, "default rate 0"},
+      {"default rate empty", WithLine("sensors.kcfg", 3, Field(39, "")), 3, "default rate 0"},
+      {"default rate beyond a float", WithLine("sensors.kcfg", 3, Field(39, "1e39")), 3, "default rate inf"},
+      {"maximum rate -5", WithLine("sensors.kcfg", 4, Field(41, "-5")), 4, "maximum rate -5"},
+      {"minimum rate beyond a float", WithLine("sensors.kcfg", 4, Field(40, "-1e39")), 4, "minimum rate"},
+      {"empty", "", 0, "no type from 1 to 81"},
+      {"only the mark", "\xEF\xBB\xBF", 0, "no type from 1 to 81"},
+      {"random bytes", random, 0, ""},
+      // Each line reads as one field: its first line has no rates.
+      {"tabs turned into spaces", spaces, 1, "type 0 has the default rate 0"},
+      {"UTF-16 without its mark", Utf8ToUtf16Le(ShippedText("sensors.kcfg").substr(3)), 1,
+       "type 0 has the default rate 0"},
+      {"no offered type", Joined({Lines(ShippedText("sensors.kcfg"))[0]}), 0, "no type from 1 to 81"},
+  };
+}
+
+class SensorFileDamage : public testing::TestWithParam<DamageCase> {};
+
+// A damaged file loads nothing, and the failure names the file and the line:
+// a lost or garbled line shifted every later type, and the program recorded
+// under the wrong sensors without a word.
+TEST_P(SensorFileDamage, LoadsNothingAndNamesTheLine) {
+  const DamageCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "sensors.kcfg";
+  WriteFileBytes(path, c.text);
+  CSensorInfoTable table;
+  EXPECT_FALSE(table.LoadFile(path));
+  EXPECT_EQ(table.GetSize(), 0);
+  const TSensorFileDamage* damage = table.GetDamage();
+  ASSERT_NE(damage, nullptr);
+  if (std::string(c.name) != "random bytes") {
+    EXPECT_EQ(damage->nLine, c.line);
+  }
+  EXPECT_NE(damage->strReason.find(c.reason), std::string::npos) << damage->strReason;
+  const std::string expected =
+      damage->nLine > 0 ? FormatString(LoadStr(IDS_SENSOR_FILE_DAMAGED).c_str(), path.c_str(), damage->nLine)
+                        : FormatString(LoadStr(IDS_SENSOR_FILE_UNUSABLE).c_str(), path.c_str());
+  EXPECT_EQ(table.GetLoadFailureText(), expected);
+  EXPECT_NE(expected.find(path), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SensorFileDamage, testing::ValuesIn(DamageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                           std::string name;
+                           for (char ch : std::string(info.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           return name;
+                         });
+
+// A folder or a FIFO in the file's place is a damaged installation (the
+// FIFO is not opened: its read would wait for a writer); a file that is
+// not there is a missing one.
+TEST(SensorFileDamageKinds, FoldersAndFifosAreDamagedInstallations) {
+  TempDir dir;
+  CSensorInfoTable table;
+  EXPECT_FALSE(table.LoadFile(dir.path()));
+  ASSERT_NE(table.GetDamage(), nullptr);
+  EXPECT_EQ(table.GetDamage()->nLine, 0);
+  EXPECT_EQ(table.GetLoadFailureText(),
+            FormatString(LoadStr(IDS_SENSOR_FILE_UNUSABLE).c_str(), dir.path().c_str()));
+
+  testfifo::CFifoWriter fifo(dir / "sensors.kcfg", ShippedText("sensors.kcfg").substr(0, 4000));
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_FALSE(table.LoadFile(dir / "sensors.kcfg"));
+  EXPECT_EQ(table.GetSize(), 0);
+  ASSERT_NE(table.GetDamage(), nullptr);
+  EXPECT_EQ(table.GetDamage()->strReason, "not a regular file");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
+
+  // A good load after a failed one forgets the failure.
+  EXPECT_TRUE(table.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg"));
+  EXPECT_EQ(table.GetDamage(), nullptr);
+}
+
+// Both shipped files load whole, every line at its code.
+TEST(SensorFileDamageKinds, TheShippedFilesLoad) {
+  for (const char* name : {"sensors.kcfg", "sensors_en.kcfg"}) {
+    CSensorInfoTable table;
+    EXPECT_TRUE(table.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/" + name)) << name;
+    EXPECT_EQ(table.GetDamage(), nullptr) << name;
+    EXPECT_EQ(table.GetSize(), 82) << name;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +24,7 @@
 #include "support/CollectorStandIn.h"
 #include "DocumentFileSupport.h"
 #include "support/AppStandIns.h"
+#include "support/FifoWriter.h"
 #include "support/CollectorStandIn.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SampleTables.h"
@@ -869,6 +875,172 @@ TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors)
   r = doc.OpenFile(cut, pages);
   EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
   EXPECT_EQ(ReadFileBytes(cut).size(), 200u);
+}
+
+// A FIFO named x.kavo is no document: refused at once without opening it
+// (the open waited for a writer for ever), the document left as it was.
+TEST_F(DocumentFileTest, AFifoIsRefusedWithoutWaiting) {
+  FillDocument();
+  const std::string path = m_dir / "x.kavo";
+  testfifo::CFifoWriter fifo(path, ToString(Store()));
+  ASSERT_TRUE(fifo.IsMade());
+  CDocumentFile doc;
+  ASSERT_TRUE(doc.SetBlockText(CDocumentFile::BLOCK_NAME, "留下"));
+  CStandInPages pages;
+  pages.AddPage("second");
+  const TDocFileResult r = doc.OpenFile(path, pages);
+  EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
+  EXPECT_EQ(r.strReason, "not a regular file");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
+  EXPECT_EQ(pages.m_pages.size(), 2u);
+  EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
+}
+
+// A file that starts as a document is read no further than its document:
+// 64 GiB of zeros after "KAVO" fail at the first part that cannot be zero,
+// and a good document followed by 64 GiB is refused for what follows it
+// (both were read whole into memory). A few stray bytes after the end still
+// pass, as they always did.
+TEST_F(DocumentFileTest, AFileIsReadNoFurtherThanItsDocument) {
+  FillDocument();
+  const Bytes good = Store();
+  auto sparse = [&](const std::string& name, const Bytes& start, off_t size) {
+    const std::string path = m_dir / name;
+    WriteFileBytes(path, ToString(start));
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+  };
+  struct Case {
+    std::string path;
+    UINT expected;  // 0: opens
+    const char* reason;
+  };
+  const Case cases[] = {
+      {sparse("zeros.kavo", ToBytes("KAVO"), off_t{64} << 30), IDS_UNEXPECTED_FILE_FORMAT, "group count"},
+      {sparse("followed.kavo", good, off_t{64} << 30), IDS_UNEXPECTED_FILE_FORMAT,
+       "after the end of the document"},
+      {sparse("padded.kavo", good, static_cast<off_t>(good.size() + CDocumentFile::kMaxBytesAfterDocument + 1)),
+       IDS_UNEXPECTED_FILE_FORMAT, "65537 bytes after the end of the document"},
+      {sparse("stray.kavo", good, static_cast<off_t>(good.size() + CDocumentFile::kMaxBytesAfterDocument)), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CDocumentFile doc;
+    CStandInPages pages;
+    const TDocFileResult r = doc.OpenFile(c.path, pages);
+    if (c.expected == 0) {
+      EXPECT_TRUE(r.bOk) << r.GetMessage();
+      EXPECT_EQ(pages.m_pages.size(), 3u);
+      continue;
+    }
+    EXPECT_EQ(r.nStringId, c.expected) << r.GetMessage();
+    EXPECT_NE(r.strReason.find(c.reason), std::string::npos) << r.strReason;
+    ExpectNewExperiment(doc, pages);
+  }
+}
+
+// ------------------------------------------------------------ saves killed
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save killed part-way (SIGKILL while it writes) keeps the old file whole.
+// With an unnamed temporary file it leaves nothing; a temporary named from
+// the start (a file system without unnamed files) is removed by the next
+// save of the same file, which leaves only the file.
+TEST_F(DocumentFileTest, AKilledSaveLeavesNothingOrTheNextSaveClearsIt) {
+  FillDocument();
+  for (const BOOL unnamed : {TRUE, FALSE}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+    TempDir dir;
+    const std::string path = dir / "doc.kavo";
+    WriteFileBytes(path, "the good copy");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+      ::close(ready[0]);
+      CDocumentFile::SetUnnamedTemporaries(unnamed);
+      CDocumentFile::SetWriteFunction([&](int fd, const void* data, std::size_t size) -> long {
+        const long n = static_cast<long>(::write(fd, data, std::min<std::size_t>(size, 100)));
+        if (::write(ready[1], "w", 1) != 1) ::_exit(1);
+        for (;;) ::pause();  // killed here, in the middle of the save
+        return n;
+      });
+      m_doc.SaveFile(path, m_pages);
+      ::_exit(2);
+    }
+    ::close(ready[1]);
+    char mark = 0;
+    const bool writing = ::read(ready[0], &mark, 1) == 1;
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(writing);
+
+    EXPECT_EQ(ReadFileBytes(path), "the good copy");
+    const std::vector<std::string> left = NamesIn(dir.path());
+    if (unnamed) {
+      EXPECT_EQ(left, std::vector<std::string>{"doc.kavo"});
+    } else {
+      ASSERT_EQ(left.size(), 2u);
+      EXPECT_EQ(left[0].rfind(".doc.kavo.", 0), 0u) << left[0];
+    }
+
+    CDocumentFile::SetUnnamedTemporaries(unnamed);
+    const TDocFileResult r = m_doc.SaveFile(path, m_pages);
+    CDocumentFile::SetUnnamedTemporaries(TRUE);
+    ASSERT_TRUE(r.bOk) << r.GetMessage();
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"doc.kavo"});
+    EXPECT_EQ(ToBytes(ReadFileBytes(path)), Store());
+  }
+}
+
+// What a save clears: only the temporary files of its own file's name that
+// no save holds and that hold nothing but a document's start. The file of a
+// save in progress elsewhere (held locked) stays until that save lets go.
+TEST_F(DocumentFileTest, ASaveClearsOnlyTheLeftTemporariesOfItsFile) {
+  FillDocument();
+  for (const BOOL unnamed : {TRUE, FALSE}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+    TempDir dir;
+    const std::string path = dir / "doc.kavo";
+    WriteFileBytes(path, "old");
+    struct Left {
+      const char* name;
+      const char* bytes;
+      bool removed;
+    };
+    const Left files[] = {
+        {".doc.kavo.Ab12Cd", "KAVO and what a save wrote", false},  // held below
+        {".doc.kavo.Zx98Yu", "", true},                              // killed at once
+        {".doc.kavo.Qw34Er", "KAVO\x04\x01", true},                  // killed part-way
+        {".doc.kavo.zzzzzz", "someone's own notes", false},
+        {".doc.kavo.backup1", "KAVO", false},
+        {".other.kavo.Qw12Er", "KAVO", false},
+        {"doc.kavo.Qw12Er", "KAVO", false},
+    };
+    for (const Left& f : files) WriteFileBytes(dir / f.name, f.bytes);
+    const int held = ::open((dir / files[0].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    CDocumentFile::SetUnnamedTemporaries(unnamed);
+    ASSERT_TRUE(m_doc.SaveFile(path, m_pages).bOk);
+    for (const Left& f : files) EXPECT_EQ(FileExists(dir / f.name), !f.removed) << f.name;
+    ::close(held);
+    ASSERT_TRUE(m_doc.SaveFile(path, m_pages).bOk);
+    CDocumentFile::SetUnnamedTemporaries(TRUE);
+    EXPECT_FALSE(FileExists(dir / files[0].name)) << "let go: a left file now";
+    EXPECT_EQ(NamesIn(dir.path()).size(), 5u);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "platform/win/Profile.h"
+#include "support/FifoWriter.h"
 #include "support/TemplateFiles.h"
 #include "vantrel_source_dir.h"
 
@@ -87,12 +88,17 @@ TEST_P(ReadDocHeaderTest, ReadsHeaderAndText) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadDocHeaderTest, testing::ValuesIn(HeaderCases()),
                          [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
-TEST(ReadDocHeader, MissingFileAndFolder) {
+TEST(ReadDocHeader, MissingFileFolderAndFifo) {
   TempDir dir;
   TDocInfoBlock block {};
   std::string text;
   EXPECT_FALSE(ReadDocHeader(dir / "none.kavo", &block, &text));
   EXPECT_FALSE(ReadDocHeader(dir.path(), &block, &text));
+  // A FIFO named like a template is none (its read would wait for a writer).
+  testfifo::CFifoWriter fifo(dir / "fifo.kavo", Valid("from a pipe"));
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_FALSE(ReadDocHeader(dir / "fifo.kavo", &block, &text));
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 // ---- the information text
@@ -188,6 +194,14 @@ TEST(ReadLabTypeTabs, NoFileNoTabs) {
   const TLabTypeTabs tabs = ReadLabTypeTabs(dir / "sequence.txt", "Physics");
   EXPECT_TRUE(tabs.names.empty());
   EXPECT_EQ(tabs.selected, -1);
+}
+
+TEST(ReadLabTypeTabs, AFifoGivesNoTabs) {
+  TempDir dir;
+  testfifo::CFifoWriter fifo(dir / "sequence.txt", "Physics\nBiology\n");
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_TRUE(ReadLabTypeTabs(dir / "sequence.txt", "Physics").names.empty());
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 TEST(ReadLabTypeTabs, TrailingLineEndGivesAnEmptyTab) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <functional>
 #include <string>
@@ -33,6 +34,7 @@
 #include "data/DataManager.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "pages/fit/FitModel.h"
+#include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimulateMode.h"
 #include "support/ShellStandIn.h"
@@ -291,6 +293,58 @@ TEST_F(StartupTest, SensorTableIsTheRunningLanguages) {
     ResetStringTable();
     SetInterfaceEnglish(false);
   }
+  theApp.SetShellFactory(&m_shell);
+}
+
+// A damaged sensor-type file ends the start as a missing one does, and the
+// message names the file and the line: a lost line shifted every later type
+// and the program recorded under the wrong sensors.
+TEST_F(StartupTest, DamagedSensorFileEndsTheStartNamingItsLine) {
+  const std::string program = m_dir / "program";
+  std::filesystem::create_directories(program + "/resource/settings");
+  const std::string path = program + "/resource/settings/sensors.kcfg";
+  std::string text = ReadFileBytes(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+  const std::size_t second = text.find('\n') + 1;
+  text.erase(second, text.find('\n', second) + 1 - second);  // line 2 deleted
+  WriteFileBytes(path, text);
+  theApp.SetModuleDir(program);
+  EXPECT_FALSE(theApp.InitInstance());
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown().front().text,
+            FormatString(LoadStr(IDS_SENSOR_FILE_DAMAGED).c_str(), path.c_str(), 2));
+  EXPECT_EQ(m_shell.m_nShellsMade, 0);
+  EXPECT_EQ(theSensorInfoTable.GetSize(), 0);
+  EXPECT_EQ(theApp.ExitInstance(), kExitNoDisplay);
+  ExpectNothingLeft();
+  theSyslog.Flush();
+  EXPECT_NE(LogText().find(path + " cannot be used, line 2"), std::string::npos) << LogText();
+}
+
+// A damaged text of the English table is not used (the question it asks
+// would read past its arguments): its built-in text serves, and the log
+// names the number and the file.
+TEST_F(StartupTest, DamagedEnglishTextsAreLogged) {
+  class CDamagedTextShell : public standin::CShell {
+   public:
+    explicit CDamagedTextShell(std::string file) : m_file(std::move(file)) {}
+    BOOL StartTexts(bool english, std::string* why) override {
+      if (!standin::CShell::StartTexts(english, why)) return FALSE;
+      return english && LoadEnglishStrings(m_file) > 0 ? TRUE : FALSE;
+    }
+    std::string m_file;
+  };
+  const std::string file = m_dir / "en_document.txt";
+  WriteFileBytes(file, "181\tNot a document\n9604\tSave chang%s to \"%s\"?\n");
+  CDamagedTextShell shell(file);
+  theApp.SetShellFactory(&shell);
+  ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+  ASSERT_TRUE(theApp.InitInstance());
+  EXPECT_EQ(LoadStr(181), "Not a document");
+  EXPECT_EQ(LoadStr(9604), "是否保存对“%s”的更改？");
+  theApp.ExitInstance();
+  theSyslog.Flush();
+  EXPECT_NE(LogText().find("string 9604 of " + file), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find("string 181 "), std::string::npos) << LogText();
   theApp.SetShellFactory(&m_shell);
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/TempDir.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -17,6 +19,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/win/ProgramDir.h"
+#include "platform/win/Profile.h"
 
 namespace {
 
@@ -335,6 +338,30 @@ TEST_F(LabWndColumnsTest, ValueAtIsMissingOutsideTheRows) {
   } cases[] = {{-1, MISSING_VALUE}, {0, 0.0}, {2, 3.0}, {3, MISSING_VALUE}, {100, MISSING_VALUE}};
   for (const auto& c : cases) EXPECT_EQ(ColumnValueAt(item, c.row), c.value) << c.row;
   live->RemoveItem(item, FALSE);
+}
+
+// A settings file the control could not use is logged with the load's
+// reason (file and line), once however many windows are made.
+TEST(LabWndSettingsTest, AnUnusedSettingsFileIsLoggedOnce) {
+  TempDir dir;
+  SetProfilePath(dir / "vantrel.ini");
+  WriteProfileString("Log", "FileName", dir / "zub.log");
+  theSyslog.Open();
+  const std::string chart = dir.path() + "/chart.kcfg: line 3: unknown key \"gird\"";
+  const std::string table = dir.path() + "/table.kcfg: line 1: expected \"key = value\"";
+  for (int window = 0; window < 3; ++window) LogDisplaySettingsFailure(chart);
+  LogDisplaySettingsFailure(table);
+  theSyslog.Flush();
+  const std::string log = ReadFileBytes(dir / "zub.log");
+  theSyslog.Close();
+  SetProfilePath(std::string());
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("the defaults serve: " + chart), 1u) << log;
+  EXPECT_EQ(count("the defaults serve: " + table), 1u) << log;
 }
 
 TEST(LabWndSettingsTest, SettingsFileUnderTheProgramFolderWithSlashes) {

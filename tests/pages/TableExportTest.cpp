@@ -15,6 +15,7 @@
 #include "data/FormulaTestSupport.h"
 #include "pages/TableExport.h"
 #include "platform/afx/TextCodec.h"
+#include "support/FifoWriter.h"
 
 using namespace formulatest;
 
@@ -122,6 +123,12 @@ TEST_F(TableExportTest, SpreadsheetProgramComesFromTheMimeLists) {
   EXPECT_EQ(FindSpreadsheetProgramIn({m_dir + "none.list", user, cache}), "calc.desktop");
   EXPECT_EQ(FindSpreadsheetProgramIn({user}), "");
   EXPECT_EQ(FindSpreadsheetProgramIn({}), "");
+
+  // A FIFO among the lists is passed over, not waited on.
+  testfifo::CFifoWriter fifo(m_dir + "fifo.list", "application/vnd.ms-excel=piped.desktop;\n");
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_EQ(FindSpreadsheetProgramIn({m_dir + "fifo.list", cache}), "calc.desktop");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 }  // namespace

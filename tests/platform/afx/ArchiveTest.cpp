@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -379,6 +380,102 @@ TEST_F(ArchiveTest, OversizedLengthsAllocateNothing) {
         << c.what;
     EXPECT_LT(LargestAllocation(), 4096u) << c.what;
   }
+}
+
+// ---- loading from a source ----------------------------------------------
+
+// A file's bytes handed out in pieces of at most `piece` bytes, or a file of
+// `size` zeros made as they are asked for; it counts what was taken.
+class CPieceSource : public CArchive::ISource {
+ public:
+  CPieceSource(const Bytes* bytes, std::size_t piece) : m_pBytes(bytes), m_nPiece(piece) {}
+  explicit CPieceSource(std::uint64_t zeros) : m_nZeros(zeros), m_nPiece(1 << 20) {}
+  std::size_t ReadSome(void* out, std::size_t size) override {
+    const std::uint64_t length = m_pBytes != nullptr ? m_pBytes->size() : m_nZeros;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>({size, m_nPiece, length - m_nTaken}));
+    if (n == 0) return 0;
+    if (m_pBytes != nullptr)
+      std::memcpy(out, m_pBytes->data() + m_nTaken, n);
+    else
+      std::memset(out, 0, n);
+    m_nTaken += n;
+    return n;
+  }
+  std::uint64_t m_nTaken = 0;
+
+ private:
+  const Bytes* m_pBytes = nullptr;
+  std::uint64_t m_nZeros = 0;
+  std::size_t m_nPiece;
+};
+
+// Read in pieces, the archive gives what it gives from memory, a run of
+// values larger than its buffer included, and a file that ends before its
+// size fails as a cut one does.
+TEST_F(ArchiveTest, ASourceReadsAsMemoryDoes) {
+  CTestPoint p(42);
+  std::vector<double> values(3 * CArchive::kSourceChunk / sizeof(double) + 5);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.5 * static_cast<double>(i);
+  const Bytes full = Store([&](CArchive& ar) {
+    ar << std::string(300, 'x') << std::string("宋体");
+    ar.WriteCount(static_cast<std::uint32_t>(values.size()));
+    ar.WriteDoubles(values.data(), values.size());
+    ar.WriteObject(&p);
+    ar << std::int64_t{7};
+  });
+  const auto readAll = [&](CArchive& ar) {
+    std::string a, b;
+    ar >> a >> b;
+    EXPECT_EQ(a, std::string(300, 'x'));
+    EXPECT_EQ(b, "宋体");
+    std::vector<double> read(ar.ReadCount(sizeof(double)));
+    ar.ReadDoubles(read.data(), read.size());
+    EXPECT_EQ(read, values);
+    std::unique_ptr<CObject> point(ar.ReadObject(RUNTIME_CLASS(CTestPoint)));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(static_cast<CTestPoint*>(point.get())->m_x, 42);
+    std::int64_t v = 0;
+    ar >> v;
+    EXPECT_EQ(v, 7);
+  };
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, CArchive::kSourceChunk + 3}) {
+    SCOPED_TRACE(piece);
+    CPieceSource source(&full, piece);
+    CArchive ar(source, full.size());
+    readAll(ar);
+    EXPECT_EQ(ar.Remaining(), 0u);
+    EXPECT_EQ(source.m_nTaken, full.size());
+  }
+  for (std::size_t cut : {std::size_t{0}, std::size_t{200}, full.size() / 2, full.size() - 1}) {
+    SCOPED_TRACE(cut);
+    const Bytes part(full.begin(), full.begin() + static_cast<long>(cut));
+    CPieceSource source(&part, 4096);
+    CArchive ar(source, full.size());  // the size at the open; the file shrank
+    EXPECT_THROW(readAll(ar), CArchiveException);
+  }
+}
+
+// A file is read no further than the readers ask: the first fields of a
+// huge file of zeros take one buffer's worth, and a count the file could
+// hold (a terabyte of zeros) is read no sooner than its values are.
+TEST_F(ArchiveTest, ASourceIsReadNoFurtherThanTheReadersAsk) {
+  CPieceSource source(std::uint64_t{1} << 40);
+  CArchive ar(source, std::size_t{1} << 40);
+  std::string text;
+  std::int32_t number = -1;
+  ar >> text >> number;
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(source.m_nTaken, CArchive::kSourceChunk);
+  EXPECT_EQ(ar.Remaining(), (std::size_t{1} << 40) - 5);
+
+  // A count beyond the size is refused before anything more is taken.
+  const Bytes count = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  CPieceSource small(&count, 4096);
+  CArchive refused(small, count.size());
+  EXPECT_THROW(refused.ReadCount(sizeof(double)), CArchiveException);
+  EXPECT_EQ(small.m_nTaken, count.size());
 }
 
 // ---- file versions ----------------------------------------------------

@@ -181,4 +181,24 @@ TEST(Format, ArgumentsAreNeverFormats) {
   EXPECT_EQ(FormatString("%s", "%d %s %n"), "%d %s %n");
 }
 
+// The arguments a format takes, as the formatting reads them.
+TEST(Format, ArgumentKindsOfAFormat) {
+  const struct {
+    const char* format;
+    const char* kinds;
+  } cases[] = {
+      {"plain text", ""},
+      {"100%% and 50%", ""},
+      {"Save changes to \"%s\"?", "s"},
+      {"Save chang%s to \"%s\"?", "ss"},
+      {"%d points, %.3f s", "id"},
+      {"%-*.*s|%c", "iisi"},
+      {"%ld %lld %I64u %I32d %zu %hd", "lllili"},
+      {"%Lf %e %p %n %ls", "Ddppw"},
+      {"%qd", "l"},       // "q" is "ll", as the formatting reads it
+      {"%y %", ""},       // no conversion: copied as written
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatArguments(c.format), c.kinds) << c.format;
+}
+
 }  // namespace

@@ -1,6 +1,14 @@
 #include "platform/afx/SettingsFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "support/FifoWriter.h"
 
 namespace {
 
@@ -44,6 +52,43 @@ TEST(SettingsFile, KeysAreCountedPerSectionAndALaterValueWinsWhenAllowed) {
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_EQ(settings, c.ok ? c.expected : before) << c.text;
   }
+}
+
+// The file layer reads only a regular file: a FIFO under the file's name is
+// refused at once (it would have waited for a writer), as is a folder.
+TEST(SettingsFile, OnlyARegularFileIsRead) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-settings-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/good.kcfg") << "[one]\nsize = 4\n";
+  testfifo::CFifoWriter fifo(dir + "/fifo.kcfg", "[one]\nsize = 5\n");
+  ASSERT_TRUE(fifo.IsMade());
+  struct Case {
+    std::string path;
+    bool ok;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir + "/good.kcfg", true, ""},
+      {dir + "/fifo.kcfg", false, "cannot open \"" + dir + "/fifo.kcfg\": not a regular file"},
+      {dir, false, "cannot open \"" + dir + "\": " + std::strerror(EISDIR)},
+      {dir + "\\none.kcfg", false, "cannot open \"" + dir + "/none.kcfg\": " + std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    TPair settings;
+    std::string error;
+    const BOOL ok = LoadSettingsFile(
+        c.path,
+        [&](const std::string& text, std::string& reason) {
+          return ReadSettingsInto(text, kTable, true, settings, reason);
+        },
+        error);
+    EXPECT_EQ(ok, c.ok ? TRUE : FALSE) << c.path;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(settings.a, c.ok ? 4 : 0) << c.path;
+  }
+  EXPECT_FALSE(fifo.WasOpenedToRead());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/kernel/LibUsbBackend.h"
+#include "support/FifoWriter.h"
 #include "vantrel_source_dir.h"
 
 namespace {
@@ -69,6 +70,16 @@ TEST(LibUsbMatch, BadSettingsAreRefusedWithTheirLine) {
   }
   std::vector<UsbCollectorModel> models;
   EXPECT_FALSE(LoadUsbCollectorModels("/nonexistent/usb.kcfg", models));
+
+  // A FIFO in the file's place is refused, not waited on.
+  const std::string fifoPath = WriteSettings("") + ".fifo";
+  testfifo::CFifoWriter fifo(fifoPath, "[Kavo610]\nvendor = 1a2b\nproduct = 0c3d\n");
+  ASSERT_TRUE(fifo.IsMade());
+  std::string error;
+  EXPECT_FALSE(LoadUsbCollectorModels(fifoPath, models, &error));
+  EXPECT_EQ(error, "cannot read " + fifoPath + ": not a regular file");
+  EXPECT_TRUE(models.empty());
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 // A refused start names the failing call with libusb's text; this machine may

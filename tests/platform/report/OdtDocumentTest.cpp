@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/report/OdtDocument.h"
+#include "support/FifoWriter.h"
 #include "support/OdtInspect.h"
 #include "vantrel_source_dir.h"
 
@@ -170,6 +171,11 @@ TEST_F(OdtDocumentTest, RefusesWhatIsNoPictureOrNoDocument) {
   EXPECT_FALSE(other.Load(junk));
   EXPECT_FALSE(other.Load((m_dir / "missing.odt").string()));
   EXPECT_TRUE(other.GetEntries().empty());
+  // A FIFO named like a report is refused at once, not waited on.
+  testfifo::CFifoWriter fifo((m_dir / "fifo.odt").string(), "not a zip either");
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_FALSE(other.Load((m_dir / "fifo.odt").string()));
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 TEST_F(OdtDocumentTest, SavingReplacesAtomicallyOrNeverWhenAskedNotTo) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/web/MhtArchive.h"
+#include "support/FifoWriter.h"
 
 namespace {
 
@@ -295,6 +296,16 @@ TEST_F(MhtArchiveTest, FromAFileAndTheReadTest) {
   EXPECT_FALSE(IsGuideReadable((m_root / "x" / "missing.mht").string()));
   EXPECT_FALSE(archive.Unpack((m_root / "x" / "missing.mht").string(), Tmp()));
   EXPECT_EQ(archive.GetError(), EMhtError::CannotRead);
+
+  // A FIFO named like a guide is refused at once, not waited on.
+  const std::string fifoPath = (m_root / "x" / "fifo.mht").string();
+  testfifo::CFifoWriter fifo(fifoPath, Archive({{"Content-Type: text/html\r\n", "<h1>Pipe</h1>"}}));
+  ASSERT_TRUE(fifo.IsMade());
+  EXPECT_FALSE(IsGuideReadable(fifoPath));
+  EXPECT_FALSE(archive.Unpack(fifoPath, Tmp()));
+  EXPECT_EQ(archive.GetError(), EMhtError::CannotRead);
+  EXPECT_EQ(archive.GetErrorDetail(), "cannot open: not a regular file");
+  EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
 TEST(MhtDecodeTest, Decoders) {

@@ -8,6 +8,7 @@
 #include "app/TempDir.h"
 #include "platform/win/ProgramDir.h"
 #include "platform/win/Profile.h"
+#include "support/FifoWriter.h"
 
 namespace {
 
@@ -23,6 +24,20 @@ TEST_F(ProfileTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "Chinese");
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", 1), 1);
   EXPECT_FALSE(FileExists(File()));
+}
+
+// A FIFO under the profile's name is not read (the read would wait for a
+// writer): the defaults serve, and a write puts a real file in its place.
+TEST_F(ProfileTest, AFifoGivesTheDefaults) {
+  std::filesystem::create_directories(m_dir / "cfg");
+  {
+    testfifo::CFifoWriter fifo(File(), "[UI]\nLanguage=English\n");
+    ASSERT_TRUE(fifo.IsMade());
+    EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "Chinese");
+    EXPECT_FALSE(fifo.WasOpenedToRead());
+    ASSERT_TRUE(WriteProfileString("UI", "Language", "French"));
+  }
+  EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "French");
 }
 
 TEST_F(ProfileTest, WrittenFileIsPlainIni) {
