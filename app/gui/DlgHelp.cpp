@@ -8,10 +8,13 @@
 #include <wx/webview.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "app/base/StringIds.h"
 #include "app/base/Syslog.h"
 #include "app/gui/GuiText.h"
+#include "platform/afx/TextCodec.h"
 
 namespace {
 
@@ -28,6 +31,41 @@ wxString HtmlEscape(const wxString& text) {
   }
   return out;
 }
+
+// A page's bytes as text, in the character set the page declares in either
+// form of meta element; Latin-1 when it declares none (as the HTML window
+// and the web view read such a page) or one the toolkit cannot convert.
+wxString DecodeGuidePage(const std::string& bytes) {
+  const std::string charset = HtmlDeclaredCharset(bytes);
+  if (charset == "utf-8" || charset == "utf8") return wxString::FromUTF8(SanitizeUtf8(bytes));
+  if (!charset.empty()) {
+    wxCSConv conv(charset);
+    if (conv.IsOk()) {
+      const wxString text(bytes.data(), conv, bytes.size());
+      if (!text.empty() || bytes.empty()) return text;
+    }
+  }
+  return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+// The HTML window reads a page's character set only from the http-equiv
+// form of meta and every other page as Latin-1: the guides' "<meta
+// charset>" gave mangled Chinese and formulas. This one reads the page
+// itself and hands the window the text.
+class CGuideHtmlWindow : public wxHtmlWindow {
+ public:
+  using wxHtmlWindow::wxHtmlWindow;
+
+  // FALSE when the page cannot be read.
+  bool LoadGuidePage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The page's pictures are found beside it, as LoadPage finds them.
+    m_FS->ChangePathTo(wxFileSystem::FileNameToURL(wxFileName(ToWx(path))));
+    return SetPage(DecodeGuidePage(bytes));
+  }
+};
 
 }  // namespace
 
@@ -49,7 +87,7 @@ CDlgHelp::CDlgHelp(wxWindow* parent)
       m_web->Bind(wxEVT_WEBVIEW_ERROR, &CDlgHelp::OnLoaded, this);
     }
   }
-  if (m_web == nullptr) m_html = new wxHtmlWindow(this, IDC_EXPLORER, wxPoint(0, 0), GetClientSize());
+  if (m_web == nullptr) m_html = new CGuideHtmlWindow(this, IDC_EXPLORER, wxPoint(0, 0), GetClientSize());
   Bind(wxEVT_CLOSE_WINDOW, &CDlgHelp::OnClose, this);
   Bind(wxEVT_SIZE, &CDlgHelp::OnSize, this);
 }
@@ -98,15 +136,14 @@ void CDlgHelp::Navigate(const std::string& path) {
              HtmlEscape(WxStr(IDS_GUIDE_BROKEN)) + "</p></body></html>");
     return;
   }
-  const wxString url = wxFileSystem::FileNameToURL(wxFileName(ToWx(m_archive.GetPagePath())));
   m_bLoaded = false;
   if (m_web != nullptr) {
-    m_web->LoadURL(url);
+    m_web->LoadURL(wxFileSystem::FileNameToURL(wxFileName(ToWx(m_archive.GetPagePath()))));
   } else {
     // A picture of the guide the HTML window cannot read would otherwise
     // open the toolkit's error dialog over the guide.
     wxLogNull quiet;
-    m_html->LoadPage(url);
+    static_cast<CGuideHtmlWindow*>(m_html)->LoadGuidePage(m_archive.GetPagePath());
     m_bLoaded = true;
   }
 }

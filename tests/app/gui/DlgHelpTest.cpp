@@ -12,16 +12,21 @@
 #include <wx/log.h>
 #include <wx/webview.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "WxTestSupport.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/NewExperimentRules.h"
 #include "app/gui/DlgHelp.h"
 #include "support/FrameTest.h"
 #include "support/OdtInspect.h"
+#include "vantrel_shipped_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VANTREL_SANITIZED 1
@@ -170,6 +175,55 @@ TEST_F(DlgHelpTest, ABrokenPictureLogsNoToolkitError) {
   EXPECT_EQ(counter->m_count, 0);
   delete counter;
   EXPECT_NE(FindGuideWindow()->GetPageText().find(wxString::FromUTF8(kHeading)), wxString::npos);
+}
+
+// The texts of a page's heading, paragraphs and list items, entities
+// decoded and without white space (the window breaks lines where it lays
+// them out).
+std::vector<std::string> PageTexts(const std::string& html) {
+  std::vector<std::string> texts;
+  static const std::regex element("<(h1|h2|p|li)>([^<]+)</\\1>");
+  for (std::sregex_iterator it(html.begin(), html.end(), element), end; it != end; ++it) {
+    std::string text = (*it)[2];
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::strlen(entity), c);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+    if (!text.empty()) texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string Unspaced(const wxString& text) {
+  std::string out = text.utf8_str().data();
+  std::erase_if(out, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+  return out;
+}
+
+// Every guide the build ships, in both languages, reads in the HTML window
+// as its page says: they declare their character set as <meta charset>.
+TEST_F(DlgHelpTest, EveryShippedGuideReadsInTheHtmlWindow) {
+  CDlgHelp::ForceHtmlWindow(true);
+  for (const bool english : {false, true}) {
+    int guides = 0;
+    const fs::path root = TemplateRootPath(VANTREL_SHIPPED_DIR, english ? TRUE : FALSE);
+    ASSERT_TRUE(fs::is_directory(root)) << root;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".mht") continue;
+      const std::string path = entry.path().string();
+      CMhtArchive archive;
+      ASSERT_TRUE(archive.Unpack(path)) << path;
+      std::ifstream in(archive.GetPagePath(), std::ios::binary);
+      const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<std::string> texts = PageTexts(html);
+      ASSERT_GE(texts.size(), 5u) << path;
+
+      ASSERT_TRUE(OpenGuide(path, m_frame)) << path;
+      const std::string shown = Unspaced(FindGuideWindow()->GetPageText());
+      for (const std::string& text : texts) EXPECT_NE(shown.find(text), std::string::npos) << path << ": " << text;
+      ++guides;
+    }
+    EXPECT_GT(guides, 0) << root;
+  }
 }
 
 TEST_F(DlgHelpTest, TheWebViewShowsTheGuide) {
