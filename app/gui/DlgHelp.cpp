@@ -1,5 +1,6 @@
 #include "app/gui/DlgHelp.h"
 
+#include <gtk/gtk.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/html/htmlwin.h>
@@ -90,10 +91,38 @@ CDlgHelp::CDlgHelp(wxWindow* parent)
   if (m_web == nullptr) m_html = new CGuideHtmlWindow(this, IDC_EXPLORER, wxPoint(0, 0), GetClientSize());
   Bind(wxEVT_CLOSE_WINDOW, &CDlgHelp::OnClose, this);
   Bind(wxEVT_SIZE, &CDlgHelp::OnSize, this);
+  Bind(wxEVT_CHAR_HOOK, &CDlgHelp::OnCharHook, this);
+  Bind(wxEVT_IDLE, &CDlgHelp::OnIdle, this);
+  // A modal dialog takes the keys and clicks of every window of its window
+  // group: Escape pressed in the guide cancelled the new-experiment dialog
+  // it was opened from, and clicks in the guide reached nothing. The guide
+  // is a group of its own, so what is pressed in it stays its own.
+  if (GtkWidget* widget = GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
+    m_pGroup = gtk_window_group_new();
+    gtk_window_group_add_window(m_pGroup, GTK_WINDOW(widget));
+  }
+}
+
+void CDlgHelp::KeepOwnWindowGroup() {
+  GtkWidget* widget = GetHandle();
+  if (m_pGroup == nullptr || widget == nullptr || gtk_window_get_group(GTK_WINDOW(widget)) == m_pGroup) return;
+  // While a modal dialog runs, the toolkit puts a window whose scroll bar
+  // is realized back into its parent's group and grabs the input for it (a
+  // workaround for one distribution's scroll bars), a grab nothing takes
+  // back: the main window took no click after the new-experiment dialog
+  // closed. The grab goes and the guide returns to its own group.
+  if (gtk_widget_has_grab(widget)) gtk_grab_remove(widget);
+  gtk_window_group_add_window(m_pGroup, GTK_WINDOW(widget));
+}
+
+void CDlgHelp::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  KeepOwnWindowGroup();
 }
 
 CDlgHelp::~CDlgHelp() {
   if (g_pGuideWindow == this) g_pGuideWindow = nullptr;
+  if (m_pGroup != nullptr) g_object_unref(m_pGroup);
 }
 
 void CDlgHelp::OnClose(wxCloseEvent& event) {
@@ -104,6 +133,16 @@ void CDlgHelp::OnClose(wxCloseEvent& event) {
     return;
   }
   Destroy();
+}
+
+void CDlgHelp::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (event.GetModifiers() == wxMOD_NONE && (key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+    // Ends the guide as its close box does; the key goes no further.
+    Close();
+    return;
+  }
+  event.Skip();
 }
 
 void CDlgHelp::OnSize(wxSizeEvent& event) {
@@ -191,5 +230,6 @@ BOOL OpenGuide(const std::string& path, wxWindow* mainWindow) {
   guide->Navigate(path);
   guide->PlaceBeside(mainWindow);
   guide->Show();
+  guide->KeepOwnWindowGroup();
   return TRUE;
 }

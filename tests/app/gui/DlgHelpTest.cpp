@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/button.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <cstring>
@@ -224,6 +226,61 @@ TEST_F(DlgHelpTest, EveryShippedGuideReadsInTheHtmlWindow) {
     }
     EXPECT_GT(guides, 0) << root;
   }
+}
+
+// Escape and Enter pressed in the guide end the guide, and only the guide:
+// not the modal dialog it stands beside (the new-experiment dialog opens
+// it), whose Cancel and default OK buttons answer those keys.
+TEST_F(DlgHelpTest, EscapeAndEnterEndTheGuideOnly) {
+  CDlgHelp::ForceHtmlWindow(true);
+  wxDialog modal(m_frame, wxID_ANY, "modal", wxPoint(120, 80), wxSize(300, 160));
+  auto* ok = new wxButton(&modal, wxID_OK, "OK", wxPoint(20, 20));
+  new wxButton(&modal, wxID_CANCEL, "Cancel", wxPoint(140, 20));
+  ok->SetDefault();
+
+  const struct {
+    int key;
+    const char* name;
+  } keys[] = {{WXK_ESCAPE, "Escape"}, {WXK_RETURN, "Enter"}};
+  // Opens the guide, gives it the keyboard, presses the key; whether the
+  // guide went.
+  auto pressInGuide = [&](int key) {
+    if (!OpenGuide(m_guide, m_frame)) return false;
+    CDlgHelp* guide = FindGuideWindow();
+    guide->Raise();
+    guide->GetHtmlWindow()->SetFocus();
+    wxtest::WaitFor([&] { return wxWindow::FindFocus() == guide->GetHtmlWindow(); }, 2000);
+    wxUIActionSimulator().Char(key);
+    return wxtest::WaitFor([&] { return !guide->IsShown(); }, 2000);
+  };
+  std::vector<std::string> beside;
+  wxTheApp->CallAfter([&] {
+    for (const auto& k : keys) {
+      if (!modal.IsModal()) break;
+      if (!pressInGuide(k.key)) beside.push_back(std::string(k.name) + ": the guide stayed");
+      wxtest::RunLoop(50);
+      if (!modal.IsModal()) beside.push_back(std::string(k.name) + ": the modal dialog ended");
+    }
+    if (modal.IsModal()) modal.EndModal(wxID_ABORT);
+  });
+  EXPECT_EQ(modal.ShowModal(), wxID_ABORT);
+  EXPECT_EQ(beside, std::vector<std::string>{});
+
+  // The main window takes clicks again once the dialog is gone (the guide,
+  // made while it ran, keeps no hold on the input).
+  auto* button = new wxButton(m_frame, wxID_ANY, "press", wxPoint(20, 20), wxSize(120, 40));
+  int pressed = 0;
+  button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++pressed; });
+  m_frame->Raise();
+  wxtest::RunLoop(100);
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(button->ClientToScreen(wxPoint(60, 20)));
+  wxtest::RunLoop(50);
+  mouse.MouseClick();
+  EXPECT_TRUE(wxtest::WaitFor([&] { return pressed == 1; }, 2000)) << "the main window took no click";
+
+  // With no dialog open beside it.
+  for (const auto& k : keys) EXPECT_TRUE(pressInGuide(k.key)) << k.name;
 }
 
 TEST_F(DlgHelpTest, TheWebViewShowsTheGuide) {
