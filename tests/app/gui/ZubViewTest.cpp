@@ -25,6 +25,7 @@
 #include "pages/LabWndRules.h"
 #include "platform/sheet/SheetGrid.h"
 #include <wx/button.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <cmath>
 #include "data/SensorCodes.h"
@@ -244,6 +245,23 @@ TEST_F(ZubViewTest, ModeFourShowsTheGeigerCounterAndLeavingItShowsThePageUnchang
 
 // ---- printing and preview -------------------------------------------------------
 
+// A context drawing into a bitmap that tells the resolution of a printer,
+// as the toolkit's printer context does: its fonts' points come out in
+// screen pixels of its own, its resolution is only what it reports.
+class CPrinterLikeDCImpl : public wxGCDCImpl {
+ public:
+  CPrinterLikeDCImpl(wxDC* owner, const wxMemoryDC& target, int ppi) : wxGCDCImpl(owner, target), m_ppi(ppi) {}
+  wxSize GetPPI() const override { return wxSize(m_ppi, m_ppi); }
+
+ private:
+  int m_ppi;
+};
+
+class CPrinterLikeDC : public wxDC {
+ public:
+  CPrinterLikeDC(const wxMemoryDC& target, int ppi) : wxDC(new CPrinterLikeDCImpl(this, target, ppi)) {}
+};
+
 // The print service of the tests: each job printed into a white bitmap of
 // `m_paper` at the screen's resolution (so a screen pixel is a printed one).
 class ZubViewPrintTest : public ZubViewTest {
@@ -275,6 +293,10 @@ class ZubViewPrintTest : public ZubViewTest {
     wxMemoryDC dc(m_printed);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
+    if (job.printout != nullptr && m_nPrinterPPI > 0) {
+      CPrinterLikeDC printer(dc, m_nPrinterPPI);
+      return PrintOnContext(*job.printout, printer, wxSize(m_nPrinterPPI, m_nPrinterPPI));
+    }
     if (job.printout != nullptr) return PrintOnContext(*job.printout, dc, wxGetDisplayPPI());
     m_offered = {job.minPage, job.maxPage};
     return job.printTable(m_range.first, m_range.second, &dc, nullptr);
@@ -301,6 +323,8 @@ class ZubViewPrintTest : public ZubViewTest {
   }
 
   wxSize m_paper{1000, 1000};
+  // Above 0: jobs print on a printer's context of this resolution.
+  int m_nPrinterPPI = 0;
   wxBitmap m_printed;
   int m_nJobs = 0;
   std::pair<int, int> m_offered{0, 0};
@@ -340,6 +364,68 @@ TEST_F(ZubViewPrintTest, TheChartPrintsItselfIntoTheShrunkPageThroughThePrintout
   m_view->GetPage().DestroyAllWindows();
   ASSERT_TRUE(m_view->OnUpdateCommand(ID_FRAME_PRINTCHART, &state));
   EXPECT_FALSE(state.bEnabled);
+}
+
+// The rows below a chart's plot frame (its bottom line: the lowest row
+// dark over most of `area`'s width): the frame line's thickness and the
+// height of the X axis's tick labels, the band of rows below it with the
+// most ink (the axis's title has less).
+struct TBelowPlot {
+  int frame = 0;
+  int labels = 0;
+};
+TBelowPlot MeasureBelowPlot(const wxImage& image, const wxRect& area) {
+  auto darkInRow = [&](int y) {
+    int dark = 0;
+    for (int x = area.x; x < area.GetRight(); ++x) dark += image.GetRed(x, y) < 128;
+    return dark;
+  };
+  TBelowPlot m;
+  int y = area.GetBottom();
+  while (y > area.y && darkInRow(y) < area.width / 2) --y;
+  for (; y > area.y && darkInRow(y) >= area.width / 2; --y) ++m.frame;
+  int most = 0;
+  for (y += m.frame + 1; y < area.GetBottom();) {
+    int rows = 0, ink = 0;
+    for (int dark; y < area.GetBottom() && (dark = darkInRow(y)) > 0; ++y, ++rows) ink += dark;
+    if (ink > most) {
+      most = ink;
+      m.labels = rows;
+    }
+    ++y;
+  }
+  return m;
+}
+
+// File > Print with a chart: on a printer at 300 dpi the labels, the lines
+// and the points come out at their size on the screen, the page filled.
+TEST_F(ZubViewPrintTest, TheChartPrintsAtThePrintersResolution) {
+  CLabWnd* wnd = m_view->AddPageWindow(PAGE_KIND_CHART);
+  ASSERT_NE(wnd, nullptr);
+  Settle();
+  auto* chart = dynamic_cast<CLabChart*>(wnd);
+  ASSERT_NE(chart, nullptr);
+  // The X axis (with its ticks) in the middle, the plot's bottom edge clear.
+  chart->ZoomToData(3);
+  wxtest::RunLoop(30);
+  const wxImage screen = chart->GetChart().GetControl()->RenderBitmap().ConvertToImage();
+  const TBelowPlot onScreen = MeasureBelowPlot(screen, wxRect(screen.GetSize()));
+  ASSERT_GT(onScreen.frame, 0);
+  ASSERT_GT(onScreen.labels, 4);
+
+  m_nPrinterPPI = 300;
+  m_paper = wxSize(6 * 300, 4 * 300);
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PRINTCHART));
+  ASSERT_EQ(m_nJobs, 1);
+  const wxImage printed = Printed();
+  const TBelowPlot onPaper = MeasureBelowPlot(printed, wxRect(m_paper.x / 20, m_paper.y / 20, m_paper.x * 9 / 10, m_paper.y * 9 / 10));
+  // In points: on the screen at its resolution, on paper at 300 dpi.
+  const double screenPPI = wxGetDisplayPPI().y;
+  const double labelOnScreen = onScreen.labels * 72.0 / screenPPI;
+  const double labelOnPaper = onPaper.labels * 72.0 / 300.0;
+  EXPECT_NEAR(labelOnPaper, labelOnScreen, 0.2 * labelOnScreen) << onPaper.labels << " rows at 300 dpi";
+  EXPECT_GT(labelOnPaper, 5.0);
+  EXPECT_NEAR(onPaper.frame * 72.0 / 300.0, onScreen.frame * 72.0 / screenPPI, 0.5 * 72.0 / 300.0 + 0.3 * onScreen.frame * 72.0 / screenPPI);
 }
 
 TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintAgain) {
