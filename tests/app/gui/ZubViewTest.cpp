@@ -28,6 +28,7 @@
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <cmath>
+#include "app/gui/BitmapDib.h"
 #include "data/SensorCodes.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabSplitterWnd.h"
@@ -426,6 +427,66 @@ TEST_F(ZubViewPrintTest, TheChartPrintsAtThePrintersResolution) {
   EXPECT_NEAR(labelOnPaper, labelOnScreen, 0.2 * labelOnScreen) << onPaper.labels << " rows at 300 dpi";
   EXPECT_GT(labelOnPaper, 5.0);
   EXPECT_NEAR(onPaper.frame * 72.0 / 300.0, onScreen.frame * 72.0 / screenPPI, 0.5 * 72.0 / 300.0 + 0.3 * onScreen.frame * 72.0 / screenPPI);
+}
+
+// The snapshot shrunk into a preview's page keeps its one-pixel strokes
+// (the minus signs of the labels), across as well as along.
+TEST_F(ZubViewPrintTest, ThePreviewsSmallerPageKeepsTheSnapshotsThinStrokes) {
+  wxImage page(900, 700);
+  page.SetRGB(wxRect(page.GetSize()), 255, 255, 255);
+  std::vector<int> rows, columns;
+  for (int y = 20; y < 680; y += 7) {
+    rows.push_back(y);
+    page.SetRGB(wxRect(100, y, 300, 1), 0, 0, 0);
+  }
+  for (int x = 450; x < 880; x += 7) {
+    columns.push_back(x);
+    page.SetRGB(wxRect(x, 20, 1, 300), 0, 0, 0);
+  }
+  const std::vector<BYTE> snapshot = BitmapToDIB(wxBitmap(page));
+  ASSERT_FALSE(snapshot.empty());
+  CLabPrintout printout(&m_view->GetPage(), PRINT_MODE_PAGE, &snapshot);
+  // The preview draws the printer's page (A4 at 300 dpi) into a bitmap of
+  // the size it shows it at.
+  const wxSize printerPage(2480, 3508);
+  const wxSize shown(400, 566);
+  wxBitmap bitmap(shown.x, shown.y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout.SetDC(&dc);
+    printout.SetPPIPrinter(300, 300);
+    printout.SetPPIScreen(96, 96);
+    printout.SetPageSizePixels(printerPage.x, printerPage.y);
+    const TPrintRect drawing = printout.PrepareDC(dc);
+    printout.PrintPage(dc, drawing);
+    printout.SetDC(nullptr);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  // Where the snapshot went: its width fills the page less a twentieth on
+  // each side.
+  const double scale = 0.9 * shown.x / page.GetWidth();
+  const int left = shown.x / 20;
+  const int top = static_cast<int>(std::lround(shown.y / 2.0 - page.GetHeight() * scale / 2));
+  auto darkest = [&](const wxRect& r) {
+    int v = 255;
+    for (int y = std::max(0, r.y); y <= std::min(image.GetHeight() - 1, r.GetBottom()); ++y)
+      for (int x = std::max(0, r.x); x <= std::min(image.GetWidth() - 1, r.GetRight()); ++x) v = std::min<int>(v, image.GetRed(x, y));
+    return v;
+  };
+  int lost = 0;
+  for (int y : rows) {
+    const int at = top + static_cast<int>(std::floor(y * scale));
+    // One column in the middle of the stroke, the row it fell on and the
+    // next (the stroke may straddle them).
+    lost += darkest(wxRect(left + static_cast<int>(250 * scale), at, 1, 2)) > 215;
+  }
+  for (int x : columns) {
+    const int at = left + static_cast<int>(std::floor(x * scale));
+    lost += darkest(wxRect(at, top + static_cast<int>(170 * scale), 2, 1)) > 215;
+  }
+  EXPECT_EQ(lost, 0) << "of " << rows.size() << " rows and " << columns.size() << " columns";
 }
 
 TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintAgain) {
