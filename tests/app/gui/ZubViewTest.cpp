@@ -14,6 +14,9 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/gui/GuiText.h"
+#include "platform/afx/Format.h"
+#include <wx/statusbr.h>
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/LabPrintout.h"
 #include "app/gui/WidgetPicture.h"
@@ -550,6 +553,7 @@ TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintA
 }
 
 TEST_F(ZubViewPrintTest, TablePreviewOpensInTheViewsPlaceAndClosesBackToIt) {
+  m_frame->CreateStatusBar(2);
   CLabWnd* table = m_view->AddPageWindow(PAGE_KIND_GRID);
   ASSERT_NE(table, nullptr);
   Settle();
@@ -561,10 +565,21 @@ TEST_F(ZubViewPrintTest, TablePreviewOpensInTheViewsPlaceAndClosesBackToIt) {
   EXPECT_EQ(preview->GetRect(), m_view->GetRect());
   const LONG pages = preview->GetState().nPageCount;
   EXPECT_GE(pages, 2);
+  // The main window's message pane says which pages it shows.
+  wxStatusBar* status = m_frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 1u));
+  preview->ExecuteCommand(ID_PREVIEW_NEXT);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 2u));
+  preview->ExecuteCommand(ID_PREVIEW_PREV);
+  preview->ExecuteCommand(ID_PREVIEW_NUMPAGE);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), preview->GetPageText());
+  EXPECT_NE(preview->GetPageText().find("1-2"), std::string::npos) << preview->GetPageText();
 
   preview->ExecuteCommand(ID_PREVIEW_CLOSE);
   EXPECT_TRUE(m_view->IsShown());
   EXPECT_EQ(m_view->GetPreview(), nullptr);
+  EXPECT_EQ(status->GetStatusText(0), wxString());
   wxtest::RunLoop(30);
   EXPECT_EQ(m_frame->GetChildren().IndexOf(preview), wxNOT_FOUND);
 
