@@ -49,6 +49,48 @@ wxString DecodeGuidePage(const std::string& bytes) {
   return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }
 
+// The HTML window breaks lines only at white space, so a Chinese sentence,
+// which has none, ran past the guide window's edge. The page's body gets a
+// place to break after each Chinese character: a hair space (white space to
+// the window, next to nothing on the page) and an empty element, where the
+// window starts a new word. None goes before closing punctuation or after
+// opening punctuation, so no line starts with "，" or ends with "“".
+constexpr wchar_t kBreakSpace = 0x200A;
+
+bool IsCjk(wxUniChar c) {
+  const auto v = c.GetValue();
+  return (v >= 0x2E80 && v <= 0x9FFF) || (v >= 0xF900 && v <= 0xFAFF) || (v >= 0xFF00 && v <= 0xFFEF);
+}
+
+bool IsAmong(wxUniChar c, const wchar_t* set) {
+  for (; *set != 0; ++set)
+    if (c == *set) return true;
+  return false;
+}
+
+wxString WithCjkBreaks(const wxString& page) {
+  static const wchar_t kNoBreakBefore[] = L"，。、；：？！）」』”’》〉】…";
+  static const wchar_t kNoBreakAfter[] = L"（「『“‘《〈【";
+  const size_t body = page.Lower().find("<body");
+  if (body == wxString::npos) return page;
+  wxString out = page.substr(0, body);
+  bool inTag = false;
+  for (auto it = page.begin() + static_cast<std::ptrdiff_t>(body); it != page.end(); ++it) {
+    const wxUniChar c = *it;
+    out += c;
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (!inTag && IsCjk(c) && !IsAmong(c, kNoBreakAfter)) {
+      const auto next = it + 1;
+      if (next != page.end() && *next != '<' && !IsAmong(*next, kNoBreakBefore)) {
+        out += kBreakSpace;
+        out += "<wbr>";
+      }
+    }
+  }
+  return out;
+}
+
 // The HTML window reads a page's character set only from the http-equiv
 // form of meta and every other page as Latin-1: the guides' "<meta
 // charset>" gave mangled Chinese and formulas. This one reads the page
@@ -64,7 +106,7 @@ class CGuideHtmlWindow : public wxHtmlWindow {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The page's pictures are found beside it, as LoadPage finds them.
     m_FS->ChangePathTo(wxFileSystem::FileNameToURL(wxFileName(ToWx(path))));
-    return SetPage(DecodeGuidePage(bytes));
+    return SetPage(WithCjkBreaks(DecodeGuidePage(bytes)));
   }
 };
 
@@ -196,7 +238,11 @@ wxString CDlgHelp::GetPageText() const {
     if (m_web->RunScript("document.body ? document.body.innerText : ''", &text) && !text.empty()) return text;
     return m_web->GetPageText();
   }
-  return m_html != nullptr ? m_html->ToText() : wxString();
+  if (m_html == nullptr) return wxString();
+  // Without the breaks put between Chinese characters.
+  wxString text = m_html->ToText();
+  text.Replace(wxString(kBreakSpace), wxString());
+  return text;
 }
 
 wxRect GuideWindowRect(const wxRect& main) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/button.h>
 #include <wx/log.h>
@@ -222,6 +223,16 @@ TEST_F(DlgHelpTest, EveryShippedGuideReadsInTheHtmlWindow) {
       ASSERT_TRUE(OpenGuide(path, m_frame)) << path;
       const std::string shown = Unspaced(FindGuideWindow()->GetPageText());
       for (const std::string& text : texts) EXPECT_NE(shown.find(text), std::string::npos) << path << ": " << text;
+      // Every word within the window's width: lines break in Chinese text
+      // too, which has no spaces.
+      wxHtmlWindow* window = FindGuideWindow()->GetHtmlWindow();
+      const wxHtmlContainerCell* page = window->GetInternalRepresentation();
+      ASSERT_NE(page, nullptr);
+      int beyond = 0;
+      for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell)
+        if (dynamic_cast<const wxHtmlWordCell*>(*cell) != nullptr)
+          beyond += (*cell)->GetAbsPos().x + (*cell)->GetWidth() > window->GetClientSize().x;
+      EXPECT_EQ(beyond, 0) << path << ": words past the window's right edge";
       ++guides;
     }
     EXPECT_GT(guides, 0) << root;
