@@ -34,6 +34,22 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 }  // namespace
 
+std::string TableExportFileName(const std::string& title) {
+  std::string name = title;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  if (name.empty()) name = LoadStr(IDS_UNTITLED_EXPERIMENT);
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; }, '_');
+  return name + ".xls";
+}
+
+std::string TableExportPath(const std::string& chosen) {
+  const std::size_t slash = chosen.find_last_of('/');
+  const std::string name = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.empty() || name.find_first_of("*?") != std::string::npos) return std::string();
+  return name.find('.') == std::string::npos ? chosen + ".xls" : chosen;
+}
+
 std::string TableExportText(const std::vector<CDataItem*>& columns) {
   std::string out;
   std::string line = Field(LoadStr(IDS_TABLE_SERIAL));

@@ -24,6 +24,16 @@ std::string TableExportBytes(const std::vector<CDataItem*>& columns);
 // failure shows string 174 and returns FALSE; the chosen file is untouched.
 BOOL WriteTableExport(const std::string& path, const std::vector<CDataItem*>& columns);
 
+// The name the export's file dialog starts with: the experiment's title
+// without its extension, and ".xls" (string 561, the untitled experiment's
+// name, without a title). A "*" or "?" of the title becomes "_": the
+// dialog's name field takes a pattern for a name.
+std::string TableExportFileName(const std::string& title);
+// What the export writes for the path the file dialog gave: the path, with
+// ".xls" added when its name has no extension; empty when its name holds
+// "*" or "?" (a pattern such as "*.xls" names no file to write).
+std::string TableExportPath(const std::string& chosen);
+
 // The desktop's MIME database: the first program registered for ".xls"
 // files (application/vnd.ms-excel), as its desktop entry name; empty when
 // none is. The user's own choices come first, then the system's lists.

@@ -342,6 +342,8 @@ constexpr UINT IDS_PREVIEW_ONEPAGE = 9510;         // the pages button: one page
 constexpr UINT IDS_PREVIEW_TWOPAGE = 9511;
 constexpr UINT IDS_PREVIEW_PAGE = 9512;            // "Page %u"
 constexpr UINT IDS_PREVIEW_PAGES = 9513;           // "Page %u\nPages %u-%u\n"
+constexpr UINT IDS_TABLE_EXPORT_PATTERN = 9450;    // the export's name is a pattern: %s the name
+constexpr UINT IDS_TABLE_EXPORT_REPLACE = 9451;    // replace the file %s (".xls" added)?
 constexpr UINT IDS_COMMAND_FAILED = 61705;         // "Command failed.": a preview that cannot start
 
 // Sensor choice dialog, sampling pages, zeroing and calibration dialogs

@@ -19,6 +19,7 @@
 class wxHtmlWindow;
 class wxWebView;
 class wxWebViewEvent;
+typedef struct _GtkWindowGroup GtkWindowGroup;
 
 class CDlgHelp : public wxDialog {
  public:
@@ -47,12 +48,19 @@ class CDlgHelp : public wxDialog {
   const CMhtArchive& GetArchive() const { return m_archive; }
   void RemoveGuideFolder() { m_archive.Remove(); }
 
+  // The guide back in a window group of its own, without a grab, when the
+  // toolkit moved it (at idle time, and after it is shown).
+  void KeepOwnWindowGroup();
+
   static void ForceHtmlWindow(bool force);
   // Forced by the call above or by VANTREL_GUIDE_HTMLWINDOW=1.
   static bool IsHtmlWindowForced();
 
  private:
   void OnClose(wxCloseEvent& event);
+  // Escape and Enter end the guide as its close box does.
+  void OnCharHook(wxKeyEvent& event);
+  void OnIdle(wxIdleEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnLoaded(wxWebViewEvent& event);
   void ShowPage(const wxString& html);
@@ -61,6 +69,8 @@ class CDlgHelp : public wxDialog {
   wxWebView* m_web = nullptr;
   wxHtmlWindow* m_html = nullptr;
   bool m_bLoaded = false;
+  // The guide's own window group (one reference held here).
+  GtkWindowGroup* m_pGroup = nullptr;
 };
 
 // The rectangle of the guide window beside a main window at `main`.

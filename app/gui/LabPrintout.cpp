@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/printdlg.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/WidgetRules.h"
@@ -142,11 +143,19 @@ void CLabPrintout::PrintPage(wxDC& dc, const TPrintRect& drawing) {
     if (!image.IsOk()) return;
     const TPrintRect place = PlaceSnapshot(drawing, image.GetWidth(), image.GetHeight());
     if (place.Width() <= 0 || place.Height() <= 0) return;
-    const wxBitmap bitmap(image);
+    // Stretching samples the pixels: shrunk into a preview's smaller page
+    // the snapshot lost its one-pixel strokes (the minus of "-2"). Where it
+    // shrinks it is averaged down to the pixels it covers first.
+    const int coverW = std::abs(dc.LogicalToDeviceXRel(place.Width()));
+    const int coverH = std::abs(dc.LogicalToDeviceYRel(place.Height()));
+    const wxImage shown = coverW > 0 && coverH > 0 && (coverW < image.GetWidth() || coverH < image.GetHeight())
+                              ? image.Scale(coverW, coverH, wxIMAGE_QUALITY_BOX_AVERAGE)
+                              : image;
+    const wxBitmap bitmap(shown);
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);
-    dc.StretchBlit(place.left, place.top, place.Width(), place.Height(), &source, 0, 0, image.GetWidth(),
-                   image.GetHeight());
+    dc.StretchBlit(place.left, place.top, place.Width(), place.Height(), &source, 0, 0, shown.GetWidth(),
+                   shown.GetHeight());
     return;
   }
   if (m_nMode != PRINT_MODE_CHART || m_page == nullptr) return;

@@ -313,6 +313,11 @@ CZubView* CZubDoc::CreatePageView() {
   view->SetLabel(WxStr(IDS_UNTITLED_PAGE));
   CMainFrame* frame = m_pFrame;
   view->SetPageCommandHook([frame](UINT id) { frame->RouteCommand(id); });
+  // The names a page proposes for its files (the chart's picture, the
+  // table's export) are the experiment's.
+  view->GetPage().SetDocumentTitleHook([frame] {
+    return frame->GetDocument() != nullptr ? frame->GetDocument()->GetTitle() : std::string();
+  });
   m_views.push_back(view);
   view->OnInitialUpdate();
   return view;

@@ -1,5 +1,6 @@
 // The page view's commands, printing and preview (the rules are window-free
 // in app/ViewRules.h).
+#include <wx/frame.h>
 #include <wx/print.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/Syslog.h"
+#include "app/gui/GuiText.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/LabPrintout.h"
 #include "app/gui/ZubView.h"
@@ -18,6 +20,17 @@
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/SpreadPreview.h"
 #include "platform/sheet/SheetGrid.h"
+
+namespace {
+
+// The main window's message pane (its status bar's first); nothing without
+// one.
+void SetMessagePane(wxWindow* window, const std::string& text) {
+  auto* frame = wxDynamicCast(wxGetTopLevelParent(window), wxFrame);
+  if (frame != nullptr && frame->GetStatusBar() != nullptr) frame->SetStatusText(ToWx(text), 0);
+}
+
+}  // namespace
 
 TViewState CZubView::GetViewState(UINT id) {
   TViewState s = ViewStateOfApp();
@@ -122,7 +135,10 @@ BOOL CZubView::StartPreview() {
   if (parent != nullptr && m_pPreview == nullptr) {
     if (m_nPrintMode == PRINT_MODE_TABLE) {
       auto* table = new CSpreadPreviewView;
-      if (table->Create(parent, m_page.GetActiveGrid(FALSE), [](CSpreadPreviewView* p) { LabPreviewCloseProc(p); }))
+      // The pages it shows ("第 1 页", "第 1-2 页") are told in the main
+      // window's message pane.
+      if (table->Create(parent, m_page.GetActiveGrid(FALSE), [](CSpreadPreviewView* p) { LabPreviewCloseProc(p); },
+                        [this](const std::string& text) { SetMessagePane(this, text); }))
         preview = table;
       else
         delete table;  // no window was made
@@ -144,7 +160,11 @@ BOOL CZubView::StartPreview() {
     return FALSE;
   }
   m_pPreview = preview;
-  ShowPreviewInPlace(preview, this, [this] { m_pPreview = nullptr; });
+  const bool tellsPages = m_nPrintMode == PRINT_MODE_TABLE;
+  ShowPreviewInPlace(preview, this, [this, tellsPages] {
+    m_pPreview = nullptr;
+    if (tellsPages) SetMessagePane(this, std::string());
+  });
   return TRUE;
 }
 

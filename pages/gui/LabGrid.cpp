@@ -1,7 +1,6 @@
 #include "pages/gui/LabGrid.h"
 
 #include <wx/arrstr.h>
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "acquisition/CollectManager.h"
 #include "pages/TableExport.h"
 #include "pages/gui/LabGridDlg.h"
+#include "pages/gui/TableExportChooser.h"
 #include "platform/afx/Archive.h"
 #include "platform/sheet/SheetPainter.h"
 
@@ -847,13 +847,9 @@ void CLabGrid::ExportToExcel() {
     ShowMessage(IDS_TABLE_NO_SPREADSHEET, MB_OK | MB_ICONERROR);
     return;
   }
-  wxFileDialog dialog(this, ToWx(LoadStr(IDS_TABLE_EXPORT_TITLE)), wxString(), "*.xls",
-                      ToWx(LoadStr(IDS_TABLE_EXPORT_FILTER)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
-  std::string path = FromWx(dialog.GetPath());
-  const std::size_t slash = path.find_last_of('/');
-  if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) path += ".xls";
-  ExportToFile(path.c_str());
+  const std::string path =
+      ChooseTableExportPath(this, m_pOwnerPage != nullptr ? m_pOwnerPage->GetDocumentTitle() : std::string());
+  if (!path.empty()) ExportToFile(path.c_str());
 }
 
 BOOL CLabGrid::PrintTable(wxDC* printerDC, const wxPrintData* printData) {

@@ -21,8 +21,11 @@ wxRect ToWx(const TChartRect& r) {
 
 int Scaled(double v, double scale) { return std::max(1, static_cast<int>(std::lround(v * scale))); }
 
-wxFont MakeFont(const TChartFont& f) {
-  wxFontInfo info(f.pointSize);
+// Fonts follow the picture's scale as lines do: the toolkit draws a font's
+// points at the screen's resolution on every context, a printer's too, so
+// a chart printed at 300 dpi had labels of about 2.4 pt.
+wxFont MakeFont(const TChartFont& f, double scale) {
+  wxFontInfo info(f.pointSize * scale);
   info.FaceName(wxString::FromUTF8(f.face));
   if (f.bold) info.Bold();
   return wxFont(info);
@@ -38,8 +41,8 @@ wxPenStyle GridPenStyle(short style) {
 
 // Texts measured as `dc` draws them, in the settings' label and title
 // fonts: the margins are fitted and the labels placed with this one measure.
-ChartTextMeasure DcMeasure(wxDC& dc, const TChartSettings& s) {
-  return [&dc, label = MakeFont(s.labelFont), title = MakeFont(s.titleFont)](
+ChartTextMeasure DcMeasure(wxDC& dc, const TChartSettings& s, double scale) {
+  return [&dc, label = MakeFont(s.labelFont, scale), title = MakeFont(s.titleFont, scale)](
              const std::string& text, bool isTitle) {
     wxCoord w = 0, h = 0;
     dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr,
@@ -559,7 +562,7 @@ class CDrawing {
     const double scale = m_g.Scale();
     const TChartSpacing sp = ChartSpacing(m_model, scale);
     const int tick = sp.tick;
-    m_dc.SetFont(MakeFont(m_s.labelFont));
+    m_dc.SetFont(MakeFont(m_s.labelFont, scale));
     m_dc.SetTextForeground(Colour(m_s.text));
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     // The plot frame.
@@ -568,7 +571,7 @@ class CDrawing {
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     if (!ClipInsidePlot(frameWidth)) m_dc.DrawRectangle(ToWx(p));
 
-    const ChartTextMeasure measure = DcMeasure(m_dc, m_s);
+    const ChartTextMeasure measure = DcMeasure(m_dc, m_s, scale);
     const bool noLabels = ClipInsidePlot();
     auto labels = [&](const CChartAxis& a) {
       if (noLabels) return;
@@ -652,7 +655,7 @@ class CDrawing {
     const TChartRect& p = m_g.Plot();
     const CChartMargins& m = plot.Margins();
     const bool inside = ClipInsidePlot();
-    m_dc.SetFont(MakeFont(m_s.titleFont));
+    m_dc.SetFont(MakeFont(m_s.titleFont, m_g.Scale()));
     m_dc.SetTextForeground(Colour(m_s.text));
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible() && !ax.GetTitle().empty() && !(inside && m.GetAutoBottom())) {
@@ -697,12 +700,12 @@ class CDrawing {
 
 TChartMarginValues CChartRenderer::FitMargins(wxDC& dc, const CChartModel& model,
                                               const CChartGeometry& geometry) {
-  return ChartFitMargins(model, geometry, DcMeasure(dc, model.Settings()));
+  return ChartFitMargins(model, geometry, DcMeasure(dc, model.Settings(), geometry.Scale()));
 }
 
 std::vector<TChartLabel> CChartRenderer::Labels(wxDC& dc, const CChartModel& model,
                                                 const CChartGeometry& geometry) {
-  const ChartTextMeasure measure = DcMeasure(dc, model.Settings());
+  const ChartTextMeasure measure = DcMeasure(dc, model.Settings(), geometry.Scale());
   std::vector<TChartLabel> all;
   const CChartPlot& plot = model.Plot();
   for (const CChartAxis* a : {&plot.AxisX(), &plot.AxisY(), &plot.AxisY2()})

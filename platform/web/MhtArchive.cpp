@@ -424,6 +424,50 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// The attributes of a tag from `pos` (just past its name) to its closing
+// ">", names in lower case, the first of a repeated name kept; `pos` ends
+// past the ">".
+std::map<std::string, std::string> TagAttributes(std::string_view text, std::size_t& pos) {
+  std::map<std::string, std::string> attributes;
+  const std::size_t n = text.size();
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+  while (pos < n) {
+    while (pos < n && (isSpace(text[pos]) || text[pos] == '/')) ++pos;
+    if (pos >= n) break;
+    if (text[pos] == '>') {
+      ++pos;
+      break;
+    }
+    const std::size_t nameStart = pos;
+    while (pos < n && !isSpace(text[pos]) && text[pos] != '=' && text[pos] != '>' && text[pos] != '/') ++pos;
+    const std::string name = Lower(text.substr(nameStart, pos - nameStart));
+    while (pos < n && isSpace(text[pos])) ++pos;
+    std::string value;
+    if (pos < n && text[pos] == '=') {
+      ++pos;
+      while (pos < n && isSpace(text[pos])) ++pos;
+      if (pos < n && (text[pos] == '"' || text[pos] == '\'')) {
+        const char quote = text[pos++];
+        const std::size_t end = std::min(n, text.find(quote, pos));
+        value = std::string(text.substr(pos, end - pos));
+        pos = std::min(n, end + 1);
+      } else {
+        const std::size_t valueStart = pos;
+        while (pos < n && !isSpace(text[pos]) && text[pos] != '>') ++pos;
+        value = std::string(text.substr(valueStart, pos - valueStart));
+      }
+    }
+    if (!name.empty()) attributes.emplace(name, DecodeAmp(value));
+  }
+  return attributes;
+}
+
+bool IsTagStart(std::string_view text, std::size_t at, std::string_view name) {
+  if (!StartsWithNoCase(text.substr(at), name)) return false;
+  const std::size_t next = at + name.size();
+  return next >= text.size() || !IsNameChar(text[next]);
+}
+
 }  // namespace
 
 long long GetReferenceScanCount() { return g_nReferenceScanBytes; }
@@ -506,6 +550,36 @@ BOOL DecodeQuotedPrintable(const std::string& in, std::string* out, std::size_t 
     out->push_back(c);
   }
   return TRUE;
+}
+
+std::string HtmlDeclaredCharset(const std::string& html) {
+  const std::string_view text(html);
+  std::size_t pos = 0;
+  while ((pos = text.find('<', pos)) != std::string_view::npos) {
+    if (text.compare(pos, 4, "<!--") == 0) {
+      const std::size_t end = text.find("-->", pos + 4);
+      if (end == std::string_view::npos) break;
+      pos = end + 3;
+      continue;
+    }
+    if (IsTagStart(text, pos, "<body")) break;
+    if (!IsTagStart(text, pos, "<meta")) {
+      ++pos;
+      continue;
+    }
+    pos += 5;
+    const auto attributes = TagAttributes(text, pos);
+    auto charset = attributes.find("charset");
+    if (charset != attributes.end() && !Trim(charset->second).empty()) return Lower(Trim(charset->second));
+    auto equiv = attributes.find("http-equiv");
+    auto content = attributes.find("content");
+    if (equiv != attributes.end() && content != attributes.end() && Lower(Trim(equiv->second)) == "content-type") {
+      const TContentType type = ParseContentType(content->second);
+      auto param = type.params.find("charset");
+      if (param != type.params.end() && !Trim(param->second).empty()) return Lower(Trim(param->second));
+    }
+  }
+  return std::string();
 }
 
 BOOL IsGuideReadable(const std::string& path) {

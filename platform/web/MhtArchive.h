@@ -90,6 +90,13 @@ BOOL IsGuideReadable(const std::string& path);
 // has looked at since the program started: its cost, for tests.
 long long GetReferenceScanCount();
 
+// The character set a page declares for itself before its body, in lower
+// case: the `charset` attribute of a meta element, or the charset parameter
+// of a meta http-equiv="Content-Type" element's content. Empty when it
+// declares none. (The HTML window reads only the second form, which few
+// pages use today, ours included.)
+std::string HtmlDeclaredCharset(const std::string& html);
+
 // Decoders, exposed for their tests. FALSE on malformed input or when the
 // output would pass `limit` bytes.
 BOOL DecodeBase64(const std::string& in, std::string* out, std::size_t limit);

@@ -131,4 +131,38 @@ TEST_F(TableExportTest, SpreadsheetProgramComesFromTheMimeLists) {
   EXPECT_FALSE(fifo.WasOpenedToRead());
 }
 
+TEST(TableExportNameTest, TheDialogStartsWithTheExperimentsName) {
+  const struct {
+    const char* title;
+    const char* name;
+  } cases[] = {
+      {"单摆.kavo", "单摆.xls"},
+      {"测电源的电动势和内阻", "测电源的电动势和内阻.xls"},
+      {"run.2.kavo", "run.2.xls"},
+      {"a*b?.kavo", "a_b_.xls"},
+      {".kavo", ".kavo.xls"},  // a hidden file's name is all name
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableExportFileName(c.title), c.name) << c.title;
+  // Without a title: the untitled experiment's name.
+  EXPECT_EQ(TableExportFileName(""), LoadStr(IDS_UNTITLED_EXPERIMENT) + ".xls");
+}
+
+TEST(TableExportNameTest, APatternIsNoPathToWrite) {
+  const struct {
+    const char* chosen;
+    const char* path;
+  } cases[] = {
+      {"/home/t/data.xls", "/home/t/data.xls"},
+      {"/home/t/data", "/home/t/data.xls"},
+      {"/home/t/data.txt", "/home/t/data.txt"},
+      {"/home/t.d/data", "/home/t.d/data.xls"},
+      {"/home/t/*.xls", ""},
+      {"/home/t/*", ""},
+      {"/home/t/data?.xls", ""},
+      {"/home/*/data.xls", "/home/*/data.xls"},  // a folder's name is the folder's own
+      {"/home/t/", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TableExportPath(c.chosen), c.path) << c.chosen;
+}
+
 }  // namespace

@@ -8,20 +8,28 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/button.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "WxTestSupport.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/NewExperimentRules.h"
 #include "app/gui/DlgHelp.h"
 #include "support/FrameTest.h"
 #include "support/OdtInspect.h"
+#include "vantrel_shipped_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VANTREL_SANITIZED 1
@@ -170,6 +178,120 @@ TEST_F(DlgHelpTest, ABrokenPictureLogsNoToolkitError) {
   EXPECT_EQ(counter->m_count, 0);
   delete counter;
   EXPECT_NE(FindGuideWindow()->GetPageText().find(wxString::FromUTF8(kHeading)), wxString::npos);
+}
+
+// The texts of a page's heading, paragraphs and list items, entities
+// decoded and without white space (the window breaks lines where it lays
+// them out).
+std::vector<std::string> PageTexts(const std::string& html) {
+  std::vector<std::string> texts;
+  static const std::regex element("<(h1|h2|p|li)>([^<]+)</\\1>");
+  for (std::sregex_iterator it(html.begin(), html.end(), element), end; it != end; ++it) {
+    std::string text = (*it)[2];
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, std::strlen(entity), c);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+    if (!text.empty()) texts.push_back(text);
+  }
+  return texts;
+}
+
+std::string Unspaced(const wxString& text) {
+  std::string out = text.utf8_str().data();
+  std::erase_if(out, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+  return out;
+}
+
+// Every guide the build ships, in both languages, reads in the HTML window
+// as its page says: they declare their character set as <meta charset>.
+TEST_F(DlgHelpTest, EveryShippedGuideReadsInTheHtmlWindow) {
+  CDlgHelp::ForceHtmlWindow(true);
+  for (const bool english : {false, true}) {
+    int guides = 0;
+    const fs::path root = TemplateRootPath(VANTREL_SHIPPED_DIR, english ? TRUE : FALSE);
+    ASSERT_TRUE(fs::is_directory(root)) << root;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".mht") continue;
+      const std::string path = entry.path().string();
+      CMhtArchive archive;
+      ASSERT_TRUE(archive.Unpack(path)) << path;
+      std::ifstream in(archive.GetPagePath(), std::ios::binary);
+      const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<std::string> texts = PageTexts(html);
+      ASSERT_GE(texts.size(), 5u) << path;
+
+      ASSERT_TRUE(OpenGuide(path, m_frame)) << path;
+      const std::string shown = Unspaced(FindGuideWindow()->GetPageText());
+      for (const std::string& text : texts) EXPECT_NE(shown.find(text), std::string::npos) << path << ": " << text;
+      // Every word within the window's width: lines break in Chinese text
+      // too, which has no spaces.
+      wxHtmlWindow* window = FindGuideWindow()->GetHtmlWindow();
+      const wxHtmlContainerCell* page = window->GetInternalRepresentation();
+      ASSERT_NE(page, nullptr);
+      int beyond = 0;
+      for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell)
+        if (dynamic_cast<const wxHtmlWordCell*>(*cell) != nullptr)
+          beyond += (*cell)->GetAbsPos().x + (*cell)->GetWidth() > window->GetClientSize().x;
+      EXPECT_EQ(beyond, 0) << path << ": words past the window's right edge";
+      ++guides;
+    }
+    EXPECT_GT(guides, 0) << root;
+  }
+}
+
+// Escape and Enter pressed in the guide end the guide, and only the guide:
+// not the modal dialog it stands beside (the new-experiment dialog opens
+// it), whose Cancel and default OK buttons answer those keys.
+TEST_F(DlgHelpTest, EscapeAndEnterEndTheGuideOnly) {
+  CDlgHelp::ForceHtmlWindow(true);
+  wxDialog modal(m_frame, wxID_ANY, "modal", wxPoint(120, 80), wxSize(300, 160));
+  auto* ok = new wxButton(&modal, wxID_OK, "OK", wxPoint(20, 20));
+  new wxButton(&modal, wxID_CANCEL, "Cancel", wxPoint(140, 20));
+  ok->SetDefault();
+
+  const struct {
+    int key;
+    const char* name;
+  } keys[] = {{WXK_ESCAPE, "Escape"}, {WXK_RETURN, "Enter"}};
+  // Opens the guide, gives it the keyboard, presses the key; whether the
+  // guide went.
+  auto pressInGuide = [&](int key) {
+    if (!OpenGuide(m_guide, m_frame)) return false;
+    CDlgHelp* guide = FindGuideWindow();
+    guide->Raise();
+    guide->GetHtmlWindow()->SetFocus();
+    wxtest::WaitFor([&] { return wxWindow::FindFocus() == guide->GetHtmlWindow(); }, 2000);
+    wxUIActionSimulator().Char(key);
+    return wxtest::WaitFor([&] { return !guide->IsShown(); }, 2000);
+  };
+  std::vector<std::string> beside;
+  wxTheApp->CallAfter([&] {
+    for (const auto& k : keys) {
+      if (!modal.IsModal()) break;
+      if (!pressInGuide(k.key)) beside.push_back(std::string(k.name) + ": the guide stayed");
+      wxtest::RunLoop(50);
+      if (!modal.IsModal()) beside.push_back(std::string(k.name) + ": the modal dialog ended");
+    }
+    if (modal.IsModal()) modal.EndModal(wxID_ABORT);
+  });
+  EXPECT_EQ(modal.ShowModal(), wxID_ABORT);
+  EXPECT_EQ(beside, std::vector<std::string>{});
+
+  // The main window takes clicks again once the dialog is gone (the guide,
+  // made while it ran, keeps no hold on the input).
+  auto* button = new wxButton(m_frame, wxID_ANY, "press", wxPoint(20, 20), wxSize(120, 40));
+  int pressed = 0;
+  button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++pressed; });
+  m_frame->Raise();
+  wxtest::RunLoop(100);
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(button->ClientToScreen(wxPoint(60, 20)));
+  wxtest::RunLoop(50);
+  mouse.MouseClick();
+  EXPECT_TRUE(wxtest::WaitFor([&] { return pressed == 1; }, 2000)) << "the main window took no click";
+
+  // With no dialog open beside it.
+  for (const auto& k : keys) EXPECT_TRUE(pressInGuide(k.key)) << k.name;
 }
 
 TEST_F(DlgHelpTest, TheWebViewShowsTheGuide) {

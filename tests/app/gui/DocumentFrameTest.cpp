@@ -438,6 +438,9 @@ TEST_F(DocumentFrameTest, ATemplateOpensUntitledWithItsName) {
   Doc().OpenTemplate(tmpl.string());
   EXPECT_TRUE(Doc().GetPathName().empty());
   EXPECT_EQ(Doc().GetTitle(), "斜面");
+  // The names its pages propose for files (a chart's picture, a table's
+  // export) are the experiment's.
+  EXPECT_EQ(Doc().GetView(0)->GetPage().GetDocumentTitle(), "斜面");
   EXPECT_FALSE(Doc().IsModified());
   m_nChooserCalls = 0;
   m_saveAnswer.clear();

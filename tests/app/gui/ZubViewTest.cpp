@@ -14,6 +14,9 @@
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/gui/GuiText.h"
+#include "platform/afx/Format.h"
+#include <wx/statusbr.h>
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/LabPrintout.h"
 #include "app/gui/WidgetPicture.h"
@@ -25,8 +28,10 @@
 #include "pages/LabWndRules.h"
 #include "platform/sheet/SheetGrid.h"
 #include <wx/button.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <cmath>
+#include "app/gui/BitmapDib.h"
 #include "data/SensorCodes.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabSplitterWnd.h"
@@ -244,6 +249,23 @@ TEST_F(ZubViewTest, ModeFourShowsTheGeigerCounterAndLeavingItShowsThePageUnchang
 
 // ---- printing and preview -------------------------------------------------------
 
+// A context drawing into a bitmap that tells the resolution of a printer,
+// as the toolkit's printer context does: its fonts' points come out in
+// screen pixels of its own, its resolution is only what it reports.
+class CPrinterLikeDCImpl : public wxGCDCImpl {
+ public:
+  CPrinterLikeDCImpl(wxDC* owner, const wxMemoryDC& target, int ppi) : wxGCDCImpl(owner, target), m_ppi(ppi) {}
+  wxSize GetPPI() const override { return wxSize(m_ppi, m_ppi); }
+
+ private:
+  int m_ppi;
+};
+
+class CPrinterLikeDC : public wxDC {
+ public:
+  CPrinterLikeDC(const wxMemoryDC& target, int ppi) : wxDC(new CPrinterLikeDCImpl(this, target, ppi)) {}
+};
+
 // The print service of the tests: each job printed into a white bitmap of
 // `m_paper` at the screen's resolution (so a screen pixel is a printed one).
 class ZubViewPrintTest : public ZubViewTest {
@@ -275,6 +297,10 @@ class ZubViewPrintTest : public ZubViewTest {
     wxMemoryDC dc(m_printed);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
+    if (job.printout != nullptr && m_nPrinterPPI > 0) {
+      CPrinterLikeDC printer(dc, m_nPrinterPPI);
+      return PrintOnContext(*job.printout, printer, wxSize(m_nPrinterPPI, m_nPrinterPPI));
+    }
     if (job.printout != nullptr) return PrintOnContext(*job.printout, dc, wxGetDisplayPPI());
     m_offered = {job.minPage, job.maxPage};
     return job.printTable(m_range.first, m_range.second, &dc, nullptr);
@@ -301,6 +327,8 @@ class ZubViewPrintTest : public ZubViewTest {
   }
 
   wxSize m_paper{1000, 1000};
+  // Above 0: jobs print on a printer's context of this resolution.
+  int m_nPrinterPPI = 0;
   wxBitmap m_printed;
   int m_nJobs = 0;
   std::pair<int, int> m_offered{0, 0};
@@ -340,6 +368,128 @@ TEST_F(ZubViewPrintTest, TheChartPrintsItselfIntoTheShrunkPageThroughThePrintout
   m_view->GetPage().DestroyAllWindows();
   ASSERT_TRUE(m_view->OnUpdateCommand(ID_FRAME_PRINTCHART, &state));
   EXPECT_FALSE(state.bEnabled);
+}
+
+// The rows below a chart's plot frame (its bottom line: the lowest row
+// dark over most of `area`'s width): the frame line's thickness and the
+// height of the X axis's tick labels, the band of rows below it with the
+// most ink (the axis's title has less).
+struct TBelowPlot {
+  int frame = 0;
+  int labels = 0;
+};
+TBelowPlot MeasureBelowPlot(const wxImage& image, const wxRect& area) {
+  auto darkInRow = [&](int y) {
+    int dark = 0;
+    for (int x = area.x; x < area.GetRight(); ++x) dark += image.GetRed(x, y) < 128;
+    return dark;
+  };
+  TBelowPlot m;
+  int y = area.GetBottom();
+  while (y > area.y && darkInRow(y) < area.width / 2) --y;
+  for (; y > area.y && darkInRow(y) >= area.width / 2; --y) ++m.frame;
+  int most = 0;
+  for (y += m.frame + 1; y < area.GetBottom();) {
+    int rows = 0, ink = 0;
+    for (int dark; y < area.GetBottom() && (dark = darkInRow(y)) > 0; ++y, ++rows) ink += dark;
+    if (ink > most) {
+      most = ink;
+      m.labels = rows;
+    }
+    ++y;
+  }
+  return m;
+}
+
+// File > Print with a chart: on a printer at 300 dpi the labels, the lines
+// and the points come out at their size on the screen, the page filled.
+TEST_F(ZubViewPrintTest, TheChartPrintsAtThePrintersResolution) {
+  CLabWnd* wnd = m_view->AddPageWindow(PAGE_KIND_CHART);
+  ASSERT_NE(wnd, nullptr);
+  Settle();
+  auto* chart = dynamic_cast<CLabChart*>(wnd);
+  ASSERT_NE(chart, nullptr);
+  // The X axis (with its ticks) in the middle, the plot's bottom edge clear.
+  chart->ZoomToData(3);
+  wxtest::RunLoop(30);
+  const wxImage screen = chart->GetChart().GetControl()->RenderBitmap().ConvertToImage();
+  const TBelowPlot onScreen = MeasureBelowPlot(screen, wxRect(screen.GetSize()));
+  ASSERT_GT(onScreen.frame, 0);
+  ASSERT_GT(onScreen.labels, 4);
+
+  m_nPrinterPPI = 300;
+  m_paper = wxSize(6 * 300, 4 * 300);
+  ASSERT_TRUE(m_view->OnCommand(ID_FRAME_PRINTCHART));
+  ASSERT_EQ(m_nJobs, 1);
+  const wxImage printed = Printed();
+  const TBelowPlot onPaper = MeasureBelowPlot(printed, wxRect(m_paper.x / 20, m_paper.y / 20, m_paper.x * 9 / 10, m_paper.y * 9 / 10));
+  // In points: on the screen at its resolution, on paper at 300 dpi.
+  const double screenPPI = wxGetDisplayPPI().y;
+  const double labelOnScreen = onScreen.labels * 72.0 / screenPPI;
+  const double labelOnPaper = onPaper.labels * 72.0 / 300.0;
+  EXPECT_NEAR(labelOnPaper, labelOnScreen, 0.2 * labelOnScreen) << onPaper.labels << " rows at 300 dpi";
+  EXPECT_GT(labelOnPaper, 5.0);
+  EXPECT_NEAR(onPaper.frame * 72.0 / 300.0, onScreen.frame * 72.0 / screenPPI, 0.5 * 72.0 / 300.0 + 0.3 * onScreen.frame * 72.0 / screenPPI);
+}
+
+// The snapshot shrunk into a preview's page keeps its one-pixel strokes
+// (the minus signs of the labels), across as well as along.
+TEST_F(ZubViewPrintTest, ThePreviewsSmallerPageKeepsTheSnapshotsThinStrokes) {
+  wxImage page(900, 700);
+  page.SetRGB(wxRect(page.GetSize()), 255, 255, 255);
+  std::vector<int> rows, columns;
+  for (int y = 20; y < 680; y += 7) {
+    rows.push_back(y);
+    page.SetRGB(wxRect(100, y, 300, 1), 0, 0, 0);
+  }
+  for (int x = 450; x < 880; x += 7) {
+    columns.push_back(x);
+    page.SetRGB(wxRect(x, 20, 1, 300), 0, 0, 0);
+  }
+  const std::vector<BYTE> snapshot = BitmapToDIB(wxBitmap(page));
+  ASSERT_FALSE(snapshot.empty());
+  CLabPrintout printout(&m_view->GetPage(), PRINT_MODE_PAGE, &snapshot);
+  // The preview draws the printer's page (A4 at 300 dpi) into a bitmap of
+  // the size it shows it at.
+  const wxSize printerPage(2480, 3508);
+  const wxSize shown(400, 566);
+  wxBitmap bitmap(shown.x, shown.y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout.SetDC(&dc);
+    printout.SetPPIPrinter(300, 300);
+    printout.SetPPIScreen(96, 96);
+    printout.SetPageSizePixels(printerPage.x, printerPage.y);
+    const TPrintRect drawing = printout.PrepareDC(dc);
+    printout.PrintPage(dc, drawing);
+    printout.SetDC(nullptr);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  // Where the snapshot went: its width fills the page less a twentieth on
+  // each side.
+  const double scale = 0.9 * shown.x / page.GetWidth();
+  const int left = shown.x / 20;
+  const int top = static_cast<int>(std::lround(shown.y / 2.0 - page.GetHeight() * scale / 2));
+  auto darkest = [&](const wxRect& r) {
+    int v = 255;
+    for (int y = std::max(0, r.y); y <= std::min(image.GetHeight() - 1, r.GetBottom()); ++y)
+      for (int x = std::max(0, r.x); x <= std::min(image.GetWidth() - 1, r.GetRight()); ++x) v = std::min<int>(v, image.GetRed(x, y));
+    return v;
+  };
+  int lost = 0;
+  for (int y : rows) {
+    const int at = top + static_cast<int>(std::floor(y * scale));
+    // One column in the middle of the stroke, the row it fell on and the
+    // next (the stroke may straddle them).
+    lost += darkest(wxRect(left + static_cast<int>(250 * scale), at, 1, 2)) > 215;
+  }
+  for (int x : columns) {
+    const int at = left + static_cast<int>(std::floor(x * scale));
+    lost += darkest(wxRect(at, top + static_cast<int>(170 * scale), 2, 1)) > 215;
+  }
+  EXPECT_EQ(lost, 0) << "of " << rows.size() << " rows and " << columns.size() << " columns";
 }
 
 TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintAgain) {
@@ -403,6 +553,7 @@ TEST_F(ZubViewPrintTest, PagePreviewsPrintButtonPrintsTheSnapshotAndALaterPrintA
 }
 
 TEST_F(ZubViewPrintTest, TablePreviewOpensInTheViewsPlaceAndClosesBackToIt) {
+  m_frame->CreateStatusBar(2);
   CLabWnd* table = m_view->AddPageWindow(PAGE_KIND_GRID);
   ASSERT_NE(table, nullptr);
   Settle();
@@ -414,10 +565,21 @@ TEST_F(ZubViewPrintTest, TablePreviewOpensInTheViewsPlaceAndClosesBackToIt) {
   EXPECT_EQ(preview->GetRect(), m_view->GetRect());
   const LONG pages = preview->GetState().nPageCount;
   EXPECT_GE(pages, 2);
+  // The main window's message pane says which pages it shows.
+  wxStatusBar* status = m_frame->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 1u));
+  preview->ExecuteCommand(ID_PREVIEW_NEXT);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 2u));
+  preview->ExecuteCommand(ID_PREVIEW_PREV);
+  preview->ExecuteCommand(ID_PREVIEW_NUMPAGE);
+  EXPECT_EQ(FromWx(status->GetStatusText(0)), preview->GetPageText());
+  EXPECT_NE(preview->GetPageText().find("1-2"), std::string::npos) << preview->GetPageText();
 
   preview->ExecuteCommand(ID_PREVIEW_CLOSE);
   EXPECT_TRUE(m_view->IsShown());
   EXPECT_EQ(m_view->GetPreview(), nullptr);
+  EXPECT_EQ(status->GetStatusText(0), wxString());
   wxtest::RunLoop(30);
   EXPECT_EQ(m_frame->GetChildren().IndexOf(preview), wxNOT_FOUND);
 

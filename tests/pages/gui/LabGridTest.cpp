@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,7 +35,9 @@
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabGridDlg.h"
 #include "pages/gui/SpreadPreview.h"
+#include "pages/gui/TableExportChooser.h"
 #include "platform/afx/Archive.h"
+#include "platform/afx/Format.h"
 #include "platform/sheet/SheetPreview.h"
 #include "platform/win/Profile.h"
 #include "support/PageStandIns.h"
@@ -551,6 +555,52 @@ TEST_F(LabGridTest, ExportReadsBack) {
   EXPECT_NE(bytes.find("\r\n5\t5\t\r\n"), std::string::npos);
   std::remove(path.c_str());
   (void)x;
+}
+
+// The export's file dialog starts with the experiment's name. A pattern
+// given as the name ("*.xls", which filters on another system) writes
+// nothing and the dialog comes again; so does a typed name that the added
+// ".xls" makes an existing file's, when the user does not replace it.
+TEST_F(LabGridTest, ExportStartsWithTheExperimentsNameAndWritesNoPattern) {
+  namespace fs = std::filesystem;
+  std::string dir = testing::TempDir() + "grid-export-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  // A desktop with a program for ".xls" files, or the export is refused.
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  std::ofstream(dir + "/mimeapps.list") << "[Default Applications]\napplication/vnd.ms-excel=sheet.desktop\n";
+  std::ofstream(dir + "/old.xls") << "keep";
+
+  Add(DT_NUMBER, "X", {1, 2, 3});
+  CLabGrid* grid = MakeGrid();
+  m_page.m_title = "单摆.kavo";
+  std::vector<std::pair<std::string, std::string>> asked;
+  std::vector<std::string> answers = {dir + "/*.xls", dir + "/old", dir + "/new"};
+  SetTableExportDialog([&](const std::string& folder, const std::string& name) {
+    asked.emplace_back(folder, name);
+    return asked.size() <= answers.size() ? answers[asked.size() - 1] : std::string();
+  });
+  m_messages.Answer(IDOK);
+  m_messages.Answer(IDNO);  // old.xls is not replaced
+  grid->ExportToExcel();
+  SetTableExportDialog(nullptr);
+  if (oldConfig != nullptr)
+    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
+                       {"", "单摆.xls"}, {dir, "单摆.xls"}, {dir, "old.xls"}}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{FormatString(LoadStr(IDS_TABLE_EXPORT_PATTERN).c_str(), "*.xls"),
+                                               FormatString(LoadStr(IDS_TABLE_EXPORT_REPLACE).c_str(), "old.xls")}));
+  EXPECT_FALSE(fs::exists(dir + "/*.xls"));
+  std::ifstream old(dir + "/old.xls", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()), "keep");
+  std::ifstream made(dir + "/new.xls", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), std::istreambuf_iterator<char>()),
+            TableExportBytes(grid->GetItems()));
+  fs::remove_all(dir);
 }
 
 TEST_F(LabGridTest, PrintsIntoABitmapAndPreviewsItsPages) {

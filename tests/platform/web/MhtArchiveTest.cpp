@@ -322,4 +322,31 @@ TEST(MhtDecodeTest, Decoders) {
   EXPECT_FALSE(DecodeQuotedPrintable("abcdef", &out, 5));
 }
 
+TEST(HtmlDeclaredCharsetTest, EitherMetaFormBeforeTheBody) {
+  struct TCase {
+    const char* html;
+    const char* charset;
+  };
+  const TCase cases[] = {
+      {"<html><head><meta charset=\"utf-8\"><title>t</title></head><body></body></html>", "utf-8"},
+      {"<HEAD><META CHARSET=UTF-8></HEAD>", "utf-8"},
+      {"<head><meta charset='GB2312' /></head>", "gb2312"},
+      {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>", "utf-8"},
+      {"<head><meta content='text/html; charset=\"GBK\"' http-equiv=content-type></head>", "gbk"},
+      {"<head><meta name=\"viewport\" content=\"width=device-width\"><meta charset=\"big5\"></head>", "big5"},
+      // The first declaration counts.
+      {"<meta charset=\"utf-8\"><meta charset=\"gbk\">", "utf-8"},
+      // None, or only where it no longer counts.
+      {"<html><head><title>charset=utf-8</title></head><body>x</body></html>", ""},
+      {"<head><!-- <meta charset=\"gbk\"> --></head><body></body>", ""},
+      {"<head></head><body><meta charset=\"gbk\"></body>", ""},
+      {"<head><meta http-equiv=\"refresh\" content=\"text/html; charset=gbk\"></head>", ""},
+      {"<head><meta charset=\"\"><metadata charset=\"gbk\"></head>", ""},
+      {"<head><meta charset=\"utf-8", "utf-8"},
+      {"<head><meta", ""},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HtmlDeclaredCharset(c.html), c.charset) << c.html;
+}
+
 }  // namespace
