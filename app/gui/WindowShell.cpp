@@ -3,12 +3,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,32 @@ void WatchFirstPaint(wxWindow* frame) {
   });
 }
 
+// Under a window manager the toolkit maps a new top window only once the
+// manager has told it the size of its frame, in a later turn of the event
+// loop. A modal dialog shown before that (the new-experiment dialog at
+// start-up) reached the screen first, and the manager then stacked the
+// main window over its own dialog. The window's own events (the manager's
+// answer, its mapping, its size) are handled here until the window is on
+// the screen, or for kMapWaitMs at most; input and timers wait.
+constexpr int kMapWaitMs = 2000;
+
+void WaitUntilMapped(wxWindow* window) {
+  GtkWidget* widget = window->GetHandle();
+  if (widget == nullptr) return;
+  bool mapped = false;
+  const gulong handler = g_signal_connect(widget, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    *static_cast<bool*>(data) = true;
+    return FALSE;
+  }), &mapped);
+  wxEventLoopGuarantor loop;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
+  while (!mapped && std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+    if (!mapped) wxMilliSleep(1);
+  }
+  g_signal_handler_disconnect(widget, handler);
+}
+
 }  // namespace
 
 long MillisecondsSinceProcessStart() {
@@ -159,7 +187,9 @@ void CWindowShell::ShowMainWindow(BOOL maximized) {
   if (maximized) m_pFrame->Maximize();
   m_pFrame->SetDropTarget(new CDocumentDropTarget(m_pFrame));
   if (FirstPaintRequested()) WatchFirstPaint(m_pFrame);
+  const bool wasShown = m_pFrame->IsShown();
   m_pFrame->Show();
+  if (!wasShown) WaitUntilMapped(m_pFrame);
   m_pFrame->Update();
 }
 
