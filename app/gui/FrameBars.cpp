@@ -299,6 +299,25 @@ void CFrameBars::Destroy() {
   m_pFrame = nullptr;
 }
 
+wxSize CFrameBars::GetSmallestFrameSize() const {
+  if (m_pFrame == nullptr) return wxSize();
+  wxSize smallest(0, m_pFrame->FromDIP(kSmallestPageHeight));
+  // The menu bar as the toolkit lays it out: its items never wrap, so the
+  // window is never narrower than they are.
+  if (wxMenuBar* menu = m_pFrame->GetMenuBar(); menu != nullptr && menu->GetHandle() != nullptr) {
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(menu->GetHandle(), &least, nullptr);
+    smallest.x = std::max(smallest.x, least.width);
+    smallest.y += least.height;
+  }
+  int bars = 0;
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
+    if (bar != nullptr) bars = std::max(bars, bar->GetBestSize().y);
+  smallest.y += bars;
+  if (m_pStatus != nullptr) smallest.y += m_pStatus->GetBestSize().y;
+  return smallest;
+}
+
 void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
   m_hidden = hidden;
   if (m_pStandard == nullptr) return;

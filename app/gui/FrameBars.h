@@ -89,6 +89,10 @@ class CFrameBars {
   void SaveLayout() const;
   // Takes the bars off the frame before it goes.
   void Destroy();
+  // The smallest frame that shows the whole menu bar, the toolbars' row,
+  // the status bar and kSmallestPageHeight of the page between them.
+  wxSize GetSmallestFrameSize() const;
+  static constexpr int kSmallestPageHeight = 100;
 
   // The page list's items, asked each time the list opens.
   void SetPageMenuSource(std::function<std::vector<TPageMenuItem>()> source) {

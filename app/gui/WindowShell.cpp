@@ -184,12 +184,15 @@ BOOL CWindowShell::OpenDocumentFile(const std::string& path) {
 
 void CWindowShell::ShowMainWindow(BOOL maximized) {
   if (m_pFrame == nullptr) return;
-  if (maximized) m_pFrame->Maximize();
   m_pFrame->SetDropTarget(new CDocumentDropTarget(m_pFrame));
   if (FirstPaintRequested()) WatchFirstPaint(m_pFrame);
   const bool wasShown = m_pFrame->IsShown();
   m_pFrame->Show();
   if (!wasShown) WaitUntilMapped(m_pFrame);
+  // Maximised once it is on the screen at its normal size: maximised
+  // before, the manager took the size the toolkit maps it with (the menu
+  // bar alone) for its normal size, and un-maximising left that strip.
+  if (maximized) m_pFrame->Maximize();
   m_pFrame->Update();
 }
 

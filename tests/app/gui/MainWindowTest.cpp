@@ -5,7 +5,7 @@
 // with the mouse, and the recorded rows are found in the page's chart and
 // table; the page, collected-data and properties commands after it;
 // closing while recording is refused; the placement is written on
-// close and a maximised window starts maximised again; a USB backend that
+// close and kept for a maximised start; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
 // pages in the page list; the collector pulled out while recording (its
@@ -477,18 +477,17 @@ TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
   EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
 
-  // Closed maximised: the flag and the normal rectangle are kept, and the
-  // next start shows the window maximised over that rectangle.
+  // Closed maximised: the next start asks for a maximised window over the
+  // normal rectangle, which is kept. (Only a window manager maximises a
+  // window: MainPlacementWmTest shows the maximised start.)
   WriteProfileInt("MainWnd", "Maximized", 1);
   MakeFrame();
   EXPECT_TRUE(m_frame->GetShell().StartsMaximized());
-  EXPECT_TRUE(m_frame->IsMaximized());
   EXPECT_EQ(m_frame->GetShell().GetNormalRect().GetSize(), wxSize(880, 600));
   m_frame->GetDocument()->SetModifiedFlag(FALSE);
   ASSERT_TRUE(m_frame->Close());
   m_frame = nullptr;
   wxtest::RunLoop(50);
-  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
   EXPECT_EQ(GetProfileInt("MainWnd", "cx", -1), 880);
   EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
 }

@@ -2,7 +2,9 @@
 // one (CTest runs these suites in a display with openbox; without a
 // manager they skip): the new-experiment dialog of the start, a dialog and
 // a message box opened from the menus, and a message box over a dialog
-// open above the window that owns them, in the manager's stacking order.
+// open above the window that owns them, in the manager's stacking order;
+// the main window keeps its normal placement through a maximised start,
+// and a stored placement that cannot be a window gives way to the default.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
@@ -10,6 +12,11 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +24,7 @@
 #include "WxTestSupport.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorInfoTable.h"
+#include "app/FrameRules.h"
 #include "app/StartupRules.h"
 #include "app/TempDir.h"
 #include "app/ZubApp.h"
@@ -25,9 +33,11 @@
 #include "app/base/Syslog.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/DlgNew.h"
+#include "app/gui/FrameShell.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/MessageDialogService.h"
 #include "app/gui/WindowShell.h"
+#include "app/gui/ZubDoc.h"
 #include "data/DataManager.h"
 #include "pages/gui/WindowClasses.h"
 #include "platform/win/Profile.h"
@@ -211,6 +221,166 @@ TEST_F(DialogStackingWmTest, DialogsAndMessageBoxesFromTheMenusOpenAboveTheirOwn
   });
   dialog.ShowModal();
   EXPECT_TRUE(overDialog.IsAbove()) << overDialog;
+}
+
+// The real main window with a fresh profile, closed and started again as
+// the program does it.
+class MainPlacementWmTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    m_bStarted = true;
+    RegisterWindowClasses();
+    SetProfilePath(m_dir / "vantrel.ini");
+    SetMessageService(&m_messages);
+  }
+  void TearDown() override {
+    if (!m_bStarted) return;
+    if (m_frame != nullptr) {
+      m_frame->GetDocument()->SetModifiedFlag(FALSE);
+      m_shell.DestroyShell();
+      m_frame = nullptr;
+    }
+    wxtest::RunLoop(30);
+    SetMessageService(nullptr);
+    SetProfilePath("");
+  }
+
+  // Started as the program starts it (maximised when the profile says so),
+  // once the window is on the screen at the size it asked for.
+  void Start() {
+    ASSERT_TRUE(m_shell.CreateShell());
+    m_frame = m_shell.GetFrame();
+    m_madeSize = wxSize(CMainFrame::kDefaultWidth, CMainFrame::kDefaultHeight);
+    const bool maximized = GetProfileInt("MainWnd", "Maximized", 0) != 0;
+    m_shell.ShowMainWindow(maximized ? TRUE : FALSE);
+    const wxSize smallest = m_frame->GetShell().GetSmallestSize();
+    EXPECT_TRUE(wxtest::WaitFor([&] {
+      return maximized ? m_frame->IsMaximized() != FALSE : IsUsableFrameRect(m_frame->GetRect(), smallest) != FALSE;
+    }, 5000)) << m_frame->GetSize().x << " x " << m_frame->GetSize().y;
+    wxtest::RunLoop(100);
+  }
+  void Quit() {
+    m_frame->GetDocument()->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(m_frame->Close());
+    m_frame = nullptr;
+    wxtest::RunLoop(50);
+  }
+  wxSize StoredSize() const { return wxSize(GetProfileInt("MainWnd", "cx", -1), GetProfileInt("MainWnd", "cy", -1)); }
+
+  // This test program again, running OneStartOfTheSequence for `step` over
+  // `profile` in the same display; its exit code.
+  static constexpr const char* kStepVariable = "VANTREL_TEST_PLACEMENT_STEP";
+  static constexpr const char* kProfileVariable = "VANTREL_TEST_PLACEMENT_PROFILE";
+  static int RunStartInAProcess(const char* step, const std::string& profile) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kStepVariable) + "=" + step);
+    env.push_back(std::string(kProfileVariable) + "=" + profile);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=MainPlacementWmTest.OneStartOfTheSequence";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  bool m_bStarted = false;
+  TempDir m_dir;
+  CScriptedMessages m_messages;
+  CWindowShell m_shell;
+  CMainFrame* m_frame = nullptr;
+  wxSize m_madeSize;
+  static constexpr int kFrameSlack = 8;
+};
+
+// Start, maximise, quit; start (maximised), quit; start, un-maximise: the
+// window comes back at its normal size, which every quit stored. Each
+// start is a process of its own, as the program's are: the toolkit learns
+// the size of the manager's frame from the first window of a process, and
+// the strip the fault stored came from that first window.
+TEST_F(MainPlacementWmTest, AMaximisedStartKeepsTheNormalSize) {
+  const std::string profile = m_dir / "sequence.ini";
+  ASSERT_EQ(RunStartInAProcess("maximise", profile), 0);
+  SetProfilePath(profile);
+  const wxSize normal = StoredSize();
+  EXPECT_GE(normal.x, 600);
+  EXPECT_GE(normal.y, 400);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
+
+  ASSERT_EQ(RunStartInAProcess("start", profile), 0);
+  SetProfilePath(profile);
+  EXPECT_EQ(StoredSize(), normal);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
+
+  ASSERT_EQ(RunStartInAProcess("unmaximise", profile), 0);
+  SetProfilePath(profile);
+  EXPECT_EQ(StoredSize(), normal);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
+}
+
+// One start of the sequence above, in the process it starts for it: the
+// step and the profile come in the environment.
+TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
+  const std::string step = wxtest::EnvText(kStepVariable);
+  if (step.empty()) GTEST_SKIP() << "a step of AMaximisedStartKeepsTheNormalSize, run by it";
+  SetProfilePath(wxtest::EnvText(kProfileVariable));
+  const wxSize stored = StoredSize();
+  Start();
+  if (step == "maximise") {
+    EXPECT_FALSE(m_frame->IsMaximized());
+    m_frame->Maximize();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->IsMaximized(); }, 5000));
+  } else if (step == "start") {
+    EXPECT_TRUE(m_frame->IsMaximized());
+  } else {
+    ASSERT_TRUE(m_frame->IsMaximized());
+    m_frame->Maximize(false);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsMaximized() && m_frame->GetSize() == stored; }, 5000))
+        << "un-maximised to " << m_frame->GetSize().x << " x " << m_frame->GetSize().y << ", stored "
+        << stored.x << " x " << stored.y;
+  }
+  Quit();
+}
+
+// Placements that cannot be a window, as profiles hold them (the strip an
+// older version stored, a window moved off a screen that is gone): the
+// window starts at the size it is made with, on the screen, and stores
+// that. (Its outer size is the toolkit's reckoning of the manager's frame
+// around it, which it corrects once the window is shown: a few pixels.)
+TEST_F(MainPlacementWmTest, AStoredPlacementThatCannotBeAWindowGivesWayToTheDefault) {
+  struct TCase {
+    const char* name;
+    wxRect stored;
+  } const cases[] = {
+      {"the size of a window not laid out", wxRect(0, 0, 4, 26)},
+      {"the menu bar alone", wxRect(0, 0, 619, 51)},
+      {"right of the screen", wxRect(5000, 100, 800, 600)},
+      {"above the screen", wxRect(100, -3000, 800, 600)},
+  };
+  const auto near = [](const wxSize& a, const wxSize& b) {
+    return std::abs(a.x - b.x) <= kFrameSlack && std::abs(a.y - b.y) <= kFrameSlack;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfileInt("MainWnd", "x", c.stored.x);
+    WriteProfileInt("MainWnd", "y", c.stored.y);
+    WriteProfileInt("MainWnd", "cx", c.stored.width);
+    WriteProfileInt("MainWnd", "cy", c.stored.height);
+    WriteProfileInt("MainWnd", "Maximized", 0);
+    Start();
+    const wxSize shown = m_frame->GetSize();
+    EXPECT_TRUE(near(shown, m_madeSize)) << shown.x << " x " << shown.y;
+    EXPECT_TRUE(IsUsableFrameRect(m_frame->GetRect(), m_frame->GetShell().GetSmallestSize()));
+    Quit();
+    EXPECT_EQ(StoredSize(), shown);
+  }
 }
 
 }  // namespace
