@@ -8,10 +8,12 @@
 // close and kept for a maximised start; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
-// pages in the page list; the collector pulled out while recording (its
-// notice, the chart's points); the sensors identified by themselves leave
-// a fresh experiment unchanged.
+// pages in the page list; the toolbars after a language switch (every tool
+// in sight, or in the overflow button's list); the collector pulled out
+// while recording (its notice, the chart's points); the sensors identified
+// by themselves leave a fresh experiment unchanged.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -58,6 +60,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
@@ -115,6 +118,42 @@ class MainWindowTest : public testing::Test {
     wxtest::RunLoop(30);
   }
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
+
+  // The interface language of the next frame, as a start in it sets it.
+  static void UseLanguage(bool english) {
+    ResetStringTable();
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    if (!english) return;
+    ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+    theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+  }
+  // The items of the list a click on the bar's overflow button opens (the
+  // list is closed again at once).
+  static std::vector<wxString> OverflowListOf(wxAuiToolBar* bar) {
+    std::vector<wxString> items;
+    bool opened = false;
+    auto onOpen = [&](wxMenuEvent& event) {
+      event.Skip();
+      wxMenu* menu = event.GetMenu();
+      if (menu == nullptr || opened) return;
+      opened = true;
+      for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator()) items.push_back(item->GetItemLabelText());
+      bar->CallAfter([menu] { gtk_menu_popdown(GTK_MENU(menu->m_menu)); });
+    };
+    bar->Bind(wxEVT_MENU_OPEN, onOpen);
+    const wxSize client = bar->GetClientSize();
+    const wxPoint button(client.x - 4, client.y / 2);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent click(type);
+      click.SetPosition(button);
+      click.SetEventObject(bar);
+      bar->GetEventHandler()->ProcessEvent(click);
+    }
+    wxtest::RunLoop(50);
+    bar->Unbind(wxEVT_MENU_OPEN, onOpen);
+    return items;
+  }
 
   // The menu's update pass over the popup that holds `id`, then the click
   // on its item when the pass enabled it. FALSE when it stayed disabled.
@@ -458,6 +497,47 @@ TEST_F(MainWindowTest, ElevenPagesInThePageList) {
   }
   EXPECT_EQ(list->FindItemByPosition(10)->GetId(), 33044);
   EXPECT_FALSE(list->FindItemByPosition(10)->IsEnabled());
+}
+
+// The toolbars after the language changed between two starts (the layout
+// the other language left in the profile loaded): at the window's own
+// width every tool is in sight and the overflow button, which would open
+// an empty list, is not there; in a narrow window the button is there and
+// its list holds every tool the bar has no room for, the check tools
+// (examine, tangent, select region) among them.
+TEST_F(MainWindowTest, ToolbarsAfterALanguageSwitchShowEveryToolOrListItInTheOverflow) {
+  for (int width : {0, 640})
+  for (bool english : {false, true, false}) {
+    SCOPED_TRACE(std::string(english ? "en " : "zh ") + std::to_string(width));
+    DropFrame();
+    UseLanguage(english);
+    MakeFrame();
+    if (width > 0) {
+      m_frame->SetSize(wxSize(width, 700));
+      ASSERT_TRUE(wxtest::WaitFor([&] { return m_frame->GetSize().x == width; }, 3000));
+      wxtest::RunLoop(100);
+    }
+    const int right = m_frame->GetClientSize().x;
+    CFrameBars& bars = m_frame->GetShell().GetBars();
+    for (wxAuiToolBar* bar : {bars.GetStandardBar(), bars.GetExperimentBar()}) {
+      std::vector<wxString> leftOut;
+      for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool->GetKind() == wxITEM_SEPARATOR) continue;
+        const wxRect r = bar->GetToolRect(tool->GetId());
+        const bool inSight = bar->GetToolFits(tool->GetId()) && bar->GetPosition().x + r.GetRight() < right;
+        if (!inSight) leftOut.push_back(tool->GetShortHelp());
+      }
+      if (width == 0) EXPECT_TRUE(leftOut.empty()) << leftOut.size() << " left out";
+      EXPECT_EQ(bar->GetOverflowVisible(), !leftOut.empty());
+      if (leftOut.empty()) continue;
+      EXPECT_LT(bar->GetPosition().x + bar->GetClientSize().x, right + 1);
+      EXPECT_EQ(OverflowListOf(bar), leftOut);
+    }
+    ASSERT_TRUE(m_frame->GetShell().QueryClose());
+  }
+  DropFrame();
+  UseLanguage(false);
 }
 
 TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
