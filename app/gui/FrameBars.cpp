@@ -67,7 +67,7 @@ void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes, wxMenu** pag
         break;
       }
       default:
-        menu->Append(static_cast<int>(node.nId), ToWx(node.strText), wxString(),
+        menu->Append(static_cast<int>(node.nId), ToWx(node.strText), ToWx(PageCommandPrompt(node.nId)),
                      IsCheckCommand(node.nId) ? wxITEM_CHECK : wxITEM_NORMAL);
         break;
     }
@@ -127,7 +127,7 @@ void FillPageMenu(wxMenu* menu, const std::vector<TPageMenuItem>& items) {
   CMenuIdCheckOff idCheck;
   while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
   for (const TPageMenuItem& item : items) {
-    wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText));
+    wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText), ToWx(item.strPrompt));
     added->Check(item.bChecked != FALSE);
     added->Enable(item.bEnabled != FALSE);
   }

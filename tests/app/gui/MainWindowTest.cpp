@@ -8,10 +8,11 @@
 // close and kept for a maximised start; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
-// pages in the page list; the toolbars after a language switch (every tool
-// in sight, or in the overflow button's list); the collector pulled out
-// while recording (its notice, the chart's points); the sensors identified
-// by themselves leave a fresh experiment unchanged.
+// pages in the page list, their items' prompts in the status bar; the
+// toolbars after a language switch (every tool in sight, or in the
+// overflow button's list); the collector pulled out while recording (its
+// notice, the chart's points); the sensors identified by themselves leave
+// a fresh experiment unchanged.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/aui/auibar.h>
@@ -497,6 +498,32 @@ TEST_F(MainWindowTest, ElevenPagesInThePageList) {
   }
   EXPECT_EQ(list->FindItemByPosition(10)->GetId(), 33044);
   EXPECT_FALSE(list->FindItemByPosition(10)->IsEnabled());
+}
+
+// Highlighting an item of the page list, as the toolkit's menu does when
+// the pointer or a key reaches it, shows the item's prompt in the status
+// bar's message pane, in both languages.
+TEST_F(MainWindowTest, APageListItemShowsItsPromptInTheStatusBar) {
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    DropFrame();
+    UseLanguage(english);
+    MakeFrame();
+    ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+    ASSERT_NE(Doc().CreatePageView(), nullptr);
+    wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+    m_frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(list->GetMenuItemCount(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      g_signal_emit_by_name(list->FindItemByPosition(i)->GetMenuItem(), "select");
+      wxtest::RunLoop(20);
+      EXPECT_EQ(FromWx(m_frame->GetStatusBar()->GetStatusText(0)),
+                (english ? "Show page " : "显示页面") + std::to_string(i + 1));
+    }
+  }
+  DropFrame();
+  UseLanguage(false);
 }
 
 // The toolbars after the language changed between two starts (the layout
