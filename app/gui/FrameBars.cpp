@@ -447,7 +447,8 @@ wxMenu* BuildOverflowMenu(const wxAuiToolBar* bar) {
     if (separatorDue) menu->AppendSeparator();
     separatorDue = false;
     const bool check = tool->GetKind() == wxITEM_CHECK;
-    wxMenuItem* item = menu->Append(tool->GetId(), tool->GetShortHelp(), wxString(), check ? wxITEM_CHECK : wxITEM_NORMAL);
+    wxMenuItem* item =
+        menu->Append(tool->GetId(), tool->GetShortHelp(), wxString(), check ? wxITEM_CHECK : wxITEM_NORMAL);
     if (check) item->Check(bar->GetToolToggled(tool->GetId()));
     item->Enable(bar->GetToolEnabled(tool->GetId()));
   }

@@ -207,7 +207,8 @@ void CFrameShell::Destroy() {
     m_pFrame->Unbind(wxEVT_TIMER, &CFrameShell::OnTimer, this, id);
   m_pFrame->Unbind(wxEVT_SIZE, &CFrameShell::OnSize, this);
   m_pFrame->Unbind(wxEVT_MOVE, &CFrameShell::OnMove, this);
-  if (m_mapHandler != 0 && m_pFrame->GetHandle() != nullptr) g_signal_handler_disconnect(m_pFrame->GetHandle(), m_mapHandler);
+  if (m_mapHandler != 0 && m_pFrame->GetHandle() != nullptr)
+    g_signal_handler_disconnect(m_pFrame->GetHandle(), m_mapHandler);
   m_mapHandler = 0;
   m_notices.Disconnect();
   m_route.Detach();

@@ -114,14 +114,16 @@ void WatchFirstPaint(wxWindow* frame) {
 // the screen, or for kMapWaitMs at most; input and timers wait.
 constexpr int kMapWaitMs = 2000;
 
+gboolean NoteMapped(GtkWidget*, GdkEvent*, gpointer mapped) {
+  *static_cast<bool*>(mapped) = true;
+  return FALSE;
+}
+
 void WaitUntilMapped(wxWindow* window) {
   GtkWidget* widget = window->GetHandle();
   if (widget == nullptr) return;
   bool mapped = false;
-  const gulong handler = g_signal_connect(widget, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-    *static_cast<bool*>(data) = true;
-    return FALSE;
-  }), &mapped);
+  const gulong handler = g_signal_connect(widget, "map-event", G_CALLBACK(NoteMapped), &mapped);
   wxEventLoopGuarantor loop;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
   while (!mapped && std::chrono::steady_clock::now() < end) {

@@ -555,7 +555,9 @@ TEST_F(MainWindowTest, ToolbarsAfterALanguageSwitchShowEveryToolOrListItInTheOve
         const bool inSight = bar->GetToolFits(tool->GetId()) && bar->GetPosition().x + r.GetRight() < right;
         if (!inSight) leftOut.push_back(tool->GetShortHelp());
       }
-      if (width == 0) EXPECT_TRUE(leftOut.empty()) << leftOut.size() << " left out";
+      if (width == 0) {
+        EXPECT_TRUE(leftOut.empty()) << leftOut.size() << " left out";
+      }
       EXPECT_EQ(bar->GetOverflowVisible(), !leftOut.empty());
       if (leftOut.empty()) continue;
       EXPECT_LT(bar->GetPosition().x + bar->GetClientSize().x, right + 1);

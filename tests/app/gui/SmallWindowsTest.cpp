@@ -224,7 +224,8 @@ class MessageBoxButtonsTest : public testing::TestWithParam<TButtonCase> {
     for (GtkResponseType response : {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL}) {
       GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog.GetHandle()), response);
       if (button == nullptr || !GTK_IS_BUTTON(button)) continue;
-      std::string text = gtk_button_get_label(GTK_BUTTON(button)) != nullptr ? gtk_button_get_label(GTK_BUTTON(button)) : "";
+      const gchar* label = gtk_button_get_label(GTK_BUTTON(button));
+      std::string text = label != nullptr ? label : "";
       text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
       texts.push_back(text);
     }
