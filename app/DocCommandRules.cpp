@@ -143,9 +143,15 @@ std::vector<TPageMenuItem> BuildPageMenu(const std::vector<std::string>& pageNam
     item.strText = FormatString(format.c_str(), number, pageNames[i].c_str());
     item.bChecked = static_cast<int>(i) == curPage;
     item.bEnabled = item.nId <= ID_GOTO_PAGE_LAST;
+    item.strPrompt = PageCommandPrompt(item.nId);
     items.push_back(std::move(item));
   }
   return items;
+}
+
+std::string PageCommandPrompt(UINT id) {
+  if (id < ID_GOTO_PAGE_FIRST || id > ID_GOTO_PAGE_LAST) return std::string();
+  return LoadStr(IDS_PAGE_PROMPT_FIRST + (id - ID_GOTO_PAGE_FIRST));
 }
 
 int GotoPageIndex(UINT id, int pageCount) {

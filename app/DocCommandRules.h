@@ -100,10 +100,16 @@ struct TPageMenuItem {
   BOOL bChecked = FALSE;
   // Only the ten page commands exist: an item after them stays disabled.
   BOOL bEnabled = TRUE;
+  // The status bar's prompt while the item is highlighted.
+  std::string strPrompt;
 };
 // One item per page in page order, "页%d:%s" with the number from 1 and the
-// name, command 33034 + number - 1, the current page checked.
+// name, command 33034 + number - 1, the current page checked, with the
+// prompt of its command.
 std::vector<TPageMenuItem> BuildPageMenu(const std::vector<std::string>& pageNames, int curPage);
+// A page command's status-bar prompt ("显示页面1" for 33034, the string of
+// the same number); "" for any other command.
+std::string PageCommandPrompt(UINT id);
 
 // The page a go-to command makes current: id - 33034, the last page when
 // the list is shorter; -1 without pages.

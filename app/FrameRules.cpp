@@ -46,3 +46,19 @@ BOOL ShowsToolbarCaption(UINT id) {
                                     32848, 32850, 32921, 33117, 33119};
   return std::find(std::begin(kCaptioned), std::end(kCaptioned), id) != std::end(kCaptioned);
 }
+
+BOOL IsUsableFramePlacement(const TPlacementRect& rect, int minWidth, int minHeight,
+                            const std::vector<TPlacementRect>& screens) {
+  if (rect.width < minWidth || rect.height < minHeight) return FALSE;
+  for (const TPlacementRect& screen : screens) {
+    // In 64 bits: a stored value may be anything an int holds.
+    const long long left = std::max<long long>(rect.x, screen.x);
+    const long long top = std::max<long long>(rect.y, screen.y);
+    const long long right = std::min<long long>(static_cast<long long>(rect.x) + rect.width,
+                                                static_cast<long long>(screen.x) + screen.width);
+    const long long bottom = std::min<long long>(static_cast<long long>(rect.y) + rect.height,
+                                                 static_cast<long long>(screen.y) + screen.height);
+    if (right - left >= kFrameVisiblePart && bottom - top >= kFrameVisiblePart) return TRUE;
+  }
+  return FALSE;
+}

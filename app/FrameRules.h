@@ -35,3 +35,22 @@ const TToolbarDesc& GetExperimentToolbar();
 BOOL ShowsToolbarCaption(UINT id);
 // The new button's drop-down menu (57600).
 constexpr UINT kNewDropDownMenu = 57600;
+
+// A rectangle on the screens in pixels (a window's, a monitor's).
+struct TPlacementRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// How much of the main window must lie on a screen for it to be found,
+// grabbed and moved.
+constexpr int kFrameVisiblePart = 64;
+// Whether a placement of the main window (the one the profile keeps, or
+// one the window reports) can be a window that shows the experiment: at
+// least `minWidth` by `minHeight` (the bars and a strip of the page), and
+// sharing kFrameVisiblePart by kFrameVisiblePart pixels or more with one of
+// the screens. A window the toolkit has not laid out yet, or a placement
+// noted from one (a strip of the menu bar), is none.
+BOOL IsUsableFramePlacement(const TPlacementRect& rect, int minWidth, int minHeight,
+                            const std::vector<TPlacementRect>& screens);

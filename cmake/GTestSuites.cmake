@@ -7,6 +7,8 @@
 #   NAME     the test name prefix   LABEL  the CTest label
 #   WORKDIR  working folder         WRAP   a command to run it under (or empty)
 #   LOCK     a resource lock (or empty)
+#   WM_WRAP  the command suites named "...WmTest" run under (a display with
+#            a window manager), labelled "wm" too; empty: as the others
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors
@@ -22,14 +24,20 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
     set(test "${NAME}.${suite}")
-    set(props "LABELS [==[${LABEL}]==] WORKING_DIRECTORY [==[${WORKDIR}]==]"
+    set(wrap "${WRAP}")
+    set(labels "${LABEL}")
+    if(WM_WRAP AND suite MATCHES "WmTest$")
+      set(wrap "${WM_WRAP}")
+      set(labels "${LABEL};wm")
+    endif()
+    set(props "LABELS [==[${labels}]==] WORKING_DIRECTORY [==[${WORKDIR}]==]"
               " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
     if(LOCK)
       string(APPEND props " RESOURCE_LOCK [==[${LOCK}]==]")
     endif()
     string(JOIN "" props ${props})
     string(APPEND content
-      "add_test([==[${test}]==] ${WRAP} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${test}]==] ${wrap} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${test}]==] PROPERTIES ${props})\n")
   endif()
 endforeach()

@@ -63,23 +63,28 @@ function(vantrel_add_test_program target found label lib)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Window tests (the window programs and the chart control's, whose panel
   # tests need one) run each in a virtual display of its own, side by side.
+  # Suites named "...WmTest" (stacking and focus, placement) run in one with
+  # a window manager, on a screen of 1366 x 768.
   set(wrap "")
+  set(wm_wrap "")
   if(label STREQUAL "gui" OR label STREQUAL "chart")
     set(wrap "[==[${CMAKE_SOURCE_DIR}/tools/with-display.sh]==]")
+    set(wm_wrap "[==[${CMAKE_SOURCE_DIR}/tools/with-display.sh]==] --wm --size 1366x768")
   endif()
-  vantrel_add_suite_tests(${target} ${label} "${wrap}" "")
+  vantrel_add_suite_tests(${target} ${label} "${wrap}" "" "${wm_wrap}")
 endfunction()
 
 # One CTest test per gtest suite of `target` (cmake/GTestSuites.cmake),
-# listed after each link.
-function(vantrel_add_suite_tests target label wrap lock)
+# listed after each link; suites ending in "WmTest" under `wm_wrap` (with
+# the label "wm" too) when it is given.
+function(vantrel_add_suite_tests target label wrap lock wm_wrap)
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
             -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${ctest_file}"
             -D "NAME=${target}" -D "LABEL=${label}" -D "WORKDIR=${CMAKE_BINARY_DIR}"
-            -D "WRAP=${wrap}" -D "LOCK=${lock}"
+            -D "WRAP=${wrap}" -D "LOCK=${lock}" -D "WM_WRAP=${wm_wrap}"
             -P ${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

@@ -67,7 +67,7 @@ void AppendNodes(wxMenu* menu, const std::vector<TMenuNode>& nodes, wxMenu** pag
         break;
       }
       default:
-        menu->Append(static_cast<int>(node.nId), ToWx(node.strText), wxString(),
+        menu->Append(static_cast<int>(node.nId), ToWx(node.strText), ToWx(PageCommandPrompt(node.nId)),
                      IsCheckCommand(node.nId) ? wxITEM_CHECK : wxITEM_NORMAL);
         break;
     }
@@ -127,7 +127,7 @@ void FillPageMenu(wxMenu* menu, const std::vector<TPageMenuItem>& items) {
   CMenuIdCheckOff idCheck;
   while (menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
   for (const TPageMenuItem& item : items) {
-    wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText));
+    wxMenuItem* added = menu->AppendCheckItem(static_cast<int>(item.nId), ToWx(item.strText), ToWx(item.strPrompt));
     added->Check(item.bChecked != FALSE);
     added->Enable(item.bEnabled != FALSE);
   }
@@ -209,7 +209,8 @@ BOOL CFrameBars::Create(wxFrame* frame, wxWindow* center, CCommandRoute* route) 
 }
 
 wxAuiToolBar* CFrameBars::MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions) {
-  // The overflow button lists the tools a narrow window leaves no room for.
+  // The overflow button lists the tools a narrow window leaves no room
+  // for; it shows only while there are such tools (FitBarsToWidth).
   long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW;
   if (captions) style |= wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT;
   auto* bar = new wxAuiToolBar(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
@@ -217,6 +218,7 @@ wxAuiToolBar* CFrameBars::MakeToolbar(const TToolbarDesc& desc, const wxBitmap& 
   FillToolbar(bar, desc, strip);
   bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CFrameBars::OnDropDown, this);
   bar->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, &CFrameBars::OnBarRightClick, this);
+  bar->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &CFrameBars::OnOverflowClick, this);
   return bar;
 }
 
@@ -240,7 +242,15 @@ void CFrameBars::FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const 
     bar->AddTool(static_cast<int>(id), label, icon, caption, IsCheckCommand(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     if (id == kNewDropDownMenu) bar->SetToolDropDown(static_cast<int>(id), true);
   }
+  // Measured with every tool in sight and no overflow button.
+  bar->SetOverflowVisible(false);
   bar->Realize();
+  bar->InvalidateBestSize();
+  (&desc == &GetExperimentToolbar() ? m_experimentWidth : m_standardWidth) = bar->GetBestSize().x;
+}
+
+int CFrameBars::GetFullWidth(const wxAuiToolBar* bar) const {
+  return bar == m_pExperiment ? m_experimentWidth : m_standardWidth;
 }
 
 void CFrameBars::RefreshCaptions() {
@@ -299,6 +309,25 @@ void CFrameBars::Destroy() {
   m_pFrame = nullptr;
 }
 
+wxSize CFrameBars::GetSmallestFrameSize() const {
+  if (m_pFrame == nullptr) return wxSize();
+  wxSize smallest(0, m_pFrame->FromDIP(kSmallestPageHeight));
+  // The menu bar as the toolkit lays it out: its items never wrap, so the
+  // window is never narrower than they are.
+  if (wxMenuBar* menu = m_pFrame->GetMenuBar(); menu != nullptr && menu->GetHandle() != nullptr) {
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(menu->GetHandle(), &least, nullptr);
+    smallest.x = std::max(smallest.x, least.width);
+    smallest.y += least.height;
+  }
+  int bars = 0;
+  for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
+    if (bar != nullptr) bars = std::max(bars, bar->GetBestSize().y);
+  smallest.y += bars;
+  if (m_pStatus != nullptr) smallest.y += m_pStatus->GetBestSize().y;
+  return smallest;
+}
+
 void CFrameBars::SetHiddenCommands(const std::set<UINT>& hidden) {
   m_hidden = hidden;
   if (m_pStandard == nullptr) return;
@@ -314,16 +343,17 @@ void CFrameBars::FitBarPanes() {
   // size and nothing more, where one with a minimum (also one a stored
   // layout brings) would take a share of the row's free width.
   for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment})
-    m_aui.GetPane(bar).BestSize(bar->GetBestSize()).MinSize(wxDefaultSize);
+    m_aui.GetPane(bar).BestSize(GetFullWidth(bar), bar->GetBestSize().y).MinSize(wxDefaultSize);
 }
 
 void CFrameBars::FitBarsToWidth() {
   // The layout places a row's bars at their best width one after another,
   // also past the window's edge. A bar docked above or below that would
-  // reach past the edge is made as narrow as the room it has (its
-  // overflow button then lists the tools left out), and as wide as its
-  // tools again when the room comes back; bars further along the row
-  // move with it, so the row is laid out again until nothing changes.
+  // reach past the edge is made as narrow as the room it has, with its
+  // overflow button, which lists the tools left out; it is as wide as its
+  // tools again, without the button, when the room comes back. Bars
+  // further along the row move with it, so the row is laid out again
+  // until nothing changes.
   if (m_pFrame == nullptr || m_pStandard == nullptr) return;
   const int room = m_pFrame->GetClientSize().x;
   if (room <= 0) return;
@@ -333,14 +363,20 @@ void CFrameBars::FitBarsToWidth() {
     bool changed = false;
     for (wxAuiToolBar* bar : {m_pStandard, m_pExperiment}) {
       wxAuiPaneInfo& pane = m_aui.GetPane(bar);
-      const wxSize best = bar->GetBestSize();
-      int width = best.x;
+      const int full = GetFullWidth(bar);
+      int width = full;
       const bool horizontal = pane.IsDocked() && (pane.dock_direction == wxAUI_DOCK_TOP ||
                                                   pane.dock_direction == wxAUI_DOCK_BOTTOM);
       if (horizontal && pane.IsShown() && !pane.rect.IsEmpty())
-        width = std::clamp(room - pane.rect.x, std::min(narrowest, best.x), best.x);
+        width = std::clamp(room - pane.rect.x, std::min(narrowest, full), full);
+      const bool overflow = width < full;
+      if (bar->GetOverflowVisible() != overflow) {
+        bar->SetOverflowVisible(overflow);
+        bar->Realize();
+        changed = true;
+      }
       if (pane.best_size.x != width) {
-        pane.BestSize(width, best.y);
+        pane.BestSize(width, bar->GetBestSize().y);
         changed = true;
       }
     }
@@ -394,6 +430,45 @@ void CFrameBars::OnDropDown(wxAuiToolBarEvent& event) {
   if (m_pRoute != nullptr) m_pRoute->RemoveRoutedPopup(menu);
   delete menu;
   bar->SetToolSticky(event.GetId(), false);
+  if (chosen != wxID_NONE && m_pRoute != nullptr) m_pRoute->Execute(static_cast<UINT>(chosen));
+}
+
+wxMenu* BuildOverflowMenu(const wxAuiToolBar* bar) {
+  auto* menu = new wxMenu;
+  CMenuIdCheckOff idCheck;
+  bool separatorDue = false;
+  for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+    wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+    if (tool->GetKind() == wxITEM_SEPARATOR) {
+      separatorDue = menu->GetMenuItemCount() > 0;
+      continue;
+    }
+    if (bar->GetToolFitsByIndex(static_cast<int>(i))) continue;
+    if (separatorDue) menu->AppendSeparator();
+    separatorDue = false;
+    const bool check = tool->GetKind() == wxITEM_CHECK;
+    wxMenuItem* item =
+        menu->Append(tool->GetId(), tool->GetShortHelp(), wxString(), check ? wxITEM_CHECK : wxITEM_NORMAL);
+    if (check) item->Check(bar->GetToolToggled(tool->GetId()));
+    item->Enable(bar->GetToolEnabled(tool->GetId()));
+  }
+  return menu;
+}
+
+void CFrameBars::OnOverflowClick(wxAuiToolBarEvent& event) {
+  // The toolkit's own list leaves the check tools out (examine, tangent,
+  // select region), so it opened empty: the list is the frame's, with
+  // every tool left out, run through the route as the buttons are.
+  auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+  if (bar == nullptr) return;
+  wxMenu* menu = BuildOverflowMenu(bar);
+  // Below the button, which is at the bar's right end.
+  const wxSize client = bar->GetClientSize();
+  const wxPoint below(client.x - bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE), client.y);
+  if (m_pRoute != nullptr) m_pRoute->AddRoutedPopup(menu);
+  const int chosen = bar->GetPopupMenuSelectionFromUser(*menu, below);
+  if (m_pRoute != nullptr) m_pRoute->RemoveRoutedPopup(menu);
+  delete menu;
   if (chosen != wxID_NONE && m_pRoute != nullptr) m_pRoute->Execute(static_cast<UINT>(chosen));
 }
 

@@ -45,6 +45,9 @@ wxMenu* BuildNewDropDownMenu(BOOL english);
 void DetachMenuBarKeys(wxFrame* frame);
 // The page list popup filled anew: every item replaced by `items`.
 void FillPageMenu(wxMenu* menu, const std::vector<TPageMenuItem>& items);
+// The popup of a toolbar's overflow button: every tool the bar has no room
+// for, check tools with their mark, each with its state on the bar.
+wxMenu* BuildOverflowMenu(const wxAuiToolBar* bar);
 
 // The profile values under "CommandBars".
 constexpr const char* kCommandBarsSection = "CommandBars";
@@ -89,6 +92,10 @@ class CFrameBars {
   void SaveLayout() const;
   // Takes the bars off the frame before it goes.
   void Destroy();
+  // The smallest frame that shows the whole menu bar, the toolbars' row,
+  // the status bar and kSmallestPageHeight of the page between them.
+  wxSize GetSmallestFrameSize() const;
+  static constexpr int kSmallestPageHeight = 100;
 
   // The page list's items, asked each time the list opens.
   void SetPageMenuSource(std::function<std::vector<TPageMenuItem>()> source) {
@@ -115,6 +122,9 @@ class CFrameBars {
  private:
   wxAuiToolBar* MakeToolbar(const TToolbarDesc& desc, const wxBitmap& strip, BOOL captions);
   void FillToolbar(wxAuiToolBar* bar, const TToolbarDesc& desc, const wxBitmap& strip);
+  // The bar's width with all its tools in sight, without the overflow
+  // button (as FillToolbar measured it).
+  int GetFullWidth(const wxAuiToolBar* bar) const;
   void RefreshCaptions();
   // Each toolbar's pane as wide as its tools, or as the window's width
   // leaves it.
@@ -124,6 +134,7 @@ class CFrameBars {
   void FitBarsToWidth();
   void OnDropDown(wxAuiToolBarEvent& event);
   void OnBarRightClick(wxAuiToolBarEvent& event);
+  void OnOverflowClick(wxAuiToolBarEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
   void OnStatusUpdate(wxUpdateUIEvent& event);
 
@@ -134,6 +145,8 @@ class CFrameBars {
   wxAuiToolBar* m_pExperiment = nullptr;
   wxBitmap m_standardStrip;
   wxBitmap m_experimentStrip;
+  int m_standardWidth = 0;
+  int m_experimentWidth = 0;
   wxMenu* m_pPageMenu = nullptr;
   wxStatusBar* m_pStatus = nullptr;
   std::set<UINT> m_hidden;

@@ -1,10 +1,13 @@
 #include "app/gui/FrameShell.h"
 
+#include <gtk/gtk.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
 #include <filesystem>
 
+#include "app/FrameRules.h"
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
 #include "app/base/MessageService.h"
@@ -19,7 +22,16 @@
 namespace {
 constexpr const char* kPlacementSection = "MainWnd";
 constexpr int kRefreshMs = 100;
+
+std::vector<TPlacementRect> ScreenRects() {
+  std::vector<TPlacementRect> screens;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxRect r = wxDisplay(i).GetGeometry();
+    screens.push_back({r.x, r.y, r.width, r.height});
+  }
+  return screens;
 }
+}  // namespace
 
 std::string UserManualPath() { return theApp.GetModuleDir() + "/" + kUserManualFile; }
 
@@ -31,6 +43,10 @@ TFramePlacement ReadFramePlacement(const wxRect& fallback) {
   p.rect.height = GetProfileInt(kPlacementSection, "cy", fallback.height);
   p.bMaximized = GetProfileInt(kPlacementSection, "Maximized", 0) != 0;
   return p;
+}
+
+BOOL IsUsableFrameRect(const wxRect& rect, const wxSize& smallest) {
+  return IsUsableFramePlacement({rect.x, rect.y, rect.width, rect.height}, smallest.x, smallest.y, ScreenRects());
 }
 
 void WriteFramePlacement(const TFramePlacement& p) {
@@ -52,15 +68,21 @@ BOOL CFrameShell::Create(wxFrame* frame, wxWindow* center, THooks hooks) {
   m_route.SetTarget(CMD_LEVEL_APP, &m_appTarget);
   m_route.Attach(frame);
 
-  // Where the window was, before the bars are laid out in it.
+  if (!m_bars.Create(frame, center, &m_route)) return FALSE;
+  // Where the window was. A stored placement that cannot be a window
+  // (profiles of older versions kept the size of a window not laid out
+  // yet, a strip of the menu bar) gives way to the window's default.
+  m_smallestSize = m_bars.GetSmallestFrameSize();
   const TFramePlacement placement = ReadFramePlacement(frame->GetRect());
-  if (placement.rect.width > 0 && placement.rect.height > 0) frame->SetSize(placement.rect);
+  if (IsUsableFrameRect(placement.rect, m_smallestSize)) frame->SetSize(placement.rect);
   m_bStartMaximized = placement.bMaximized;
   m_normalRect = frame->GetRect();
+  m_bMapped = FALSE;
+  if (GtkWidget* widget = frame->GetHandle()) {
+    m_mapHandler = g_signal_connect(widget, "map-event", G_CALLBACK(&CFrameShell::OnMapEvent), this);
+  }
   frame->Bind(wxEVT_SIZE, &CFrameShell::OnSize, this);
   frame->Bind(wxEVT_MOVE, &CFrameShell::OnMove, this);
-
-  if (!m_bars.Create(frame, center, &m_route)) return FALSE;
   m_bars.SetPageMenuSource(m_hooks.pageMenu);
   m_notices.Connect(frame, m_hooks.specialPage, m_hooks.deviceNotices);
 
@@ -127,10 +149,23 @@ void CFrameShell::EnableRefreshTimer(BOOL on) {
 
 void CFrameShell::StartStopTimer() { m_stopTimer.StartOnce(250); }
 
+int CFrameShell::OnMapEvent(void*, void*, void* shell) {
+  auto* self = static_cast<CFrameShell*>(shell);
+  self->m_bMapped = TRUE;
+  self->NoteNormalRect();
+  return FALSE;  // the toolkit's own handling goes on
+}
+
 void CFrameShell::NoteNormalRect() {
-  if (m_pFrame == nullptr || m_pFrame->IsMaximized() || m_pFrame->IsIconized() || m_pFrame->IsFullScreen())
+  // Only the placement of a window on the screen in its normal state: while
+  // it is being shown the toolkit reports sizes it has not laid out (the
+  // menu bar alone), and a window maximised at its start reports them
+  // before the manager says it is maximised.
+  if (m_pFrame == nullptr || !m_bMapped || !m_pFrame->IsShown() || m_pFrame->IsMaximized() ||
+      m_pFrame->IsIconized() || m_pFrame->IsFullScreen())
     return;
-  m_normalRect = m_pFrame->GetRect();
+  const wxRect rect = m_pFrame->GetRect();
+  if (IsUsableFrameRect(rect, m_smallestSize)) m_normalRect = rect;
 }
 
 void CFrameShell::OnSize(wxSizeEvent& event) {
@@ -172,6 +207,9 @@ void CFrameShell::Destroy() {
     m_pFrame->Unbind(wxEVT_TIMER, &CFrameShell::OnTimer, this, id);
   m_pFrame->Unbind(wxEVT_SIZE, &CFrameShell::OnSize, this);
   m_pFrame->Unbind(wxEVT_MOVE, &CFrameShell::OnMove, this);
+  if (m_mapHandler != 0 && m_pFrame->GetHandle() != nullptr)
+    g_signal_handler_disconnect(m_pFrame->GetHandle(), m_mapHandler);
+  m_mapHandler = 0;
   m_notices.Disconnect();
   m_route.Detach();
   m_bars.Destroy();

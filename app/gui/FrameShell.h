@@ -40,6 +40,9 @@ struct TFramePlacement {
 // Read with `fallback` as the default of each value.
 TFramePlacement ReadFramePlacement(const wxRect& fallback);
 void WriteFramePlacement(const TFramePlacement& placement);
+// Whether the frame rectangle can be a window on the display's screens, at
+// least `smallest` (IsUsableFramePlacement).
+BOOL IsUsableFrameRect(const wxRect& rect, const wxSize& smallest);
 
 class CFrameShell : public ICommandTarget {
  public:
@@ -64,8 +67,9 @@ class CFrameShell : public ICommandTarget {
   CFrameShell& operator=(const CFrameShell&) = delete;
 
   // Builds the parts on `frame` around `center`, places the frame as the
-  // profile says (not shown yet), connects the notices, starts timers 104
-  // and 112 and loads the bar layout. FALSE when a bar cannot be made.
+  // profile says (not shown yet; its default when the stored placement
+  // cannot be a window), connects the notices, starts timers 104 and 112
+  // and loads the bar layout. FALSE when a bar cannot be made.
   BOOL Create(wxFrame* frame, wxWindow* center, THooks hooks);
   // Shows the frame, maximised when it was closed so.
   void ShowFrame();
@@ -82,9 +86,12 @@ class CFrameShell : public ICommandTarget {
   void StartStopTimer();
   BOOL IsRefreshTimerRunning() const { return m_refreshTimer.IsRunning(); }
 
-  // The last normal rectangle seen, and the placement as it would be
-  // stored now.
+  // The last normal rectangle seen (of the window on the screen, not
+  // maximised, of a size that can be a window), and the placement as it
+  // would be stored now.
   const wxRect& GetNormalRect() const { return m_normalRect; }
+  // The smallest frame that shows the bars and a strip of the page.
+  const wxSize& GetSmallestSize() const { return m_smallestSize; }
   TFramePlacement GetPlacement() const;
   void SavePlacement() const;
 
@@ -103,6 +110,8 @@ class CFrameShell : public ICommandTarget {
   void OnTimer(wxTimerEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnMove(wxMoveEvent& event);
+  // The toolkit's "map-event" of the frame (widget, event, this).
+  static int OnMapEvent(void* widget, void* event, void* shell);
   void NoteNormalRect();
 
   wxFrame* m_pFrame = nullptr;
@@ -113,6 +122,9 @@ class CFrameShell : public ICommandTarget {
   CFrameNotices m_notices;
   wxTimer m_flushTimer, m_refreshTimer, m_idleTimer, m_stopTimer;
   wxRect m_normalRect;
+  wxSize m_smallestSize;
+  BOOL m_bMapped = FALSE;      // the window has reached the screen
+  unsigned long m_mapHandler = 0;
   BOOL m_bStartMaximized = FALSE;
   BOOL m_bRefreshOn = FALSE;  // the refresh tick is started again at each beat
 };

@@ -79,7 +79,8 @@ CMainFrame::~CMainFrame() {
 }
 
 BOOL CMainFrame::Create(wxWindow* parent) {
-  if (!wxFrame::Create(parent, wxID_ANY, WxStr(IDS_APP_TITLE), wxDefaultPosition, wxSize(1024, 720)))
+  if (!wxFrame::Create(parent, wxID_ANY, WxStr(IDS_APP_TITLE), wxDefaultPosition,
+                       wxSize(kDefaultWidth, kDefaultHeight)))
     return FALSE;
   m_pClient = new wxWindow(this, wxID_ANY);
   m_pClient->Bind(wxEVT_SIZE, &CMainFrame::OnClientSize, this);

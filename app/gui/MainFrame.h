@@ -36,6 +36,10 @@ class CMainFrame : public wxFrame, public IMainFrameLink {
   // bars, the document and its first page view, and installs both in
   // theApp. FALSE when the window cannot be made.
   BOOL Create(wxWindow* parent = nullptr);
+  // The size the window is made with, kept when the profile holds no
+  // placement that can be a window.
+  static constexpr int kDefaultWidth = 1024;
+  static constexpr int kDefaultHeight = 720;
 
   // A command's toolkit menu item id (below 0x7FFF, as the page windows'
   // context menus keep them), and back.

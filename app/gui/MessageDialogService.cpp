@@ -47,6 +47,28 @@ int MessageDialogAnswer(int wxResult) {
   }
 }
 
+void SetMessageDialogButtons(wxMessageDialog& dialog, UINT type) {
+  // The toolkit's own texts follow the system's language, not the
+  // program's: every button gets the program's text.
+  switch (type & 0x0F) {
+    case MB_OKCANCEL:
+      dialog.SetOKCancelLabels(WxStr(IDS_BUTTON_OK), WxStr(IDS_BUTTON_CANCEL));
+      break;
+    case MB_RETRYCANCEL:
+      dialog.SetOKCancelLabels(WxStr(IDS_BUTTON_RETRY), WxStr(IDS_BUTTON_CANCEL));
+      break;
+    case MB_YESNO:
+      dialog.SetYesNoLabels(WxStr(IDS_BUTTON_YES), WxStr(IDS_BUTTON_NO));
+      break;
+    case MB_YESNOCANCEL:
+      dialog.SetYesNoCancelLabels(WxStr(IDS_BUTTON_YES), WxStr(IDS_BUTTON_NO), WxStr(IDS_BUTTON_CANCEL));
+      break;
+    default:
+      dialog.SetOKLabel(WxStr(IDS_BUTTON_OK));
+      break;
+  }
+}
+
 int CMessageDialogService::Show(const std::string& text, UINT type) {
   if (!wxIsMainThread() || wxTheApp == nullptr) {
     theSyslog.WriteLog(1, TRUE, "%s\n", text.c_str());
@@ -54,7 +76,7 @@ int CMessageDialogService::Show(const std::string& text, UINT type) {
   }
   wxWindow* parent = wxTheApp->GetTopWindow();
   wxMessageDialog dialog(parent, ToWx(text), wxTheApp->GetAppDisplayName(), MessageDialogStyle(type));
-  if ((type & 0x0F) == MB_RETRYCANCEL) dialog.SetOKCancelLabels(WxStr(IDS_BUTTON_RETRY), wxID_CANCEL);
+  SetMessageDialogButtons(dialog, type);
   if (onShown) {
     wxTheApp->CallAfter([this, &dialog] { onShown(dialog); });
   }

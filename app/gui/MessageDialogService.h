@@ -11,6 +11,9 @@ class wxMessageDialog;
 long MessageDialogStyle(UINT type);
 // The Windows answer for a dialog's return code.
 int MessageDialogAnswer(int wxResult);
+// The buttons of a message box type with the texts of the interface
+// language ("确定", "是", "否", "取消", "重试").
+void SetMessageDialogButtons(wxMessageDialog& dialog, UINT type);
 
 class CMessageDialogService : public IMessageService {
  public:

@@ -3,12 +3,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +106,34 @@ void WatchFirstPaint(wxWindow* frame) {
   });
 }
 
+// Under a window manager the toolkit maps a new top window only once the
+// manager has told it the size of its frame, in a later turn of the event
+// loop. A modal dialog shown before that (the new-experiment dialog at
+// start-up) reached the screen first, and the manager then stacked the
+// main window over its own dialog. The window's own events (the manager's
+// answer, its mapping, its size) are handled here until the window is on
+// the screen, or for kMapWaitMs at most; input and timers wait.
+constexpr int kMapWaitMs = 2000;
+
+gboolean NoteMapped(GtkWidget*, GdkEvent*, gpointer mapped) {
+  *static_cast<bool*>(mapped) = true;
+  return FALSE;
+}
+
+void WaitUntilMapped(wxWindow* window) {
+  GtkWidget* widget = window->GetHandle();
+  if (widget == nullptr) return;
+  bool mapped = false;
+  const gulong handler = g_signal_connect(widget, "map-event", G_CALLBACK(NoteMapped), &mapped);
+  wxEventLoopGuarantor loop;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
+  while (!mapped && std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+    if (!mapped) wxMilliSleep(1);
+  }
+  g_signal_handler_disconnect(widget, handler);
+}
+
 }  // namespace
 
 long MillisecondsSinceProcessStart() {
@@ -164,10 +194,15 @@ BOOL CWindowShell::OpenDocumentFile(const std::string& path) {
 
 void CWindowShell::ShowMainWindow(BOOL maximized) {
   if (m_pFrame == nullptr) return;
-  if (maximized) m_pFrame->Maximize();
   m_pFrame->SetDropTarget(new CDocumentDropTarget(m_pFrame));
   if (FirstPaintRequested()) WatchFirstPaint(m_pFrame);
+  const bool wasShown = m_pFrame->IsShown();
   m_pFrame->Show();
+  if (!wasShown) WaitUntilMapped(m_pFrame);
+  // Maximised once it is on the screen at its normal size: maximised
+  // before, the manager took the size the toolkit maps it with (the menu
+  // bar alone) for its normal size, and un-maximising left that strip.
+  if (maximized) m_pFrame->Maximize();
   m_pFrame->Update();
 }
 

@@ -177,12 +177,16 @@ TEST(DocCommandRules, PageListCarriesTenCommandsAndCheckTheCurrentPage) {
     EXPECT_EQ(items[i].strText, "页" + std::to_string(i + 1) + ":页面" + std::to_string(i + 1));
     EXPECT_EQ(items[i].bChecked, i == 10);
     EXPECT_EQ(items[i].bEnabled, i < 10) << i;
+    // The status bar's prompt of the page commands, none after them.
+    EXPECT_EQ(items[i].strPrompt, i < 10 ? "显示页面" + std::to_string(i + 1) : std::string()) << i;
   }
   // The eleventh item's command is no document command either.
   EXPECT_EQ(items[10].nId, 33044u);
   EXPECT_FALSE(IsDocCommand(items[10].nId));
   EXPECT_TRUE(BuildPageMenu({}, -1).empty());
   EXPECT_EQ(BuildPageMenu({"实验页面"}, 0)[0].strText, "页1:实验页面");
+  EXPECT_EQ(PageCommandPrompt(33033), "");
+  EXPECT_EQ(PageCommandPrompt(33043), "显示页面10");
 }
 
 TEST(DocCommandRules, PagePositions) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/FrameRules.h"
 #include "app/base/StringTable.h"
@@ -50,6 +51,47 @@ TEST(FrameRules, ToolbarsAndCaptions) {
   for (UINT id : GetExperimentToolbar().commands) captioned += ShowsToolbarCaption(id);
   EXPECT_EQ(captioned, 8);  // all but the zoom buttons
   for (UINT id : {32846u, 32845u, 57600u, 0u}) EXPECT_FALSE(ShowsToolbarCaption(id)) << id;
+}
+
+// Stored placements of the main window against the smallest window that
+// shows the bars (617 x 175 here) and two screens side by side.
+struct PlacementCase {
+  const char* name;
+  TPlacementRect rect;
+  bool usable;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class FramePlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(FramePlacementTest, CanBeAWindow) {
+  const std::vector<TPlacementRect> screens = {{0, 0, 1366, 768}, {1366, 0, 1024, 768}};
+  EXPECT_EQ(IsUsableFramePlacement(GetParam().rect, 617, 175, screens) != FALSE, GetParam().usable);
+}
+
+const PlacementCase kPlacements[] = {
+    {"Default", {168, 48, 1024, 720}, true},
+    {"Smallest", {0, 0, 617, 175}, true},
+    {"NotLaidOut", {168, 48, 4, 26}, false},
+    {"MenuBarStrip", {0, 0, 619, 51}, false},
+    {"NarrowerThanTheMenuBar", {0, 0, 616, 600}, false},
+    {"Empty", {0, 0, 0, 0}, false},
+    {"OnTheSecondScreen", {1500, 100, 800, 600}, true},
+    {"AcrossBothScreens", {1000, 100, 800, 600}, true},
+    {"RightOfEveryScreen", {5000, 100, 800, 600}, false},
+    {"AboveEveryScreen", {100, -3000, 800, 600}, false},
+    {"AStripOnTheLeftEdge", {-780, 100, 800, 600}, false},
+    {"EnoughOnTheLeftEdge", {-736, 100, 800, 600}, true},
+    {"CornerBelowTheScreens", {1300, 740, 800, 600}, false},
+    {"FarOutValues", {2147483000, 2147483000, 2000000000, 2000000000}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FramePlacementTest, testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameRules, NoScreenTakesNoPlacement) {
+  EXPECT_FALSE(IsUsableFramePlacement({0, 0, 1024, 720}, 617, 175, {}));
 }
 
 }  // namespace

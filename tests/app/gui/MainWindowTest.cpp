@@ -5,13 +5,16 @@
 // with the mouse, and the recorded rows are found in the page's chart and
 // table; the page, collected-data and properties commands after it;
 // closing while recording is refused; the placement is written on
-// close and a maximised window starts maximised again; a USB backend that
+// close and kept for a maximised start; a USB backend that
 // cannot start its device notices is told (611) and the frame goes on; a
 // special experiment's bytes reach the active view's special page; eleven
-// pages in the page list; the collector pulled out while recording (its
+// pages in the page list, their items' prompts in the status bar; the
+// toolbars after a language switch (every tool in sight, or in the
+// overflow button's list); the collector pulled out while recording (its
 // notice, the chart's points); the sensors identified by themselves leave
 // a fresh experiment unchanged.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -58,6 +61,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
@@ -115,6 +119,42 @@ class MainWindowTest : public testing::Test {
     wxtest::RunLoop(30);
   }
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
+
+  // The interface language of the next frame, as a start in it sets it.
+  static void UseLanguage(bool english) {
+    ResetStringTable();
+    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    if (!english) return;
+    ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+    theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+  }
+  // The items of the list a click on the bar's overflow button opens (the
+  // list is closed again at once).
+  static std::vector<wxString> OverflowListOf(wxAuiToolBar* bar) {
+    std::vector<wxString> items;
+    bool opened = false;
+    auto onOpen = [&](wxMenuEvent& event) {
+      event.Skip();
+      wxMenu* menu = event.GetMenu();
+      if (menu == nullptr || opened) return;
+      opened = true;
+      for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator()) items.push_back(item->GetItemLabelText());
+      bar->CallAfter([menu] { gtk_menu_popdown(GTK_MENU(menu->m_menu)); });
+    };
+    bar->Bind(wxEVT_MENU_OPEN, onOpen);
+    const wxSize client = bar->GetClientSize();
+    const wxPoint button(client.x - 4, client.y / 2);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent click(type);
+      click.SetPosition(button);
+      click.SetEventObject(bar);
+      bar->GetEventHandler()->ProcessEvent(click);
+    }
+    wxtest::RunLoop(50);
+    bar->Unbind(wxEVT_MENU_OPEN, onOpen);
+    return items;
+  }
 
   // The menu's update pass over the popup that holds `id`, then the click
   // on its item when the pass enabled it. FALSE when it stayed disabled.
@@ -460,6 +500,75 @@ TEST_F(MainWindowTest, ElevenPagesInThePageList) {
   EXPECT_FALSE(list->FindItemByPosition(10)->IsEnabled());
 }
 
+// Highlighting an item of the page list, as the toolkit's menu does when
+// the pointer or a key reaches it, shows the item's prompt in the status
+// bar's message pane, in both languages.
+TEST_F(MainWindowTest, APageListItemShowsItsPromptInTheStatusBar) {
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "en" : "zh");
+    DropFrame();
+    UseLanguage(english);
+    MakeFrame();
+    ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+    ASSERT_NE(Doc().CreatePageView(), nullptr);
+    wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, list);
+    m_frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(list->GetMenuItemCount(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      g_signal_emit_by_name(list->FindItemByPosition(i)->GetMenuItem(), "select");
+      wxtest::RunLoop(20);
+      EXPECT_EQ(FromWx(m_frame->GetStatusBar()->GetStatusText(0)),
+                (english ? "Show page " : "显示页面") + std::to_string(i + 1));
+    }
+  }
+  DropFrame();
+  UseLanguage(false);
+}
+
+// The toolbars after the language changed between two starts (the layout
+// the other language left in the profile loaded): at the window's own
+// width every tool is in sight and the overflow button, which would open
+// an empty list, is not there; in a narrow window the button is there and
+// its list holds every tool the bar has no room for, the check tools
+// (examine, tangent, select region) among them.
+TEST_F(MainWindowTest, ToolbarsAfterALanguageSwitchShowEveryToolOrListItInTheOverflow) {
+  for (int width : {0, 640})
+  for (bool english : {false, true, false}) {
+    SCOPED_TRACE(std::string(english ? "en " : "zh ") + std::to_string(width));
+    DropFrame();
+    UseLanguage(english);
+    MakeFrame();
+    if (width > 0) {
+      m_frame->SetSize(wxSize(width, 700));
+      ASSERT_TRUE(wxtest::WaitFor([&] { return m_frame->GetSize().x == width; }, 3000));
+      wxtest::RunLoop(100);
+    }
+    const int right = m_frame->GetClientSize().x;
+    CFrameBars& bars = m_frame->GetShell().GetBars();
+    for (wxAuiToolBar* bar : {bars.GetStandardBar(), bars.GetExperimentBar()}) {
+      std::vector<wxString> leftOut;
+      for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool->GetKind() == wxITEM_SEPARATOR) continue;
+        const wxRect r = bar->GetToolRect(tool->GetId());
+        const bool inSight = bar->GetToolFits(tool->GetId()) && bar->GetPosition().x + r.GetRight() < right;
+        if (!inSight) leftOut.push_back(tool->GetShortHelp());
+      }
+      if (width == 0) {
+        EXPECT_TRUE(leftOut.empty()) << leftOut.size() << " left out";
+      }
+      EXPECT_EQ(bar->GetOverflowVisible(), !leftOut.empty());
+      if (leftOut.empty()) continue;
+      EXPECT_LT(bar->GetPosition().x + bar->GetClientSize().x, right + 1);
+      EXPECT_EQ(OverflowListOf(bar), leftOut);
+    }
+    ASSERT_TRUE(m_frame->GetShell().QueryClose());
+  }
+  DropFrame();
+  UseLanguage(false);
+}
+
 TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
   MakeFrame();
   m_frame->SetSize(wxRect(30, 40, 880, 600));
@@ -477,18 +586,17 @@ TEST_F(MainWindowTest, PlacementIsWrittenOnCloseAndAMaximisedStartRestored) {
   EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
 
-  // Closed maximised: the flag and the normal rectangle are kept, and the
-  // next start shows the window maximised over that rectangle.
+  // Closed maximised: the next start asks for a maximised window over the
+  // normal rectangle, which is kept. (Only a window manager maximises a
+  // window: MainPlacementWmTest shows the maximised start.)
   WriteProfileInt("MainWnd", "Maximized", 1);
   MakeFrame();
   EXPECT_TRUE(m_frame->GetShell().StartsMaximized());
-  EXPECT_TRUE(m_frame->IsMaximized());
   EXPECT_EQ(m_frame->GetShell().GetNormalRect().GetSize(), wxSize(880, 600));
   m_frame->GetDocument()->SetModifiedFlag(FALSE);
   ASSERT_TRUE(m_frame->Close());
   m_frame = nullptr;
   wxtest::RunLoop(50);
-  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
   EXPECT_EQ(GetProfileInt("MainWnd", "cx", -1), 880);
   EXPECT_EQ(GetProfileInt("MainWnd", "cy", -1), 600);
 }

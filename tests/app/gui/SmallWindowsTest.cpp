@@ -1,8 +1,8 @@
 // The shell's small windows in real frames: the unlock dialog staying open
 // on a wrong password with its text selected, the About box's copy reaching
 // the clipboard, the floating window's size after SetText, the number edit
-// filtering typed keys, the message dialog answering, and the dialogs'
-// shared OK and Cancel row and close.
+// filtering typed keys, the message dialog answering with buttons in the
+// interface language, and the dialogs' shared OK and Cancel row and close.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/clipbrd.h>
@@ -11,7 +11,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
@@ -198,6 +201,65 @@ TEST_F(SmallWindowsTest, MessageDialogServiceReturnsTheButtonPressed) {
   EXPECT_EQ(ShowMessage(IDS_UNLOCK_WITHOUT_PASSWORD, MB_YESNO | MB_ICONQUESTION), IDNO);
   EXPECT_EQ(shownText, ToWx(LoadStr(IDS_UNLOCK_WITHOUT_PASSWORD)));
 }
+
+// The buttons of the message boxes as the toolkit shows them, left to
+// right as the toolkit orders its response codes, for each box type in
+// both interface languages: the program's own texts, never the toolkit's
+// ("OK", "Yes" in the Chinese interface).
+struct TButtonCase {
+  const char* name;
+  UINT type;
+  std::vector<const char*> zh;
+  std::vector<const char*> en;
+};
+void PrintTo(const TButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxButtonsTest : public testing::TestWithParam<TButtonCase> {
+ protected:
+  void SetUp() override { START_WINDOW_SIDE_OR_SKIP(); }
+  void TearDown() override { ResetStringTable(); }
+  // The texts of the open box's buttons (mnemonic marks taken out).
+  static std::vector<std::string> ButtonTexts(wxMessageDialog& dialog) {
+    std::vector<std::string> texts;
+    for (GtkResponseType response : {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL}) {
+      GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog.GetHandle()), response);
+      if (button == nullptr || !GTK_IS_BUTTON(button)) continue;
+      const gchar* label = gtk_button_get_label(GTK_BUTTON(button));
+      std::string text = label != nullptr ? label : "";
+      text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  std::vector<std::string> Shown(UINT type) {
+    CMessageDialogService service;
+    CMessageServiceScope scope(&service);
+    std::vector<std::string> texts;
+    service.onShown = [&](wxMessageDialog& dialog) {
+      texts = ButtonTexts(dialog);
+      gtk_dialog_response(GTK_DIALOG(dialog.GetHandle()), GTK_RESPONSE_CANCEL);
+    };
+    ShowMessageText("text", type);
+    return texts;
+  }
+};
+
+TEST_P(MessageBoxButtonsTest, FollowTheInterfaceLanguage) {
+  const TButtonCase& c = GetParam();
+  ResetStringTable();
+  EXPECT_EQ(Shown(c.type), std::vector<std::string>(c.zh.begin(), c.zh.end()));
+  ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+  EXPECT_EQ(Shown(c.type), std::vector<std::string>(c.en.begin(), c.en.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, MessageBoxButtonsTest,
+    testing::Values(TButtonCase{"Ok", MB_OK | MB_ICONINFORMATION, {"确定"}, {"OK"}},
+                    TButtonCase{"OkCancel", MB_OKCANCEL, {"确定", "取消"}, {"OK", "Cancel"}},
+                    TButtonCase{"YesNo", MB_YESNO | MB_ICONQUESTION, {"是", "否"}, {"Yes", "No"}},
+                    TButtonCase{"YesNoCancel", MB_YESNOCANCEL, {"是", "否", "取消"}, {"Yes", "No", "Cancel"}},
+                    TButtonCase{"RetryCancel", MB_RETRYCANCEL, {"重试", "取消"}, {"Retry", "Cancel"}}),
+    [](const testing::TestParamInfo<TButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SmallWindowsTest, OkCancelRowFollowsTheControlsBeforeIt) {
   wxDialog dlg(m_frame, wxID_ANY, "dialog");

@@ -1,0 +1,386 @@
+// The program's windows under a window manager, as a teacher's desktop has
+// one (CTest runs these suites in a display with openbox; without a
+// manager they skip): the new-experiment dialog of the start, a dialog and
+// a message box opened from the menus, and a message box over a dialog
+// open above the window that owns them, in the manager's stacking order;
+// the main window keeps its normal placement through a maximised start,
+// and a stored placement that cannot be a window gives way to the default.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WxTestSupport.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/SensorInfoTable.h"
+#include "app/FrameRules.h"
+#include "app/StartupRules.h"
+#include "app/TempDir.h"
+#include "app/ZubApp.h"
+#include "app/base/MessageService.h"
+#include "app/base/StringIds.h"
+#include "app/base/Syslog.h"
+#include "app/gui/AboutDlg.h"
+#include "app/gui/DlgNew.h"
+#include "app/gui/FrameShell.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/MessageDialogService.h"
+#include "app/gui/WindowShell.h"
+#include "app/gui/ZubDoc.h"
+#include "data/DataManager.h"
+#include "pages/gui/WindowClasses.h"
+#include "platform/win/Profile.h"
+#include "support/WindowStacking.h"
+#include "vantrel_source_dir.h"
+
+namespace {
+
+// Where the manager stacked a window over its owner.
+struct TStacking {
+  int window = -1;  // places from 0 at the bottom; -1: never listed
+  int owner = -1;
+  bool IsAbove() const { return window >= 0 && owner >= 0 && window > owner; }
+};
+std::ostream& operator<<(std::ostream& os, const TStacking& s) {
+  return os << "window at " << s.window << ", owner at " << s.owner;
+}
+
+// Watches for a window (found by `find` at each tick) until the manager
+// lists it and its owner and their order has held for a few ticks, notes
+// where they are, and closes the window with `close`. It gives up (and
+// closes) after kMaxTicks, so a window the manager never shows does not
+// hang the test.
+class CStackingWatch : public wxTimer {
+ public:
+  using Finder = std::function<wxWindow*()>;
+  CStackingWatch(Finder find, Finder owner, std::function<void(wxWindow*)> close)
+      : m_find(std::move(find)), m_owner(std::move(owner)), m_close(std::move(close)) {
+    Start(kTickMs);
+  }
+  void Notify() override {
+    wxWindow* window = m_find();
+    if (window == nullptr || m_bDone) return;
+    TStacking now{wxtest::StackIndex(window), wxtest::StackIndex(m_owner())};
+    const bool listed = now.window >= 0 && now.owner >= 0;
+    m_nSettled = listed && now.IsAbove() == m_last.IsAbove() ? m_nSettled + 1 : 0;
+    m_last = now;
+    if (m_nSettled < kSettleTicks && ++m_nTicks < kMaxTicks) return;
+    m_bDone = true;
+    Stop();
+    m_close(window);
+  }
+  const TStacking& Seen() const { return m_last; }
+  bool Done() const { return m_bDone; }
+
+ private:
+  static constexpr int kTickMs = 30;
+  static constexpr int kSettleTicks = 5;
+  static constexpr int kMaxTicks = 400;
+  Finder m_find, m_owner;
+  std::function<void(wxWindow*)> m_close;
+  TStacking m_last;
+  int m_nSettled = 0;
+  int m_nTicks = 0;
+  bool m_bDone = false;
+};
+
+wxDialog* OpenModal() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    if (dialog != nullptr && dialog->IsModal() && dynamic_cast<wxMessageDialog*>(dialog) == nullptr) return dialog;
+  }
+  return nullptr;
+}
+
+void CancelModal(wxWindow* window) { static_cast<wxDialog*>(window)->EndModal(wxID_CANCEL); }
+
+void AnswerMessage(wxWindow* box) { gtk_dialog_response(GTK_DIALOG(box->GetHandle()), GTK_RESPONSE_OK); }
+
+// The program started as its main starts it, over the program folder of
+// the source tree, in a fresh profile.
+class DialogStackingWmTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    m_bStarted = true;
+    // The menu still gives the toolkit command numbers above its window id
+    // range (57600 on): those checks are let through.
+    m_previousAssert = wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString& cond,
+                                             const wxString& msg) {
+      if (msg != "invalid itemid value" && msg != "invalid id value")
+        ADD_FAILURE() << "toolkit check failed: " << cond.utf8_str().data() << " " << msg.utf8_str().data();
+    });
+    RegisterWindowClasses();
+    SetProfilePath(m_dir / "vantrel.ini");
+    WriteProfileString("Log", "FileName", m_dir / "zub.log");
+    theApp.SetModuleDir(VANTREL_SOURCE_DIR);
+    theApp.GetInstanceLock().SetPath(m_dir / "instance.lock");
+    theApp.SetShellFactory(&m_shell);
+    m_previousMessages = GetMessageService();
+    SetMessageService(&m_messages);
+  }
+  void TearDown() override {
+    if (!m_bStarted) return;
+    if (m_shell.GetFrame() != nullptr) theApp.ExitInstance();
+    m_shell.DestroyShell();
+    wxSetAssertHandler(m_previousAssert);
+    theApp.SetShellFactory(nullptr);
+    theApp.SetCommandLine(TCommandLine{});
+    theApp.SetModuleDir(std::string());
+    theApp.GetInstanceLock().SetPath(CInstanceLock::DefaultPath("VANTREL_INSTANCE"));
+    SetMessageService(m_previousMessages);
+    theSyslog.Close();
+    SetProfilePath(std::string());
+    theSensorInfoTable.RemoveAll();
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+  }
+
+  wxWindow* Frame() { return m_shell.GetFrame(); }
+  // The start without a file: the main window, then the new-experiment
+  // dialog, watched and cancelled.
+  TStacking Start() {
+    theApp.SetCommandLine(ClassifyCommandLine({}));
+    CStackingWatch watch([] { return dynamic_cast<CDlgNew*>(OpenModal()); }, [this] { return Frame(); },
+                         CancelModal);
+    EXPECT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(watch.Done());
+    return watch.Seen();
+  }
+  // A menu command sent as the menu sends it; the modal dialog it opens is
+  // watched and cancelled.
+  TStacking MenuDialog(UINT id) {
+    CStackingWatch watch(OpenModal, [this] { return Frame(); }, CancelModal);
+    wxCommandEvent event(wxEVT_MENU, static_cast<int>(id));
+    Frame()->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(watch.Done());
+    return watch.Seen();
+  }
+  // `show` run with the program's message boxes; the box it opens is
+  // watched over `owner` and answered.
+  TStacking MessageBox(const std::function<void()>& show, const std::function<wxWindow*()>& owner) {
+    CMessageDialogService boxes;
+    SetMessageService(&boxes);
+    wxMessageDialog* open = nullptr;
+    boxes.onShown = [&open](wxMessageDialog& box) { open = &box; };
+    CStackingWatch watch([&open]() -> wxWindow* { return open; }, owner, AnswerMessage);
+    show();
+    SetMessageService(&m_messages);
+    EXPECT_TRUE(watch.Done());
+    return watch.Seen();
+  }
+
+  bool m_bStarted = false;
+  TempDir m_dir;
+  wxAssertHandler_t m_previousAssert = nullptr;
+  CWindowShell m_shell;
+  CScriptedMessages m_messages;
+  IMessageService* m_previousMessages = nullptr;
+};
+
+// The new-experiment dialog of the start is modal: opened beneath the main
+// window it left the window dead until the user found it.
+TEST_F(DialogStackingWmTest, TheStartsNewExperimentDialogOpensAboveTheMainWindow) {
+  const TStacking seen = Start();
+  EXPECT_TRUE(seen.IsAbove()) << seen;
+}
+
+TEST_F(DialogStackingWmTest, DialogsAndMessageBoxesFromTheMenusOpenAboveTheirOwner) {
+  Start();
+  ASSERT_NE(Frame(), nullptr);
+  // "帮助" → "关于": the About box.
+  const TStacking about = MenuDialog(ID_APP_ABOUT);
+  EXPECT_TRUE(about.IsAbove()) << about;
+  // "语言" → "English": the message box that the language changes at the
+  // next start.
+  const TStacking language = MessageBox([this] {
+    wxCommandEvent event(wxEVT_MENU, static_cast<int>(ID_LANGUAGE_ENGLISH));
+    Frame()->GetEventHandler()->ProcessEvent(event);
+  }, [this] { return Frame(); });
+  EXPECT_TRUE(language.IsAbove()) << language;
+  // A message box over an open dialog (the unlock dialog's wrong password,
+  // the data dialogs' checks): above the dialog, not only the main window.
+  CAboutDlg dialog(Frame());
+  TStacking overDialog;
+  dialog.CallAfter([&] {
+    overDialog = MessageBox([] { ShowMessage(IDS_WRONG_PASSWORD, MB_OK | MB_ICONWARNING); },
+                            [&dialog]() -> wxWindow* { return &dialog; });
+    dialog.EndModal(wxID_CANCEL);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(overDialog.IsAbove()) << overDialog;
+}
+
+// The real main window with a fresh profile, closed and started again as
+// the program does it.
+class MainPlacementWmTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    SKIP_WITHOUT_WINDOW_MANAGER();
+    m_bStarted = true;
+    RegisterWindowClasses();
+    SetProfilePath(m_dir / "vantrel.ini");
+    SetMessageService(&m_messages);
+  }
+  void TearDown() override {
+    if (!m_bStarted) return;
+    if (m_frame != nullptr) {
+      m_frame->GetDocument()->SetModifiedFlag(FALSE);
+      m_shell.DestroyShell();
+      m_frame = nullptr;
+    }
+    wxtest::RunLoop(30);
+    SetMessageService(nullptr);
+    SetProfilePath("");
+  }
+
+  // Started as the program starts it (maximised when the profile says so),
+  // once the window is on the screen at the size it asked for.
+  void Start() {
+    ASSERT_TRUE(m_shell.CreateShell());
+    m_frame = m_shell.GetFrame();
+    m_madeSize = wxSize(CMainFrame::kDefaultWidth, CMainFrame::kDefaultHeight);
+    const bool maximized = GetProfileInt("MainWnd", "Maximized", 0) != 0;
+    m_shell.ShowMainWindow(maximized ? TRUE : FALSE);
+    const wxSize smallest = m_frame->GetShell().GetSmallestSize();
+    EXPECT_TRUE(wxtest::WaitFor([&] {
+      return maximized ? m_frame->IsMaximized() != FALSE : IsUsableFrameRect(m_frame->GetRect(), smallest) != FALSE;
+    }, 5000)) << m_frame->GetSize().x << " x " << m_frame->GetSize().y;
+    wxtest::RunLoop(100);
+  }
+  void Quit() {
+    m_frame->GetDocument()->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(m_frame->Close());
+    m_frame = nullptr;
+    wxtest::RunLoop(50);
+  }
+  wxSize StoredSize() const { return wxSize(GetProfileInt("MainWnd", "cx", -1), GetProfileInt("MainWnd", "cy", -1)); }
+
+  // This test program again, running OneStartOfTheSequence for `step` over
+  // `profile` in the same display; its exit code.
+  static constexpr const char* kStepVariable = "VANTREL_TEST_PLACEMENT_STEP";
+  static constexpr const char* kProfileVariable = "VANTREL_TEST_PLACEMENT_PROFILE";
+  static int RunStartInAProcess(const char* step, const std::string& profile) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kStepVariable) + "=" + step);
+    env.push_back(std::string(kProfileVariable) + "=" + profile);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=MainPlacementWmTest.OneStartOfTheSequence";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  bool m_bStarted = false;
+  TempDir m_dir;
+  CScriptedMessages m_messages;
+  CWindowShell m_shell;
+  CMainFrame* m_frame = nullptr;
+  wxSize m_madeSize;
+  static constexpr int kFrameSlack = 8;
+};
+
+// Start, maximise, quit; start (maximised), quit; start, un-maximise: the
+// window comes back at its normal size, which every quit stored. Each
+// start is a process of its own, as the program's are: the toolkit learns
+// the size of the manager's frame from the first window of a process, and
+// the strip the fault stored came from that first window.
+TEST_F(MainPlacementWmTest, AMaximisedStartKeepsTheNormalSize) {
+  const std::string profile = m_dir / "sequence.ini";
+  ASSERT_EQ(RunStartInAProcess("maximise", profile), 0);
+  SetProfilePath(profile);
+  const wxSize normal = StoredSize();
+  EXPECT_GE(normal.x, 600);
+  EXPECT_GE(normal.y, 400);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
+
+  ASSERT_EQ(RunStartInAProcess("start", profile), 0);
+  SetProfilePath(profile);
+  EXPECT_EQ(StoredSize(), normal);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 1);
+
+  ASSERT_EQ(RunStartInAProcess("unmaximise", profile), 0);
+  SetProfilePath(profile);
+  EXPECT_EQ(StoredSize(), normal);
+  EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
+}
+
+// One start of the sequence above, in the process it starts for it: the
+// step and the profile come in the environment.
+TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
+  const std::string step = wxtest::EnvText(kStepVariable);
+  if (step.empty()) GTEST_SKIP() << "a step of AMaximisedStartKeepsTheNormalSize, run by it";
+  SetProfilePath(wxtest::EnvText(kProfileVariable));
+  const wxSize stored = StoredSize();
+  Start();
+  if (step == "maximise") {
+    EXPECT_FALSE(m_frame->IsMaximized());
+    m_frame->Maximize();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->IsMaximized(); }, 5000));
+  } else if (step == "start") {
+    EXPECT_TRUE(m_frame->IsMaximized());
+  } else {
+    ASSERT_TRUE(m_frame->IsMaximized());
+    m_frame->Maximize(false);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsMaximized() && m_frame->GetSize() == stored; }, 5000))
+        << "un-maximised to " << m_frame->GetSize().x << " x " << m_frame->GetSize().y << ", stored "
+        << stored.x << " x " << stored.y;
+  }
+  Quit();
+}
+
+// Placements that cannot be a window, as profiles hold them (the strip an
+// older version stored, a window moved off a screen that is gone): the
+// window starts at the size it is made with, on the screen, and stores
+// that. (Its outer size is the toolkit's reckoning of the manager's frame
+// around it, which it corrects once the window is shown: a few pixels.)
+TEST_F(MainPlacementWmTest, AStoredPlacementThatCannotBeAWindowGivesWayToTheDefault) {
+  struct TCase {
+    const char* name;
+    wxRect stored;
+  } const cases[] = {
+      {"the size of a window not laid out", wxRect(0, 0, 4, 26)},
+      {"the menu bar alone", wxRect(0, 0, 619, 51)},
+      {"right of the screen", wxRect(5000, 100, 800, 600)},
+      {"above the screen", wxRect(100, -3000, 800, 600)},
+  };
+  const auto near = [](const wxSize& a, const wxSize& b) {
+    return std::abs(a.x - b.x) <= kFrameSlack && std::abs(a.y - b.y) <= kFrameSlack;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProfileInt("MainWnd", "x", c.stored.x);
+    WriteProfileInt("MainWnd", "y", c.stored.y);
+    WriteProfileInt("MainWnd", "cx", c.stored.width);
+    WriteProfileInt("MainWnd", "cy", c.stored.height);
+    WriteProfileInt("MainWnd", "Maximized", 0);
+    Start();
+    const wxSize shown = m_frame->GetSize();
+    EXPECT_TRUE(near(shown, m_madeSize)) << shown.x << " x " << shown.y;
+    EXPECT_TRUE(IsUsableFrameRect(m_frame->GetRect(), m_frame->GetShell().GetSmallestSize()));
+    Quit();
+    EXPECT_EQ(StoredSize(), shown);
+  }
+}
+
+}  // namespace
