@@ -116,19 +116,23 @@ BOOL CZubDoc::OnOpenDocument(const std::string& path) {
     ShowMessage(IDS_OPEN_WHILE_RECORDING, MB_OK | MB_ICONWARNING);
     return FALSE;
   }
-  const int resetsBefore = m_nResets;
+  // Emptying and reading back mark the document; a failed open gives the
+  // experiment back with its own flag.
+  const BOOL modified = IsModified();
   TDocFileResult result;
   {
     wxBusyCursor busy;
     result = m_file.OpenFile(path, *this);
   }
   if (!result.bOk) {
-    // A file that was read into the document left a new untitled
-    // experiment: it keeps neither the file's path (a later save would
-    // overwrite the file with an empty experiment) nor its version.
-    if (m_nResets != resetsBefore) {
+    if (result.bEmptied) {
+      // Nothing could be given back: the empty experiment keeps no path (a
+      // save would overwrite that file with it).
       MakeUntitled();
       SetModifiedFlag(FALSE);
+    } else {
+      SetModifiedFlag(modified);
+      UpdateFrameTitle();
     }
     ShowMessageText(result.GetMessage(), MB_OK | MB_ICONERROR);
     return FALSE;
@@ -177,9 +181,10 @@ std::string CZubDoc::TemplateTitle(const std::string& path) {
 void CZubDoc::OpenTemplate(const std::string& path) {
   // Unsaved changes are offered for saving as before any other open.
   if (!SaveModified()) return;
-  const BOOL opened = OnOpenDocument(path);
+  // A template that does not open leaves the experiment as it was.
+  if (!OnOpenDocument(path)) return;
   m_strPath.clear();
-  SetTitle(opened ? TemplateTitle(path) : std::string());
+  SetTitle(TemplateTitle(path));
 }
 
 // ---- the file steps ---------------------------------------------------------------
@@ -363,7 +368,6 @@ IPageSerializer* CZubDoc::CreatePage() {
 void CZubDoc::ActivatePage(int index) { ActivatePage(GetView(index)); }
 
 void CZubDoc::ResetPages() {
-  ++m_nResets;
   for (CZubView* view : m_views) view->OnUpdate(kHintDeleteContents);
   if (m_views.empty()) return;
   ActivatePage(m_views.front());

@@ -84,7 +84,8 @@ class CZubDoc : public IDocumentState,
   // group, the log settings forgotten. TRUE.
   BOOL OnNewDocument();
   // Reads the file as the document (430 while recording, then the file's
-  // messages). FALSE leaves a new untitled experiment.
+  // messages). FALSE leaves the experiment that was open as it was: data,
+  // pages, path, title and modified flag.
   BOOL OnOpenDocument(const std::string& path);
   // Writes the document atomically to `path`; the modified flag cleared on
   // success. FALSE with 61698 and the reason shown.
@@ -239,7 +240,4 @@ class CZubDoc : public IDocumentState,
   std::unique_ptr<wxFileHistory> m_recent;
   FileChooser m_chooser;
   PageCopier m_copier;
-  // Counts the emptyings: an open that emptied the document failed after
-  // reading into it.
-  int m_nResets = 0;
 };
