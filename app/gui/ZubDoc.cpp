@@ -207,12 +207,15 @@ BOOL CZubDoc::SaveModified() {
   return DoFileSave();
 }
 
+std::string CZubDoc::FileDialogFilter() {
+  return LoadStr(IDS_KAVO_FILTER) + "|*.kavo|" + LoadStr(IDS_ALL_FILES_FILTER) + "|*";
+}
+
 std::string CZubDoc::ChooseFile(BOOL bSave, const std::string& proposed) {
   if (m_chooser) return m_chooser(bSave, proposed);
-  const wxString wildcard = WxStr(IDS_KAVO_FILTER) + "|*.kavo|" + WxStr(IDS_ALL_FILES_FILTER) + "|*";
   const std::string folder = proposed.find('/') != std::string::npos ? proposed.substr(0, proposed.rfind('/')) : "";
   wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), ToWx(folder),
-                      ToWx(FileNameOf(proposed)), wildcard,
+                      ToWx(FileNameOf(proposed)), ToWx(FileDialogFilter()),
                       bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
   if (dialog.ShowModal() != wxID_OK) return std::string();
   return FromWx(dialog.GetPath());

@@ -122,6 +122,8 @@ class CZubDoc : public IDocumentState,
   // The dialogs the file steps ask: a file name (empty when cancelled).
   // The program's are wxFileDialogs on "*.kavo"; tests put their own.
   using FileChooser = std::function<std::string(BOOL bSave, const std::string& proposed)>;
+  // The file dialogs' filter: experiment files, then all files.
+  static std::string FileDialogFilter();
   void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
   // ---- the recent-file list ("Recent File List", "File1" to "File4")

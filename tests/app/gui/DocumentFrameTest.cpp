@@ -4,7 +4,7 @@
 // by the test, a new experiment, and the file opened again (the same rows,
 // pages, title and lock); the save question's three answers; a failed open
 // keeps the experiment that was open; the template title; pages made,
-// made current and emptied.
+// made current and emptied; the file dialogs' filter.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +45,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "vantrel_source_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -497,6 +498,21 @@ TEST_F(DocumentFrameTest, AFailedOpenKeepsTheExperimentThatWasOpen) {
   EXPECT_FALSE(Doc().OnOpenDocument(good.string()));
   EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_OPEN_WHILE_RECORDING));
   theCollectManager.SetCollectingForTest(FALSE);
+}
+
+// The file dialogs offer experiment files by the document string's filter
+// name, in both languages, then all files.
+TEST_F(DocumentFrameTest, TheFileDialogsFilter) {
+  EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|所有文件 (*)|*");
+  struct TEnglish {
+    TEnglish() { SetInterfaceEnglish(true); }
+    ~TEnglish() {
+      ResetStringTable();
+      SetInterfaceEnglish(false);
+    }
+  } english;
+  ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+  EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|All files (*)|*");
 }
 
 TEST_F(DocumentFrameTest, PagesAreMadeCurrentOneShownFillingTheFrameAndEmptied) {
