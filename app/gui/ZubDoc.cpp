@@ -25,7 +25,9 @@
 #include "pages/gui/SpecialPage.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
+#include "platform/afx/TextCodec.h"
 #include "platform/win/Profile.h"
+#include "platform/win/UserDirs.h"
 
 namespace {
 
@@ -74,10 +76,14 @@ void CZubDoc::AttachFrame(CMainFrame* frame) {
 // ---- path and title -------------------------------------------------------------
 
 void CZubDoc::SetPathName(const std::string& path, BOOL bAddToRecent) {
-  m_strPath = path;
-  SetTitle(FileNameOf(path));
-  if (bAddToRecent && !path.empty()) {
-    m_recent->AddFileToHistory(ToWx(path));
+  // A path given relative to the working folder (the command line's) would
+  // name another file, or none, from another folder.
+  m_strPath = AbsolutePath(path);
+  // The title is shown: a name that is not UTF-8 would blank every text
+  // that holds it.
+  SetTitle(SanitizeUtf8(FileNameOf(m_strPath)));
+  if (bAddToRecent && !m_strPath.empty()) {
+    m_recent->AddFileToHistory(PathToWx(m_strPath));
     SaveRecentFiles();
     if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
   }
@@ -214,11 +220,11 @@ std::string CZubDoc::FileDialogFilter() {
 std::string CZubDoc::ChooseFile(BOOL bSave, const std::string& proposed) {
   if (m_chooser) return m_chooser(bSave, proposed);
   const std::string folder = proposed.find('/') != std::string::npos ? proposed.substr(0, proposed.rfind('/')) : "";
-  wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), ToWx(folder),
-                      ToWx(FileNameOf(proposed)), ToWx(FileDialogFilter()),
+  wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), PathToWx(folder),
+                      PathToWx(FileNameOf(proposed)), ToWx(FileDialogFilter()),
                       bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
   if (dialog.ShowModal() != wxID_OK) return std::string();
-  return FromWx(dialog.GetPath());
+  return PathFromWx(dialog.GetPath());
 }
 
 void CZubDoc::OnFileOpen() {
@@ -254,13 +260,13 @@ BOOL CZubDoc::DoSaveAs() {
 
 void CZubDoc::OnOpenRecentFile(int index) {
   if (index < 0 || index >= static_cast<int>(m_recent->GetCount())) return;
-  const std::string path = FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index)));
+  const std::string path = PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(index)));
   if (!SaveModified()) return;
   // A file that no longer opens leaves the list (a cancelled question
   // above keeps it).
   if (!OnOpenDocument(path)) {
     if (index < static_cast<int>(m_recent->GetCount()) &&
-        FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index))) == path) {
+        PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(index))) == path) {
       m_recent->RemoveFileFromHistory(static_cast<size_t>(index));
       SaveRecentFiles();
       if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
@@ -275,7 +281,7 @@ void CZubDoc::LoadRecentFiles() {
   // File1 is the most recent: added last.
   for (int i = kRecentFileCount; i >= 1; --i) {
     const std::string path = GetProfileString(kRecentSection, FormatString("File%d", i));
-    if (!path.empty()) m_recent->AddFileToHistory(ToWx(path));
+    if (!path.empty()) m_recent->AddFileToHistory(PathToWx(path));
   }
   if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
 }
@@ -283,7 +289,7 @@ void CZubDoc::LoadRecentFiles() {
 void CZubDoc::SaveRecentFiles() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     const std::string path =
-        i < static_cast<int>(m_recent->GetCount()) ? FromWx(m_recent->GetHistoryFile(static_cast<size_t>(i))) : "";
+        i < static_cast<int>(m_recent->GetCount()) ? PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(i))) : "";
     WriteProfileString(kRecentSection, FormatString("File%d", i + 1), path);
   }
 }

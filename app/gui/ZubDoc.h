@@ -66,8 +66,8 @@ class CZubDoc : public IDocumentState,
 
   // ---- path, title, modified flag
   const std::string& GetPathName() const { return m_strPath; }
-  // Sets the path and the title (its file name); adds it to the recent
-  // files when asked.
+  // Sets the path (made absolute) and the title (its file name); adds it
+  // to the recent files when asked.
   void SetPathName(const std::string& path, BOOL bAddToRecent = TRUE);
   void ClearPathName() { m_strPath.clear(); }
   const std::string& GetTitle() const { return m_strTitle; }
@@ -126,7 +126,8 @@ class CZubDoc : public IDocumentState,
   static std::string FileDialogFilter();
   void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
-  // ---- the recent-file list ("Recent File List", "File1" to "File4")
+  // ---- the recent-file list ("Recent File List", "File1" to "File4"):
+  // absolute paths, the toolkit's strings of their bytes (PathToWx)
   wxFileHistory& GetRecentFiles() { return *m_recent; }
   void LoadRecentFiles();
   void SaveRecentFiles();

@@ -4,7 +4,8 @@
 // by the test, a new experiment, and the file opened again (the same rows,
 // pages, title and lock); the save question's three answers; a failed open
 // keeps the experiment that was open; the template title; pages made,
-// made current and emptied; the file dialogs' filter.
+// made current and emptied; the file dialogs' filter; the recent files'
+// paths.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -498,6 +499,57 @@ TEST_F(DocumentFrameTest, AFailedOpenKeepsTheExperimentThatWasOpen) {
   EXPECT_FALSE(Doc().OnOpenDocument(good.string()));
   EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_OPEN_WHILE_RECORDING));
   theCollectManager.SetCollectingForTest(FALSE);
+}
+
+// The recent files name the files wherever the program starts: a file
+// opened by a path relative to the working folder (as the command line
+// gives it) is listed by its absolute path, and a name that is not UTF-8
+// (a code page 936 name from another machine) is listed, written to the
+// profile and opened again, in place of an empty entry that pushed a real
+// one out.
+TEST_F(DocumentFrameTest, RecentFilesNameTheirFilesFromAnyFolderWhateverTheirBytes) {
+  struct TWorkingFolder {
+    fs::path was = fs::current_path();
+    ~TWorkingFolder() { fs::current_path(was); }
+  } keep;
+  fs::create_directory(m_dir / "class");
+  fs::create_directory(m_dir / "elsewhere");
+  const fs::path relative = m_dir / "class/斜面.kavo";
+  const std::string cp936 = (m_dir / "").string() + "\xca\xb5\xd1\xe9.kavo";  // "实验" in code page 936
+  Menu(ID_NEW_EMPTY);
+  for (const std::string& path : {relative.string(), cp936}) {
+    m_saveAnswer = path;
+    Menu(ID_FILE_SAVE_AS);
+    ASSERT_TRUE(fs::exists(fs::path(path))) << path;
+  }
+  // Its title is shown with the bytes it cannot show replaced.
+  EXPECT_EQ(Doc().GetPathName(), cp936);
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "\xca\xb5\xef\xbf\xbd\xef\xbf\xbd(1:实验页面) - Vantrel");
+
+  fs::current_path(m_dir / "class");
+  ASSERT_TRUE(Doc().OpenDocumentFile("斜面.kavo"));
+  EXPECT_EQ(Doc().GetPathName(), relative.string());
+  fs::current_path(m_dir / "elsewhere");
+
+  // Both in the profile and in the menu, the last opened first.
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), relative.string());
+  EXPECT_EQ(GetProfileString("Recent File List", "File2"), cp936);
+  EXPECT_EQ(GetProfileString("Recent File List", "File3"), "");
+  Doc().LoadRecentFiles();
+  ASSERT_EQ(Doc().GetRecentFiles().GetCount(), 2u);
+  wxMenuItem* item = m_frame->GetFileMenu()->FindItem(static_cast<int>(ID_FILE_MRU_FIRST + 1));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(FromWx(item->GetItemLabel()), "&2 " + (m_dir / "").string() + "\xca\xb5\xef\xbf\xbd\xef\xbf\xbd.kavo");
+
+  // Each opens again from this other folder.
+  m_messages.Clear();
+  Menu(ID_FILE_MRU_FIRST + 1);
+  EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
+  EXPECT_EQ(Doc().GetPathName(), cp936);
+  Menu(ID_FILE_MRU_FIRST + 1);
+  EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
+  EXPECT_EQ(Doc().GetPathName(), relative.string());
+  EXPECT_EQ(Doc().GetRecentFiles().GetCount(), 2u);
 }
 
 // The file dialogs offer experiment files by the document string's filter
