@@ -19,6 +19,7 @@
 #include "data/DataGroup.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
+#include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
@@ -334,6 +335,22 @@ void CCollectManager::RetireLiveColumn(CDataItem* column) {
     released->store(true);
   });
   DeleteRetiredColumns();
+}
+
+void CCollectManager::RetireSensorColumns() {
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  for (const auto& sensor : m_sensors) {
+    CDataItem* column = sensor->GetDataItem();
+    CDataGroup* group = column != nullptr ? column->GetGroup() : nullptr;
+    if (group == nullptr || group->GetItemIndex(column) < 0) continue;
+    // The sensor lets go of it first: the worker may pass the top of a
+    // frame any moment, and one that still found the column through the
+    // sensor after that would write into a freed column. Gone with the
+    // document as the others are: nobody is told.
+    sensor->SetDataItem(nullptr);
+    column->RemoveAllObservers();
+    RetireLiveColumn(group->TakeItem(column, FALSE).release());
+  }
 }
 
 void CCollectManager::DeleteRetiredColumns() {
@@ -810,6 +827,7 @@ int CCollectManager::SetHandlerMode(int kind) {
 
 void CCollectManager::Reset() {
   if (IsRunning()) StopRunning(0);
+  RetireSensorColumns();
   DeleteAllSensors();
   DeleteRetiredColumns();
   m_manualColumns = TManualColumns{};

@@ -186,7 +186,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL IsBufferTooLong(int mode, int subMode, double rate, double span,
                        std::string* message) const;
 
-  // New or closed document.
+  // New or closed document (the data manager empties next): recording
+  // stopped, the sensors' columns retired, the sensors and settings gone.
   void Reset();
   // The document's acquisition part, written and read in place.
   void Serialize(CArchive& ar) override;
@@ -234,6 +235,11 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // and hands its deletion to the worker.
   void DiscardSensorAt(int index);
   void DeleteAllSensors();
+  // Emptying deletes every column next, and the worker may be inside a
+  // sensor's column this moment (its live value is written outside the
+  // data lock): the sensors' columns leave their groups first and go as
+  // retired columns, once it has passed the top of a frame.
+  void RetireSensorColumns();
   // The first listed photogate (class 4), null when none.
   CSensor* GetFirstPhotogate() const;
   void RemoveTimerColumns();
