@@ -366,6 +366,12 @@ void PrintTo(const TExperiment& e, std::ostream* os) {
 
 TEST_F(DocumentFrameTest, AFailedOpenKeepsTheExperimentThatWasOpen) {
   auto experiment = [&] {
+    // A chart's view is worked out again from its data when it is next
+    // drawn, whenever that is: each chart shows all its data first, so that
+    // the view compared is the data's.
+    for (int i = 0; i < Doc().GetViewCount(); ++i)
+      for (CLabWnd* chart : Doc().GetView(i)->GetPage().GetWindows(PAGE_KIND_CHART)) chart->ZoomAll();
+    wxtest::RunLoop(30);
     TExperiment e;
     e.path = Doc().GetPathName();
     e.title = Doc().GetTitle();
