@@ -345,8 +345,8 @@ void CCollectManager::RetireSensorColumns() {
     if (group == nullptr || group->GetItemIndex(column) < 0) continue;
     // The sensor lets go of it first: the worker may pass the top of a
     // frame any moment, and one that still found the column through the
-    // sensor after that would write into a freed column. Gone with the
-    // document as the others are: nobody is told.
+    // sensor after that would write into a freed column. It goes with the
+    // document as the others do: nobody is told.
     sensor->SetDataItem(nullptr);
     column->RemoveAllObservers();
     RetireLiveColumn(group->TakeItem(column, FALSE).release());
@@ -827,7 +827,6 @@ int CCollectManager::SetHandlerMode(int kind) {
 
 void CCollectManager::Reset() {
   if (IsRunning()) StopRunning(0);
-  RetireSensorColumns();
   DeleteAllSensors();
   DeleteRetiredColumns();
   m_manualColumns = TManualColumns{};

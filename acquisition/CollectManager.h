@@ -140,6 +140,11 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // into a freed column and the GUI thread never waits for it. Takes
   // ownership.
   void RetireLiveColumn(CDataItem* column);
+  // GUI thread, as the document empties (its windows gone, every column
+  // deleted next): the worker may be inside a sensor's column this moment,
+  // writing its live value outside the data lock. Each sensor lets go of
+  // its column, which leaves its group untold and is retired.
+  void RetireSensorColumns();
   // GUI thread: deletes the retired columns the worker can no longer hold
   // (also on each retirement, stop, added sensor and Reset).
   void DeleteRetiredColumns();
@@ -186,8 +191,7 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL IsBufferTooLong(int mode, int subMode, double rate, double span,
                        std::string* message) const;
 
-  // New or closed document (the data manager empties next): recording
-  // stopped, the sensors' columns retired, the sensors and settings gone.
+  // New or closed document.
   void Reset();
   // The document's acquisition part, written and read in place.
   void Serialize(CArchive& ar) override;
@@ -235,11 +239,6 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // and hands its deletion to the worker.
   void DiscardSensorAt(int index);
   void DeleteAllSensors();
-  // Emptying deletes every column next, and the worker may be inside a
-  // sensor's column this moment (its live value is written outside the
-  // data lock): the sensors' columns leave their groups first and go as
-  // retired columns, once it has passed the top of a frame.
-  void RetireSensorColumns();
   // The first listed photogate (class 4), null when none.
   CSensor* GetFirstPhotogate() const;
   void RemoveTimerColumns();

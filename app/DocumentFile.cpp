@@ -460,6 +460,8 @@ TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
 
 void CDocumentFile::EmptyContents(IDocumentPages& pages) {
   pages.ResetPages();
+  // Not deleted with the others under the collector's worker.
+  theCollectManager.RetireSensorColumns();
   theCollectManager.Reset();
   theDataManager.RemoveAll();
   ResetStyleSlots();

@@ -171,7 +171,8 @@ class CDocumentFile {
   TDocFileResult OpenFile(const std::string& path, IDocumentPages& pages);
 
   // ---- emptying and a new experiment, the window-free halves
-  // Pages reset, CCollectManager::Reset, CDataManager::RemoveAll,
+  // Pages reset, the sensors' columns retired (the collector's worker may
+  // be in one), CCollectManager::Reset, CDataManager::RemoveAll,
   // ResetStyleSlots. The block, texts, lock and version are kept.
   static void EmptyContents(IDocumentPages& pages);
   // After emptying: the document's log settings forgotten, the live group

@@ -32,6 +32,8 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "support/PageStandIns.h"
+#include "DocumentFileSupport.h"
+#include "app/DocumentFile.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/Profile.h"
 #include "support/AppStandIns.h"
@@ -527,9 +529,8 @@ TEST_F(AppServicesTest, AnEmptyingKeepsTheSensorColumnTheWorkerIsIn) {
     handOver.Detach();
   });
   while (step.load() != 1) std::this_thread::yield();
-  // The document's emptying: the controller, then the data.
-  M().Reset();
-  theDataManager.RemoveAll();
+  doctest::CStandInPages pages;
+  CDocumentFile::EmptyContents(pages);
   EXPECT_EQ(M().GetRetiredColumnCount(), 1) << "the column waits for the worker";
   step.store(2);
   worker.join();
