@@ -19,6 +19,7 @@
 #include "data/DataGroup.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
+#include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
@@ -340,6 +341,22 @@ void CCollectManager::RetireLiveColumn(CDataItem* column) {
     released->store(true);
   });
   DeleteRetiredColumns();
+}
+
+void CCollectManager::RetireSensorColumns() {
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  for (const auto& sensor : m_sensors) {
+    CDataItem* column = sensor->GetDataItem();
+    CDataGroup* group = column != nullptr ? column->GetGroup() : nullptr;
+    if (group == nullptr || group->GetItemIndex(column) < 0) continue;
+    // The sensor lets go of it first: the worker may pass the top of a
+    // frame any moment, and one that still found the column through the
+    // sensor after that would write into a freed column. It goes with the
+    // document as the others do: nobody is told.
+    sensor->SetDataItem(nullptr);
+    column->RemoveAllObservers();
+    RetireLiveColumn(group->TakeItem(column, FALSE).release());
+  }
 }
 
 void CCollectManager::DeleteRetiredColumns() {

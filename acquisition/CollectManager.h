@@ -140,6 +140,11 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // into a freed column and the GUI thread never waits for it. Takes
   // ownership.
   void RetireLiveColumn(CDataItem* column);
+  // GUI thread, as the document empties (its windows gone, every column
+  // deleted next): the worker may be inside a sensor's column this moment,
+  // writing its live value outside the data lock. Each sensor lets go of
+  // its column, which leaves its group untold and is retired.
+  void RetireSensorColumns();
   // GUI thread: deletes the retired columns the worker can no longer hold
   // (also on each retirement, stop, added sensor and Reset).
   void DeleteRetiredColumns();

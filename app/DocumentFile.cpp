@@ -24,6 +24,7 @@
 #include "app/base/StringTable.h"
 #include "app/base/Syslog.h"
 #include "data/DataGroup.h"
+#include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
@@ -434,7 +435,7 @@ void CDocumentFile::Serialize(CArchive& ar, IDocumentPages& pages) {
     Load(ar, pages);
 }
 
-void CDocumentFile::Store(CArchive& ar, IDocumentPages& pages) {
+void CDocumentFile::Store(CArchive& ar, IDocumentPages& pages, BOOL bConvertLock) {
   ar.Write(kMagic, sizeof kMagic);
   ar << static_cast<std::uint32_t>(kCurrentVersion);
 
@@ -446,7 +447,7 @@ void CDocumentFile::Store(CArchive& ar, IDocumentPages& pages) {
   }
 
   const BYTE form = m_block[kLockOffset];
-  if (form != kLockNone && form != kLockDigest && !WriteDigestForm(PlainPasswordBytes()))
+  if (bConvertLock && form != kLockNone && form != kLockDigest && !WriteDigestForm(PlainPasswordBytes()))
     throw CFileException("the system's random source failed");
 
   std::string equipment = Utf8ToCp936(m_strEquipment);
@@ -550,14 +551,21 @@ TDocFileResult CDocumentFile::StoreToBytes(IDocumentPages& pages, std::vector<BY
 
 TDocFileResult CDocumentFile::LoadFromBytes(const BYTE* data, std::size_t size,
                                             IDocumentPages& pages) {
+  // A file that is no document is refused before anything is touched.
+  if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    return Failure(IDS_BAD_KAVO_FORMAT);
   CArchive ar(data, size);
   return LoadFromArchive(ar, pages);
 }
 
 TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& pages) {
-  const TSavedState saved = SaveState();
-  EmptyContents(pages);
+  // The user's "No" to saving answered replacing the experiment by the
+  // file, not losing it to a file that does not read: it is kept until the
+  // file has read.
+  TSavedState saved;
   TDocFileResult result;
+  if (!SaveState(pages, &saved, &result)) return result;
+  EmptyContents(pages);
   try {
     Load(ar, pages);
     return result;
@@ -572,7 +580,7 @@ TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& page
   } catch (const CException& e) {
     result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
   }
-  RestoreAfterFailedOpen(saved, pages);
+  if (!RestoreAfterFailedOpen(saved, pages)) result.bEmptied = TRUE;
   return result;
 }
 
@@ -580,6 +588,8 @@ TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& page
 
 void CDocumentFile::EmptyContents(IDocumentPages& pages) {
   pages.ResetPages();
+  // Not deleted with the others under the collector's worker.
+  theCollectManager.RetireSensorColumns();
   theCollectManager.Reset();
   theDataManager.RemoveAll();
   ResetStyleSlots();
@@ -590,21 +600,81 @@ void CDocumentFile::NewContents() {
   if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
 }
 
-CDocumentFile::TSavedState CDocumentFile::SaveState() const {
-  return {m_block, m_strEquipment, m_bUnlocked};
+BOOL CDocumentFile::SaveState(IDocumentPages& pages, TSavedState* state, TDocFileResult* result) {
+  state->block = m_block;
+  state->strEquipment = m_strEquipment;
+  state->bUnlocked = m_bUnlocked;
+  state->strTrailing = m_strTrailing;
+  state->dwFileVersion = m_dwFileVersion;
+  state->bLogSettings = theSyslog.HasDocumentSettings();
+  state->bAutoIdentify = theCollectManager.GetAutoIdentify();
+  try {
+    CArchive ar;
+    ar.Reserve(EstimateStoreSize());
+    Store(ar, pages, FALSE);
+    state->contents = ar.TakeBuffer();
+    for (const CDataGroup* group : theDataManager.GetGroups()) {
+      for (int i = 0; i < group->GetItemCount(); ++i) {
+        if (const CDataItem* item = group->GetItem(i))
+          state->columns.push_back({item->GetID()->GetGuid(), item->GetSymbol(), item->GetDescription()});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    *result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CMemoryException&) {
+    *result = Failure(IDS_FILE_OUT_OF_MEMORY);
+  } catch (const CException& e) {
+    *result = Failure(IDS_FILE_OUT_OF_MEMORY, e.what());
+  }
+  // The copy's sensor bytes and equipment length are no change of the block.
+  m_block = state->block;
+  return result->bOk;
 }
 
-void CDocumentFile::RestoreAfterFailedOpen(const TSavedState& state, IDocumentPages& pages) {
-  // Not the damaged file's block: a block that read well must not leave the
-  // new experiment locked with that file's password.
+BOOL CDocumentFile::RestoreAfterFailedOpen(const TSavedState& state, IDocumentPages& pages) {
+  EmptyContents(pages);
+  BOOL restored = TRUE;
+  try {
+    CArchive ar(state.contents.data(), state.contents.size());
+    Load(ar, pages);
+  } catch (const CException& e) {
+    restored = FALSE;
+    theSyslog.WriteLog(1, TRUE, "The experiment could not be put back after a failed open: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    restored = FALSE;
+    theSyslog.WriteLog(1, TRUE, "The experiment could not be put back after a failed open: no memory\n");
+  }
+  // Not the damaged file's block: a block that read well must not leave
+  // the experiment locked with that file's password.
   m_block = state.block;
   m_strEquipment = state.strEquipment;
   m_bUnlocked = state.bUnlocked;
-  m_strTrailing.clear();
-  m_dwFileVersion = kCurrentVersion;
-  theApp.SetDocVersion(kCurrentVersion);
-  EmptyContents(pages);
-  NewContents();
+  m_strTrailing = state.strTrailing;
+  m_dwFileVersion = restored ? state.dwFileVersion : kCurrentVersion;
+  theApp.SetDocVersion(m_dwFileVersion);
+  if (!restored) {
+    m_strTrailing.clear();
+    EmptyContents(pages);
+    NewContents();
+    return FALSE;
+  }
+  // The sensor columns renamed by their binding take their names back; a
+  // name that another column still holds waits for that one to give it up.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const TColumnNames& names : state.columns) {
+      CDataID id;
+      id.SetGuid(names.id);
+      if (CDataItem* item = theDataManager.FindItemById(&id)) {
+        item->SetSymbol(names.strSymbol, FALSE);
+        item->SetDescription(names.strDescription);
+      }
+    }
+  }
+  // The copy carried the log's defaults for a document that had none.
+  if (!state.bLogSettings) theSyslog.ForgetDocumentSettings();
+  // Emptying turned it off; the sensors read back are those it had found.
+  theCollectManager.m_bAutoIdentify = state.bAutoIdentify;
+  return TRUE;
 }
 
 // ---- files ---------------------------------------------------------------------
@@ -690,10 +760,8 @@ TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& 
   const long got = ReadUpTo(fd, header, sizeof header);
   if (got < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
   if (static_cast<std::size_t>(got) < sizeof kMagic ||
-      std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-    RestoreAfterFailedOpen(SaveState(), pages);
+      std::memcmp(header, kMagic, sizeof kMagic) != 0)
     return Failure(IDS_BAD_KAVO_FORMAT);
-  }
 
   // Read as the parts ask for it: every length and count is checked
   // against the file's size, and a file much larger than the document in

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/Guid.h"
 #include "platform/afx/WinTypes.h"
 
 class CArchive;
@@ -74,6 +75,9 @@ struct TDocFileResult {
   BOOL bOk = TRUE;
   UINT nStringId = 0;
   std::string strReason;
+  // A failed open that could not put the experiment back: the document
+  // holds a new empty one.
+  BOOL bEmptied = FALSE;
   std::string GetMessage() const;
 };
 
@@ -141,12 +145,13 @@ class CDocumentFile {
 
   // The document's bytes, in memory.
   TDocFileResult StoreToBytes(IDocumentPages& pages, std::vector<BYTE>* bytes);
-  // Reads a whole document held in memory. The document is emptied first.
-  // On failure the open leaves a new untitled experiment (see
-  // RestoreAfterFailedOpen) and gives 181 for a wrong magic, 61728 for a
-  // damaged file, 9601 when memory ran out; the document then keeps no
-  // path (a later save must ask for a name, not overwrite the damaged
-  // file).
+  // Reads a whole document held in memory. Bytes that do not start with
+  // the magic give 181 and touch nothing. Otherwise the experiment that is
+  // open is kept in memory (SaveState), the document emptied and the bytes
+  // read; on failure (61728 for a damaged file, 9601 when memory ran out)
+  // the kept experiment is put back (RestoreAfterFailedOpen). When there is
+  // no memory to keep it, the open is refused with 9601 before anything
+  // changes.
   TDocFileResult LoadFromBytes(const BYTE* data, std::size_t size, IDocumentPages& pages);
 
   // Saves atomically: a temporary file in the target's folder, every write
@@ -167,29 +172,48 @@ class CDocumentFile {
   // is no document gives 181 without being read whole), then the file is
   // loaded as it is read, no further than its document. A file that cannot
   // be opened or is no regular file (a FIFO, a device: never waited on)
-  // gives 9600 with the reason and leaves the document unchanged; a read
-  // error later gives 9600 too.
+  // gives 9600 with the reason; a read error later gives 9600 too. The file
+  // is only read, and a failed open leaves the document as it was.
   TDocFileResult OpenFile(const std::string& path, IDocumentPages& pages);
 
   // ---- emptying and a new experiment, the window-free halves
-  // Pages reset, CCollectManager::Reset, CDataManager::RemoveAll,
+  // Pages reset, the sensors' columns retired (the collector's worker may
+  // be in one), CCollectManager::Reset, CDataManager::RemoveAll,
   // ResetStyleSlots. The block, texts, lock and version are kept.
   static void EmptyContents(IDocumentPages& pages);
   // After emptying: the document's log settings forgotten, the live group
   // made when the data manager holds none.
   static void NewContents();
 
-  // The state a failed open gives back: the block, the equipment text and
-  // the unlocked flag of before the open; the version 0x02000104 on the
-  // document and the application; the trailing text empty; the contents
-  // emptied into a new experiment with its live group.
-  struct TSavedState {
-    Block block;
-    std::string strEquipment;
-    BOOL bUnlocked;
+  // The experiment as it was before an open, for a failed open to give it
+  // back: the block byte for byte (a plain password stays plain), the
+  // texts, the unlocked flag, the version (also the application's),
+  // whether the log settings were a document's, the controller's
+  // automatic identification, the contents (data, acquisition settings,
+  // pages, current page) through the codec, and every column's names
+  // (reading binds each sensor column anew, which names it after its
+  // sensor type: a second voltage column "UA" would come back "U_1").
+  struct TColumnNames {
+    GUID id;
+    std::string strSymbol, strDescription;
   };
-  TSavedState SaveState() const;
-  void RestoreAfterFailedOpen(const TSavedState& state, IDocumentPages& pages);
+  struct TSavedState {
+    Block block{};
+    std::string strEquipment;
+    BOOL bUnlocked = TRUE;
+    std::string strTrailing;
+    DWORD dwFileVersion = kCurrentVersion;
+    BOOL bLogSettings = FALSE;
+    BOOL bAutoIdentify = FALSE;
+    std::vector<BYTE> contents;
+    std::vector<TColumnNames> columns;
+  };
+  // FALSE (9601 in *result) when there is no memory for the contents.
+  BOOL SaveState(IDocumentPages& pages, TSavedState* state, TDocFileResult* result);
+  // Empties the document and reads the kept contents back. FALSE when they
+  // do not read (then the document is a new empty experiment, version
+  // 0x02000104, with the kept block, texts and unlocked flag).
+  BOOL RestoreAfterFailedOpen(const TSavedState& state, IDocumentPages& pages);
 
   // ---- password digests (also for tests)
   // The first 16 bytes of PBKDF2-HMAC-SHA-256 over `password` (code page
@@ -214,7 +238,9 @@ class CDocumentFile {
   // Replaces the field by the digest form of `passwordBytes`; FALSE when
   // the random source or the digest fails.
   BOOL WriteDigestForm(const std::string& passwordBytes);
-  void Store(CArchive& ar, IDocumentPages& pages);
+  // bConvertLock: a plain password is written in digest form (every save);
+  // a copy kept in memory leaves the block as it is.
+  void Store(CArchive& ar, IDocumentPages& pages, BOOL bConvertLock = TRUE);
   void Load(CArchive& ar, IDocumentPages& pages);
   // LoadFromBytes over any loading archive.
   TDocFileResult LoadFromArchive(CArchive& ar, IDocumentPages& pages);

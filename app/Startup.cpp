@@ -146,8 +146,11 @@ int CZubApp::ExitInstance() {
   if (wasOpen) theCollectManager.OnDeviceClosed();
   // 2: the replay window.
   if (m_pShell != nullptr) m_pShell->DestroyReplayWindow();
-  // 4: the shared value-type objects, once no column uses them.
-  if (theDataManager.GetGroupCount() == 0) FreeDataTypeInstances();
+  // 4: the shared value-type objects, once no column uses them. Columns
+  // retired under a worker are released with the workers gone.
+  theCollectManager.DeleteRetiredColumns();
+  if (theDataManager.GetGroupCount() == 0 && theCollectManager.GetRetiredColumnCount() == 0)
+    FreeDataTypeInstances();
   // 5: the lock, unless working without hardware (another instance holds
   // it then).
   if (!m_bOffline) m_instanceLock.Release();

@@ -1,6 +1,7 @@
 // Text on the window side: the C locale settings the program runs with, the
 // interface language's string table, and UTF-8 texts into wxWidgets.
 #pragma once
+#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <string>
@@ -23,6 +24,13 @@ inline wxString ToWx(const char* utf8) { return wxString::FromUTF8(utf8 != nullp
 inline std::string FromWx(const wxString& text) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
   return std::string(utf8.data(), utf8.length());
+}
+// A path's bytes (a name need not be UTF-8) into the toolkit and back, as
+// its file dialogs and drops convert them: every byte comes back.
+inline wxString PathToWx(const std::string& path) { return wxString(path.c_str(), wxConvFile); }
+inline std::string PathFromWx(const wxString& path) {
+  const wxScopedCharBuffer bytes = path.fn_str();
+  return std::string(bytes.data() != nullptr ? bytes.data() : "", bytes.length());
 }
 // The text of string `id` in the interface language.
 wxString WxStr(UINT id);

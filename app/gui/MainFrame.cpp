@@ -18,12 +18,15 @@
 #include "pages/gui/LabWnd.h"
 #include "pages/gui/ReplayWindow.h"
 #include "pages/gui/SpecialPage.h"
+#include "platform/afx/TextCodec.h"
 
 namespace {
 
 // "&1 path": a recent file's item text, its ampersands kept as text.
+// The path as the toolkit holds it (PathToWx); shown with any bytes that
+// are not UTF-8 as replacement characters.
 wxString RecentItemText(int index, const wxString& path) {
-  wxString escaped = path;
+  wxString escaped = ToWx(SanitizeUtf8(PathFromWx(path)));
   escaped.Replace("&", "&&");
   return wxString::Format("&%d %s", index + 1, escaped);
 }

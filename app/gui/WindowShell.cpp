@@ -37,7 +37,7 @@ class CDocumentDropTarget : public wxFileDropTarget {
   explicit CDocumentDropTarget(CMainFrame* frame) : m_pFrame(frame) {}
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
     if (files.empty()) return false;
-    const std::string path = files[0].utf8_string();
+    const std::string path = PathFromWx(files[0]);
     CMainFrame* frame = m_pFrame;
     frame->CallAfter([frame, path] {
       if (CZubDoc* doc = frame->GetDocument()) doc->OpenDocumentFile(path);

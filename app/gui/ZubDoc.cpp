@@ -25,7 +25,9 @@
 #include "pages/gui/SpecialPage.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
+#include "platform/afx/TextCodec.h"
 #include "platform/win/Profile.h"
+#include "platform/win/UserDirs.h"
 
 namespace {
 
@@ -74,10 +76,14 @@ void CZubDoc::AttachFrame(CMainFrame* frame) {
 // ---- path and title -------------------------------------------------------------
 
 void CZubDoc::SetPathName(const std::string& path, BOOL bAddToRecent) {
-  m_strPath = path;
-  SetTitle(FileNameOf(path));
-  if (bAddToRecent && !path.empty()) {
-    m_recent->AddFileToHistory(ToWx(path));
+  // A path given relative to the working folder (the command line's) would
+  // name another file, or none, from another folder.
+  m_strPath = AbsolutePath(path);
+  // The title is shown: a name that is not UTF-8 would blank every text
+  // that holds it.
+  SetTitle(SanitizeUtf8(FileNameOf(m_strPath)));
+  if (bAddToRecent && !m_strPath.empty()) {
+    m_recent->AddFileToHistory(PathToWx(m_strPath));
     SaveRecentFiles();
     if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
   }
@@ -116,19 +122,23 @@ BOOL CZubDoc::OnOpenDocument(const std::string& path) {
     ShowMessage(IDS_OPEN_WHILE_RECORDING, MB_OK | MB_ICONWARNING);
     return FALSE;
   }
-  const int resetsBefore = m_nResets;
+  // Emptying and reading back mark the document; a failed open gives the
+  // experiment back with its own flag.
+  const BOOL modified = IsModified();
   TDocFileResult result;
   {
     wxBusyCursor busy;
     result = m_file.OpenFile(path, *this);
   }
   if (!result.bOk) {
-    // A file that was read into the document left a new untitled
-    // experiment: it keeps neither the file's path (a later save would
-    // overwrite the file with an empty experiment) nor its version.
-    if (m_nResets != resetsBefore) {
+    if (result.bEmptied) {
+      // Nothing could be given back: the empty experiment keeps no path (a
+      // save would overwrite that file with it).
       MakeUntitled();
       SetModifiedFlag(FALSE);
+    } else {
+      SetModifiedFlag(modified);
+      UpdateFrameTitle();
     }
     ShowMessageText(result.GetMessage(), MB_OK | MB_ICONERROR);
     return FALSE;
@@ -177,9 +187,10 @@ std::string CZubDoc::TemplateTitle(const std::string& path) {
 void CZubDoc::OpenTemplate(const std::string& path) {
   // Unsaved changes are offered for saving as before any other open.
   if (!SaveModified()) return;
-  const BOOL opened = OnOpenDocument(path);
+  // A template that does not open leaves the experiment as it was.
+  if (!OnOpenDocument(path)) return;
   m_strPath.clear();
-  SetTitle(opened ? TemplateTitle(path) : std::string());
+  SetTitle(TemplateTitle(path));
 }
 
 // ---- the file steps ---------------------------------------------------------------
@@ -202,15 +213,18 @@ BOOL CZubDoc::SaveModified() {
   return DoFileSave();
 }
 
+std::string CZubDoc::FileDialogFilter() {
+  return LoadStr(IDS_KAVO_FILTER) + "|*.kavo|" + LoadStr(IDS_ALL_FILES_FILTER) + "|*";
+}
+
 std::string CZubDoc::ChooseFile(BOOL bSave, const std::string& proposed) {
   if (m_chooser) return m_chooser(bSave, proposed);
-  const wxString wildcard = WxStr(IDS_KAVO_FILTER) + "|*.kavo|" + WxStr(IDS_ALL_FILES_FILTER) + "|*";
   const std::string folder = proposed.find('/') != std::string::npos ? proposed.substr(0, proposed.rfind('/')) : "";
-  wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), ToWx(folder),
-                      ToWx(FileNameOf(proposed)), wildcard,
+  wxFileDialog dialog(m_pFrame, WxStr(bSave ? IDS_SAVE_AS_CAPTION : IDS_OPEN_CAPTION), PathToWx(folder),
+                      PathToWx(FileNameOf(proposed)), ToWx(FileDialogFilter()),
                       bSave ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
   if (dialog.ShowModal() != wxID_OK) return std::string();
-  return FromWx(dialog.GetPath());
+  return PathFromWx(dialog.GetPath());
 }
 
 void CZubDoc::OnFileOpen() {
@@ -246,13 +260,13 @@ BOOL CZubDoc::DoSaveAs() {
 
 void CZubDoc::OnOpenRecentFile(int index) {
   if (index < 0 || index >= static_cast<int>(m_recent->GetCount())) return;
-  const std::string path = FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index)));
+  const std::string path = PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(index)));
   if (!SaveModified()) return;
   // A file that no longer opens leaves the list (a cancelled question
   // above keeps it).
   if (!OnOpenDocument(path)) {
     if (index < static_cast<int>(m_recent->GetCount()) &&
-        FromWx(m_recent->GetHistoryFile(static_cast<size_t>(index))) == path) {
+        PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(index))) == path) {
       m_recent->RemoveFileFromHistory(static_cast<size_t>(index));
       SaveRecentFiles();
       if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
@@ -267,7 +281,7 @@ void CZubDoc::LoadRecentFiles() {
   // File1 is the most recent: added last.
   for (int i = kRecentFileCount; i >= 1; --i) {
     const std::string path = GetProfileString(kRecentSection, FormatString("File%d", i));
-    if (!path.empty()) m_recent->AddFileToHistory(ToWx(path));
+    if (!path.empty()) m_recent->AddFileToHistory(PathToWx(path));
   }
   if (m_pFrame != nullptr) m_pFrame->RefreshRecentFileMenu();
 }
@@ -275,7 +289,7 @@ void CZubDoc::LoadRecentFiles() {
 void CZubDoc::SaveRecentFiles() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     const std::string path =
-        i < static_cast<int>(m_recent->GetCount()) ? FromWx(m_recent->GetHistoryFile(static_cast<size_t>(i))) : "";
+        i < static_cast<int>(m_recent->GetCount()) ? PathFromWx(m_recent->GetHistoryFile(static_cast<size_t>(i))) : "";
     WriteProfileString(kRecentSection, FormatString("File%d", i + 1), path);
   }
 }
@@ -369,7 +383,6 @@ IPageSerializer* CZubDoc::CreatePage() {
 void CZubDoc::ActivatePage(int index) { ActivatePage(GetView(index)); }
 
 void CZubDoc::ResetPages() {
-  ++m_nResets;
   for (CZubView* view : m_views) view->OnUpdate(kHintDeleteContents);
   if (m_views.empty()) return;
   ActivatePage(m_views.front());

@@ -66,8 +66,8 @@ class CZubDoc : public IDocumentState,
 
   // ---- path, title, modified flag
   const std::string& GetPathName() const { return m_strPath; }
-  // Sets the path and the title (its file name); adds it to the recent
-  // files when asked.
+  // Sets the path (made absolute) and the title (its file name); adds it
+  // to the recent files when asked.
   void SetPathName(const std::string& path, BOOL bAddToRecent = TRUE);
   void ClearPathName() { m_strPath.clear(); }
   const std::string& GetTitle() const { return m_strTitle; }
@@ -84,7 +84,8 @@ class CZubDoc : public IDocumentState,
   // group, the log settings forgotten. TRUE.
   BOOL OnNewDocument();
   // Reads the file as the document (430 while recording, then the file's
-  // messages). FALSE leaves a new untitled experiment.
+  // messages). FALSE leaves the experiment that was open as it was: data,
+  // pages, path, title and modified flag.
   BOOL OnOpenDocument(const std::string& path);
   // Writes the document atomically to `path`; the modified flag cleared on
   // success. FALSE with 61698 and the reason shown.
@@ -121,9 +122,12 @@ class CZubDoc : public IDocumentState,
   // The dialogs the file steps ask: a file name (empty when cancelled).
   // The program's are wxFileDialogs on "*.kavo"; tests put their own.
   using FileChooser = std::function<std::string(BOOL bSave, const std::string& proposed)>;
+  // The file dialogs' filter: experiment files, then all files.
+  static std::string FileDialogFilter();
   void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
-  // ---- the recent-file list ("Recent File List", "File1" to "File4")
+  // ---- the recent-file list ("Recent File List", "File1" to "File4"):
+  // absolute paths, the toolkit's strings of their bytes (PathToWx)
   wxFileHistory& GetRecentFiles() { return *m_recent; }
   void LoadRecentFiles();
   void SaveRecentFiles();
@@ -239,7 +243,4 @@ class CZubDoc : public IDocumentState,
   std::unique_ptr<wxFileHistory> m_recent;
   FileChooser m_chooser;
   PageCopier m_copier;
-  // Counts the emptyings: an open that emptied the document failed after
-  // reading into it.
-  int m_nResets = 0;
 };

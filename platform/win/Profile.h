@@ -6,9 +6,10 @@
 //
 // Every write rewrites the whole file atomically (a temporary file in the
 // same folder, flushed to disk, then renamed over the old one), so a crash
-// never leaves half a profile. Values keep every character: a backslash,
+// never leaves half a profile. Values keep every byte: a backslash,
 // control characters and blanks at either end are written as escapes
-// (\\, \n, \r, \t, \s) and read back as they were.
+// (\\, \n, \r, \t, \s), a byte that is part of no UTF-8 character (a
+// file name in another code page) as \xHH, and all read back as they were.
 #pragma once
 #include <string>
 

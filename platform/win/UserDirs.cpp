@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -51,4 +52,20 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(DirectoryOf(path).c_str(), nullptr),
+                                                           &std::free);
+  if (folder != nullptr && !name.empty() && name != "." && name != "..") {
+    const std::string base = folder.get();
+    return base == "/" ? "/" + name : base + "/" + name;
+  }
+  const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (cwd == nullptr) return path;
+  const std::string base = cwd.get();
+  return base == "/" ? "/" + path : base + "/" + path;
 }

@@ -14,3 +14,10 @@ bool MakeDirectories(const std::string& path);
 
 // The folder part of a path ("/a/b/c" gives "/a/b", "c" gives ".").
 std::string DirectoryOf(const std::string& path);
+
+// A path that names the same file from any working folder: an absolute
+// path as it is; a relative one in its folder as the system resolves it
+// now (symbolic links and ".." of the folder followed), the file's own
+// name kept. The working folder joined to it when its folder cannot be
+// resolved.
+std::string AbsolutePath(const std::string& path);

@@ -32,6 +32,8 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Format.h"
 #include "support/PageStandIns.h"
+#include "DocumentFileSupport.h"
+#include "app/DocumentFile.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/Profile.h"
 #include "support/AppStandIns.h"
@@ -498,6 +500,44 @@ TEST_F(AppServicesTest, SensorRemovedWhileTheWorkerWritesItsColumn) {
     theDataManager.CreateLiveGroup();
     m_messages.Clear();
   }
+  collector.GetState().slots[0].nType = 0;
+}
+
+// The document emptied (new, open, a failed open putting the experiment
+// back) while the connection's worker, idle between recordings, is inside
+// a sensor's column writing its live value: the column must outlive that
+// frame. The test thread stands in for the worker and stops inside the
+// column until the GUI thread has emptied the document; a column freed
+// under it shows under ASan, and the column waits among the retired ones.
+TEST_F(AppServicesTest, AnEmptyingKeepsTheSensorColumnTheWorkerIsIn) {
+  CCollectKavo& collector = M().GetCollector();
+  collector.GetState().slots[0].nType = 4;
+  ASSERT_EQ(M().AddSensor(4), 0);
+  ASSERT_EQ(collector.GetSlotSensor(0), M().GetSensorAt(0));
+  ASSERT_NE(M().GetSensorAt(0)->GetDataItem(), nullptr);
+  CWorkerHandOver& handOver = collector.GetHandOver();
+  handOver.Attach();
+  std::atomic<int> step{0};
+  std::thread worker([&] {
+    handOver.RunPending();
+    CSensor* sensor = collector.GetSlotSensor(0);
+    CDataItem* column = sensor != nullptr ? sensor->GetDataItem() : nullptr;
+    step.store(1);
+    while (step.load() != 2) std::this_thread::yield();
+    if (column != nullptr) column->SetCurrentValue(1.5);
+    handOver.RunPending();  // the top of the next frame
+    handOver.Detach();
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  doctest::CStandInPages pages;
+  CDocumentFile::EmptyContents(pages);
+  EXPECT_EQ(M().GetRetiredColumnCount(), 1) << "the column waits for the worker";
+  step.store(2);
+  worker.join();
+  M().DeleteRetiredColumns();
+  EXPECT_EQ(M().GetRetiredColumnCount(), 0);
+  EXPECT_EQ(M().GetSensorCount(), 0);
+  theDataManager.CreateLiveGroup();
   collector.GetState().slots[0].nType = 0;
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,7 +234,7 @@ class DocumentFileTest : public SensorTableTest {
     m_pages.m_nCurrent = 2;
   }
 
-  // After a failed open: an untitled empty experiment, version 4.1.0.2.
+  // An untitled empty experiment, version 4.1.0.2.
   void ExpectNewExperiment(const CDocumentFile& doc, const CStandInPages& pages) {
     EXPECT_EQ(doc.GetFileVersion(), CDocumentFile::kCurrentVersion);
     EXPECT_EQ(theApp.GetDocVersion(), CDocumentFile::kCurrentVersion);
@@ -662,7 +663,20 @@ TEST_F(DocumentFileTest, NewDocumentMatchesTheHandWrittenGoldenFile) {
 
 // ------------------------------------------------------------ damaged files
 
-TEST_F(DocumentFileTest, DamagedFilesGiveTheirStringAndANewExperiment) {
+// What a failed open must give back: the experiment's bytes, its block as
+// it stands (before a save would rewrite it), and what the file does not
+// hold.
+struct TOpenExperiment {
+  Bytes bytes;
+  CDocumentFile::Block block;
+  std::string equipment;
+  DWORD version;
+  BOOL unlocked, logSettings, autoIdentify;
+  std::vector<std::string> pageNames;
+  int current;
+};
+
+TEST_F(DocumentFileTest, DamagedFilesGiveTheirStringAndKeepTheExperimentThatWasOpen) {
   FillDocument();
   const Bytes good = Store();
   // Three pages of a marker and a six-byte name, the index, the trailing text.
@@ -682,6 +696,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveTheirStringAndANewExperiment) {
       {"empty", {}, IDS_BAD_KAVO_FORMAT},
       {"three bytes", Bytes(good.begin(), good.begin() + 3), IDS_BAD_KAVO_FORMAT},
       {"wrong magic", [&] { Bytes b = good; b[3] = 'A'; return b; }(), IDS_BAD_KAVO_FORMAT},
+      {"a text file", ToBytes("这不是实验文件\n"), IDS_BAD_KAVO_FORMAT},
       {"magic only", Bytes(good.begin(), good.begin() + 4), IDS_UNEXPECTED_FILE_FORMAT},
       {"huge equipment length", withInt(8 + 300, 0x7FFFFFFF), IDS_UNEXPECTED_FILE_FORMAT},
       {"huge log path", [&] {
@@ -698,24 +713,135 @@ TEST_F(DocumentFileTest, DamagedFilesGiveTheirStringAndANewExperiment) {
                           pagesAt - 3, pagesAt + 2, pagesAt + 10, good.size() - 3, good.size() - 1})
     cases.push_back({"cut", Bytes(good.begin(), good.begin() + cut), IDS_UNEXPECTED_FILE_FORMAT});
 
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
-    // The document before the open: its own block, unlocked.
-    CDocumentFile doc;
-    ASSERT_TRUE(doc.SetBlockText(CDocumentFile::BLOCK_NAME, "之前"));
-    doc.SetEquipment("之前的器材");
-    const CDocumentFile::Block before = doc.GetBlock();
-    CStandInPages pages;
-    pages.AddPage("extra");
-    TDocFileResult r = Load(c.bytes, doc, pages);
-    EXPECT_FALSE(r.bOk);
-    EXPECT_EQ(r.nStringId, c.expected) << r.GetMessage();
-    EXPECT_FALSE(r.GetMessage().empty());
-    EXPECT_EQ(doc.GetBlock(), before) << "not the damaged file's block";
-    EXPECT_EQ(doc.GetEquipment(), "之前的器材");
-    EXPECT_TRUE(doc.IsUnlocked()) << "not locked with the damaged file's password";
-    ExpectNewExperiment(doc, pages);
+  // The experiments open before: a new one, found sensors switched on; one
+  // read from an older file and unlocked by its password; one whose plain
+  // password of an older file is still plain, with a random source that
+  // fails (keeping the experiment must not need it).
+  auto newExperiment = [&] {
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+    theDataManager.CreateLiveGroup();
+    theSyslog.ForgetDocumentSettings();
+    theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
+    m_doc = CDocumentFile();
+    m_pages = CStandInPages();
+  };
+  auto olderFile = [&] {
+    newExperiment();
+    FillDocument();
+    theCollectManager.RemoveAllSensors();  // version 4.1.0.1 has no sensor record of today
+    Bytes older = Store();
+    PutInt(older, 4, 0x01000104);
+    newExperiment();
+    ASSERT_TRUE(Load(older, m_doc, m_pages).bOk);
+    ASSERT_FALSE(m_doc.IsUnlocked());
+    m_doc.SetUnlocked(TRUE);
+    m_pages.Page(1).m_strName = "改过的页";
+    m_pages.m_nCurrent = 1;
+  };
+  struct Before {
+    const char* name;
+    std::function<void()> make;
+    bool failingRandom;
+  };
+  const Before befores[] = {
+      {"a new experiment", [&] {
+         newExperiment();
+         theCollectManager.m_bAutoIdentify = TRUE;
+         ASSERT_TRUE(m_doc.SetBlockText(CDocumentFile::BLOCK_NAME, "之前"));
+         m_doc.SetEquipment("之前的器材");
+         m_pages.AddPage("第二页");
+         m_pages.m_nCurrent = 1;
+       }, false},
+      {"an older file", olderFile, false},
+      {"a plain password", [&] {
+         olderFile();
+         CDocumentFile::Block block = m_doc.GetBlock();
+         std::fill_n(block.begin() + CDocumentFile::kLockOffset, CDocumentFile::kLockSize, BYTE{0});
+         for (std::size_t i = 0; i < 3; ++i) block[CDocumentFile::kLockOffset + i] = static_cast<BYTE>("abc"[i]);
+         m_doc.SetBlock(block);
+         m_doc.SetUnlocked(FALSE);
+       }, true},
+  };
+
+  auto state = [&] {
+    TOpenExperiment e;
+    e.block = m_doc.GetBlock();
+    e.equipment = m_doc.GetEquipment();
+    e.version = m_doc.GetFileVersion();
+    e.unlocked = m_doc.IsUnlocked();
+    e.logSettings = theSyslog.HasDocumentSettings();
+    e.autoIdentify = theCollectManager.GetAutoIdentify();
+    for (const auto& page : m_pages.m_pages) e.pageNames.push_back(page->m_strName);
+    e.current = m_pages.m_nCurrent;
+    // Through a copy: a save rewrites a plain password in the block.
+    CDocumentFile::SetRandomSource(CountingRandom);
+    CDocumentFile copy = m_doc;
+    e.bytes = Store(copy, m_pages);
+    return e;
+  };
+
+  for (const Before& before : befores) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(before.name) + ", " + c.name + " " + std::to_string(c.bytes.size()));
+      before.make();
+      const TOpenExperiment was = state();
+      ASSERT_EQ(theApp.GetDocVersion(), was.version);
+      if (before.failingRandom) CDocumentFile::SetRandomSource([](BYTE*, std::size_t) { return false; });
+      TDocFileResult r = Load(c.bytes, m_doc, m_pages);
+      EXPECT_FALSE(r.bOk);
+      EXPECT_EQ(r.nStringId, c.expected) << r.GetMessage();
+      EXPECT_FALSE(r.GetMessage().empty());
+      EXPECT_FALSE(r.bEmptied);
+
+      EXPECT_EQ(m_doc.GetBlock(), was.block) << "not the damaged file's block, nor rewritten";
+      EXPECT_EQ(m_doc.GetEquipment(), was.equipment);
+      EXPECT_EQ(m_doc.IsUnlocked(), was.unlocked) << "not locked with the damaged file's password";
+      EXPECT_EQ(m_doc.GetFileVersion(), was.version);
+      EXPECT_EQ(theApp.GetDocVersion(), was.version);
+      EXPECT_EQ(theSyslog.HasDocumentSettings(), was.logSettings);
+      EXPECT_EQ(theCollectManager.GetAutoIdentify(), was.autoIdentify);
+      std::vector<std::string> names;
+      for (const auto& page : m_pages.m_pages) names.push_back(page->m_strName);
+      EXPECT_EQ(names, was.pageNames);
+      EXPECT_EQ(m_pages.m_nCurrent, was.current);
+      CDocumentFile::SetRandomSource(CountingRandom);
+      CDocumentFile copy = m_doc;
+      EXPECT_TRUE(SameBytes(Store(copy, m_pages), was.bytes)) << "data, settings and pages as they were";
+      CDocumentFile::SetRandomSource({});
+    }
   }
+}
+
+// The experiment kept before an open no longer reads back (a page that
+// fails): the open still fails with the file's own message and leaves a
+// new experiment, telling the document so.
+TEST_F(DocumentFileTest, AnExperimentThatCannotBePutBackLeavesANewOne) {
+  class CPagesThatFailToReadAgain : public CStandInPages {
+   public:
+    IPageSerializer* GetPage(int index) override {
+      return m_bBroken ? static_cast<IPageSerializer*>(&m_broken) : CStandInPages::GetPage(index);
+    }
+    class CBrokenPage : public IPageSerializer {
+     public:
+      void SerializePage(CArchive& ar) override {
+        if (ar.IsLoading()) AfxThrowArchiveException(CArchiveException::generic, "broken page");
+        ar << std::int32_t{0} << std::string();
+      }
+    } m_broken;
+    bool m_bBroken = true;
+  } pages;
+  FillDocument();
+  const Bytes good = Store();
+  ASSERT_TRUE(m_doc.SetBlockText(CDocumentFile::BLOCK_NAME, "之前"));
+  const CDocumentFile::Block before = m_doc.GetBlock();
+  // Cut inside the data part: the file's pages are never reached.
+  TDocFileResult r = Load(Bytes(good.begin(), good.begin() + 8 + 304 + 40), m_doc, pages);
+  EXPECT_FALSE(r.bOk);
+  EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
+  EXPECT_TRUE(r.bEmptied);
+  EXPECT_EQ(m_doc.GetBlock(), before) << "the new experiment keeps the block, as emptying does";
+  ExpectNewExperiment(m_doc, pages);
 }
 
 TEST_F(DocumentFileTest, CurrentPageOutsideTheListOpensOnTheFirst) {
@@ -852,13 +978,15 @@ TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors)
   }
   CDocumentFile doc;
   CStandInPages pages;
-  TDocFileResult r = doc.OpenFile(big, pages);
-  EXPECT_EQ(r.nStringId, IDS_BAD_KAVO_FORMAT);
-  ExpectNewExperiment(doc, pages);
-
-  // A file that cannot be opened leaves the document as it was.
   ASSERT_TRUE(doc.SetBlockText(CDocumentFile::BLOCK_NAME, "留下"));
   pages.AddPage("second");
+  TDocFileResult r = doc.OpenFile(big, pages);
+  EXPECT_EQ(r.nStringId, IDS_BAD_KAVO_FORMAT);
+  EXPECT_EQ(pages.m_nResets, 0) << "a file that is no document empties nothing";
+  EXPECT_EQ(pages.m_pages.size(), 2u);
+  EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
+
+  // A file that cannot be opened leaves the document as it was.
   r = doc.OpenFile(m_dir / "none.kavo", pages);
   EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
   EXPECT_EQ(r.strReason, std::strerror(ENOENT));
@@ -868,13 +996,15 @@ TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors)
   EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
   EXPECT_EQ(pages.m_pages.size(), 2u);
 
-  // A damaged file on disk stays as it was.
+  // A damaged file on disk stays as it was, and so does the document.
   const std::string cut = m_dir / "cut.kavo";
   const Bytes good = Store();
   WriteFileBytes(cut, ToString(Bytes(good.begin(), good.begin() + 200)));
   r = doc.OpenFile(cut, pages);
   EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
   EXPECT_EQ(ReadFileBytes(cut).size(), 200u);
+  EXPECT_EQ(pages.m_pages.size(), 2u);
+  EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
 }
 
 // A FIFO named x.kavo is no document: refused at once without opening it

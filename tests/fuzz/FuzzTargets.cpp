@@ -240,17 +240,24 @@ void CodePageText(const std::uint8_t* data, std::size_t size) {
   if (SanitizeUtf8(fromUtf16) != fromUtf16) Broken("codepage", "decoded UTF-16 is not valid UTF-8");
 }
 
-// A whole document file: a refused file leaves a new experiment; a read one
-// saves, and what it saved reads again and saves to the same bytes.
+// A whole document file, opened over a new experiment: a refused file
+// leaves that experiment as it was; a read one saves, and what it saved
+// reads again and saves to the same bytes.
 void DocumentFile(const std::uint8_t* data, std::size_t size) {
   SetUp();
   CFuzzPages pages;
   CDocumentFile doc;
+  CDocumentFile::EmptyContents(pages);
+  CDocumentFile::NewContents();
+  std::vector<BYTE> before;
+  if (!doc.StoreToBytes(pages, &before).bOk) Broken("document_file", "a new experiment does not save");
   const TDocFileResult result = doc.LoadFromBytes(data, size, pages);
   if (!result.bOk) {
-    if (theDataManager.GetGroupCount() != 1 || pages.GetPageCount() != 1 ||
+    std::vector<BYTE> after;
+    if (result.bEmptied || !doc.StoreToBytes(pages, &after).bOk || after != before ||
+        theDataManager.GetGroupCount() != 1 || pages.GetPageCount() != 1 ||
         doc.GetFileVersion() != CDocumentFile::kCurrentVersion || !doc.IsUnlocked())
-      Broken("document_file", "a refused file does not leave a new experiment");
+      Broken("document_file", "a refused file does not leave the experiment as it was");
     CDocumentFile::EmptyContents(pages);
     theSyslog.ForgetDocumentSettings();
     return;

@@ -3,8 +3,9 @@
 // shown in the page's chart and table, saved with the save dialog answered
 // by the test, a new experiment, and the file opened again (the same rows,
 // pages, title and lock); the save question's three answers; a failed open
-// keeps neither the path nor the version; the template title; pages made,
-// made current and emptied.
+// keeps the experiment that was open; the template title; pages made,
+// made current and emptied; the file dialogs' filter; the recent files'
+// paths.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "vantrel_source_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -340,41 +343,158 @@ TEST_F(DocumentFrameTest, TheSaveQuestionsThreeAnswers) {
   EXPECT_EQ(theApp.GetMainFrame(), static_cast<IMainFrameLink*>(m_frame));
 }
 
-TEST_F(DocumentFrameTest, AFailedOpenKeepsNeitherThePathNorTheVersion) {
+// The experiment as the window shows it and as it would be saved, with
+// what the file does not hold.
+struct TExperiment {
+  std::string path, title, frameTitle;
+  BOOL modified = FALSE;
+  DWORD version = 0, appVersion = 0;
+  std::vector<std::string> pages;
+  std::vector<int> windows;  // meters, tables and charts of each page
+  int current = -1;
+  int sensors = 0;
+  std::vector<double> times;
+  std::vector<BYTE> bytes;
+  bool operator==(const TExperiment&) const = default;
+};
+
+void PrintTo(const TExperiment& e, std::ostream* os) {
+  *os << "{" << e.path << ", " << e.title << ", " << e.frameTitle << ", modified " << e.modified << ", "
+      << e.pages.size() << " pages, current " << e.current << ", " << e.sensors << " sensors, " << e.times.size()
+      << " rows, " << e.bytes.size() << " bytes}";
+}
+
+TEST_F(DocumentFrameTest, AFailedOpenKeepsTheExperimentThatWasOpen) {
+  auto experiment = [&] {
+    // A chart's view is worked out again from its data when it is next
+    // drawn, whenever that is: each chart shows all its data first, so that
+    // the view compared is the data's.
+    for (int i = 0; i < Doc().GetViewCount(); ++i)
+      for (CLabWnd* chart : Doc().GetView(i)->GetPage().GetWindows(PAGE_KIND_CHART)) chart->ZoomAll();
+    wxtest::RunLoop(30);
+    TExperiment e;
+    e.path = Doc().GetPathName();
+    e.title = Doc().GetTitle();
+    e.frameTitle = FromWx(m_frame->GetTitle());
+    e.modified = Doc().IsModified();
+    e.version = Doc().GetFile().GetFileVersion();
+    e.appVersion = theApp.GetDocVersion();
+    for (int i = 0; i < Doc().GetViewCount(); ++i) {
+      CLabPage& page = Doc().GetView(i)->GetPage();
+      e.pages.push_back(page.GetPageName());
+      for (int kind : {PAGE_KIND_METER, PAGE_KIND_GRID, PAGE_KIND_CHART}) e.windows.push_back(page.GetCount(kind));
+    }
+    e.current = Doc().GetCurPageIndex();
+    e.sensors = theCollectManager.GetSensorCount();
+    if (CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem())
+      for (int r = 0; r < time->GetCount(); ++r) e.times.push_back(time->GetValue(r));
+    EXPECT_TRUE(Doc().GetFile().StoreToBytes(Doc(), &e.bytes).bOk);
+    return e;
+  };
+  auto record = [&](double seconds) {
+    TCollectParam param = theCollectManager.GetCollectParam();
+    param.dTimeSpan = seconds;
+    theCollectManager.SetCollectParam(&param);
+    ASSERT_TRUE(theCollectManager.StartCollect());
+    ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, 20000));
+    wxtest::RunLoop(400);  // the last refresh ticks, then the stop timer
+  };
+
+  // A recording in a saved experiment of two pages, then one more that is
+  // not saved; the collector stays open.
   Menu(ID_NEW_EMPTY);
-  const fs::path good = m_dir / "good.kavo";
+  StartCollector();
+  CCollectKavo& k = theCollectManager.GetCollector();
+  ASSERT_TRUE(k.FindAndOpen());
+  ASSERT_TRUE(wxtest::WaitFor([&] {
+    return theCollectManager.GetSensorCount() == 2 && k.GetWorkerState() == CCollectKavo::WS_COLLECTING &&
+           k.GetPendingMask() == 0;
+  }, 20000));
+  record(3.0);
+  CZubView* second = Doc().CreatePageView();
+  ASSERT_NE(second, nullptr);
+  second->GetPage().SetPageName("第二页");
+  const fs::path good = m_dir / "摩擦力.kavo";
   m_saveAnswer = good.string();
   Menu(ID_FILE_SAVE_AS);
   ASSERT_EQ(Doc().GetPathName(), good.string());
+  const std::vector<BYTE> saved = ReadBytes(good);
+  record(3.0);
+  ASSERT_TRUE(Doc().IsModified());
+  wxtest::RunLoop(100);
+  const TExperiment before = experiment();
+  ASSERT_GE(before.times.size(), 3u);
+  ASSERT_EQ(before.pages.size(), 2u);
+  ASSERT_EQ(before.frameTitle, "摩擦力(1:实验页面) - Vantrel");
 
-  // A document cut short: it is read into the document and fails.
-  std::vector<BYTE> bytes = ReadBytes(good);
-  bytes.resize(bytes.size() / 2);
-  bytes[4] = 1;  // version 4.1.0.1 ... as far as it goes
-  const fs::path damaged = m_dir / "damaged.kavo";
-  std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
-  m_openAnswer = damaged.string();
-  m_messages.Clear();
-  Menu(ID_FILE_OPEN);
-  ASSERT_FALSE(m_messages.GetShown().empty());
-  EXPECT_EQ(m_messages.GetShown().back().text.rfind(LoadStr(IDS_UNEXPECTED_FILE_FORMAT), 0), 0u);
-  EXPECT_TRUE(Doc().GetPathName().empty());
-  EXPECT_TRUE(Doc().GetTitle().empty());
-  EXPECT_EQ(theApp.GetDocVersion(), CDocumentFile::kCurrentVersion);
-  EXPECT_EQ(Doc().GetFile().GetFileVersion(), CDocumentFile::kCurrentVersion);
-  EXPECT_EQ(Doc().GetViewCount(), 1);
-  EXPECT_GE(theDataManager.GetGroupCount(), 1);
+  auto withInt = [&](std::size_t offset, std::int32_t v) {
+    std::vector<BYTE> b = saved;
+    for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<BYTE>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return b;
+  };
+  auto cut = [&](std::size_t size) { return std::vector<BYTE>(saved.begin(), saved.begin() + size); };
+  const std::string text = "这不是实验文件，只是改了名字。\n";
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+    UINT expected;
+  };
+  const Case cases[] = {
+      {"a text file renamed", std::vector<BYTE>(text.begin(), text.end()), IDS_BAD_KAVO_FORMAT},
+      {"empty", {}, IDS_BAD_KAVO_FORMAT},
+      {"three bytes", cut(3), IDS_BAD_KAVO_FORMAT},
+      {"magic only", cut(4), IDS_UNEXPECTED_FILE_FORMAT},
+      {"huge equipment length", withInt(8 + 300, 0x7FFFFFFF), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut in the log settings", cut(8 + 304 + 5), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut at a quarter", cut(saved.size() / 4), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut at half", cut(saved.size() / 2), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut at three quarters", cut(saved.size() * 3 / 4), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut in the page index", cut(saved.size() - 3), IDS_UNEXPECTED_FILE_FORMAT},
+      {"cut before the last byte", cut(saved.size() - 1), IDS_UNEXPECTED_FILE_FORMAT},
+  };
+  const fs::path damaged = m_dir / "坏的.kavo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    // "No" to saving the recording first, as the teacher answered.
+    m_openAnswer = damaged.string();
+    m_messages.Clear();
+    m_messages.Answer(IDNO);
+    Menu(ID_FILE_OPEN);
+    wxtest::RunLoop(100);
+    ASSERT_EQ(m_messages.GetShown().size(), 2u);
+    EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, MB_YESNOCANCEL);
+    EXPECT_EQ(m_messages.GetShown()[1].text.rfind(LoadStr(c.expected), 0), 0u) << m_messages.GetShown()[1].text;
+    EXPECT_EQ(experiment(), before);
+    EXPECT_EQ(ReadBytes(damaged), c.bytes);
+    EXPECT_EQ(ReadBytes(good), saved);
+  }
+  // The current page is the one that was, shown over the frame.
+  EXPECT_EQ(m_frame->GetActiveView(), Doc().GetView(0));
+  EXPECT_TRUE(Doc().GetView(0)->IsShown());
+  EXPECT_FALSE(Doc().GetView(1)->IsShown());
 
-  // Saving now asks for a name instead of overwriting the damaged file.
+  // The collector records into the experiment given back, and its chart
+  // and table show every row.
+  record(2.0);
+  CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
+  ASSERT_NE(time, nullptr);
+  EXPECT_GE(time->GetCount(), 3);
+  EXPECT_LT(static_cast<std::size_t>(time->GetCount()), before.times.size());
+  const TShown shown = Shown();
+  EXPECT_EQ(shown.chartPoints, time->GetCount());
+  EXPECT_FALSE(shown.cells[0].empty());
+  StopCollector();
+
+  // Saving writes the experiment's own file, without asking for a name.
   m_nChooserCalls = 0;
-  m_saveAnswer.clear();
   Menu(ID_FILE_SAVE);
-  EXPECT_EQ(m_nChooserCalls, 1);
-  EXPECT_EQ(ReadBytes(damaged), bytes);
+  EXPECT_EQ(m_nChooserCalls, 0);
+  EXPECT_NE(ReadBytes(good), saved);
+  EXPECT_FALSE(Doc().IsModified());
 
   // A file that cannot be read leaves the document as it was.
-  Doc().SetPathName(good.string(), FALSE);
   m_openAnswer = (m_dir / "missing.kavo").string();
   Menu(ID_FILE_OPEN);
   EXPECT_EQ(Doc().GetPathName(), good.string());
@@ -385,6 +505,72 @@ TEST_F(DocumentFrameTest, AFailedOpenKeepsNeitherThePathNorTheVersion) {
   EXPECT_FALSE(Doc().OnOpenDocument(good.string()));
   EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_OPEN_WHILE_RECORDING));
   theCollectManager.SetCollectingForTest(FALSE);
+}
+
+// The recent files name the files wherever the program starts: a file
+// opened by a path relative to the working folder (as the command line
+// gives it) is listed by its absolute path, and a name that is not UTF-8
+// (a code page 936 name from another machine) is listed, written to the
+// profile and opened again, in place of an empty entry that pushed a real
+// one out.
+TEST_F(DocumentFrameTest, RecentFilesNameTheirFilesFromAnyFolderWhateverTheirBytes) {
+  struct TWorkingFolder {
+    fs::path was = fs::current_path();
+    ~TWorkingFolder() { fs::current_path(was); }
+  } keep;
+  fs::create_directory(m_dir / "class");
+  fs::create_directory(m_dir / "elsewhere");
+  const fs::path relative = m_dir / "class/斜面.kavo";
+  const std::string cp936 = (m_dir / "").string() + "\xca\xb5\xd1\xe9.kavo";  // "实验" in code page 936
+  Menu(ID_NEW_EMPTY);
+  for (const std::string& path : {relative.string(), cp936}) {
+    m_saveAnswer = path;
+    Menu(ID_FILE_SAVE_AS);
+    ASSERT_TRUE(fs::exists(fs::path(path))) << path;
+  }
+  // Its title is shown with the bytes it cannot show replaced.
+  EXPECT_EQ(Doc().GetPathName(), cp936);
+  EXPECT_EQ(FromWx(m_frame->GetTitle()), "\xca\xb5\xef\xbf\xbd\xef\xbf\xbd(1:实验页面) - Vantrel");
+
+  fs::current_path(m_dir / "class");
+  ASSERT_TRUE(Doc().OpenDocumentFile("斜面.kavo"));
+  EXPECT_EQ(Doc().GetPathName(), relative.string());
+  fs::current_path(m_dir / "elsewhere");
+
+  // Both in the profile and in the menu, the last opened first.
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), relative.string());
+  EXPECT_EQ(GetProfileString("Recent File List", "File2"), cp936);
+  EXPECT_EQ(GetProfileString("Recent File List", "File3"), "");
+  Doc().LoadRecentFiles();
+  ASSERT_EQ(Doc().GetRecentFiles().GetCount(), 2u);
+  wxMenuItem* item = m_frame->GetFileMenu()->FindItem(static_cast<int>(ID_FILE_MRU_FIRST + 1));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(FromWx(item->GetItemLabel()), "&2 " + (m_dir / "").string() + "\xca\xb5\xef\xbf\xbd\xef\xbf\xbd.kavo");
+
+  // Each opens again from this other folder.
+  m_messages.Clear();
+  Menu(ID_FILE_MRU_FIRST + 1);
+  EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
+  EXPECT_EQ(Doc().GetPathName(), cp936);
+  Menu(ID_FILE_MRU_FIRST + 1);
+  EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
+  EXPECT_EQ(Doc().GetPathName(), relative.string());
+  EXPECT_EQ(Doc().GetRecentFiles().GetCount(), 2u);
+}
+
+// The file dialogs offer experiment files by the document string's filter
+// name, in both languages, then all files.
+TEST_F(DocumentFrameTest, TheFileDialogsFilter) {
+  EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|所有文件 (*)|*");
+  struct TEnglish {
+    TEnglish() { SetInterfaceEnglish(true); }
+    ~TEnglish() {
+      ResetStringTable();
+      SetInterfaceEnglish(false);
+    }
+  } english;
+  ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
+  EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|All files (*)|*");
 }
 
 TEST_F(DocumentFrameTest, PagesAreMadeCurrentOneShownFillingTheFrameAndEmptied) {

@@ -63,6 +63,28 @@ TEST_F(ProfileTest, ValuesKeepEveryCharacter) {
   }
 }
 
+// A file name in another code page is no UTF-8: its bytes come back as
+// they were, and the file stays UTF-8 (each such byte as \xHH); a file
+// written before that holds the raw bytes still reads.
+TEST_F(ProfileTest, ValuesKeepEveryByteAndTheFileStaysUtf8) {
+  const struct {
+    std::string value, line;
+  } cases[] = {
+      {"/学生/\xca\xb5\xd1\xe9.kavo", "File1=/学生/\xca\xb5\\xD1\\xE9.kavo"},  // "实验" in code page 936
+      {"\x80 lone tail", "File1=\\x80 lone tail"},
+      {"cut \xe5\xae", "File1=cut \\xE5\\xAE"},
+      {"\xed\xa0\x80 surrogate, \xc0\xaf overlong, \xff", "File1=\\xED\\xA0\\x80 surrogate, \\xC0\\xAF overlong, \\xFF"},
+      {"\\x41 typed", "File1=\\\\x41 typed"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteProfileString("Recent File List", "File1", c.value));
+    EXPECT_EQ(ReadFileBytes(File()), "[Recent File List]\n" + c.line + "\n");
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), c.value);
+  }
+  WriteFileBytes(File(), "[Recent File List]\nFile1=/old/\xd1\xe9.kavo\n");
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/old/\xd1\xe9.kavo");
+}
+
 TEST_F(ProfileTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
   std::filesystem::create_directories(m_dir / "cfg");
   WriteFileBytes(File(),
