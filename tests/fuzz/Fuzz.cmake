@@ -19,7 +19,10 @@ set_tests_properties(fuzz_seeds PROPERTIES FIXTURES_SETUP fuzz_corpus LABELS fuz
 
 # Runs and longest input per target: 14 to 22 s of one core each on the
 # development machine (ctest -j2: about 110 s for all). Texts stay short;
-# documents and columns get room.
+# documents and columns get room. The readers of files and the reply wait
+# take 2 to 13 s each, the page target 17 s with its display start, where
+# the first fourteen took 5 to 57 s each on the same (loaded) machine: a
+# fifth more in all.
 set(FUZZ_RUNS
     document_body=22000=16384 column=180000=16384 sensor_file=40000=8192
     chart_settings=700000=4096 formula=24000=1024 number=130000=256 codepage=280000=4096
@@ -27,7 +30,7 @@ set(FUZZ_RUNS
     sheet_settings=120000=4096 document_file=10000=16384
     page_part=60000=8192 splitter_record=100000=1024
     guide_archive=20000=8192 template_header=20000=1024 lab_types=20000=1024
-    string_table=8000=4096 usb_models=20000=1024 profile=5000=2048 mime_lists=20000=2048
+    string_table=5000=4096 usb_models=20000=1024 profile=4000=2048 mime_lists=20000=2048
     settings_file=20000=4096 command_reply=100000=1024)
 foreach(entry ${FUZZ_RUNS})
   string(REPLACE "=" ";" parts ${entry})
@@ -53,7 +56,7 @@ endforeach()
 # display of their own; the window files the page reads through get the
 # coverage the window-free libraries have (so each compiles on its own,
 # without the library's precompiled header).
-set(FUZZ_WINDOW_RUNS lab_page=3000=4096)
+set(FUZZ_WINDOW_RUNS lab_page=2000=4096)
 if(TARGET vantrel_gui)
   set_source_files_properties(
       ${CMAKE_SOURCE_DIR}/pages/gui/LabPage.cpp ${CMAKE_SOURCE_DIR}/pages/gui/Page.cpp
