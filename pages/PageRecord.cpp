@@ -22,6 +22,9 @@ void ReadPagePart(CArchive& ar, const TReadWindowFn& readWindow, TPagePartRead& 
     auto& list = out.windows[static_cast<std::size_t>(kind)];
     for (int i = 0; i < count; ++i) {
       std::unique_ptr<CObject> window = readWindow(ar, kind);
+      // The null tag is no window: the page would keep an empty entry that
+      // its layout and its windows' owner are set through.
+      if (window == nullptr) AfxThrowArchiveException(CArchiveException::badValue, "null window");
       // A pane map has room for 6 of a kind: the rest are read to stay in
       // step with the file, then deleted.
       if (i < kMaxWindowsOfKind) list.push_back(std::move(window));

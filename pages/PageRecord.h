@@ -40,7 +40,8 @@ struct TPagePartRead {
 
 // Reads a whole page part under the archive's file version. On an error it
 // throws (CArchiveException, or CInvalidArgException for a pane or parent
-// that names nothing) and `out` is to be discarded. More than 6 windows of
+// that names nothing) and `out` is to be discarded; a null window object
+// is such an error, as one of another list's class. More than 6 windows of
 // a kind: the first six are kept, the others read and deleted, and the
 // stored tree dropped.
 void ReadPagePart(CArchive& ar, const TReadWindowFn& readWindow, TPagePartRead& out);

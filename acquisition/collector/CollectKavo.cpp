@@ -361,21 +361,27 @@ BOOL CCollectKavo::DoWriteCmd(TWorker* w, BYTE command, BYTE p1, BYTE p2, BYTE p
     theSyslog.WriteLog(1, FALSE, "写此命令不需要检查\n");
     return TRUE;
   }
-  BYTE reply[kReplySize];
-  for (int attempt = 1; attempt <= 20; ++attempt) {
-    if (WaitStop(w, 20)) return FALSE;
-    DWORD got = 0;
-    if (!ReadFile(m_hRead, reply, kReplySize, &got, nullptr)) {
+  const TReplyWait wait = AwaitReply(
+      command, [&] { return WaitStop(w, kReplyPauseMs); },
+      [&](BYTE* buffer, DWORD size, DWORD* got) {
+        if (!ReadFile(m_hRead, buffer, size, got, nullptr)) return FALSE;
+        ++m_nReadCount;
+        return TRUE;
+      });
+  switch (wait.result) {
+    case EReplyWait::kAnswered:
+      return TRUE;
+    case EReplyWait::kStopped:
+      return FALSE;
+    case EReplyWait::kReadFailed:
       theSyslog.WriteLog(1, TRUE, "读取命令ReadFile时失败：%d LastError: %d，重试次数：%d！\n",
-                         command, static_cast<int>(GetLastError()), attempt);
+                         command, static_cast<int>(GetLastError()), wait.nAttempt);
       return FALSE;
-    }
-    ++m_nReadCount;
-    if (got != kReplySize) {
-      theSyslog.WriteLog(1, TRUE, "读取命令返回信息时，返回数据数目不对，重试次数：%d\n", attempt);
+    case EReplyWait::kWrongLength:
+      theSyslog.WriteLog(1, TRUE, "读取命令返回信息时，返回数据数目不对，重试次数：%d\n", wait.nAttempt);
       return FALSE;
-    }
-    if (IsValidReply(reply, got, command)) return TRUE;
+    case EReplyWait::kNoAnswer:
+      break;
   }
   theSyslog.WriteLog(1, TRUE, "写命令:%d, 超时，没有接受到正确的返回.\n", command);
   return FALSE;

@@ -91,6 +91,34 @@ BOOL IsValidReply(const BYTE* reply, std::size_t length, BYTE command) {
   return HasMagics(reply, kReplySize) && reply[4] == command && reply[5] == 0;
 }
 
+TReplyWait AwaitReply(BYTE command, const std::function<BOOL()>& pause,
+                      const std::function<BOOL(BYTE* buffer, DWORD size, DWORD* got)>& read) {
+  TReplyWait wait;
+  BYTE reply[kReplySize];
+  for (wait.nAttempt = 1; wait.nAttempt <= kReplyAttempts; ++wait.nAttempt) {
+    if (pause()) {
+      wait.result = EReplyWait::kStopped;
+      return wait;
+    }
+    DWORD got = 0;
+    if (!read(reply, static_cast<DWORD>(kReplySize), &got)) {
+      wait.result = EReplyWait::kReadFailed;
+      return wait;
+    }
+    if (got != kReplySize) {
+      wait.result = EReplyWait::kWrongLength;
+      return wait;
+    }
+    if (IsValidReply(reply, got, command)) {
+      wait.result = EReplyWait::kAnswered;
+      return wait;
+    }
+  }
+  wait.nAttempt = kReplyAttempts;
+  wait.result = EReplyWait::kNoAnswer;
+  return wait;
+}
+
 BOOL IsValidFrameHeader(const BYTE* frame) {
   if (!HasMagics(frame, kHeaderSize)) return FALSE;
   return frame[kOffKind] == FRAME_REALTIME || frame[kOffKind] == FRAME_BUFFERED;

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/afx/WinTypes.h"
 
@@ -73,6 +74,23 @@ void BuildCommandPacket(BYTE command, BYTE p1, BYTE p2, BYTE p3, BYTE p4, BYTE p
 // A reply answers `command` when both magics are present, byte 4 is the
 // command and byte 5 is 0; a reply of another length is none.
 BOOL IsValidReply(const BYTE* reply, std::size_t length, BYTE command);
+
+// The wait for the reply of a command that is answered: up to 20 attempts,
+// each a pause of 20 ms and then a read of one 64-byte reply, until a reply
+// answers the command. A stop during a pause, a failed read or a read of
+// another length ends the wait at once; the reads of other replies are
+// counted and go. `pause` waits (TRUE when the wait is to stop); `read`
+// reads up to `size` bytes into `buffer` and says how many came (FALSE
+// when the read failed).
+constexpr int kReplyAttempts = 20;
+constexpr int kReplyPauseMs = 20;
+enum class EReplyWait { kAnswered, kStopped, kReadFailed, kWrongLength, kNoAnswer };
+struct TReplyWait {
+  EReplyWait result = EReplyWait::kNoAnswer;
+  int nAttempt = 0;  // the attempt it ended at, 1 to 20
+};
+TReplyWait AwaitReply(BYTE command, const std::function<BOOL()>& pause,
+                      const std::function<BOOL(BYTE* buffer, DWORD size, DWORD* got)>& read);
 
 // One extended-communication packet's header fields, as they come.
 struct TExtPacketHeader {

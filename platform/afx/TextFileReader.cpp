@@ -101,6 +101,11 @@ long CTextFileReader::NextChar() {
     case kUtf16Le:
     case kUtf16Be: {
       auto unit = [this]() -> long {
+        if (m_nPendingUnit != -2) {
+          const long pending = m_nPendingUnit;
+          m_nPendingUnit = -2;
+          return pending;
+        }
         const int a = NextByte();
         if (a < 0) return -1;
         const int b = NextByte();
@@ -113,7 +118,9 @@ long CTextFileReader::NextChar() {
         const long low = unit();
         if (low >= 0xDC00 && low <= 0xDFFF)
           return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        if (low >= 0) m_nPushedBack = low;
+        // Not a low surrogate: the unit is decoded on its own next, a
+        // high surrogate among them.
+        if (low >= 0) m_nPendingUnit = low;
         return kReplacementCode;
       }
       if (u >= 0xDC00 && u <= 0xDFFF) return kReplacementCode;

@@ -30,4 +30,5 @@ class CTextFileReader {
   Encoding m_encoding = kAnsi;
   bool m_bLineStarted = true;
   long m_nPushedBack = -2;    // -2: none
+  long m_nPendingUnit = -2;   // a UTF-16 unit read after an unpaired high surrogate; -2: none
 };

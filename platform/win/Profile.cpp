@@ -131,11 +131,15 @@ std::vector<std::string> ReadLines(const std::string& path) {
   // A FIFO or a device under the profile's name gives the defaults.
   CRegularFile in(path);
   std::string line;
+  // The writer ends lines with LF alone and writes no mark: every CR at a
+  // line's end and every mark before the first line go, so that a line
+  // written back reads as it did (with one taken off, a second CR or mark
+  // stayed and a rewrite made the line a section the first read missed).
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
+  while (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
   return lines;
 }
 

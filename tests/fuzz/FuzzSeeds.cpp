@@ -342,7 +342,7 @@ std::vector<std::string> Seeds(const std::string& target) {
   }
   if (target == "page_part") return PagePartSeeds();
   if (target == "splitter_record") return SplitterRecordSeeds();
-  return {};
+  return FileTargetSeeds(target);
 }
 
 }  // namespace fuzz

@@ -36,6 +36,16 @@
 #include "vantrel_source_dir.h"
 
 namespace fuzz {
+
+void Broken(const char* target, const char* what) {
+  std::fprintf(stderr, "fuzz target %s: %s\n", target, what);
+  std::abort();
+}
+
+std::string Text(const std::uint8_t* data, std::size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
 namespace {
 
 // A document that only takes the modified marks.
@@ -45,15 +55,6 @@ class CQuietDocument : public standin::CDocument {
 };
 
 CQuietDocument g_document;
-
-[[noreturn]] void Broken(const char* target, const char* what) {
-  std::fprintf(stderr, "fuzz target %s: %s\n", target, what);
-  std::abort();
-}
-
-std::string Text(const std::uint8_t* data, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
 
 std::vector<BYTE> StoreObject(const CObject* object) {
   CArchive ar;
@@ -585,8 +586,9 @@ std::vector<BYTE> WritePage(const TPagePartRead& page) {
 }
 
 // A page part, under the current version and under version 5. A page that
-// reads holds at most six windows of a kind and a tree the layout rule
-// could have made (or none); written and read again it is the same page.
+// reads holds at most six windows of a kind, each a window (never the null
+// object), and a tree the layout rule could have made (or none); written
+// and read again it is the same page.
 void PagePart(const std::uint8_t* data, std::size_t size) {
   for (DWORD version : {kDocVersionCurrent, kDocVersion5000}) {
     TPagePartRead page;
@@ -603,6 +605,8 @@ void PagePart(const std::uint8_t* data, std::size_t size) {
     for (int k = 0; k < kPageWindowKinds; ++k) {
       counts[static_cast<std::size_t>(k)] = static_cast<int>(page.windows[static_cast<std::size_t>(k)].size());
       if (counts[static_cast<std::size_t>(k)] > kMaxWindowsOfKind) Broken("page_part", "more than six of a kind");
+      for (const auto& w : page.windows[static_cast<std::size_t>(k)])
+        if (w == nullptr) Broken("page_part", "a window list holds no window");
     }
     if (CheckStoredLayout(page.splitters, counts, nullptr) != ELayoutCheck::kValid)
       Broken("page_part", "a kept tree fails the check");
@@ -693,8 +697,11 @@ void SetUp() {
   theApp.SetActiveDocument(&g_document);
   theApp.SetLanguage(CZubApp::LANG_CHINESE);
   theApp.SetDocVersion(CZubApp::kCurrentDocVersion);
-  if (theSensorInfoTable.GetSize() == 0)
-    theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg");
+  if (theSensorInfoTable.GetSize() == 0) {
+    std::string path = VANTREL_SOURCE_DIR;
+    path += "/resource/settings/sensors.kcfg";
+    theSensorInfoTable.LoadFile(path);
+  }
 }
 
 void MakeSmallDocument() {
@@ -707,23 +714,21 @@ void MakeSmallDocument() {
 }
 
 const std::vector<TTarget>& Targets() {
-  static const std::vector<TTarget> targets = {
-      {"document_body", DocumentBody},   {"column", SingleColumn},
-      {"sensor_file", SensorFile},       {"chart_settings", ChartSettingsText},
-      {"formula", Formula},              {"number", NumberText},
-      {"codepage", CodePageText},        {"document_file", DocumentFile},
-      {"collector_frame", CollectorFrame},
-      {"acquisition", AcquisitionRecords}, {"window_records", WindowRecords},
-      {"sheet_settings", SheetSettingsText},
-      {"page_part", PagePart},           {"splitter_record", SplitterRecord},
-  };
+  static const std::vector<TTarget> targets = [] {
+    std::vector<TTarget> all = {
+        {"document_body", DocumentBody},   {"column", SingleColumn},
+        {"sensor_file", SensorFile},       {"chart_settings", ChartSettingsText},
+        {"formula", Formula},              {"number", NumberText},
+        {"codepage", CodePageText},        {"document_file", DocumentFile},
+        {"collector_frame", CollectorFrame},
+        {"acquisition", AcquisitionRecords}, {"window_records", WindowRecords},
+        {"sheet_settings", SheetSettingsText},
+        {"page_part", PagePart},           {"splitter_record", SplitterRecord},
+    };
+    for (const TTarget& t : FileTargets()) all.push_back(t);
+    return all;
+  }();
   return targets;
-}
-
-const TTarget* FindTarget(const std::string& name) {
-  for (const TTarget& t : Targets())
-    if (name == t.name) return &t;
-  return nullptr;
 }
 
 }  // namespace fuzz

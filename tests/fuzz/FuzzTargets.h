@@ -69,9 +69,10 @@ void SetUp();
 // the acquisition part and the window records point to.
 void MakeSmallDocument();
 
-// Every target, in a fixed order.
+// Every target, in a fixed order: the document's parts and texts, then the
+// readers of files (FileTargets, FuzzFileTargets.cpp).
 const std::vector<TTarget>& Targets();
-const TTarget* FindTarget(const std::string& name);
+const std::vector<TTarget>& FileTargets();
 
 // The seeds of a target: small valid inputs written by the project's own
 // writers (documents, columns) or typed here (texts).
@@ -80,5 +81,24 @@ std::vector<std::string> Seeds(const std::string& target);
 // target (FuzzTargets.cpp).
 std::vector<std::string> PagePartSeeds();
 std::vector<std::string> SplitterRecordSeeds();
+std::vector<std::string> FileTargetSeeds(const std::string& target);
+
+// The window targets (FuzzWindowTargets.cpp, in the programs linked with
+// the window code): StartWindows starts the toolkit and the window side as
+// the program does (FALSE without a display); their seeds are written by
+// real windows, so they need it started (none without a display).
+bool StartWindows();
+const std::vector<TTarget>& WindowTargets();
+std::vector<std::string> WindowTargetSeeds(const std::string& target);
+
+// For the targets' files: a broken invariant aborts with the target's name
+// and what broke; the input as text.
+[[noreturn]] void Broken(const char* target, const char* what);
+std::string Text(const std::uint8_t* data, std::size_t size);
+// A private folder of the process for readers that take a path (made with
+// mkdtemp on first use, in /dev/shm where there is one, else below $TMPDIR
+// or /tmp; removed at exit), and the input written as a file `name` in it.
+const std::string& ScratchFolder();
+std::string WriteScratchFile(const char* name, const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz

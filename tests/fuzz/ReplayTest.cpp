@@ -1,6 +1,7 @@
 // Every fuzz target over its seeds and over every reproducer saved under
 // tests/fuzz/regressions/<target>/, in the ordinary builds (and so under
-// the sanitizers of the sanitizer build).
+// the sanitizers of the sanitizer build). Built with VANTREL_FUZZ_WINDOWS
+// it replays the window targets, in a display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,14 +21,27 @@ namespace fs = std::filesystem;
 
 class FuzzReplay : public ::testing::TestWithParam<fuzz::TTarget> {
  protected:
-  void SetUp() override { fuzz::SetUp(); }
+  void SetUp() override {
+    fuzz::SetUp();
+#ifdef VANTREL_FUZZ_WINDOWS
+    if (!fuzz::StartWindows()) GTEST_SKIP() << "the window targets need a display";
+#endif
+  }
   static void Run(const fuzz::TTarget& target, const std::string& input) {
     target.run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   }
 };
 
+std::vector<std::string> SeedsOf(const std::string& target) {
+#ifdef VANTREL_FUZZ_WINDOWS
+  return fuzz::WindowTargetSeeds(target);
+#else
+  return fuzz::Seeds(target);
+#endif
+}
+
 TEST_P(FuzzReplay, SeedsPass) {
-  const std::vector<std::string> seeds = fuzz::Seeds(GetParam().name);
+  const std::vector<std::string> seeds = SeedsOf(GetParam().name);
   EXPECT_FALSE(seeds.empty());
   for (const std::string& seed : seeds) Run(GetParam(), seed);
 }
@@ -43,7 +57,13 @@ TEST_P(FuzzReplay, SavedReproducersPass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay, ::testing::ValuesIn(fuzz::Targets()),
+#ifdef VANTREL_FUZZ_WINDOWS
+const std::vector<fuzz::TTarget>& ReplayedTargets() { return fuzz::WindowTargets(); }
+#else
+const std::vector<fuzz::TTarget>& ReplayedTargets() { return fuzz::Targets(); }
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzReplay, ::testing::ValuesIn(ReplayedTargets()),
                          [](const ::testing::TestParamInfo<fuzz::TTarget>& info) {
                            return std::string(info.param.name);
                          });

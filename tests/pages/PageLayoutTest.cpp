@@ -424,15 +424,28 @@ TEST_F(PagePart, VersionFivePageIgnoresItsPanes) {
   EXPECT_EQ(current.splitters.size(), 1u);
 }
 
-TEST_F(PagePart, AWindowOfAnotherListsClassFailsTheLoad) {
+TEST_F(PagePart, AWindowNotOfItsListsClassFailsTheLoad) {
   // A chart object in the meter list.
-  CHex h;
-  h.I(1).I(0).B({0}).I(1).B({0xFF, 0xFF, 0x01, 0x00, 10, 0x00});
-  for (const char* p = "CTestChart"; *p; ++p) h.B({*p});
-  h.I(0).I(0).I(0).I(0);
-  TPagePartRead back;
-  CArchive ar(h.Bytes().data(), h.Bytes().size());
-  EXPECT_THROW(ReadPagePart(ar, ReadStandIn, back), CArchiveException);
+  CHex chart;
+  chart.I(1).I(0).B({0}).I(1).B({0xFF, 0xFF, 0x01, 0x00, 10, 0x00});
+  for (const char* p = "CTestChart"; *p; ++p) chart.B({*p});
+  chart.I(0).I(0).I(0).I(0);
+  // The null tag in each list, once as the second window after a real one
+  // (the page kept an empty entry and crashed on it).
+  CHex nullMeter, nullTable, nullChart;
+  nullMeter.I(1).I(0).B({0}).I(1).B({0x00, 0x00}).I(0).I(0).I(0);
+  nullTable.I(1).I(0).B({0}).I(0).I(1).B({0x00, 0x00}).I(0).I(0);
+  nullChart.I(1).I(0).B({0}).I(0).I(0).I(2).B({0xFF, 0xFF, 0x01, 0x00, 10, 0x00});
+  for (const char* p = "CTestChart"; *p; ++p) nullChart.B({*p});
+  nullChart.I(20).B({0x00, 0x00}).I(0);
+  const std::pair<const char*, const CHex*> cases[] = {
+      {"chart as a meter", &chart}, {"null meter", &nullMeter}, {"null table", &nullTable},
+      {"null second chart", &nullChart}};
+  for (const auto& [name, h] : cases) {
+    TPagePartRead back;
+    CArchive ar(h->Bytes().data(), h->Bytes().size());
+    EXPECT_THROW(ReadPagePart(ar, ReadStandIn, back), CArchiveException) << name;
+  }
 }
 
 TEST_F(PagePart, SeventhWindowOfAKindIsReadAndDropped) {

@@ -69,6 +69,45 @@ TEST(CollectorProtocol, ReplyCheck) {
   EXPECT_FALSE(IsValidReply(nullptr, 64, 0));
 }
 
+// The wait for a reply over scripted reads: 'a' the answer, 'o' a reply to
+// another command, 'f' a failed read, 's' a short read, 'x' a stop in the
+// pause before the read.
+TEST(CollectorProtocol, ReplyWait) {
+  struct Case {
+    const char* script;
+    EReplyWait result;
+    int attempt;
+    int reads;
+  };
+  const Case cases[] = {
+      {"a", EReplyWait::kAnswered, 1, 1},
+      {"ooa", EReplyWait::kAnswered, 3, 3},
+      {"of", EReplyWait::kReadFailed, 2, 2},
+      {"s", EReplyWait::kWrongLength, 1, 1},
+      {"ox", EReplyWait::kStopped, 2, 1},
+      {"oooooooooooooooooooa", EReplyWait::kAnswered, 20, 20},
+      {"oooooooooooooooooooooa", EReplyWait::kNoAnswer, 20, 20},
+  };
+  for (const Case& c : cases) {
+    std::size_t step = 0;
+    int reads = 0;
+    const std::string script = c.script;
+    const TReplyWait wait = AwaitReply(
+        CMD_SAMPLE_RATE, [&] { return step < script.size() && script[step] == 'x'; },
+        [&](BYTE* buffer, DWORD size, DWORD* got) {
+          ++reads;
+          const char what = step < script.size() ? script[step] : 'o';
+          ++step;
+          BuildCommandPacket(what == 'a' ? CMD_SAMPLE_RATE : CMD_STARTUP, 0, 0, 0, 0, 0, buffer);
+          *got = what == 's' ? size - 1 : size;
+          return what == 'f' ? FALSE : TRUE;
+        });
+    EXPECT_EQ(wait.result, c.result) << c.script;
+    EXPECT_EQ(wait.nAttempt, c.attempt) << c.script;
+    EXPECT_EQ(reads, c.reads) << c.script;
+  }
+}
+
 // A frame with both magics and the given kind, zero elsewhere.
 std::vector<BYTE> MakeFrame(BYTE kind) {
   std::vector<BYTE> f(kFrameSize, 0);

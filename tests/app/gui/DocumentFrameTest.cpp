@@ -3,9 +3,9 @@
 // shown in the page's chart and table, saved with the save dialog answered
 // by the test, a new experiment, and the file opened again (the same rows,
 // pages, title and lock); the save question's three answers; a failed open
-// keeps the experiment that was open; the template title; pages made,
-// made current and emptied; the file dialogs' filter; the recent files'
-// paths.
+// keeps the experiment that was open; a page holding a null window is
+// the archive error; the template title; pages made, made current and
+// emptied; the file dialogs' filter; the recent files' paths.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "vantrel_shipped_dir.h"
 #include "vantrel_source_dir.h"
 
 namespace fs = std::filesystem;
@@ -571,6 +572,43 @@ TEST_F(DocumentFrameTest, TheFileDialogsFilter) {
   } english;
   ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
   EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|All files (*)|*");
+// Two shipped templates damaged as a trial of damaged files found them: a
+// page's window list holding the null object (the English template's
+// second meter tag zeroed; the Chinese one's empty page given one meter,
+// the zero bytes after it read as its tag). Each is the archive error; the
+// page crashed on the empty entry.
+TEST_F(DocumentFrameTest, ANullWindowInAPageIsTheArchiveError) {
+  struct Case {
+    const char* file;
+    std::size_t offset;
+    std::vector<BYTE> damage;
+  };
+  const Case cases[] = {
+      {"template/Physics/Action and reaction forces.kavo", 1048, {0, 0, 0, 0}},
+      {"实验模板/物理/光的双缝干涉.kavo", 802, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path shipped = fs::path(VANTREL_SHIPPED_DIR) / c.file;
+    std::vector<BYTE> bytes = ReadBytes(shipped);
+    ASSERT_GE(bytes.size(), c.offset + c.damage.size());
+    std::copy(c.damage.begin(), c.damage.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    const fs::path damaged = m_dir / "damaged.kavo";
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Menu(ID_NEW_EMPTY);
+    m_openAnswer = damaged.string();
+    Menu(ID_FILE_OPEN);
+    ASSERT_FALSE(m_messages.GetShown().empty());
+    EXPECT_EQ(m_messages.GetShown().back().text.rfind(LoadStr(IDS_UNEXPECTED_FILE_FORMAT), 0), 0u);
+    EXPECT_TRUE(Doc().GetPathName().empty());
+    EXPECT_EQ(Doc().GetViewCount(), 1);
+    // Undamaged, the template opens.
+    m_messages.Clear();
+    Doc().OpenTemplate(shipped.string());
+    EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
+    Doc().SetModifiedFlag(FALSE);
+  }
 }
 
 TEST_F(DocumentFrameTest, PagesAreMadeCurrentOneShownFillingTheFrameAndEmptied) {

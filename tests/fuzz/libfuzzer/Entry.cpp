@@ -1,5 +1,6 @@
 // The libFuzzer entry of one target, chosen at build time by
-// VANTREL_FUZZ_TARGET (its name in fuzz::Targets()).
+// VANTREL_FUZZ_TARGET (its name in fuzz::Targets(), or with
+// VANTREL_FUZZ_WINDOWS in fuzz::WindowTargets(), the toolkit started first).
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,12 +12,21 @@ fuzz::TargetFn g_target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::SetUp();
-  const fuzz::TTarget* target = fuzz::FindTarget(VANTREL_FUZZ_TARGET);
-  if (target == nullptr) {
+#ifdef VANTREL_FUZZ_WINDOWS
+  if (!fuzz::StartWindows()) {
+    std::fprintf(stderr, "fuzz target %s needs a display (tools/with-display.sh)\n", VANTREL_FUZZ_TARGET);
+    std::abort();
+  }
+  const std::vector<fuzz::TTarget>& targets = fuzz::WindowTargets();
+#else
+  const std::vector<fuzz::TTarget>& targets = fuzz::Targets();
+#endif
+  for (const fuzz::TTarget& t : targets)
+    if (std::string(t.name) == VANTREL_FUZZ_TARGET) g_target = t.run;
+  if (g_target == nullptr) {
     std::fprintf(stderr, "no fuzz target %s\n", VANTREL_FUZZ_TARGET);
     std::abort();
   }
-  g_target = target->run;
   return 0;
 }
 

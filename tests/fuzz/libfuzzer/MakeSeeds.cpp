@@ -1,6 +1,7 @@
 // Writes the seed corpus of every target: <dir>/<target>/seed<n>. The
 // folder of a target is emptied first, so each fuzz run starts from the
-// same corpus.
+// same corpus. Built with VANTREL_FUZZ_WINDOWS it writes the window
+// targets' seeds, with real windows in a display.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,23 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   fuzz::SetUp();
-  for (const fuzz::TTarget& target : fuzz::Targets()) {
+#ifdef VANTREL_FUZZ_WINDOWS
+  if (!fuzz::StartWindows()) {
+    std::fprintf(stderr, "%s: the window targets' seeds need a display\n", argv[0]);
+    return 1;
+  }
+  const std::vector<fuzz::TTarget>& targets = fuzz::WindowTargets();
+  auto seeds = [](const std::string& name) { return fuzz::WindowTargetSeeds(name); };
+#else
+  const std::vector<fuzz::TTarget>& targets = fuzz::Targets();
+  auto seeds = [](const std::string& name) { return fuzz::Seeds(name); };
+#endif
+  for (const fuzz::TTarget& target : targets) {
     const fs::path dir = fs::path(argv[1]) / target.name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     int n = 0;
-    for (const std::string& seed : fuzz::Seeds(target.name)) {
+    for (const std::string& seed : seeds(target.name)) {
       std::ofstream(dir / ("seed" + std::to_string(n++)), std::ios::binary) << seed;
     }
   }

@@ -46,6 +46,14 @@ TEST(TextFileReader, SplitsLinesAndDecodes) {
       {"UTF-16LE pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {"\xF0\x9F\x98\x80"}},
       {"UTF-16LE lone surrogate", std::string("\xFF\xFE\x00\xDE" "a\0", 6), {"\xEF\xBF\xBD" "a"}},
       {"UTF-16BE", std::string("\xFE\xFF\x75\x35\x00\x0A\x53\x8B", 8), {"电", "压"}},
+      // The unit after an unpaired high surrogate is decoded as any other
+      // (it came out as an encoded surrogate, text that is no UTF-8).
+      {"UTF-16BE two high surrogates", std::string("\xFE\xFF\xD8\xD8\xD8\xD8\x00" "a", 8),
+       {"\xEF\xBF\xBD\xEF\xBF\xBD" "a"}},
+      {"UTF-16LE high surrogate before a pair", std::string("\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE", 8),
+       {"\xEF\xBF\xBD\xF0\x9F\x98\x80"}},
+      {"UTF-16LE high surrogate before a line end", std::string("\xFF\xFE\x3D\xD8\x0A\x00" "b\0", 8),
+       {"\xEF\xBF\xBD", "b"}},
   };
   for (const ReaderCase& c : cases) EXPECT_EQ(ReadLines(c.bytes), c.lines) << c.what;
 }

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/TempDir.h"
 #include "platform/win/ProgramDir.h"
@@ -105,6 +107,28 @@ TEST_F(ProfileTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
   EXPECT_EQ(ReadFileBytes(File()),
             "; settings\n[Log]\n  FileName = /tmp/x.log  \nFileCount=3\nFlush=0\n\n"
             "[Chart]\n# colour\nBack=12x\n");
+}
+
+// The writer ends its lines with LF alone and writes no mark: what it read
+// as a line it writes back as one that reads the same, so a write changes
+// no other value (extra CRs and a second mark made the next read see a
+// section the first did not).
+TEST_F(ProfileTest, AWriteChangesNoOtherValue) {
+  std::filesystem::create_directories(m_dir / "cfg");
+  WriteFileBytes(File(),
+                 "\xEF\xBB\xBF\xEF\xBB\xBF[Log]\r\n"
+                 "FileCount=3\r\r\n"
+                 "[UI]\r\r\n"
+                 "Language=English\r\r\n");
+  auto values = [] {
+    return std::vector<std::string>{GetProfileString("Log", "FileCount", "?"),
+                                    GetProfileString("UI", "Language", "?")};
+  };
+  const std::vector<std::string> before = values();
+  EXPECT_EQ(before, (std::vector<std::string>{"3", "English"}));
+  ASSERT_TRUE(WriteProfileString("Recent File List", "File1", "a.kavo"));
+  EXPECT_EQ(values(), before);
+  EXPECT_EQ(GetProfileString("Recent File List", "File1"), "a.kavo");
 }
 
 TEST_F(ProfileTest, Integers) {
