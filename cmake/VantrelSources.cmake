@@ -53,7 +53,7 @@ function(vantrel_add_gui_test_dir target dir label lib)
 endfunction()
 
 function(vantrel_add_test_program target found label lib)
-  if(NOT found)
+  if(NOT found OR NOT GTest_FOUND)
     return()
   endif()
   add_executable(${target} ${found})

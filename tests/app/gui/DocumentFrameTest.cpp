@@ -572,6 +572,8 @@ TEST_F(DocumentFrameTest, TheFileDialogsFilter) {
   } english;
   ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
   EXPECT_EQ(CZubDoc::FileDialogFilter(), "Vantrel Files (*.kavo)|*.kavo|All files (*)|*");
+}
+
 // Two shipped templates damaged as a trial of damaged files found them: a
 // page's window list holding the null object (the English template's
 // second meter tag zeroed; the Chinese one's empty page given one meter,
