@@ -82,6 +82,13 @@ std::string BuiltInText(UINT id) {
   return std::string();
 }
 
+bool HasBuiltInText(UINT id) {
+  for (const Entry& e : kChinese) {
+    if (e.id == id) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string LoadStr(UINT id) {
@@ -143,6 +150,12 @@ int LoadEnglishStrings(const std::string& path) {
     if (fault != nullptr) {
       t.notes.push_back("string " + std::to_string(id) + " of " + path + " " + fault +
                         "; the built-in text serves");
+      // Also over an earlier row of the same number: the file's last word
+      // on a text is refused, not taken back to one it replaced.
+      if (HasBuiltInText(id))
+        t.texts[id] = builtIn;
+      else
+        t.texts.erase(id);
       continue;
     }
     t.texts[id] = std::move(text);

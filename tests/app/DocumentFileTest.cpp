@@ -1057,6 +1057,7 @@ TEST_F(DocumentFileTest, AFileIsReadNoFurtherThanItsDocument) {
     SCOPED_TRACE(c.path);
     CDocumentFile doc;
     CStandInPages pages;
+    const Bytes was = Store(doc, pages);
     const TDocFileResult r = doc.OpenFile(c.path, pages);
     if (c.expected == 0) {
       EXPECT_TRUE(r.bOk) << r.GetMessage();
@@ -1065,7 +1066,9 @@ TEST_F(DocumentFileTest, AFileIsReadNoFurtherThanItsDocument) {
     }
     EXPECT_EQ(r.nStringId, c.expected) << r.GetMessage();
     EXPECT_NE(r.strReason.find(c.reason), std::string::npos) << r.strReason;
-    ExpectNewExperiment(doc, pages);
+    // The experiment that was open is kept.
+    EXPECT_FALSE(r.bEmptied);
+    EXPECT_EQ(Store(doc, pages), was);
   }
 }
 

@@ -100,6 +100,18 @@ TEST_F(StringTableTest, DamagedTextsLeaveTheBuiltInTextWithANote) {
   }
 }
 
+// The last row of a number is the file's word on it: refused, it leaves the
+// built-in text, not the text of an earlier row it replaced.
+TEST_F(StringTableTest, ARefusedLastRowLeavesTheBuiltInText) {
+  const std::string builtInSave = LoadStr(9604);
+  const std::string file = m_dir / "en_twice.txt";
+  WriteFileBytes(file, "9604\tSave changes to \"%s\"?\n9604\tSave chang%s to \"%s\"?\n9497\tOwn\n9497\tOwn %s\n");
+  EXPECT_EQ(LoadEnglishStrings(file), 2);
+  EXPECT_EQ(LoadStr(9604), builtInSave);
+  EXPECT_EQ(LoadStr(9497), "");
+  EXPECT_EQ(TakeStringTableNotes().size(), 2u);
+}
+
 // Every shipped English text takes the arguments of its built-in text.
 TEST_F(StringTableTest, ShippedEnglishTablesAreTakenWhole) {
   EXPECT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
