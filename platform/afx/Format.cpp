@@ -309,6 +309,9 @@ std::string WideToUtf8(const wchar_t* text, int maxBytes) {
 }
 
 // Where the arguments of a format come from.
+// The widest field or precision a text of the program asks for, with room.
+constexpr int kWidestField = 64;
+
 class ArgSource {
  public:
   virtual ~ArgSource() = default;
@@ -319,6 +322,10 @@ class ArgSource {
   virtual const void* Pointer() = 0;
   virtual const char* Text() = 0;
   virtual const wchar_t* WideText() = 0;
+  // Only the kinds of the arguments are asked for (FormatArguments): no
+  // text needs to be made, and a field too wide is noted as a kind.
+  virtual bool OnlyKinds() const { return false; }
+  virtual void WideField() {}
 };
 
 class VaArgSource : public ArgSource {
@@ -394,6 +401,8 @@ class KindArgSource : public ArgSource {
   const void* Pointer() override { return Note('p', static_cast<const void*>(nullptr)); }
   const char* Text() override { return Note('s', ""); }
   const wchar_t* WideText() override { return Note('w', L""); }
+  bool OnlyKinds() const override { return true; }
+  void WideField() override { m_kinds += 'W'; }
 
   std::string m_kinds;
 
@@ -547,6 +556,15 @@ std::string FormatWith(const char* format, ArgSource& args) {
     }
     Spec spec;
     const char* end = ParseSpec(p + 1, spec, args);
+    if (args.OnlyKinds()) {
+      // A field wider or more precise than any text of the program needs
+      // counts as a kind of its own ("W"), so a text from a file that asks
+      // for one (a damaged "%999999999d", a gigabyte of padding at every
+      // showing) never stands for a built-in text; and none is made here.
+      if (spec.width > kWidestField || spec.precision > kWidestField) args.WideField();
+      spec.width = 0;
+      if (spec.precision > 0) spec.precision = 0;
+    }
     out += Convert(spec, args, p, end);
     p = end;
   }

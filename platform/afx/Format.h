@@ -21,8 +21,10 @@ std::string FormatStreamDefault(double value);
 
 // The arguments a format takes, one letter each in order: "i" an int (also
 // a "*" width or precision and %c), "l" a 64-bit integer, "d" a double, "D"
-// a long double, "s" a text, "w" a wide text, "p" a pointer (%p, %n). Two
-// formats with the same letters take the same arguments; a text from a file
+// a long double, "s" a text, "w" a wide text, "p" a pointer (%p, %n), and
+// "W" before it for a field wider or more precise than 64 (no text is made,
+// so such a field costs nothing here). Two formats with the same letters
+// take the same arguments; a text from a file
 // is used as a format only when its letters are those of the text it
 // stands for.
 std::string FormatArguments(const char* format);

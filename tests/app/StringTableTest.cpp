@@ -74,6 +74,7 @@ TEST_F(StringTableTest, DamagedTextsLeaveTheBuiltInTextWithANote) {
       {"9604\tSave chang%s to \"%s\"?", 9604, builtInSave, "conversions"},
       {"9604\tSave changes to \"%d\"?", 9604, builtInSave, "conversions"},
       {"9604\tSave changes?", 9604, builtInSave, "conversions"},
+      {"9604\tSave changes to \"%999999999s\"?", 9604, builtInSave, "conversions"},
       {"9604\tSave changes to \"%s\"\xC0\xAF?", 9604, builtInSave, "UTF-8"},
       {"432\tNo more than %s pages, 100%% sure", 432, "No more than %s pages, 100%% sure", nullptr},
       {"432\tNo more than %s pages, %s", 432, builtInLimit, "conversions"},

@@ -197,6 +197,10 @@ TEST(Format, ArgumentKindsOfAFormat) {
       {"%Lf %e %p %n %ls", "Ddppw"},
       {"%qd", "l"},       // "q" is "ll", as the formatting reads it
       {"%y %", ""},       // no conversion: copied as written
+      // Fields wider or more precise than a text of the program needs are
+      // noted, not made (a gigabyte of padding).
+      {"%64d %.64f", "id"},
+      {"%999999999d|%.100000000f|%65s", "WiWdWs"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatArguments(c.format), c.kinds) << c.format;
 }
