@@ -72,6 +72,11 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
 // least (and falls back to this where its bounds do not reach): the same
 // result, bit for bit. For the tests that hold the two together.
 BOOL SineEstimateAllCandidates(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+// SineEstimate's verdict and frequency without its phase search (most of
+// its time): FALSE where SineEstimate is FALSE, else omega = |coeffs[1]|
+// of SineEstimate (0 for constant data). The sine fit starts from that
+// frequency and needs the rest of the estimate only where it keeps it.
+BOOL SineEstimateFrequency(const FitPoints& X, const FitPoints& Y, int n, double& omega);
 BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 
 // Helpers of ExponentialEstimate, exposed for their tests.
