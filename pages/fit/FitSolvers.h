@@ -46,6 +46,16 @@ int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
 int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
                     double* coeffs);
 
+// v[i] = std::pow(v[i], e) for the n values (1.0 / std::pow(v[i], e) with
+// `reciprocal`), to within a few units in the last place of the library's
+// power where x and the power are positive normal numbers: about |e| + 1
+// for whole and half-whole e up to 8.5, about |e ln x| for others.
+// Elsewhere (0, negative x, overflow, NaN) the library's power.
+void PowerInPlace(double* v, int n, double e, bool reciprocal);
+// Whether each of the n values is a number above minus infinity and below
+// `limit` (one pass, four at a time).
+BOOL AllNumbersBelow(const double* v, int n, double limit);
+
 // y = A sin(B x + C) + D; coeffs[0..3] receive A, B, C, D, with B >= 0 and
 // C in (-pi, pi]. FALSE for fewer than 4 points, all x equal, or when no
 // frequency or phase estimate exists; constant data gives A = B = C = 0 and
