@@ -300,7 +300,15 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   for (int passes = 0; passes < 100;) {
     double cand = s + st;
     st *= 0.5;
-    if (std::fabs(st) <= 1e-8) break;
+    // A step too small to matter ends the search: below 1e-8, or below
+    // 1e-8 of the gap between s and the data where that gap is wider than
+    // 1. The spread takes ratios of the gaps, which such a step moves by
+    // less than their rounding: the candidates' verdicts were noise, and
+    // each one a pass over every point, since the spread met its bound
+    // only at the last points (an offset estimate far off the data, as
+    // noisy data give, made the search the fit's largest cost).
+    const double gap = std::min(std::fabs(s - span.low), std::fabs(s - span.high));
+    if (std::fabs(st) <= 1e-8 * std::max(1.0, gap)) break;
     if (span.Holds(cand)) continue;  // not counted
     if (GrowthSpreadBelow(X, Y, n, cand, best, ties)) s += st;
     ++passes;
