@@ -75,7 +75,7 @@ template <int P, class Model>
   auto addOne = [&](int j) {
     double gj[P];
     const double res = y[j] - model(p, x[j], gj);
-    Quad g[P];
+    Quad g[P] = {};  // (gcc takes the lanes written below for reads)
     for (int r = 0; r < P; ++r) g[r] = Quad{gj[r]};
     add(Quad{res}, g);
   };
