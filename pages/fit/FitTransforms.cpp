@@ -50,6 +50,29 @@ constexpr double kPlainLow = 1e-300, kPlainHigh = 1e300;
 // adds about half a unit in the last place to the error).
 constexpr int kMostWhole = 8;
 
+
+// The results four values at a time where `lanes` computes them (FALSE
+// for a lane it cannot take) and they lie inside the plain bounds, the
+// others by the library (1.0 / std::pow with `reciprocal`). One loop for
+// each way of computing them, so that nothing is decided per value.
+template <class Lanes>
+[[gnu::always_inline]] inline void PowerLoop(double* v, int n, double e, bool reciprocal,
+                                             Lanes lanes) {
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    Quad p;
+    if (lanes(LoadQuad(v + i), p)) {
+      const QuadMask plain = (p > kPlainLow) & (p < kPlainHigh);
+      if ((plain[0] & plain[1] & plain[2] & plain[3]) != 0) {
+        std::memcpy(v + i, &p, sizeof p);
+        continue;
+      }
+    }
+    for (int j = i; j < i + 4; ++j) v[j] = reciprocal ? 1.0 / std::pow(v[j], e) : std::pow(v[j], e);
+  }
+  for (; i < n; ++i) v[i] = reciprocal ? 1.0 / std::pow(v[i], e) : std::pow(v[i], e);
+}
+
 }  // namespace
 
 VANTREL_WIDE_VECTORS void PowerInPlace(double* v, int n, double e, bool reciprocal) {
@@ -60,41 +83,30 @@ VANTREL_WIDE_VECTORS void PowerInPlace(double* v, int n, double e, bool reciproc
   // exp(e ln x), four at a time through the lane kernels (within about
   // |e ln x| units). 0, negative values, infinities, NaN and results near
   // the limits of the doubles go to the library, which knows their
-  // special cases.
+  // special cases. (The plain bounds hold a power and its reciprocal alike.)
   const double twice = 2.0 * e;
   const bool halves = twice == std::floor(twice) && std::fabs(twice) <= 2 * kMostWhole + 1 && e != 0.0;
-  const int whole = halves ? static_cast<int>(std::floor(std::fabs(e))) : 0;
-  const bool root = halves && std::fabs(e) - whole != 0.0;
-  const bool inverse = e < 0.0;
-  const Quad exponent = SplatQuad(e);
-  int i = 0;
-  for (; i + 3 < n; i += 4) {
-    const Quad x = LoadQuad(v + i);
-    Quad p = {};
-    bool lanes = false;
-    if (halves) {
-      if (AllPositiveNormal(x)) {
-        p = whole > 0 ? WholePower(x, whole) : SplatQuad(1.0);
-        if (root) p = whole > 0 ? p * RootQuad(x) : RootQuad(x);
-        if (inverse) p = 1.0 / p;
-        lanes = true;
-      }
-    } else {
+  if (!halves) {
+    const Quad exponent = SplatQuad(e);
+    PowerLoop(v, n, e, reciprocal, [exponent, reciprocal](Quad x, Quad& p) {
       Quad l;
-      lanes = LogQuad(x, l) && ExpQuad(exponent * l, p);
-    }
-    if (lanes) {
-      const QuadMask plain = (p > kPlainLow) & (p < kPlainHigh);
-      lanes = (plain[0] & plain[1] & plain[2] & plain[3]) != 0;
-    }
-    if (lanes) {
+      if (!LogQuad(x, l) || !ExpQuad(exponent * l, p)) return false;
       if (reciprocal) p = 1.0 / p;
-      std::memcpy(v + i, &p, sizeof p);
-      continue;
-    }
-    for (int j = i; j < i + 4; ++j) v[j] = reciprocal ? 1.0 / std::pow(v[j], e) : std::pow(v[j], e);
+      return true;
+    });
+    return;
   }
-  for (; i < n; ++i) v[i] = reciprocal ? 1.0 / std::pow(v[i], e) : std::pow(v[i], e);
+  const int whole = static_cast<int>(std::floor(std::fabs(e)));
+  const bool root = std::fabs(e) - whole != 0.0;
+  // x^-e is 1 / x^e: its reciprocal is x^e itself.
+  const bool divide = (e < 0.0) != reciprocal;
+  PowerLoop(v, n, e, reciprocal, [whole, root, divide](Quad x, Quad& p) {
+    if (!AllPositiveNormal(x)) return false;
+    p = WholePower(x, whole);
+    if (root) p *= RootQuad(x);
+    if (divide) p = 1.0 / p;
+    return true;
+  });
 }
 
 VANTREL_WIDE_VECTORS BOOL AllNumbersBelow(const double* v, int n, double limit) {
