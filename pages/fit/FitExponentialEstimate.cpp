@@ -128,9 +128,10 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
   LogInPlace(ratio, rateCount);
-  for (int i = 0; i < rateCount; ++i) ratio[i] /= spacing[i];  // in lanes
+  // Each quotient added as it is made (one pass over the arrays less; the
+  // sum in the same order).
   double rateSum = 0.0;
-  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i];
+  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i] / spacing[i];
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
@@ -139,14 +140,13 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
   for (int k = 0; k < n; ++k) E[k] = g * X[k];
   ExpInPlace(E.data(), n);
-  // The quotients first (in lanes; those of equal neighbours are not
-  // used), then added in their order.
-  for (int k = 0; k + 1 < n; ++k) ratio[k] = (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
+  // The quotients of unequal neighbours, added in their order as they are
+  // made.
   double aSum = 0.0;
   int aCount = 0;
   for (int k = 0; k + 1 < n; ++k) {
     if (E[k + 1] != E[k]) {
-      aSum += ratio[k];
+      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
       ++aCount;
     }
   }
