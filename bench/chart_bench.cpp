@@ -3,7 +3,7 @@
 // that adds 100 points to each of them through "draw the last n points".
 // Both report the time per tick in ms and the share of the 100 ms tick in
 // per cent (the same number, since the tick is 100 ms). Goals: a full
-// redraw within one frame at 60 Hz (16 ms), the tick under 3 %.
+// redraw within half a frame at 60 Hz (8 ms), the tick under 3 %.
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>

@@ -6,7 +6,7 @@
 // 100 rows a tick. As a share of the tick: (a) the chart without an axis
 // move (auto mode 0, its X range over all rows): frame_tick_share_pct, goal
 // under 3 %; (b) the chart scrolling on every tick (auto scroll):
-// frame_scroll_tick_share_pct, goal under 20 %. Needs a display: run under
+// frame_scroll_tick_share_pct, goal under 10 %. Needs a display: run under
 // xvfb-run.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>

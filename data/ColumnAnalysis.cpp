@@ -22,6 +22,9 @@ bool IsPresent(double v) { return v < MISSING_VALUE && std::isfinite(v); }
 // since whether a row is missing is a coin toss to the branch predictor.
 int BothPresent(double x, double y) { return static_cast<int>(IsPresent(x)) & static_cast<int>(IsPresent(y)); }
 
+// Whether all n values are present (most columns have no missing row).
+bool AllPresent(const double* v, int n) { return AllNumbersBelow(v, n, MISSING_VALUE) != FALSE; }
+
 BOOL AllFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return FALSE;
@@ -48,21 +51,22 @@ void Log10(double* v, int n, double) {
   for (int i = 0; i < n; ++i) v[i] = v[i] > 0.0 ? std::log10(v[i]) : MISSING_VALUE;
 }
 // The transforms of kinds 5 to 8 compute what the formula engine computes
-// for "power(x,%f)", "1.0/x", "1.0/(x*x)" and "1.0/power(x,%f)": its
-// power is std::pow, its division and product the plain ones, and the
-// exponent is the number the "%f" text reads back as (Exponent6 below).
-void PowerN(double* v, int n, double e) {
-  for (int i = 0; i < n; ++i) v[i] = std::pow(v[i], e);
-}
+// for "power(x,%f)", "1.0/x", "1.0/(x*x)" and "1.0/power(x,%f)", the
+// exponent being the number the "%f" text reads back as (Exponent6
+// below): the division and product are the engine's, the power within a
+// few units in the last place of the engine's std::pow (the library's
+// power of every row was most of these fits' time; the coefficients differ
+// from those of the engine's values in their last bits, which no shown
+// digit and no drawn curve tells apart). The same rows come out without a
+// value (a power of a negative x, 1/0).
+void PowerN(double* v, int n, double e) { PowerInPlace(v, n, e, false); }
 void Inverse(double* v, int n, double) {
   for (int i = 0; i < n; ++i) v[i] = 1.0 / v[i];
 }
 void InverseSquare(double* v, int n, double) {
   for (int i = 0; i < n; ++i) v[i] = 1.0 / (v[i] * v[i]);
 }
-void InversePowerN(double* v, int n, double e) {
-  for (int i = 0; i < n; ++i) v[i] = 1.0 / std::pow(v[i], e);
-}
+void InversePowerN(double* v, int n, double e) { PowerInPlace(v, n, e, true); }
 
 // The exponent as the transformed models write it, "%f" (six decimals),
 // read back as the formula engine reads a number.
@@ -207,10 +211,16 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
     // Each row is written and kept only when present, without a branch.
     const double* xs = x->GetValues().data();
     const double* ys = y->GetValues().data();
-    for (long long r = begin; r < end; ++r) {
-      X[n] = xs[r];
-      Y[n] = ys[r];
-      n += BothPresent(xs[r], ys[r]);
+    if (AllPresent(xs + begin, static_cast<int>(size)) && AllPresent(ys + begin, static_cast<int>(size))) {
+      std::copy(xs + begin, xs + end, X);
+      std::copy(ys + begin, ys + end, Y);
+      n = static_cast<int>(size);
+    } else {
+      for (long long r = begin; r < end; ++r) {
+        X[n] = xs[r];
+        Y[n] = ys[r];
+        n += BothPresent(xs[r], ys[r]);
+      }
     }
   } else {
     for (long long r = begin; r < end; ++r) {
@@ -224,6 +234,12 @@ void CollectPoints(CDataItem* x, CDataItem* y, int first, int count,
   if (row.x != nullptr || row.y != nullptr) {
     if (row.x != nullptr) row.x(X, n, exponent);
     if (row.y != nullptr) row.y(Y, n, exponent);
+    // Usually every transformed value is present (x above 0 for a
+    // logarithm or a power).
+    if ((row.x == nullptr || AllPresent(X, n)) && (row.y == nullptr || AllPresent(Y, n))) {
+      p.n = n;
+      return;
+    }
     int kept = 0;
     for (int i = 0; i < n; ++i) {
       const double vx = X[i], vy = Y[i];

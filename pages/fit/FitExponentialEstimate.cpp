@@ -128,9 +128,10 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
   LogInPlace(ratio, rateCount);
-  for (int i = 0; i < rateCount; ++i) ratio[i] /= spacing[i];  // in lanes
+  // Each quotient added as it is made (one pass over the arrays less; the
+  // sum in the same order).
   double rateSum = 0.0;
-  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i];
+  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i] / spacing[i];
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
@@ -139,14 +140,13 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
   for (int k = 0; k < n; ++k) E[k] = g * X[k];
   ExpInPlace(E.data(), n);
-  // The quotients first (in lanes; those of equal neighbours are not
-  // used), then added in their order.
-  for (int k = 0; k + 1 < n; ++k) ratio[k] = (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
+  // The quotients of unequal neighbours, added in their order as they are
+  // made.
   double aSum = 0.0;
   int aCount = 0;
   for (int k = 0; k + 1 < n; ++k) {
     if (E[k + 1] != E[k]) {
-      aSum += ratio[k];
+      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
       ++aCount;
     }
   }
@@ -300,7 +300,15 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   for (int passes = 0; passes < 100;) {
     double cand = s + st;
     st *= 0.5;
-    if (std::fabs(st) <= 1e-8) break;
+    // A step too small to matter ends the search: below 1e-8, or below
+    // 1e-8 of the gap between s and the data where that gap is wider than
+    // 1. The spread takes ratios of the gaps, which such a step moves by
+    // less than their rounding: the candidates' verdicts were noise, and
+    // each one a pass over every point, since the spread met its bound
+    // only at the last points (an offset estimate far off the data, as
+    // noisy data give, made the search the fit's largest cost).
+    const double gap = std::min(std::fabs(s - span.low), std::fabs(s - span.high));
+    if (std::fabs(st) <= 1e-8 * std::max(1.0, gap)) break;
     if (span.Holds(cand)) continue;  // not counted
     if (GrowthSpreadBelow(X, Y, n, cand, best, ties)) s += st;
     ++passes;

@@ -75,7 +75,7 @@ template <int P, class Model>
   auto addOne = [&](int j) {
     double gj[P];
     const double res = y[j] - model(p, x[j], gj);
-    Quad g[P];
+    Quad g[P] = {};  // (gcc takes the lanes written below for reads)
     for (int r = 0; r < P; ++r) g[r] = Quad{gj[r]};
     add(Quad{res}, g);
   };
@@ -440,8 +440,25 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
 namespace {
 
 BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
-  if (!SineEstimate(X, Y, n, coeffs)) return FALSE;
-  if (coeffs[0] == 0.0 && coeffs[1] == 0.0) return TRUE;  // constant data
+  // The estimate's phase search costs more than the rest of the fit, and
+  // its phase, amplitude and middle only count where the fit keeps the
+  // estimate (or starts from it, when no amplitude and phase can be had
+  // at its frequency): it is made only then. Its verdict and frequency
+  // come first.
+  double omega = 0.0;
+  if (!SineEstimateFrequency(X, Y, n, omega)) {
+    std::fill(coeffs, coeffs + 4, 0.0);
+    return FALSE;
+  }
+  bool estimated = false;
+  auto estimate = [&] {
+    if (!estimated) SineEstimate(X, Y, n, coeffs);
+    estimated = true;
+  };
+  if (omega == 0.0) {
+    estimate();
+    if (coeffs[0] == 0.0 && coeffs[1] == 0.0) return TRUE;  // constant data
+  }
 
   // Work on u = (x - centre) / half, within [-1, 1].
   double xmin = X[0], xmax = X[0], ymin = Y[0], ymax = Y[0];
@@ -453,26 +470,41 @@ BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeff
   }
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double half = (xmax - xmin) * 0.5;
-  if (!(half > 0.0) || !std::isfinite(half)) return TRUE;
+  if (!(half > 0.0) || !std::isfinite(half)) {
+    estimate();
+    return TRUE;
+  }
   const Coordinates u(X, n, centre, half);
 
   const SineModel model;
   // Start from the best amplitude and phase at the estimate's frequency
   // (never worse than the estimate itself, which is one of them) or at the
   // frequency the crossings give, whichever leaves less residual.
-  double p[4] = {coeffs[0], coeffs[1] * half, coeffs[2] + coeffs[1] * centre, coeffs[3]};
+  double p[4];
   double start[4], startSsr = 0.0, bestSsr = HUGE_VAL;
-  if (SinePhaseAt(u, Y, n, std::fabs(coeffs[1]) * half, start, startSsr)) {
+  bool started = false;
+  if (SinePhaseAt(u, Y, n, omega * half, start, startSsr)) {
     std::copy(start, start + 4, p);
     bestSsr = startSsr;
+    started = true;
   }
   double crossing = CrossingFrequency(X, Y, n, (ymax + ymin) * 0.5, (ymax - ymin) * 0.5);
   if (crossing > 0.0 && SinePhaseAt(u, Y, n, crossing * half, start, startSsr) &&
       startSsr < bestSsr) {
     std::copy(start, start + 4, p);
+    started = true;
+  }
+  if (!started) {
+    estimate();
+    const double from[4] = {coeffs[0], coeffs[1] * half, coeffs[2] + coeffs[1] * centre,
+                            coeffs[3]};
+    std::copy(from, from + 4, p);
   }
   double ssr = RefineLeastSquares<4>(model, u, Y, n, p);
-  if (!std::isfinite(ssr)) return TRUE;  // keep the estimate
+  if (!std::isfinite(ssr)) {
+    estimate();
+    return TRUE;  // keep the estimate
+  }
 
   double B = p[1] / half;
   double C = p[2] - B * centre;
@@ -482,6 +514,7 @@ BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeff
   }
   C = WrapAngle(C);
   if (!std::isfinite(B) || !std::isfinite(C) || !std::isfinite(p[0]) || !std::isfinite(p[3])) {
+    estimate();
     return TRUE;
   }
   coeffs[0] = p[0];

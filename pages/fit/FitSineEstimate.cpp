@@ -382,6 +382,15 @@ bool ChoosePhases(const std::vector<double>& u, const FitPoints& X, int n, doubl
 BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
                       bool allCandidates);
 
+// What the estimate knows before its phase search: that it fails, that the
+// data are constant (their level in `mid`), or the frequency `omega` (its
+// sign still to be chosen) with the middle and half the spread of the
+// values, the arcsines of the normalised values in the scratch's angles
+// (all of them with `allAngles`, else those the frequency takes).
+enum class SineStage { kFails, kConstant, kFrequency };
+SineStage SineFrequency(const FitPoints& X, const FitPoints& Y, int n, bool allAngles,
+                        Scratch& scratch, double& mid, double& amp, double& omega);
+
 }  // namespace
 
 BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
@@ -392,39 +401,56 @@ BOOL SineEstimateAllCandidates(const FitPoints& X, const FitPoints& Y, int n, do
   return SineEstimateWith(X, Y, n, coeffs, true);
 }
 
+BOOL SineEstimateFrequency(const FitPoints& X, const FitPoints& Y, int n, double& omega) {
+  CheckPoints(X, Y, n);
+  omega = 0.0;
+  Scratch& scratch = ThreadScratch();
+  double mid = 0.0, amp = 0.0;
+  switch (SineFrequency(X, Y, n, false, scratch, mid, amp, omega)) {
+    case SineStage::kFails: return FALSE;
+    case SineStage::kConstant: return TRUE;
+    case SineStage::kFrequency: break;
+  }
+  // The phase search fails only where no point gives a candidate (with
+  // its angle as the search takes it).
+  for (int k = 0; k < n; ++k) {
+    double phi = 0.0;
+    const double uk = std::asin(std::clamp((Y[k] - mid) / amp, -1.0, 1.0));
+    if (PhaseCandidate(uk, omega * X[k], phi)) return TRUE;
+  }
+  omega = 0.0;
+  return FALSE;
+}
+
 namespace {
 
-BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
-                      bool allCandidates) {
-  CheckPoints(X, Y, n);
-  std::fill(coeffs, coeffs + 4, 0.0);
-  if (n < 4 || !AllPointsFinite(X, Y, n)) return FALSE;
+SineStage SineFrequency(const FitPoints& X, const FitPoints& Y, int n, bool allAngles,
+                        Scratch& scratch, double& mid, double& amp, double& omega) {
+  if (n < 4 || !AllPointsFinite(X, Y, n)) return SineStage::kFails;
 
   double ymin = Y[0], ymax = Y[0];
   for (int i = 1; i < n; ++i) {
     ymin = std::min(ymin, Y[i]);
     ymax = std::max(ymax, Y[i]);
   }
-  const double mid = (ymax + ymin) * 0.5;
-  const double amp = (ymax - ymin) * 0.5;
-  if (amp == 0.0) {
-    coeffs[3] = mid;
-    return TRUE;
-  }
-  if (X[0] == X[n - 1]) return FALSE;
+  mid = (ymax + ymin) * 0.5;
+  amp = (ymax - ymin) * 0.5;
+  if (amp == 0.0) return SineStage::kConstant;
+  if (X[0] == X[n - 1]) return SineStage::kFails;
 
   // Angles of the normalised values; rounding can put the extremes a hair
-  // beyond +-1, where arcsin has no value.
-  Scratch& scratch = ThreadScratch();
+  // beyond +-1, where arcsin has no value. The frequency takes only those
+  // of values well inside the band (below), where arcsin does not fold:
+  // the others are left 0 unless the phase search is to follow.
+  const double low = mid - 0.9 * amp, high = mid + 0.9 * amp;
   std::vector<double>& u = scratch.angles;
   u.resize(n);
   for (int k = 0; k < n; ++k) {
-    u[k] = std::asin(std::clamp((Y[k] - mid) / amp, -1.0, 1.0));
+    const bool needed = allAngles || !(Y[k] < low || Y[k] > high);
+    u[k] = needed ? std::asin(std::clamp((Y[k] - mid) / amp, -1.0, 1.0)) : 0.0;
   }
 
-  // Local angular frequencies between neighbours well inside the band,
-  // where arcsin does not fold.
-  const double low = mid - 0.9 * amp, high = mid + 0.9 * amp;
+  // Local angular frequencies between neighbours well inside the band.
   // One buffer serves the frequency estimates and then the references of
   // the phase search (this fit's buffers are few and reused: fresh memory
   // is what costs most at 40000 points).
@@ -443,7 +469,7 @@ BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coe
     taken += keep;
   }
   h.resize(taken);
-  if (h.empty()) return FALSE;
+  if (h.empty()) return SineStage::kFails;
 
   // Trimmed mean: the estimates between the means of the low and the high
   // half, with the overall mean counted once more.
@@ -467,7 +493,23 @@ BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coe
     omegaSum += inside ? v : 0.0;
     omegaCount += inside;
   }
-  double omega = omegaSum / omegaCount;
+  omega = omegaSum / omegaCount;
+  return SineStage::kFrequency;
+}
+
+BOOL SineEstimateWith(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
+                      bool allCandidates) {
+  CheckPoints(X, Y, n);
+  std::fill(coeffs, coeffs + 4, 0.0);
+  Scratch& scratch = ThreadScratch();
+  double mid = 0.0, amp = 0.0, omega = 0.0;
+  switch (SineFrequency(X, Y, n, true, scratch, mid, amp, omega)) {
+    case SineStage::kFails: return FALSE;
+    case SineStage::kConstant: coeffs[3] = mid; return TRUE;
+    case SineStage::kFrequency: break;
+  }
+  std::vector<double>& u = scratch.angles;
+  std::vector<double>& work = scratch.values;
 
   // The phases that best match all points (or, with the frequency's sign
   // turned, the doubled references).

@@ -46,6 +46,16 @@ int PolyFitNoConstant(const FitPoints& X, const FitPoints& Y, int m, int n,
 int ProportionalFit(const FitPoints& X, const FitPoints& Y, int n,
                     double* coeffs);
 
+// v[i] = std::pow(v[i], e) for the n values (1.0 / std::pow(v[i], e) with
+// `reciprocal`), to within a few units in the last place of the library's
+// power where x and the power are positive normal numbers: about |e| + 1
+// for whole and half-whole e up to 8.5, about |e ln x| for others.
+// Elsewhere (0, negative x, overflow, NaN) the library's power.
+void PowerInPlace(double* v, int n, double e, bool reciprocal);
+// Whether each of the n values is a number above minus infinity and below
+// `limit` (one pass, four at a time).
+BOOL AllNumbersBelow(const double* v, int n, double limit);
+
 // y = A sin(B x + C) + D; coeffs[0..3] receive A, B, C, D, with B >= 0 and
 // C in (-pi, pi]. FALSE for fewer than 4 points, all x equal, or when no
 // frequency or phase estimate exists; constant data gives A = B = C = 0 and
@@ -72,6 +82,11 @@ BOOL SineEstimate(const FitPoints& X, const FitPoints& Y, int n, double* coeffs)
 // least (and falls back to this where its bounds do not reach): the same
 // result, bit for bit. For the tests that hold the two together.
 BOOL SineEstimateAllCandidates(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+// SineEstimate's verdict and frequency without its phase search (most of
+// its time): FALSE where SineEstimate is FALSE, else omega = |coeffs[1]|
+// of SineEstimate (0 for constant data). The sine fit starts from that
+// frequency and needs the rest of the estimate only where it keeps it.
+BOOL SineEstimateFrequency(const FitPoints& X, const FitPoints& Y, int n, double& omega);
 BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 
 // Helpers of ExponentialEstimate, exposed for their tests.

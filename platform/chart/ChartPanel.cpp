@@ -45,7 +45,7 @@ void CChartPanel::DrawFull() {
   if (client.x <= 0 || client.y <= 0) return;
   if (!BufferFits()) m_buffer.Create(client, 24);
   wxMemoryDC dc(m_buffer);
-  CChartRenderer::Draw(dc, m_model, CChartGeometry::ForControl(m_model));
+  CChartRenderer::Draw(dc, m_model, CChartGeometry::ForControl(m_model), nullptr, &m_textSizes);
   m_model.MarkDrawn();
   ++m_fullDraws;
 }
@@ -123,7 +123,7 @@ void CChartPanel::FitMargins() {
   wxBitmap probe(1, 1, 24);
   wxMemoryDC dc(probe);
   const TChartMarginValues m =
-      CChartRenderer::FitMargins(dc, m_model, CChartGeometry::ForControl(m_model));
+      CChartRenderer::FitMargins(dc, m_model, CChartGeometry::ForControl(m_model), &m_textSizes);
   m_model.Plot().Margins().SetMeasured(m.top, m.bottom, m.left, m.right);
   m_fitting = false;
 }
@@ -142,7 +142,7 @@ void CChartPanel::OnChartAppend(int group) {
   const TChartRect r = g.AppendBounds(m_model, group);
   if (r.HasPixels()) {
     wxMemoryDC dc(m_buffer);
-    CChartRenderer::Draw(dc, m_model, g, &r);
+    CChartRenderer::Draw(dc, m_model, g, &r, &m_textSizes);
   }
   m_model.MarkAppendDrawn(group);
   ++m_appendDraws;

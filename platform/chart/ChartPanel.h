@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/chart/ChartModel.h"
+#include "platform/chart/ChartRenderer.h"
 
 class wxDC;
 
@@ -106,6 +107,7 @@ class CChartPanel : public wxPanel, private IChartModelListener {
   CChartModel m_model;
   TEvents m_events;
   wxBitmap m_buffer;
+  CChartTextSizes m_textSizes;  // as the memory contexts of the buffer measure
   short m_buttonsDown = 0;  // buttons whose down was reported, not yet up
   bool m_fitting = false;
   unsigned long m_fullDraws = 0;

@@ -51,14 +51,24 @@ ChartTextMeasure DcMeasure(wxDC& dc, const TChartSettings& s, double scale) {
   };
 }
 
+// DcMeasure through kept sizes, where there are: those of the screen's
+// scale only (a print measures in fonts of its own scale).
+ChartTextMeasure Measure(wxDC& dc, const TChartSettings& s, double scale, CChartTextSizes* sizes) {
+  if (sizes == nullptr || scale != 1.0) return DcMeasure(dc, s, scale);
+  return [&dc, &s, sizes](const std::string& text, bool isTitle) {
+    return sizes->Measure(dc, s, text, isTitle);
+  };
+}
+
 bool Overlaps(const TChartRect& a, double l, double t, double r, double b) {
   return !(r < a.left || l > a.right || b < a.top || t > a.bottom);
 }
 
 class CDrawing {
  public:
-  CDrawing(wxDC& dc, const CChartModel& model, const CChartGeometry& g, const TChartRect* clip)
-      : m_dc(dc), m_model(model), m_g(g), m_s(model.Settings()), m_clip(clip) {}
+  CDrawing(wxDC& dc, const CChartModel& model, const CChartGeometry& g, const TChartRect* clip,
+           CChartTextSizes* sizes)
+      : m_dc(dc), m_model(model), m_g(g), m_s(model.Settings()), m_clip(clip), m_sizes(sizes) {}
 
   void Run() {
     SetClip();
@@ -156,31 +166,97 @@ class CDrawing {
     const CChartPlot& plot = m_model.Plot();
     const CChartAxis& ax = plot.AxisX();
     if (ax.GetVisible() && ax.GetGridVisible()) {
-      const int w = SetGridPen(ax);
+      TGridLines lines(*this, ax);
       for (double v : XTicks()) {
         const LONG x = RoundPixel(m_g.XToPixel(v));
-        if (VisibleColumn(x, p.top, p.bottom, w)) m_dc.DrawLine(x, p.top, x, p.bottom);
+        if (VisibleColumn(x, p.top, p.bottom, lines.width)) lines.Column(x, p.top, p.bottom);
       }
     }
     const CChartAxis& ay = plot.AxisY();
     if (ay.GetVisible() && ay.GetGridVisible()) {
-      const int w = SetGridPen(ay);
+      TGridLines lines(*this, ay);
       for (double v : YTicks(ay)) {
         const LONG y = RoundPixel(m_g.YToPixel(v));
-        if (VisibleRow(y, p.left, p.right, w)) m_dc.DrawLine(p.left, y, p.right, y);
+        if (VisibleRow(y, p.left, p.right, lines.width)) lines.Row(y, p.left, p.right);
       }
     }
     // Two sets of lines at unrelated heights read as noise: the second Y
     // axis has its grid only while the first is hidden.
     const CChartAxis& ay2 = plot.AxisY2();
     if (!ay.GetVisible() && ay2.GetVisible() && ay2.GetGridVisible()) {
-      const int w = SetGridPen(ay2);
+      TGridLines lines(*this, ay2);
       for (double v : YTicks(ay2)) {
         const LONG y = RoundPixel(m_g.Y2ToPixel(v));
-        if (VisibleRow(y, p.left, p.right, w)) m_dc.DrawLine(p.left, y, p.right, y);
+        if (VisibleRow(y, p.left, p.right, lines.width)) lines.Row(y, p.left, p.right);
       }
     }
   }
+
+  // The grid lines of one axis. Dotted lines (the shipped look) are dots
+  // of twice the pen's width every four widths, from the plot's edge, on
+  // whole pixels, all of them in one fill of the context's graphics
+  // context: the pen's dash pattern drew them dot by dot, a third of a
+  // full drawing. Other styles, and contexts without a graphics context,
+  // go through the pen.
+  struct TGridLines {
+    TGridLines(CDrawing& d, const CChartAxis& axis) : drawing(d) {
+      width = d.SetGridPen(axis);
+      wxGraphicsContext* gc = d.m_dc.GetGraphicsContext();
+      if (axis.GetGridStyle() == CHART_GRID_DOTTED && gc != nullptr) {
+        m_gc = gc;
+        m_dots = gc->CreatePath();
+        m_colour = Colour(axis.GetGridColor());
+      }
+    }
+    ~TGridLines() {
+      if (!m_gc) return;
+      const bool offset = m_gc->OffsetEnabled();
+      m_gc->DisableOffset();
+      m_gc->SetPen(wxNullGraphicsPen);
+      m_gc->SetBrush(m_gc->CreateBrush(wxBrush(m_colour)));
+      const wxAntialiasMode antialias = m_gc->GetAntialiasMode();
+      m_gc->SetAntialiasMode(wxANTIALIAS_NONE);  // whole pixels: the same pixels
+      m_gc->FillPath(m_dots, wxWINDING_RULE);
+      m_gc->SetAntialiasMode(antialias);
+      m_gc->EnableOffset(offset);
+      // The context's own pen and brush again.
+      drawing.m_dc.SetPen(*wxBLACK_PEN);
+      drawing.m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    }
+    void Column(LONG x, LONG top, LONG bottom) {
+      if (!m_gc) {
+        drawing.m_dc.DrawLine(x, top, x, bottom);
+        return;
+      }
+      const double across = x - width / 2;
+      const TChartRect* clip = drawing.m_clip;
+      for (LONG y = First(top, clip ? clip->top : top); y < bottom && (!clip || y <= clip->bottom);
+           y += 4 * width)
+        m_dots.AddRectangle(across, y, width, std::min<LONG>(2 * width, bottom - y));
+    }
+    void Row(LONG y, LONG left, LONG right) {
+      if (!m_gc) {
+        drawing.m_dc.DrawLine(left, y, right, y);
+        return;
+      }
+      const double across = y - width / 2;
+      const TChartRect* clip = drawing.m_clip;
+      for (LONG x = First(left, clip ? clip->left : left); x < right && (!clip || x <= clip->right);
+           x += 4 * width)
+        m_dots.AddRectangle(x, across, std::min<LONG>(2 * width, right - x), width);
+    }
+    // The first dot that reaches `from`, of the dots from `start` on.
+    LONG First(LONG start, LONG from) const {
+      const LONG period = 4 * width;
+      if (from - 2 * width < start) return start;
+      return start + (from - 2 * width - start) / period * period;
+    }
+    CDrawing& drawing;
+    int width = 1;
+    wxGraphicsContext* m_gc = nullptr;
+    wxGraphicsPath m_dots;
+    wxColour m_colour;
+  };
 
   // Returns the pen's width.
   int SetGridPen(const CChartAxis& axis) {
@@ -255,7 +331,8 @@ class CDrawing {
     // lowest, the highest and the last of them, in their order: the same
     // pixels as every point, at a cost bound by the plot's width.
     TBucket bucket;
-    for (LONG i = FirstDrawn(data, series, v); i <= v.count; ++i) {
+    const LONG last = LastDrawn(data, series, v);
+    for (LONG i = FirstDrawn(data, series, v); i <= last; ++i) {
       const double x = v.x[i - 1], y = v.y[i - 1];
       if (IsChartMissing(x) || IsChartMissing(y)) {
         CloseBucket(bucket);
@@ -276,28 +353,40 @@ class CDrawing {
     }
     CloseBucket(bucket);
     EndCurvePart();
-    // The bars of tall columns, over the strokes.
+    // The bars of tall columns, over the strokes: on whole pixels they are
+    // boxes, which the context fills without working out the coverage of
+    // their edges (antialiased, they were a third of a full drawing of four
+    // curves of 40000 points).
     if (!m_bars.empty()) {
       m_gc->SetPen(wxNullGraphicsPen);
       m_gc->SetBrush(m_fill);
+      m_gc->SetAntialiasMode(wxANTIALIAS_NONE);  // whole pixels: the same pixels
       for (const TBar& b : m_bars) m_gc->DrawRectangle(b.x, b.y, b.w, b.h);
+      m_gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
       m_bars.clear();
     }
   }
 
-  // Where the points of a part drawing start. With X values rising from
-  // left to right (a time column) the points left of the part cannot reach
-  // it: the scan starts at the pixel column before the part's left edge,
-  // with the point before it as the line's previous point, which gives the
-  // pixels of a full drawing there. Otherwise, or for dashed lines, every
-  // point from the first.
+  // Whether the points of the line can be looked up by X: X values rising
+  // from left to right (a time column), the line solid (a dash pattern
+  // runs on from the first point).
+  bool ScanByX(const CChartData& data, LONG series, const CChartData::TView& v) const {
+    if (!m_cull || v.count - v.first < 64) return false;
+    if (!(m_g.XToPixel(1) > m_g.XToPixel(0))) return false;
+    return data.IsXRising(series);
+  }
+
+  // Where the points of a drawing start. With X values rising the points
+  // left of the part drawn (or of the plot: a chart that scrolls shows the
+  // end of a long recording) cannot reach it: the scan starts at the pixel
+  // column before the left edge, with the point before it as the line's
+  // previous point, which gives the pixels of a drawing of every point
+  // there. Otherwise every point from the first.
   LONG FirstDrawn(const CChartData& data, LONG series, const CChartData::TView& v) {
-    if (!m_clip || !m_cull || v.count - v.first < 64) return v.first;
-    if (!(m_g.XToPixel(1) > m_g.XToPixel(0))) return v.first;
-    if (!data.IsXRising(series)) return v.first;
+    if (!ScanByX(data, series, v)) return v.first;
     const double* x = v.x;
     auto pixel = [&](LONG point) { return std::clamp(m_g.XToPixel(x[point - 1]), -1e15, 1e15) + 0.5; };
-    const double edge = m_clip->left - m_pad - 2;
+    const double edge = (m_clip ? m_clip->left : m_g.Plot().left) - m_pad - 2;
     LONG lo = v.first, hi = v.count + 1;  // the first point at or right of the edge
     while (lo < hi) {
       const LONG mid = lo + (hi - lo) / 2;
@@ -318,6 +407,26 @@ class CDrawing {
       m_prevColumn = ChartPixelColumn(m_px0 - 0.5);
     }
     return start;
+  }
+
+  // Where they end, likewise: the first point right of the part drawn (or
+  // of the plot) in a pixel column of its own, the end of the line that
+  // leaves it; v.count where X does not rise.
+  LONG LastDrawn(const CChartData& data, LONG series, const CChartData::TView& v) {
+    if (!ScanByX(data, series, v)) return v.count;
+    const double* x = v.x;
+    auto pixel = [&](LONG point) { return std::clamp(m_g.XToPixel(x[point - 1]), -1e15, 1e15) + 0.5; };
+    const double edge = (m_clip ? m_clip->right : m_g.Plot().right) + 1 + m_pad + 2;
+    LONG lo = v.first, hi = v.count + 1;  // the first point at or right of the edge
+    while (lo < hi) {
+      const LONG mid = lo + (hi - lo) / 2;
+      if (pixel(mid) < edge) lo = mid + 1; else hi = mid;
+    }
+    if (lo > v.count) return v.count;
+    // On to the last point of its pixel column.
+    const double column = ChartPixelColumn(pixel(lo) - 0.5);
+    while (lo < v.count && ChartPixelColumn(pixel(lo + 1) - 0.5) == column) ++lo;
+    return lo;
   }
 
   struct TBucket {
@@ -386,7 +495,11 @@ class CDrawing {
     const double x0 = std::min({b.first.x, b.low.x, b.high.x, b.last.x});
     const double x1 = std::max({b.first.x, b.low.x, b.high.x, b.last.x});
     const double half = m_width / 2;
-    const TBar bar{(x0 + x1) / 2 - half, top - half, m_width, bottom - top + m_width};
+    // On whole pixels: the line's width rounded, its ends rounded.
+    const double w = std::max(1.0, std::round(m_width));
+    const double left = std::round((x0 + x1) / 2 - w / 2);
+    const double upper = std::round(top - half), lower = std::max(upper + 1, std::round(bottom + half));
+    const TBar bar{left, upper, w, lower - upper};
     if (bar.y + bar.h >= m_ct && bar.y <= m_cb && bar.x + bar.w >= m_cl && bar.x <= m_cr &&
         Visible(bar.x - 1, bar.y - 1, bar.x + bar.w + 1, bar.y + bar.h + 1))
       m_bars.push_back(bar);
@@ -571,7 +684,7 @@ class CDrawing {
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
     if (!ClipInsidePlot(frameWidth)) m_dc.DrawRectangle(ToWx(p));
 
-    const ChartTextMeasure measure = DcMeasure(m_dc, m_s, scale);
+    const ChartTextMeasure measure = Measure(m_dc, m_s, scale, m_sizes);
     const bool noLabels = ClipInsidePlot();
     auto labels = [&](const CChartAxis& a) {
       if (noLabels) return;
@@ -682,6 +795,7 @@ class CDrawing {
   const CChartGeometry& m_g;
   const TChartSettings& m_s;
   const TChartRect* m_clip;
+  CChartTextSizes* m_sizes;
   wxGraphicsContext* m_gc = nullptr;
   wxGraphicsPen m_pen;
   wxGraphicsBrush m_fill;
@@ -698,9 +812,26 @@ class CDrawing {
 
 }  // namespace
 
+TChartTextSize CChartTextSizes::Measure(wxDC& dc, const TChartSettings& settings,
+                                        const std::string& text, bool isTitle) {
+  const TChartFont& f = isTitle ? settings.titleFont : settings.labelFont;
+  std::string key = f.face;
+  key += '\0';
+  key += std::to_string(f.pointSize);
+  key += f.bold ? "\0b\0" : "\0n\0";
+  key += text;
+  const auto kept = m_sizes.find(key);
+  if (kept != m_sizes.end()) return kept->second;
+  if (m_sizes.size() >= kMostKept) m_sizes.clear();
+  const TChartTextSize size = DcMeasure(dc, settings, 1.0)(text, isTitle);
+  m_sizes.emplace(std::move(key), size);
+  return size;
+}
+
 TChartMarginValues CChartRenderer::FitMargins(wxDC& dc, const CChartModel& model,
-                                              const CChartGeometry& geometry) {
-  return ChartFitMargins(model, geometry, DcMeasure(dc, model.Settings(), geometry.Scale()));
+                                              const CChartGeometry& geometry,
+                                              CChartTextSizes* sizes) {
+  return ChartFitMargins(model, geometry, Measure(dc, model.Settings(), geometry.Scale(), sizes));
 }
 
 std::vector<TChartLabel> CChartRenderer::Labels(wxDC& dc, const CChartModel& model,
@@ -714,7 +845,7 @@ std::vector<TChartLabel> CChartRenderer::Labels(wxDC& dc, const CChartModel& mod
 }
 
 void CChartRenderer::Draw(wxDC& dc, const CChartModel& model, const CChartGeometry& geometry,
-                          const TChartRect* clip) {
+                          const TChartRect* clip, CChartTextSizes* sizes) {
   if (clip && !clip->HasPixels()) return;
-  CDrawing(dc, model, geometry, clip).Run();
+  CDrawing(dc, model, geometry, clip, sizes).Run();
 }

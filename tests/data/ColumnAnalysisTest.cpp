@@ -15,6 +15,7 @@
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
 #include "data/ExprParser.h"
+#include "pages/FitDialogRules.h"
 #include "pages/fit/FitModel.h"
 #include "pages/fit/FitSolvers.h"
 #include "pages/fit/FitTestData.h"
@@ -254,9 +255,12 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, FitKinds, ::testing::ValuesIn(fittest::Sample
 
 // Kinds 5 to 8 fit on x transformed as the formula engine evaluates
 // "power(x,%f)", "1.0/x", "1.0/(x*x)" and "1.0/power(x,%f)" (the exponent
-// with six decimals): the coefficients are exactly those of the engine's
-// values, rows it leaves without a value (1/0, a power of a negative x)
-// dropped.
+// with six decimals), rows it leaves without a value (1/0, a power of a
+// negative x) dropped: the coefficients are those of the engine's values,
+// exactly for 1/x and 1/(x*x); the powers are computed four at a time
+// within a few units in the last place of the engine's, so their
+// coefficients may differ in the last bits, never in a digit the fit
+// dialog or the fitted curve's expression shows.
 TEST_F(ColumnAnalysisTest, TransformedKindsMatchTheFormulaEngine) {
   struct Case { int kind; double n; const char* expression; };
   const Case cases[] = {
@@ -300,8 +304,17 @@ TEST_F(ColumnAnalysisTest, TransformedKindsMatchTheFormulaEngine) {
     }
     std::vector<double> got = Fit(c.kind, c.n);
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0], expected[0]);
-    EXPECT_EQ(got[1], expected[1]);
+    if (c.kind == 6 || c.kind == 7) {
+      EXPECT_EQ(got[0], expected[0]);
+      EXPECT_EQ(got[1], expected[1]);
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(got[i], expected[i], 1e-13 * std::fabs(expected[i])) << "coefficient " << i;
+      EXPECT_EQ(FormatFitCoefficient(got[i]), FormatFitCoefficient(expected[i]));
+    }
+    const double shown[2] = {expected[0], expected[1]};
+    EXPECT_EQ(FormatFitFunction(c.kind, c.n, got.data()), FormatFitFunction(c.kind, c.n, shown));
   }
 }
 

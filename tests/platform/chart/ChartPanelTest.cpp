@@ -244,6 +244,40 @@ TEST_F(ChartWindowTest, AddedPointsDrawOnlyTheirPartAndMatchAFullDrawing) {
   EXPECT_EQ(differing, 0);
 }
 
+// A long recording shown in part (a chart that scrolls shows its end): the
+// points left and right of the plot are not visited, and the picture is
+// the one of the shown points and their neighbours alone (too few to be
+// looked up by X: every one of them visited).
+TEST_F(ChartWindowTest, PointsBesideTheShownRangeChangeNoPixel) {
+  CChartModel& m = m_panel->Model();
+  m.Plot().AxisY().SetRange(-1.5, 1.5);
+  CChartData& d = m.SeriesGroup(1)->Data();
+  d.SetSeriesCount(1);
+  d.Series(1)->Line().SetWidth(2);
+  auto y = [](LONG p) { return std::sin(p * 0.01) + 0.2 * std::sin(p * 1.7); };
+  auto picture = [&](LONG first, LONG last) {
+    d.SetCapacity(1, last - first + 1);
+    for (LONG p = first; p <= last; ++p) {
+      d.SetXValue(1, p - first + 1, (p - 1) * 0.01);
+      d.SetYValue(1, p - first + 1, y(p));
+    }
+    d.SetPointCount(1, last - first + 1);
+    m.Invalidate();
+    Settle();
+    return m_panel->BackBuffer().ConvertToImage();
+  };
+  m.Plot().AxisX().SetRange(15.0, 15.5);  // points 1501 to 1551
+  const wxImage recording = picture(1, 4000);
+  const wxImage shown = picture(1498, 1554);
+  ASSERT_EQ(recording.GetSize(), shown.GetSize());
+  int differing = 0;
+  for (int py = 0; py < shown.GetHeight(); ++py)
+    for (int px = 0; px < shown.GetWidth(); ++px)
+      if (!Near(recording, px, py, RGB(shown.GetRed(px, py), shown.GetGreen(px, py), shown.GetBlue(px, py)), 0))
+        ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ChartWindowTest, MouseLayoutDrawingAndAxisEvents) {
   struct Mouse {
     char kind;
