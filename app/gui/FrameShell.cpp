@@ -74,9 +74,11 @@ BOOL CFrameShell::Create(wxFrame* frame, wxWindow* center, THooks hooks) {
   // yet, a strip of the menu bar) gives way to the window's default.
   m_smallestSize = m_bars.GetSmallestFrameSize();
   const TFramePlacement placement = ReadFramePlacement(frame->GetRect());
-  if (IsUsableFrameRect(placement.rect, m_smallestSize)) frame->SetSize(placement.rect);
+  m_bPlacedOnMap = IsUsableFrameRect(placement.rect, m_smallestSize);
+  if (m_bPlacedOnMap) frame->SetSize(placement.rect);
   m_bStartMaximized = placement.bMaximized;
   m_normalRect = frame->GetRect();
+  m_placedRect = m_normalRect;
   m_bMapped = FALSE;
   if (GtkWidget* widget = frame->GetHandle()) {
     m_mapHandler = g_signal_connect(widget, "map-event", G_CALLBACK(&CFrameShell::OnMapEvent), this);
@@ -152,8 +154,24 @@ void CFrameShell::StartStopTimer() { m_stopTimer.StartOnce(250); }
 int CFrameShell::OnMapEvent(void*, void*, void* shell) {
   auto* self = static_cast<CFrameShell*>(shell);
   self->m_bMapped = TRUE;
+  if (self->m_bPlacedOnMap) self->PlaceOnScreen();
   self->NoteNormalRect();
   return FALSE;  // the toolkit's own handling goes on
+}
+
+void CFrameShell::PlaceOnScreen() {
+  // The stored placement, again, once the window is on the screen inside
+  // the manager's frame. Placed before, it can be lost on the way: the
+  // toolkit asks the manager for the size of its frame before the first
+  // window of a process is mapped, and a manager that answers with a
+  // notice of the window's geometry (openbox does) makes the toolkit drop
+  // the position it was given, so the window appeared at the screen's
+  // corner, or where the manager chose; and a frame made after a dialog
+  // of another frame style starts from the size of that dialog's frame,
+  // so its outer size grew by the difference.
+  m_bPlacedOnMap = FALSE;
+  if (m_pFrame == nullptr || m_pFrame->IsMaximized() || m_pFrame->IsIconized() || m_pFrame->IsFullScreen()) return;
+  if (m_pFrame->GetRect() != m_placedRect) m_pFrame->SetSize(m_placedRect);
 }
 
 void CFrameShell::NoteNormalRect() {

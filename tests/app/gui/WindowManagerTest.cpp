@@ -3,8 +3,9 @@
 // manager they skip): the new-experiment dialog of the start, a dialog and
 // a message box opened from the menus, and a message box over a dialog
 // open above the window that owns them, in the manager's stacking order;
-// the main window keeps its normal placement through a maximised start,
-// and a stored placement that cannot be a window gives way to the default.
+// the main window starts where it was left, keeps its normal placement
+// through a maximised start, and a stored placement that cannot be a
+// window gives way to the default.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
@@ -33,6 +34,7 @@
 #include "app/base/Syslog.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/DlgNew.h"
+#include "app/gui/DlgRunMode.h"
 #include "app/gui/FrameShell.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/MessageDialogService.h"
@@ -104,6 +106,11 @@ wxDialog* OpenModal() {
 }
 
 void CancelModal(wxWindow* window) { static_cast<wxDialog*>(window)->EndModal(wxID_CANCEL); }
+
+std::string RectText(const wxRect& r) {
+  return std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) + " x " +
+         std::to_string(r.height);
+}
 
 void AnswerMessage(wxWindow* box) { gtk_dialog_response(GTK_DIALOG(box->GetHandle()), GTK_RESPONSE_OK); }
 
@@ -268,6 +275,24 @@ class MainPlacementWmTest : public testing::Test {
     wxtest::RunLoop(50);
   }
   wxSize StoredSize() const { return wxSize(GetProfileInt("MainWnd", "cx", -1), GetProfileInt("MainWnd", "cy", -1)); }
+  wxRect StoredRect() const {
+    return wxRect(wxPoint(GetProfileInt("MainWnd", "x", -1), GetProfileInt("MainWnd", "y", -1)), StoredSize());
+  }
+  static void StorePlacement(const wxRect& rect) {
+    WriteProfileInt("MainWnd", "x", rect.x);
+    WriteProfileInt("MainWnd", "y", rect.y);
+    WriteProfileInt("MainWnd", "cx", rect.width);
+    WriteProfileInt("MainWnd", "cy", rect.height);
+    WriteProfileInt("MainWnd", "Maximized", 0);
+  }
+  // The run-mode dialog of a second start, shown until the manager lists
+  // it, then cancelled.
+  void RunModeDialogFirst() {
+    const auto find = [] { return dynamic_cast<CDlgRunMode*>(OpenModal()); };
+    CStackingWatch watch(find, find, CancelModal);
+    EXPECT_EQ(m_shell.RunModeDialog(), IDCANCEL);
+    EXPECT_TRUE(watch.Done());
+  }
 
   // This test program again, running OneStartOfTheSequence for `step` over
   // `profile` in the same display; its exit code.
@@ -325,13 +350,42 @@ TEST_F(MainPlacementWmTest, AMaximisedStartKeepsTheNormalSize) {
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
 }
 
-// One start of the sequence above, in the process it starts for it: the
+// The window where the last quit left it, and of its size, in a start of
+// its own: the first window of a process was placed at the screen's
+// corner (the manager's answer to the toolkit's question about its frame
+// cost the position), and a main window after the run-mode dialog of a
+// second start grew by the difference between the two windows' frames.
+// The quit stores it again as it was.
+TEST_F(MainPlacementWmTest, TheNextStartShowsTheWindowWhereItWasLeft) {
+  struct TCase {
+    const char* name;
+    const char* step;
+    wxRect stored;
+  } const cases[] = {
+      {"a place of its own", "placed", wxRect(242, 48, 1000, 700)},
+      {"the screen's top left corner", "placed", wxRect(0, 0, 1000, 700)},
+      {"a smaller window lower down", "placed", wxRect(300, 150, 800, 500)},
+      {"after the run-mode dialog", "placed after the run-mode dialog", wxRect(60, 40, 1000, 700)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string profile = m_dir / (std::string(c.name) + ".ini");
+    SetProfilePath(profile);
+    StorePlacement(c.stored);
+    EXPECT_EQ(RunStartInAProcess(c.step, profile), 0);
+    SetProfilePath(profile);
+    EXPECT_EQ(StoredRect(), c.stored) << RectText(StoredRect());
+  }
+}
+
+// One start of the sequences above, in the process it starts for it: the
 // step and the profile come in the environment.
 TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
   const std::string step = wxtest::EnvText(kStepVariable);
   if (step.empty()) GTEST_SKIP() << "a step of AMaximisedStartKeepsTheNormalSize, run by it";
   SetProfilePath(wxtest::EnvText(kProfileVariable));
   const wxSize stored = StoredSize();
+  if (step == "placed after the run-mode dialog") RunModeDialogFirst();
   Start();
   if (step == "maximise") {
     EXPECT_FALSE(m_frame->IsMaximized());
@@ -339,6 +393,10 @@ TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
     EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->IsMaximized(); }, 5000));
   } else if (step == "start") {
     EXPECT_TRUE(m_frame->IsMaximized());
+  } else if (step == "placed" || step == "placed after the run-mode dialog") {
+    const wxRect stored = StoredRect();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->GetRect() == stored; }, 5000))
+        << "shown at " << RectText(m_frame->GetRect()) << ", stored " << RectText(stored);
   } else {
     ASSERT_TRUE(m_frame->IsMaximized());
     m_frame->Maximize(false);
