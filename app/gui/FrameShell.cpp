@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "app/FrameRules.h"
@@ -22,6 +23,15 @@
 namespace {
 constexpr const char* kPlacementSection = "MainWnd";
 constexpr int kRefreshMs = 100;
+
+// Whether the profile holds a placement of the window (a first start has
+// none, and the manager places the window).
+bool HasStoredPlacement() {
+  constexpr int kNone = INT_MIN;
+  for (const char* key : {"x", "y", "cx", "cy"})
+    if (GetProfileInt(kPlacementSection, key, kNone) == kNone) return false;
+  return true;
+}
 
 std::vector<TPlacementRect> ScreenRects() {
   std::vector<TPlacementRect> screens;
@@ -74,8 +84,9 @@ BOOL CFrameShell::Create(wxFrame* frame, wxWindow* center, THooks hooks) {
   // yet, a strip of the menu bar) gives way to the window's default.
   m_smallestSize = m_bars.GetSmallestFrameSize();
   const TFramePlacement placement = ReadFramePlacement(frame->GetRect());
-  m_bPlacedOnMap = IsUsableFrameRect(placement.rect, m_smallestSize);
-  if (m_bPlacedOnMap) frame->SetSize(placement.rect);
+  const BOOL usable = IsUsableFrameRect(placement.rect, m_smallestSize);
+  if (usable) frame->SetSize(placement.rect);
+  m_bPlacedOnMap = usable && HasStoredPlacement();
   m_bStartMaximized = placement.bMaximized;
   m_normalRect = frame->GetRect();
   m_placedRect = m_normalRect;
