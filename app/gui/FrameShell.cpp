@@ -172,14 +172,12 @@ int CFrameShell::OnMapEvent(void*, void*, void* shell) {
 
 void CFrameShell::PlaceOnScreen() {
   // The stored placement, again, once the window is on the screen inside
-  // the manager's frame. Placed before, it can be lost on the way: the
-  // toolkit asks the manager for the size of its frame before the first
-  // window of a process is mapped, and a manager that answers with a
-  // notice of the window's geometry (openbox does) makes the toolkit drop
-  // the position it was given, so the window appeared at the screen's
-  // corner, or where the manager chose; and a frame made after a dialog
-  // of another frame style starts from the size of that dialog's frame,
-  // so its outer size grew by the difference.
+  // the manager's frame. Given before the window was shown, it does not
+  // always hold: a manager may place a window itself (openbox takes a
+  // position of 0,0 for none and centres the window), and a frame made
+  // after a dialog of another frame style (the run-mode dialog of a second
+  // start) starts from the size of that dialog's frame, so its outer size
+  // grew by the difference.
   m_bPlacedOnMap = FALSE;
   if (m_pFrame == nullptr || m_pFrame->IsMaximized() || m_pFrame->IsIconized() || m_pFrame->IsFullScreen()) return;
   if (m_pFrame->GetRect() != m_placedRect) m_pFrame->SetSize(m_placedRect);

@@ -24,6 +24,7 @@
 #include "app/gui/DlgRunMode.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
+#include "app/gui/ManagerNotices.h"
 #include "app/gui/ZubDoc.h"
 #include "pages/gui/ReplayWindow.h"
 
@@ -163,6 +164,7 @@ long ResidentKilobytes() {
 CWindowShell::~CWindowShell() { DestroyShell(); }
 
 int CWindowShell::RunModeDialog() {
+  InstallManagerNoticeFilter();
   CDlgRunMode dialog(nullptr);
   return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
@@ -173,6 +175,7 @@ BOOL CWindowShell::StartTexts(bool english, std::string* why) {
 
 BOOL CWindowShell::CreateShell() {
   if (m_pFrame != nullptr) return TRUE;
+  InstallManagerNoticeFilter();
   auto* frame = new CMainFrame;
   if (!frame->Create()) {
     delete frame;
