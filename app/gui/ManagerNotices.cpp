@@ -64,6 +64,16 @@ void InstallManagerNoticeFilter() {
 #endif
 }
 
+bool CanManagerMaximize() {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gdk_screen_get_default();
+  if (screen != nullptr && GDK_IS_X11_SCREEN(screen))
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT")) !=
+           FALSE;
+#endif
+  return true;
+}
+
 // Xlib's names that clash with ordinary words of the sources compiled after
 // this one in a unit.
 #undef Above

@@ -15,3 +15,8 @@
 
 // Installs the filter once for the program's display (again: nothing).
 void InstallManagerNoticeFilter();
+
+// Whether a window manager runs that maximises windows (on X11: one that
+// names the maximised state among what it supports); a maximise asked for
+// without one never happens.
+bool CanManagerMaximize();

@@ -384,12 +384,18 @@ TEST_F(MainPlacementWmTest, TheNextStartShowsTheWindowWhereItWasLeft) {
 }
 
 // A dialog opened as soon as the main window is shown, as the start opens
-// the new-experiment dialog, in a process of its own with a fresh profile:
-// centred over the main window. It was centred over the strip of the menu
-// bar the first window of a process was mapped as, at the top of the
-// screen over the main window's menus.
+// the new-experiment dialog, in a process of its own: centred over the
+// main window. After a fresh profile's start it was centred over the strip
+// of the menu bar the first window of a process was mapped as, at the top
+// of the screen over the main window's menus; after a maximised start,
+// over the window's normal size, off to the left.
 TEST_F(MainPlacementWmTest, TheDialogOfTheStartOpensCentredOverTheMainWindow) {
   ASSERT_EQ(RunStartInAProcess("a dialog at once", m_dir / "fresh.ini"), 0);
+  const std::string maximised = m_dir / "maximised.ini";
+  SetProfilePath(maximised);
+  StorePlacement(wxRect(100, 20, 1024, 720));
+  WriteProfileInt("MainWnd", "Maximized", 1);
+  ASSERT_EQ(RunStartInAProcess("a dialog at once", maximised), 0);
 }
 
 // A window of the main window's frame style hidden beside it (the guide
@@ -422,13 +428,14 @@ TEST_F(MainPlacementWmTest, AGuideClosedBesideTheMainWindowLeavesItsPlacementTru
   CDlgHelp::ForceHtmlWindow(false);
 }
 
-// The main window shown as the start shows it and, at once, the About box
+// The main window shown as the start shows it (maximised when the profile
+// says so) and, at once, the About box
 // (made like the new-experiment dialog, centred over its owner by the
 // toolkit); where both are once the manager lists the box.
 void MainPlacementWmTest::DialogAtOnce() {
   ASSERT_TRUE(m_shell.CreateShell());
   m_frame = m_shell.GetFrame();
-  m_shell.ShowMainWindow(FALSE);
+  m_shell.ShowMainWindow(GetProfileInt("MainWnd", "Maximized", 0) != 0 ? TRUE : FALSE);
   wxRect box, owner;
   {
     CAboutDlg dialog(m_frame);
