@@ -73,14 +73,3 @@ bool CanManagerMaximize() {
 #endif
   return true;
 }
-
-// Xlib's names that clash with ordinary words of the sources compiled after
-// this one in a unit.
-#undef Above
-#undef Below
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef None
-#undef Success
