@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "app/FrameRules.h"
@@ -22,6 +23,15 @@
 namespace {
 constexpr const char* kPlacementSection = "MainWnd";
 constexpr int kRefreshMs = 100;
+
+// Whether the profile holds a placement of the window (a first start has
+// none, and the manager places the window).
+bool HasStoredPlacement() {
+  constexpr int kNone = INT_MIN;
+  for (const char* key : {"x", "y", "cx", "cy"})
+    if (GetProfileInt(kPlacementSection, key, kNone) == kNone) return false;
+  return true;
+}
 
 std::vector<TPlacementRect> ScreenRects() {
   std::vector<TPlacementRect> screens;
@@ -74,9 +84,12 @@ BOOL CFrameShell::Create(wxFrame* frame, wxWindow* center, THooks hooks) {
   // yet, a strip of the menu bar) gives way to the window's default.
   m_smallestSize = m_bars.GetSmallestFrameSize();
   const TFramePlacement placement = ReadFramePlacement(frame->GetRect());
-  if (IsUsableFrameRect(placement.rect, m_smallestSize)) frame->SetSize(placement.rect);
+  const BOOL usable = IsUsableFrameRect(placement.rect, m_smallestSize);
+  if (usable) frame->SetSize(placement.rect);
+  m_bPlacedOnMap = usable && HasStoredPlacement();
   m_bStartMaximized = placement.bMaximized;
   m_normalRect = frame->GetRect();
+  m_placedRect = m_normalRect;
   m_bMapped = FALSE;
   if (GtkWidget* widget = frame->GetHandle()) {
     m_mapHandler = g_signal_connect(widget, "map-event", G_CALLBACK(&CFrameShell::OnMapEvent), this);
@@ -152,8 +165,22 @@ void CFrameShell::StartStopTimer() { m_stopTimer.StartOnce(250); }
 int CFrameShell::OnMapEvent(void*, void*, void* shell) {
   auto* self = static_cast<CFrameShell*>(shell);
   self->m_bMapped = TRUE;
+  if (self->m_bPlacedOnMap) self->PlaceOnScreen();
   self->NoteNormalRect();
   return FALSE;  // the toolkit's own handling goes on
+}
+
+void CFrameShell::PlaceOnScreen() {
+  // The stored placement, again, once the window is on the screen inside
+  // the manager's frame. Given before the window was shown, it does not
+  // always hold: a manager may place a window itself (openbox takes a
+  // position of 0,0 for none and centres the window), and a frame made
+  // after a dialog of another frame style (the run-mode dialog of a second
+  // start) starts from the size of that dialog's frame, so its outer size
+  // grew by the difference.
+  m_bPlacedOnMap = FALSE;
+  if (m_pFrame == nullptr || m_pFrame->IsMaximized() || m_pFrame->IsIconized() || m_pFrame->IsFullScreen()) return;
+  if (m_pFrame->GetRect() != m_placedRect) m_pFrame->SetSize(m_placedRect);
 }
 
 void CFrameShell::NoteNormalRect() {

@@ -113,6 +113,7 @@ class CFrameShell : public ICommandTarget {
   // The toolkit's "map-event" of the frame (widget, event, this).
   static int OnMapEvent(void* widget, void* event, void* shell);
   void NoteNormalRect();
+  void PlaceOnScreen();
 
   wxFrame* m_pFrame = nullptr;
   THooks m_hooks;
@@ -124,6 +125,9 @@ class CFrameShell : public ICommandTarget {
   wxRect m_normalRect;
   wxSize m_smallestSize;
   BOOL m_bMapped = FALSE;      // the window has reached the screen
+  // The stored placement, applied again at the first map (PlaceOnScreen).
+  wxRect m_placedRect;
+  BOOL m_bPlacedOnMap = FALSE;
   unsigned long m_mapHandler = 0;
   BOOL m_bStartMaximized = FALSE;
   BOOL m_bRefreshOn = FALSE;  // the refresh tick is started again at each beat

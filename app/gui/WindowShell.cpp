@@ -24,6 +24,7 @@
 #include "app/gui/DlgRunMode.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
+#include "app/gui/ManagerNotices.h"
 #include "app/gui/ZubDoc.h"
 #include "pages/gui/ReplayWindow.h"
 
@@ -111,9 +112,18 @@ void WatchFirstPaint(wxWindow* frame) {
 // loop. A modal dialog shown before that (the new-experiment dialog at
 // start-up) reached the screen first, and the manager then stacked the
 // main window over its own dialog. The window's own events (the manager's
-// answer, its mapping, its size) are handled here until the window is on
-// the screen, or for kMapWaitMs at most; input and timers wait.
-constexpr int kMapWaitMs = 2000;
+// answer, its mapping, its size, its state) are handled until `done`, or
+// for kWindowWaitMs at most; input and timers wait.
+constexpr int kWindowWaitMs = 2000;
+
+void HandleWindowEventsUntil(const std::function<bool()>& done) {
+  wxEventLoopGuarantor loop;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+    if (!done()) wxMilliSleep(1);
+  }
+}
 
 gboolean NoteMapped(GtkWidget*, GdkEvent*, gpointer mapped) {
   *static_cast<bool*>(mapped) = true;
@@ -125,12 +135,7 @@ void WaitUntilMapped(wxWindow* window) {
   if (widget == nullptr) return;
   bool mapped = false;
   const gulong handler = g_signal_connect(widget, "map-event", G_CALLBACK(NoteMapped), &mapped);
-  wxEventLoopGuarantor loop;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
-  while (!mapped && std::chrono::steady_clock::now() < end) {
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
-    if (!mapped) wxMilliSleep(1);
-  }
+  HandleWindowEventsUntil([&mapped] { return mapped; });
   g_signal_handler_disconnect(widget, handler);
 }
 
@@ -163,6 +168,7 @@ long ResidentKilobytes() {
 CWindowShell::~CWindowShell() { DestroyShell(); }
 
 int CWindowShell::RunModeDialog() {
+  InstallManagerNoticeFilter();
   CDlgRunMode dialog(nullptr);
   return dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
@@ -173,6 +179,7 @@ BOOL CWindowShell::StartTexts(bool english, std::string* why) {
 
 BOOL CWindowShell::CreateShell() {
   if (m_pFrame != nullptr) return TRUE;
+  InstallManagerNoticeFilter();
   auto* frame = new CMainFrame;
   if (!frame->Create()) {
     delete frame;
@@ -202,7 +209,23 @@ void CWindowShell::ShowMainWindow(BOOL maximized) {
   // Maximised once it is on the screen at its normal size: maximised
   // before, the manager took the size the toolkit maps it with (the menu
   // bar alone) for its normal size, and un-maximising left that strip.
-  if (maximized) m_pFrame->Maximize();
+  // The start goes on once the manager has maximised it and the toolkit
+  // has laid the window out at its new size (openbox tells the state
+  // first): the dialog shown next was centred over the window's normal
+  // size, off to one side.
+  if (maximized) {
+    GtkWidget* widget = m_pFrame->GetHandle();
+    const int normalWidth = gtk_widget_get_allocated_width(widget);
+    const int normalHeight = gtk_widget_get_allocated_height(widget);
+    m_pFrame->Maximize();
+    CMainFrame* frame = m_pFrame;
+    if (CanManagerMaximize()) {
+      HandleWindowEventsUntil([=] {
+        return frame->IsMaximized() && (gtk_widget_get_allocated_width(widget) != normalWidth ||
+                                        gtk_widget_get_allocated_height(widget) != normalHeight);
+      });
+    }
+  }
   m_pFrame->Update();
 }
 

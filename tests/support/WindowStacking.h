@@ -3,10 +3,12 @@
 // CTest runs in a display with openbox: tools/with-display.sh --wm):
 // whether a manager runs, the stacking order it keeps (the root window's
 // _NET_CLIENT_LIST_STACKING, bottom first; without a manager the order of
-// the root window's children), and a window's place in it.
+// the root window's children), a window's place in it, the properties the
+// manager sets on a window and where the window is on the screen.
 #pragma once
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -68,6 +70,41 @@ inline Window XWindowOf(wxWindow* window) {
   GtkWidget* widget = window != nullptr ? window->GetHandle() : nullptr;
   GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
   return gdk != nullptr && GDK_IS_X11_WINDOW(gdk) ? GDK_WINDOW_XID(gdk) : None;
+}
+
+// The CARDINAL values of a window's property (the manager's
+// _NET_FRAME_EXTENTS: left, right, top, bottom); nothing when it has none.
+inline std::vector<long> WindowCardinals(wxWindow* window, const char* property) {
+  std::vector<long> values;
+  Display* display = TestXDisplay();
+  const Window id = XWindowOf(window);
+  if (display == nullptr || id == None) return values;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom atom = XInternAtom(display, property, False);
+  if (XGetWindowProperty(display, id, atom, 0, 64, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32) {
+      const auto* cardinals = reinterpret_cast<const long*>(data);  // format 32 is long in memory
+      values.assign(cardinals, cardinals + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+// Where a top window is on the screen with the manager's frame around it,
+// as the server has it (not as the toolkit reckons it).
+inline wxRect ScreenFrameRect(wxWindow* window) {
+  GtkWidget* widget = window != nullptr ? window->GetHandle() : nullptr;
+  GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (gdk == nullptr) return wxRect();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return wxRect(frame.x, frame.y, frame.width, frame.height);
 }
 
 // The window's place in the stacking order, from 0 at the bottom; -1 while

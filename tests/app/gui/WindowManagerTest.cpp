@@ -3,8 +3,10 @@
 // manager they skip): the new-experiment dialog of the start, a dialog and
 // a message box opened from the menus, and a message box over a dialog
 // open above the window that owns them, in the manager's stacking order;
-// the main window keeps its normal placement through a maximised start,
-// and a stored placement that cannot be a window gives way to the default.
+// the main window starts where it was left, with the dialog of the start
+// centred over it, keeps its placement when a window beside it is hidden
+// and its normal placement through a maximised start, and a stored
+// placement that cannot be a window gives way to the default.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
@@ -32,7 +34,9 @@
 #include "app/base/StringIds.h"
 #include "app/base/Syslog.h"
 #include "app/gui/AboutDlg.h"
+#include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
+#include "app/gui/DlgRunMode.h"
 #include "app/gui/FrameShell.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/MessageDialogService.h"
@@ -104,6 +108,11 @@ wxDialog* OpenModal() {
 }
 
 void CancelModal(wxWindow* window) { static_cast<wxDialog*>(window)->EndModal(wxID_CANCEL); }
+
+std::string RectText(const wxRect& r) {
+  return std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) + " x " +
+         std::to_string(r.height);
+}
 
 void AnswerMessage(wxWindow* box) { gtk_dialog_response(GTK_DIALOG(box->GetHandle()), GTK_RESPONSE_OK); }
 
@@ -268,6 +277,26 @@ class MainPlacementWmTest : public testing::Test {
     wxtest::RunLoop(50);
   }
   wxSize StoredSize() const { return wxSize(GetProfileInt("MainWnd", "cx", -1), GetProfileInt("MainWnd", "cy", -1)); }
+  wxRect StoredRect() const {
+    return wxRect(wxPoint(GetProfileInt("MainWnd", "x", -1), GetProfileInt("MainWnd", "y", -1)), StoredSize());
+  }
+  static void StorePlacement(const wxRect& rect) {
+    WriteProfileInt("MainWnd", "x", rect.x);
+    WriteProfileInt("MainWnd", "y", rect.y);
+    WriteProfileInt("MainWnd", "cx", rect.width);
+    WriteProfileInt("MainWnd", "cy", rect.height);
+    WriteProfileInt("MainWnd", "Maximized", 0);
+  }
+  // The run-mode dialog of a second start, shown until the manager lists
+  // it, then cancelled.
+  void RunModeDialogFirst() {
+    const auto find = [] { return dynamic_cast<CDlgRunMode*>(OpenModal()); };
+    CStackingWatch watch(find, find, CancelModal);
+    EXPECT_EQ(m_shell.RunModeDialog(), IDCANCEL);
+    EXPECT_TRUE(watch.Done());
+  }
+
+  void DialogAtOnce();
 
   // This test program again, running OneStartOfTheSequence for `step` over
   // `profile` in the same display; its exit code.
@@ -325,13 +354,123 @@ TEST_F(MainPlacementWmTest, AMaximisedStartKeepsTheNormalSize) {
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", -1), 0);
 }
 
-// One start of the sequence above, in the process it starts for it: the
+// The window where the last quit left it, and of its size, in a start of
+// its own: the first window of a process was placed at the screen's
+// corner (the manager's answer to the toolkit's question about its frame
+// cost the position), one stored at the corner was centred by the
+// manager, and a main window after the run-mode dialog of a second start
+// grew by the difference between the two windows' frames. The quit
+// stores it again as it was.
+TEST_F(MainPlacementWmTest, TheNextStartShowsTheWindowWhereItWasLeft) {
+  struct TCase {
+    const char* name;
+    const char* step;
+    wxRect stored;
+  } const cases[] = {
+      {"a place of its own", "placed", wxRect(242, 48, 1000, 700)},
+      {"the screen's top left corner", "placed", wxRect(0, 0, 1000, 700)},
+      {"a smaller window lower down", "placed", wxRect(300, 150, 800, 500)},
+      {"after the run-mode dialog", "placed after the run-mode dialog", wxRect(60, 40, 1000, 700)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string profile = m_dir / (std::string(c.name) + ".ini");
+    SetProfilePath(profile);
+    StorePlacement(c.stored);
+    EXPECT_EQ(RunStartInAProcess(c.step, profile), 0);
+    SetProfilePath(profile);
+    EXPECT_EQ(StoredRect(), c.stored) << RectText(StoredRect());
+  }
+}
+
+// A dialog opened as soon as the main window is shown, as the start opens
+// the new-experiment dialog, in a process of its own: centred over the
+// main window. After a fresh profile's start it was centred over the strip
+// of the menu bar the first window of a process was mapped as, at the top
+// of the screen over the main window's menus; after a maximised start,
+// over the window's normal size, off to the left.
+TEST_F(MainPlacementWmTest, TheDialogOfTheStartOpensCentredOverTheMainWindow) {
+  ASSERT_EQ(RunStartInAProcess("a dialog at once", m_dir / "fresh.ini"), 0);
+  const std::string maximised = m_dir / "maximised.ini";
+  SetProfilePath(maximised);
+  StorePlacement(wxRect(100, 20, 1024, 720));
+  WriteProfileInt("MainWnd", "Maximized", 1);
+  ASSERT_EQ(RunStartInAProcess("a dialog at once", maximised), 0);
+}
+
+// A window of the main window's frame style hidden beside it (the guide
+// closed with its close box): the main window's position stays the one on
+// the screen, and the quit stores it. The toolkit took the frame of nought
+// the manager gives a window it lets go of for the frame of them all, and
+// stored the window's position without its title bar.
+TEST_F(MainPlacementWmTest, AGuideClosedBesideTheMainWindowLeavesItsPlacementTrue) {
+  Start();
+  CDlgHelp::ForceHtmlWindow(true);
+  auto* guide = new CDlgHelp(m_frame);  // a child of the main window: goes with it
+  guide->PlaceBeside(m_frame);
+  guide->Show();
+  ASSERT_TRUE(wxtest::WaitFor([&] { return wxtest::StackIndex(guide) >= 0; }, 5000));
+  wxtest::RunLoop(100);
+  guide->Close();
+  ASSERT_TRUE(wxtest::WaitFor([&] {
+    const std::vector<long> extents = wxtest::WindowCardinals(guide, "_NET_FRAME_EXTENTS");
+    return extents.size() == 4 && extents[0] == 0 && extents[2] == 0;
+  }, 5000)) << "the manager did not let go of the hidden guide";
+  wxtest::RunLoop(100);
+  const wxPoint moved(120, 60);
+  m_frame->Move(moved);
+  ASSERT_TRUE(wxtest::WaitFor([&] { return wxtest::ScreenFrameRect(m_frame).GetPosition() == moved; }, 5000))
+      << RectText(wxtest::ScreenFrameRect(m_frame));
+  wxtest::RunLoop(100);
+  EXPECT_EQ(m_frame->GetPosition(), moved) << RectText(m_frame->GetRect());
+  Quit();
+  EXPECT_EQ(StoredRect().GetPosition(), moved) << RectText(StoredRect());
+  CDlgHelp::ForceHtmlWindow(false);
+}
+
+// The main window shown as the start shows it (maximised when the profile
+// says so) and, at once, the About box
+// (made like the new-experiment dialog, centred over its owner by the
+// toolkit); where both are once the manager lists the box.
+void MainPlacementWmTest::DialogAtOnce() {
+  ASSERT_TRUE(m_shell.CreateShell());
+  m_frame = m_shell.GetFrame();
+  m_shell.ShowMainWindow(GetProfileInt("MainWnd", "Maximized", 0) != 0 ? TRUE : FALSE);
+  wxRect box, owner;
+  {
+    CAboutDlg dialog(m_frame);
+    CStackingWatch watch([&dialog]() -> wxWindow* { return dialog.IsShown() ? &dialog : nullptr; },
+                         [this]() -> wxWindow* { return m_frame; },
+                         [&](wxWindow*) {
+                           box = wxtest::ScreenFrameRect(&dialog);
+                           owner = wxtest::ScreenFrameRect(m_frame);
+                           dialog.EndModal(wxID_CANCEL);
+                         });
+    dialog.ShowModal();
+    EXPECT_TRUE(watch.Done());
+  }
+  // The toolkit centres the window inside its frame and the manager then
+  // puts the frame there: off by about a title bar at most.
+  constexpr int kCentreSlack = 32;
+  const wxPoint boxCentre(box.x + box.width / 2, box.y + box.height / 2);
+  const wxPoint ownerCentre(owner.x + owner.width / 2, owner.y + owner.height / 2);
+  EXPECT_LE(std::abs(boxCentre.x - ownerCentre.x), kCentreSlack) << RectText(box) << " over " << RectText(owner);
+  EXPECT_LE(std::abs(boxCentre.y - ownerCentre.y), kCentreSlack) << RectText(box) << " over " << RectText(owner);
+  Quit();
+}
+
+// One start of the sequences above, in the process it starts for it: the
 // step and the profile come in the environment.
 TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
   const std::string step = wxtest::EnvText(kStepVariable);
   if (step.empty()) GTEST_SKIP() << "a step of AMaximisedStartKeepsTheNormalSize, run by it";
   SetProfilePath(wxtest::EnvText(kProfileVariable));
+  if (step == "a dialog at once") {
+    DialogAtOnce();
+    return;
+  }
   const wxSize stored = StoredSize();
+  if (step == "placed after the run-mode dialog") RunModeDialogFirst();
   Start();
   if (step == "maximise") {
     EXPECT_FALSE(m_frame->IsMaximized());
@@ -339,6 +478,10 @@ TEST_F(MainPlacementWmTest, OneStartOfTheSequence) {
     EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->IsMaximized(); }, 5000));
   } else if (step == "start") {
     EXPECT_TRUE(m_frame->IsMaximized());
+  } else if (step == "placed" || step == "placed after the run-mode dialog") {
+    const wxRect stored = StoredRect();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return m_frame->GetRect() == stored; }, 5000))
+        << "shown at " << RectText(m_frame->GetRect()) << ", stored " << RectText(stored);
   } else {
     ASSERT_TRUE(m_frame->IsMaximized());
     m_frame->Maximize(false);
