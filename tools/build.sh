@@ -22,7 +22,7 @@ run_pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libmupar
           uuid-dev libssl-dev libusb-1.0-0-dev fonts-wqy-microhei xauth
           libwxgtk-webview3.2-dev libzip-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb clang-14
-           libclang-rt-14-dev ccache desktop-file-utils openbox x11-utils)
+           libclang-rt-14-dev desktop-file-utils openbox x11-utils)
 
 install_pkgs() {
   local missing=()
