@@ -449,6 +449,7 @@ constexpr UINT IDS_KAVO_FILTER = 9605;               // the file dialogs' filter
 constexpr UINT IDS_ALL_FILES_FILTER = 9606;
 constexpr UINT IDS_OPEN_CAPTION = 9607;              // the open dialog's title
 constexpr UINT IDS_SAVE_AS_CAPTION = 9608;           // the save-as dialog's title
+constexpr UINT IDS_SAVE_AS_REPLACE = 9609;           // replace the file %s (".kavo" added)?
 // Experiment pages.
 constexpr UINT IDS_NEW_PAGE_NAME = 433;            // "实验页": the add-page dialog's proposed name
 constexpr UINT IDS_PAGE_NAME = 444;                // "实验页面": a page view's first name

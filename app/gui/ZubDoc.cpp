@@ -1,5 +1,6 @@
 #include "app/gui/ZubDoc.h"
 
+#include <sys/stat.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/stdpaths.h>
@@ -250,12 +251,25 @@ BOOL CZubDoc::DoSaveAs() {
     proposed = m_strTitle.empty() ? LoadStr(IDS_UNTITLED_TITLE) : m_strTitle;
     if (!EndsWithKavo(proposed)) proposed += ".kavo";
   }
-  std::string path = ChooseFile(TRUE, proposed);
-  if (path.empty()) return FALSE;
-  if (!EndsWithKavo(path)) path += ".kavo";
-  if (!OnSaveDocument(path)) return FALSE;
-  SetPathName(path, TRUE);
-  return TRUE;
+  for (;;) {
+    const std::string chosen = ChooseFile(TRUE, proposed);
+    if (chosen.empty()) return FALSE;
+    std::string path = chosen;
+    if (!EndsWithKavo(path)) path += ".kavo";
+    // The dialog asked about the name as typed; the added extension may
+    // name another file, which is not replaced unasked.
+    struct stat st {};
+    if (path != chosen && ::stat(path.c_str(), &st) == 0 &&
+        ShowMessageText(FormatString(LoadStr(IDS_SAVE_AS_REPLACE).c_str(),
+                                     SanitizeUtf8(FileNameOf(path)).c_str()),
+                        MB_YESNO | MB_ICONWARNING) != IDYES) {
+      proposed = path;
+      continue;
+    }
+    if (!OnSaveDocument(path)) return FALSE;
+    SetPathName(path, TRUE);
+    return TRUE;
+  }
 }
 
 void CZubDoc::OnOpenRecentFile(int index) {

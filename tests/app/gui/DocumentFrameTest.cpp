@@ -43,6 +43,7 @@
 #include "pages/gui/Chart2D.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/afx/Clock.h"
+#include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
@@ -557,6 +558,35 @@ TEST_F(DocumentFrameTest, RecentFilesNameTheirFilesFromAnyFolderWhateverTheirByt
   EXPECT_TRUE(m_messages.GetShown().empty()) << m_messages.GetShown().front().text;
   EXPECT_EQ(Doc().GetPathName(), relative.string());
   EXPECT_EQ(Doc().GetRecentFiles().GetCount(), 2u);
+}
+
+// Save as with a name typed without its extension: the dialog asked about
+// the name as typed, so the ".kavo" file it then names is not replaced
+// unasked; "No" brings the dialog back (cancelled here), "Yes" replaces it.
+TEST_F(DocumentFrameTest, SaveAsAsksBeforeTheAddedExtensionReplacesAFile) {
+  Menu(ID_NEW_EMPTY);
+  const fs::path file = m_dir / "斜面.kavo";
+  std::ofstream(file, std::ios::binary) << "another experiment";
+  const std::vector<BYTE> before = ReadBytes(file);
+  Doc().SetFileChooser([this](BOOL, const std::string&) {
+    return ++m_nChooserCalls == 1 ? (m_dir / "斜面").string() : std::string();
+  });
+  m_messages.Clear();
+  m_messages.Answer(IDNO);
+  Menu(ID_FILE_SAVE_AS);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, FormatString(LoadStr(IDS_SAVE_AS_REPLACE).c_str(), "斜面.kavo"));
+  EXPECT_EQ(m_nChooserCalls, 2) << "the dialog comes again after No";
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_TRUE(Doc().GetPathName().empty());
+
+  m_nChooserCalls = 0;
+  m_messages.Clear();
+  m_messages.Answer(IDYES);
+  Menu(ID_FILE_SAVE_AS);
+  EXPECT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(Doc().GetPathName(), file.string());
+  EXPECT_NE(ReadBytes(file), before);
 }
 
 // The file dialogs offer experiment files by the document string's filter
