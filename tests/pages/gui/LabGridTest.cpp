@@ -20,9 +20,11 @@
 
 #include "WxTestSupport.h"
 #include "acquisition/CollectManager.h"
+#include "app/TempDir.h"
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
+#include "app/base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -30,8 +32,10 @@
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
+#include "pages/LabWndRules.h"
 #include "pages/TableExport.h"
 #include "data/gui/DataManagerTree.h"
+#include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabGridDlg.h"
 #include "pages/gui/SpreadPreview.h"
@@ -722,6 +726,50 @@ TEST_F(LabGridTest, OptionsDialogShowsAndHidesTheTickedColumns) {
   EXPECT_EQ(grid->GetItems(), (std::vector<CDataItem*>{y, z}));
   EXPECT_EQ(Model(grid).GetText(1, 1), "2");
   EXPECT_TRUE(m_doc.m_bModified);
+}
+
+// A damaged chart.kcfg or table.kcfg leaves the window with the defaults and
+// puts a line in the log naming the file and the line, as each window is
+// made (the load's result was dropped). The settings paths are moved to
+// files of this test through the English string table: the program folder
+// is the test program's, and the log takes each reason only once a process.
+TEST_F(LabGridTest, DamagedDisplaySettingsFilesAreLoggedWhenAWindowIsMade) {
+  TempDir dir;
+  SetProfilePath(dir / "vantrel.ini");
+  WriteProfileString("Log", "FileName", dir / "zub.log");
+  theSyslog.Open();
+  const std::string chartText = LoadStr(IDS_CHART_SETTINGS_FILE);
+  const std::string tableText = LoadStr(IDS_TABLE_SETTINGS_FILE);
+  // From the program folder up to the root, then down to the test's folder.
+  std::string up = "/";
+  for (int i = 0; i < 64; ++i) up += "../";
+  up += dir.path().substr(1);
+  WriteFileBytes(dir / "strings.txt", "148\t" + up + "/chart.kcfg\n147\t" + up + "/table.kcfg\n");
+  ASSERT_EQ(LoadEnglishStrings(dir / "strings.txt"), 2);
+  WriteFileBytes(dir / "chart.kcfg", "[grid]\nx\n");
+  WriteFileBytes(dir / "table.kcfg", "no settings\n");
+
+  CLabChart* chart = new CLabChart(0);
+  chart->SetOwnerPage(&m_page);
+  EXPECT_TRUE(chart->Create(wxRect(0, 0, 400, 300), m_frame, 1001));
+  MakeGrid();
+  theSyslog.Flush();
+  const std::string log = ReadFileBytes(dir / "zub.log");
+  theSyslog.Close();
+  SetProfilePath(std::string());
+  // The texts as they were, their backslashes escaped as the table reads them.
+  auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  };
+  WriteFileBytes(dir / "strings.txt", "148\t" + escaped(chartText) + "\n147\t" + escaped(tableText) + "\n");
+  LoadEnglishStrings(dir / "strings.txt");
+  EXPECT_EQ(LoadStr(IDS_CHART_SETTINGS_FILE), chartText);
+  EXPECT_EQ(LoadStr(IDS_TABLE_SETTINGS_FILE), tableText);
+
+  EXPECT_NE(log.find(dir.path().substr(1) + "/chart.kcfg: line 2"), std::string::npos) << log;
+  EXPECT_NE(log.find(dir.path().substr(1) + "/table.kcfg: line 1"), std::string::npos) << log;
 }
 
 }  // namespace
