@@ -29,6 +29,7 @@
 #include "data/DataDialogRules.h"
 #include "pages/ChartDialogRules.h"
 #include "pages/TableExport.h"
+#include "platform/afx/Format.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/chart/ChartSettings.h"
 #include "platform/kernel/LibUsbBackend.h"
@@ -298,6 +299,12 @@ void StringTable(const std::uint8_t* data, std::size_t size) {
   if (loaded < 0 || loaded > static_cast<int>(rows.size())) Broken("string_table", "a load count that is no count of rows");
   for (const auto& [id, text] : last)
     if (LoadStr(id) != text && LoadStr(id) != builtIn[id]) Broken("string_table", "a text neither its row's nor its own");
+  // A text of the file stands for its built-in one only with the same
+  // conversions: one that reads past its arguments does not fail under the
+  // sanitizers every time it is formatted.
+  for (const auto& [id, text] : last)
+    if (FormatArguments(LoadStr(id).c_str()) != FormatArguments(builtIn[id].c_str()))
+      Broken("string_table", "a text with conversions other than its built-in text's is used");
   if (last.count(IDS_TEMPLATE_SENSORS) == 0 && LoadStr(IDS_TEMPLATE_SENSORS) != heading)
     Broken("string_table", "a text the file does not name changed");
 
