@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/afx/TextFileReader.h"

@@ -1,10 +1,10 @@
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "app/SmallWindowRules.h"
 
 #include "app/DocumentLock.h"
-#include "app/base/DocVersions.h"
-#include "app/base/MessageService.h"
-#include "app/base/Utilities.h"
+#include "base/DocVersions.h"
+#include "base/MessageService.h"
+#include "base/Utilities.h"
 #include "platform/afx/Format.h"
 
 EUnlock DecideUnlock(IDocumentLock& lock, const std::string& entry) {

@@ -4,7 +4,7 @@
 // state the pages' rules weigh. The application installs itself as the
 // provider (app/GlobalObjects.cpp), so data/ and pages/ reach it without
 // including the roof of app/. The modified flag goes through
-// app/base/ModifiedNotifier.h.
+// base/ModifiedNotifier.h.
 #pragma once
 #include "platform/afx/WinTypes.h"
 

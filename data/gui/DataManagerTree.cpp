@@ -5,9 +5,9 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

@@ -7,16 +7,16 @@
 
 
 #include "app/ZubApp.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/TimerBeat.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/TimerBeat.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "pages/gui/MeterDlg.h"
-#include "pages/gui/MemoryDC.h"
+#include "widgets/gui/MemoryDC.h"
 #include "platform/afx/Archive.h"
 
 namespace {

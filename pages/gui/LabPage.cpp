@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/ZubApp.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataSubject.h"

@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiText.h"
 
 CLabPageAddDlg::CLabPageAddDlg(wxWindow* parent)
     : wxDialog(parent, IDD, ToWx(LoadStr(IDS_PAGE_ADD_CAPTION))) {

@@ -4,10 +4,10 @@
 #include <wx/menu.h>
 
 #include "app/GlobalObjects.h"
-#include "app/SelectedFlag.h"
 #include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
 #include "platform/afx/Archive.h"
+#include "widgets/SelectedFlag.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

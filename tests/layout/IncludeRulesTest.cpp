@@ -1,10 +1,10 @@
 // The include direction of the source tree, read from the sources
 // themselves: data/ includes nothing of acquisition/ and of pages/ only the
-// leaf pages/fit/, which calls nothing but platform/ and the string table;
+// leaf fit/, which calls nothing but platform/ and the string table;
 // platform/ includes nothing of the program; window-free code includes no
-// wxWidgets; the ground of app/ (app/base/) stands on platform/ alone, and
+// wxWidgets; the ground of app/ (base/) stands on platform/ alone, and
 // the window-free code of data/, acquisition/ and pages/ reaches nothing of
-// the roof (app/ outside app/base/). The last two are checked on what a
+// the roof (app/ outside base/). The last two are checked on what a
 // file includes through its includes too, so a header of an allowed folder
 // cannot carry the roof in; a small fixture tree (layout/fixture/) shows
 // that check failing. A new include against these rules fails here.
@@ -75,7 +75,7 @@ std::string Where(const TInclude& inc) {
 }
 
 bool IsRoof(const std::string& rel) {
-  return StartsWith(rel, "app/") && !StartsWith(rel, "app/base/");
+  return StartsWith(rel, "app/") && !StartsWith(rel, "base/");
 }
 
 // The include graph of a tree: each file's quoted includes, found from the
@@ -151,13 +151,13 @@ std::vector<std::string> RoofReachedFromTheSubsystems(const fs::path& tree) {
   return out;
 }
 
-// Chains from a file of app/base/ to a file outside app/base/ and platform/.
+// Chains from a file of base/ to a file outside base/ and platform/.
 std::vector<std::string> GroundReachingUp(const fs::path& tree) {
   std::vector<std::string> out;
   CIncludeGraph graph(tree);
-  for (const std::string& file : WindowFreeFilesUnder("app/base", tree)) {
+  for (const std::string& file : WindowFreeFilesUnder("base", tree)) {
     for (const auto& [target, chain] : graph.Closure(file))
-      if (!StartsWith(target, "app/base/") && !StartsWith(target, "platform/") &&
+      if (!StartsWith(target, "base/") && !StartsWith(target, "platform/") &&
           !StartsWith(target, "resources/strings/"))
         out.push_back(chain);
   }
@@ -167,7 +167,7 @@ std::vector<std::string> GroundReachingUp(const fs::path& tree) {
 fs::path FixtureTree() { return SourceDir() / "tests/layout/fixture"; }
 
 TEST(IncludeRules, TheTreeIsWhereTheRulesLook) {
-  for (const char* folder : {"app", "data", "acquisition", "pages/fit", "platform/afx"})
+  for (const char* folder : {"app", "data", "acquisition", "fit", "platform/afx"})
     EXPECT_FALSE(IncludesUnder(folder).empty()) << folder;
 }
 
@@ -176,17 +176,17 @@ TEST(IncludeRules, DataIncludesNoAcquisitionAndOfPagesOnlyTheFits) {
     if (inc.angled || IsUnderWindowFolder(inc.file)) continue;
     EXPECT_FALSE(StartsWith(inc.target, "acquisition/")) << Where(inc);
     if (StartsWith(inc.target, "pages/")) {
-      EXPECT_TRUE(StartsWith(inc.target, "pages/fit/")) << Where(inc);
+      EXPECT_TRUE(StartsWith(inc.target, "fit/")) << Where(inc);
     }
   }
 }
 
 TEST(IncludeRules, FitsCallOnlyThePlatformAndTheStringTable) {
-  for (const TInclude& inc : IncludesUnder("pages/fit")) {
+  for (const TInclude& inc : IncludesUnder("fit")) {
     if (inc.angled) continue;
     const bool allowed = StartsWith(inc.target, "platform/") ||
-                         StartsWith(inc.target, "pages/fit/") ||
-                         inc.target == "app/base/StringTable.h" || inc.target == "app/base/StringIds.h";
+                         StartsWith(inc.target, "fit/") ||
+                         inc.target == "base/StringTable.h" || inc.target == "base/StringIds.h";
     EXPECT_TRUE(allowed) << Where(inc);
   }
 }
@@ -248,9 +248,9 @@ TEST(IncludeRules, WindowFreeCodeIncludesNoWidgets) {
 
 TEST(IncludeRules, TheGroundIncludesOnlyThePlatform) {
   // The compiled-in Chinese string table is data, not code.
-  for (const TInclude& inc : IncludesUnder("app/base")) {
+  for (const TInclude& inc : IncludesUnder("base")) {
     if (inc.angled) continue;
-    EXPECT_TRUE(StartsWith(inc.target, "app/base/") || StartsWith(inc.target, "platform/") ||
+    EXPECT_TRUE(StartsWith(inc.target, "base/") || StartsWith(inc.target, "platform/") ||
                 StartsWith(inc.target, "resources/strings/"))
         << Where(inc);
   }
@@ -261,7 +261,7 @@ TEST(IncludeRules, TheSubsystemsReachNothingOfTheRoof) {
   for (const std::string& chain : RoofReachedFromTheSubsystems(SourceDir())) ADD_FAILURE() << chain;
 }
 
-// The fixture: data/Model.h includes only the ground (app/base/Ground.h),
+// The fixture: data/Model.h includes only the ground (base/Ground.h),
 // which itself includes the roof (app/Roof.h); pages/Rules.h includes the
 // roof directly; acquisition/Clean.h reaches the platform only. A check of
 // direct includes would pass data/Model.h.
@@ -272,11 +272,11 @@ TEST(IncludeRules, TheTransitiveCheckFindsTheRoofBehindAnAllowedHeader) {
   std::vector<std::string> chains = RoofReachedFromTheSubsystems(tree);
   std::sort(chains.begin(), chains.end());
   EXPECT_EQ(chains, (std::vector<std::string>{
-                        "data/Model.h -> app/base/Ground.h -> app/Roof.h",
+                        "data/Model.h -> base/Ground.h -> app/Roof.h",
                         "pages/Rules.h -> app/Roof.h",
                     }));
   EXPECT_EQ(GroundReachingUp(tree),
-            (std::vector<std::string>{"app/base/Ground.h -> app/Roof.h"}));
+            (std::vector<std::string>{"base/Ground.h -> app/Roof.h"}));
 }
 
 }  // namespace
