@@ -44,9 +44,3 @@ TPixelSize FitLogo(int frameWidth, int frameHeight, int logoWidth, int logoHeigh
   }
   return {frameWidth, static_cast<int>(static_cast<long long>(frameWidth) * logoHeight / logoWidth)};  // a taller one shortens it
 }
-
-int MiniWndClientWidth(int& widest, int measured) {
-  if (measured > widest) widest = measured;
-  if (widest < 200) return 200;
-  return (widest + 49) / 50 * 50;
-}

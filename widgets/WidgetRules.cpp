@@ -119,3 +119,9 @@ TBitmapInfoHeader ReadDibHeader(const std::vector<BYTE>& dib) {
   h.biClrImportant = Get32(dib, 36);
   return h;
 }
+
+int MiniWndClientWidth(int& widest, int measured) {
+  if (measured > widest) widest = measured;
+  if (widest < 200) return 200;
+  return (widest + 49) / 50 * 50;
+}

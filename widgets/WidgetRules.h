@@ -1,6 +1,7 @@
-// Rules of the shell's widgets, window-free: the image button's colours and
-// icon place, the file list's size and name texts, and the packed
-// device-independent bitmap (the BMP layout without the file header).
+// Rules of the program's widgets, window-free: the image button's colours and
+// icon place, the file list's size and name texts, the packed
+// device-independent bitmap (the BMP layout without the file header), the
+// floating text window's width and the number edit's characters.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -78,3 +79,15 @@ std::vector<BYTE> PackDib(LONG width, LONG height, WORD planes, WORD bitsPerPixe
                           const std::vector<DWORD>& palette, const BYTE* pixels);
 // The header read back from a packed bitmap (tests, printing).
 TBitmapInfoHeader ReadDibHeader(const std::vector<BYTE>& dib);
+
+// The floating text window's client width for a text of `measured` pixels:
+// `widest` (the widest so far) grows to it, and the width used is 200 below
+// 200, else the widest rounded up to a multiple of 50.
+int MiniWndClientWidth(int& widest, int measured);
+// A measured text height of 0 counts as 25.
+inline int MiniWndTextHeight(int measured) { return measured == 0 ? 25 : measured; }
+
+// The characters a number edit lets through: "0" to "9", backspace, "-" and ".".
+inline bool IsNumberEditChar(int ch) {
+  return (ch >= '0' && ch <= '9') || ch == 8 || ch == '-' || ch == '.';
+}

@@ -10,6 +10,7 @@
 #include "base/MessageService.h"
 #include "app/SmallWindowRules.h"
 #include "base/StringTable.h"
+#include "widgets/WidgetRules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include "app/SmallWindowRules.h"
+#include "widgets/WidgetRules.h"
 #include "widgets/gui/GuiFont.h"
 #include "widgets/gui/GuiText.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/gui/NumberEdit.h"
 
-#include "app/SmallWindowRules.h"
+#include "widgets/WidgetRules.h"
 
 CNumberEdit::CNumberEdit(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                          const wxSize& size, long style)
