@@ -110,7 +110,7 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
   // language setting (SaveLanguage) writes only the profile value "UI" /
   // "Language", which takes effect at the next start.
-  int GetLanguage() const { return IsInterfaceEnglish() ? LANG_ENGLISH : LANG_CHINESE; }
+  int GetLanguage() const { return GetInterfaceLanguage(); }
   void SetLanguage(int language) { SetInterfaceEnglish(language == LANG_ENGLISH); }
   BOOL IsEnglish() const { return IsInterfaceEnglish(); }
   void SaveLanguage(int index);

@@ -6,7 +6,7 @@
 #include <wx/renderer.h>
 
 #include "app/base/MessageService.h"
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -292,7 +292,7 @@ std::vector<TDataMenuItem> CDataManagerTreeCtrl::GetContextMenuItems(const wxTre
   CDataGroup* group = GetNodeGroup(node);
   const bool liveWithChildren = group != nullptr && IsGroupNode(node) && group->IsLiveGroup() &&
                                 ItemHasChildren(node);
-  return DataGroupMenu(theApp.GetLanguage(), IsDataEditable(), liveWithChildren);
+  return DataGroupMenu(GetInterfaceLanguage(), IsDataEditable(), liveWithChildren);
 }
 
 void CDataManagerTreeCtrl::OnRightDown(wxMouseEvent& event) {

@@ -7,6 +7,7 @@
 
 
 #include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
 #include "app/gui/TimerBeat.h"
@@ -185,7 +186,7 @@ void CLabMeter::Serialize(CArchive& ar) {
   }
   record.Serialize(ar);
   m_nStyle = record.nStyle;
-  m_strFace = MeterFaceOnRead(record.strFace, theApp.GetLanguage());
+  m_strFace = MeterFaceOnRead(record.strFace, GetInterfaceLanguage());
   m_bBold = record.bBold;
   m_bItalic = record.bItalic;
   m_crBack = record.crBack;

@@ -5,7 +5,7 @@
 
 #include "app/GlobalObjects.h"
 #include "app/SelectedFlag.h"
-#include "app/ZubApp.h"
+#include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
 #include "platform/afx/Archive.h"
 
@@ -119,7 +119,7 @@ void CLabWnd::Serialize(CArchive& ar) {
 }
 
 wxMenu* CLabWnd::MakeContextMenu() {
-  std::vector<TLabMenuItem> items = LoadLabMenu(m_nMenuId, theApp.GetLanguage());
+  std::vector<TLabMenuItem> items = LoadLabMenu(m_nMenuId, GetInterfaceLanguage());
   if (items.empty()) return nullptr;
   TChartMenuState chart;
   const BOOL hasChart = GetChartMenuState(chart);
