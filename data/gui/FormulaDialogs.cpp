@@ -7,7 +7,6 @@
 
 #include "app/base/MessageService.h"
 #include "app/base/StringIds.h"
-#include "app/ZubApp.h"
 #include "app/gui/DataWidgets.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiResources.h"

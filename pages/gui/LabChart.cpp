@@ -9,7 +9,6 @@
 #include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/base/Utilities.h"
-#include "app/ZubApp.h"
 #include "app/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

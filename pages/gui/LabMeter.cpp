@@ -6,7 +6,6 @@
 #include <wx/settings.h>
 
 
-#include "app/ZubApp.h"
 #include "app/base/StringTable.h"
 #include "app/gui/GuiFont.h"
 #include "app/gui/GuiText.h"
@@ -64,7 +63,7 @@ BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
     event.Skip();
   });
   if (m_pItem == nullptr && theDataManager.GetGroupCount() > 0) {
-    if (CDataGroup* live = theApp.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
+    if (CDataGroup* live = theDataManager.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
   }
   m_timer.SetOwner(this, TIMER_REFRESH);
   // On the beat the other meters and the frame's refresh tick share: one
