@@ -24,6 +24,7 @@
 #include "data/TimeSettings.h"
 #include "pages/PageSide.h"
 #include "pages/ReplayDlg.h"
+#include "pages/WindowClassNames.h"
 #include "pages/fit/FitModel.h"
 #include "platform/afx/Object.h"
 

@@ -7,7 +7,7 @@
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
 #include "app/gui/GuiText.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 
 CZubWxApp::CZubWxApp() = default;
 

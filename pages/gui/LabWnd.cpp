@@ -3,10 +3,10 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
-#include "app/GlobalObjects.h"
 #include "app/SelectedFlag.h"
 #include "app/base/StringTable.h"
 #include "app/gui/GuiText.h"
+#include "pages/WindowClassNames.h"
 #include "platform/afx/Archive.h"
 
 namespace {
