@@ -22,7 +22,9 @@
 #include "data/DataManager.h"
 #include "data/DocumentSide.h"
 #include "data/TimeSettings.h"
+#include "pages/PageSide.h"
 #include "pages/ReplayDlg.h"
+#include "pages/WindowClassNames.h"
 #include "fit/FitModel.h"
 #include "platform/afx/Object.h"
 
@@ -35,6 +37,8 @@ CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
 // The data model and the pages' rules ask the application through it.
 static const CDocumentSideScope g_documentSideOfApp(&theApp);
+// The pages' windows ask the rest through this one.
+static const CPageSideScope g_pageSideOfApp(&theApp);
 namespace {
 // Persistent objects mark the application's active document as changed.
 class CActiveDocumentModified final : public IModifiedTarget {

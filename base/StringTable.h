@@ -44,5 +44,7 @@ void SetInterfaceEnglish(bool english);
 bool IsInterfaceEnglish();
 // A language as an index (the language setting, menus by language).
 enum { LANGUAGE_CHINESE = 0, LANGUAGE_ENGLISH = 1 };
+// The interface language as such an index.
+inline int GetInterfaceLanguage() { return IsInterfaceEnglish() ? LANGUAGE_ENGLISH : LANGUAGE_CHINESE; }
 // Back to the compiled-in Chinese texts (tests).
 void ResetStringTable();

@@ -29,7 +29,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabPage.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/sheet/SheetGrid.h"
 #include "widgets/gui/GuiText.h"
 

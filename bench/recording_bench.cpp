@@ -47,7 +47,7 @@
 #include "pages/gui/Chart2D.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimulateMode.h"

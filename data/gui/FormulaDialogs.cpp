@@ -7,15 +7,14 @@
 
 #include "base/MessageService.h"
 #include "base/StringIds.h"
-#include "app/ZubApp.h"
+#include "data/ColumnPageRules.h"
+#include "data/DataItem.h"
+#include "data/gui/DataEntryDialogs.h"
 #include "widgets/gui/DataWidgets.h"
 #include "widgets/gui/GuiFont.h"
 #include "widgets/gui/GuiResources.h"
 #include "widgets/gui/GuiText.h"
 #include "widgets/gui/WindowMessage.h"
-#include "data/ColumnPageRules.h"
-#include "data/DataItem.h"
-#include "data/gui/DataEntryDialogs.h"
 
 // ---- CDlgDICalc ----
 

@@ -9,7 +9,6 @@
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "base/Utilities.h"
-#include "app/ZubApp.h"
 #include "widgets/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

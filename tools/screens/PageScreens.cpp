@@ -22,7 +22,7 @@
 #include "pages/gui/PageProperty.h"
 #include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 
 namespace {
 

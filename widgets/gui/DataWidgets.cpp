@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/Syslog.h"
-#include "app/ZubApp.h"
+#include "base/StringTable.h"
 #include "widgets/gui/GuiFont.h"
 #include "widgets/gui/GuiResources.h"
 #include "widgets/gui/GuiText.h"
@@ -230,7 +230,7 @@ void CIconCombo::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) c
 // ---- CSymbolGrid ----
 
 CSymbolGrid::CSymbolGrid(int chosenRow, int chosenColumn, wxWindow* owner)
-    : CSymbolGrid(chosenRow, chosenColumn, owner, !theApp.IsEnglish()) {}
+    : CSymbolGrid(chosenRow, chosenColumn, owner, !IsInterfaceEnglish()) {}
 
 CSymbolGrid::CSymbolGrid(int chosenRow, int chosenColumn, wxWindow* owner, bool chinese)
     : m_table(chinese), m_owner(owner), m_chosen(chosenColumn, chosenRow) {}

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "base/StringTable.h"
-#include "app/ZubApp.h"
 #include "platform/win/ProgramDir.h"
 #include "vantrel_source_dir.h"
 
@@ -16,7 +15,7 @@ void SetGuiLocale() {
 bool StartGuiText(bool english, std::string* why) {
   if (!english) {
     ResetStringTable();
-    theApp.SetLanguage(CZubApp::LANG_CHINESE);
+    SetInterfaceEnglish(false);
     return true;
   }
   namespace fs = std::filesystem;
@@ -28,7 +27,7 @@ bool StartGuiText(bool english, std::string* why) {
     if (why != nullptr) *why = "the English string tables were not found in " + dir.string();
     return false;
   }
-  theApp.SetLanguage(CZubApp::LANG_ENGLISH);
+  SetInterfaceEnglish(true);
   return true;
 }
 

@@ -14,7 +14,8 @@ void SetGuiLocale();
 
 // Chooses the interface language: for English the English tables of every
 // area are loaded over the Chinese ones (from the program folder's
-// resources/strings, else the source tree's) and theApp's language is set.
+// resources/strings, else the source tree's) and the interface language is
+// set (base/StringTable.h).
 // FALSE with the reason when the English tables cannot be read.
 bool StartGuiText(bool english, std::string* why = nullptr);
 

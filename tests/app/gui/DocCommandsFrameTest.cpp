@@ -59,7 +59,7 @@
 #include "pages/ReplayDlg.h"
 #include "pages/gui/PageProperty.h"
 #include "pages/gui/ReplayWindow.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 #include "support/CollectorStandIn.h"

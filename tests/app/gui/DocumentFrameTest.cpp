@@ -39,7 +39,7 @@
 #include "drivers/common/CollectorDrivers.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "pages/gui/Chart2D.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/afx/Clock.h"

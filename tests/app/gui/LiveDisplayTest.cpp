@@ -39,7 +39,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Clock.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"

@@ -53,7 +53,7 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/SpecialPage.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "pages/special/SpecialRules.h"
 #include "platform/afx/Format.h"
 #include "platform/kernel/LibUsbBackend.h"

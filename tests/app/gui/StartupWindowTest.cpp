@@ -21,7 +21,7 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorInfoTable.h"
 #include "data/DataManager.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Object.h"
 #include "platform/win/Profile.h"
 #include "WxTestSupport.h"

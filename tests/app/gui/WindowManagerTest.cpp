@@ -43,7 +43,7 @@
 #include "base/StringIds.h"
 #include "base/Syslog.h"
 #include "data/DataManager.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/win/Profile.h"
 #include "support/WindowStacking.h"
 #include "vantrel_source_dir.h"

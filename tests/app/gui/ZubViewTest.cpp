@@ -37,7 +37,7 @@
 #include "pages/gui/LabWnd.h"
 #include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
 #include "support/LabWindowTest.h"

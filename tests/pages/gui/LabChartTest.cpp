@@ -24,7 +24,7 @@
 #include "data/DataType.h"
 #include "acquisition/CollectManager.h"
 #include "pages/gui/LabChart.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
 #include "support/LabWindowTest.h"
