@@ -4,8 +4,8 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
-#include "app/base/StringIds.h"
-#include "app/base/Utilities.h"
+#include "base/StringIds.h"
+#include "base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
 #include "data/SensorCodes.h"

@@ -16,7 +16,7 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/collector/CollectKavo.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "app/base/MemPool.h"
+#include "base/MemPool.h"
 #include "platform/afx/Exceptions.h"
 
 BOOL DecodeCollectNotify(WPARAM wParam, int* code, WORD* sub) {

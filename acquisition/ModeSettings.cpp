@@ -6,9 +6,9 @@
 #include "acquisition/SampleTables.h"
 #include "acquisition/collector/CollectorProtocol.h"
 #include "acquisition/handlers/Handler.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
 

@@ -6,8 +6,8 @@
 
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "acquisition/Sensor.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataItem.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Format.h"

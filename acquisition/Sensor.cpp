@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "acquisition/CollectManager.h"
-#include "app/base/DocVersions.h"
-#include "app/base/Syslog.h"
+#include "base/DocVersions.h"
+#include "base/Syslog.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

@@ -10,7 +10,7 @@
 
 #include "acquisition/SensorInfoTable.h"
 #include "data/BoundSensor.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
-#include "app/base/Tokenizer.h"
-#include "app/base/Utilities.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
+#include "base/Tokenizer.h"
+#include "base/Utilities.h"
 #include "data/ExprParser.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"

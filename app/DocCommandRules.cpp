@@ -4,8 +4,8 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataManager.h"
 #include "platform/afx/Format.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Format.h"
 
 std::string StripKavoExtension(const std::string& title) {

@@ -10,11 +10,11 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "data/DataLock.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/MemPool.h"
-#include "app/base/ModifiedNotifier.h"
-#include "app/SelectedFlag.h"
+#include "base/MemPool.h"
+#include "base/ModifiedNotifier.h"
+#include "widgets/SelectedFlag.h"
 #include "app/SensorImageList.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataID.h"
@@ -22,8 +22,10 @@
 #include "data/DataManager.h"
 #include "data/DocumentSide.h"
 #include "data/TimeSettings.h"
+#include "pages/PageSide.h"
 #include "pages/ReplayDlg.h"
-#include "pages/fit/FitModel.h"
+#include "pages/WindowClassNames.h"
+#include "fit/FitModel.h"
 #include "platform/afx/Object.h"
 
 CCollectManager theCollectManager;    // 1
@@ -35,6 +37,8 @@ CDataManager theDataManager(TRUE);    // 4
 CZubApp theApp;                       // 5
 // The data model and the pages' rules ask the application through it.
 static const CDocumentSideScope g_documentSideOfApp(&theApp);
+// The pages' windows ask the rest through this one.
+static const CPageSideScope g_pageSideOfApp(&theApp);
 namespace {
 // Persistent objects mark the application's active document as changed.
 class CActiveDocumentModified final : public IModifiedTarget {

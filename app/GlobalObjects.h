@@ -2,15 +2,9 @@
 // GlobalObjects.cpp, in their fixed construction order; this header
 // declares the registration pass for the classes creatable by name.
 #pragma once
-#include <string>
-
-// The display window class name, set by the first CLabWnd::Create.
-extern std::string g_labWndClassName;
-// The page window class name, set by the first CPage::Create.
-extern std::string g_pageClassName;
 
 // Enters the window-free serialisable classes into the by-name registry
-// (the window side's RegisterWindowClasses adds the windows: fourteen in
-// all). Start-up and tests call it before the first document is read;
-// calling it again is harmless.
+// (the window side's RegisterWindowClasses, app/gui/DocumentClasses.h,
+// adds the windows: fourteen in all). Start-up and tests call it before
+// the first document is read; calling it again is harmless.
 void RegisterSerialClasses();

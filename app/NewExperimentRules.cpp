@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/afx/TextFileReader.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'K', 'A', 'V', 'O'};
+constexpr char kHeaderMagic[4] = {'K', 'A', 'V', 'O'};
 
 std::int32_t ReadInt32(const BYTE* p) {
   const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -35,7 +35,7 @@ BOOL ReadDocHeader(const std::string& path, TDocInfoBlock* block, std::string* t
   if (size < kDocHeaderBytes + kDocInfoBlockBytes) return FALSE;
   char header[kDocHeaderBytes];
   TDocInfoBlock read {};
-  if (!in.read(header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) return FALSE;
+  if (!in.read(header, sizeof header) || std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0) return FALSE;
   if (!in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(read.size()))) return FALSE;
   const std::int32_t length = ReadInt32(read.data() + kDocInfoEquipmentOffset);
   const std::size_t left = static_cast<std::size_t>(size) - kDocHeaderBytes - kDocInfoBlockBytes;

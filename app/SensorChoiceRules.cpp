@@ -7,9 +7,9 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/SensorImageList.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Format.h"
 

@@ -1,10 +1,10 @@
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "app/SmallWindowRules.h"
 
 #include "app/DocumentLock.h"
-#include "app/base/DocVersions.h"
-#include "app/base/MessageService.h"
-#include "app/base/Utilities.h"
+#include "base/DocVersions.h"
+#include "base/MessageService.h"
+#include "base/Utilities.h"
 #include "platform/afx/Format.h"
 
 EUnlock DecideUnlock(IDocumentLock& lock, const std::string& entry) {
@@ -43,10 +43,4 @@ TPixelSize FitLogo(int frameWidth, int frameHeight, int logoWidth, int logoHeigh
     return {static_cast<int>(static_cast<long long>(frameHeight) * logoWidth / logoHeight), frameHeight};
   }
   return {frameWidth, static_cast<int>(static_cast<long long>(frameWidth) * logoHeight / logoWidth)};  // a taller one shortens it
-}
-
-int MiniWndClientWidth(int& widest, int measured) {
-  if (measured > widest) widest = measured;
-  if (widest < 200) return 200;
-  return (widest + 49) / 50 * 50;
 }

@@ -1,6 +1,7 @@
 // The rules behind the shell's small windows, window-free so that tests
-// check them by table: unlocking, the About box's text and logo size, the
-// floating text window's width and the number edit's characters.
+// check them by table: unlocking and the About box's text and logo size.
+// The floating text window's and the number edit's rules are the widgets'
+// (widgets/WidgetRules.h).
 #pragma once
 #include <string>
 
@@ -30,15 +31,3 @@ struct TPixelSize {
   bool operator==(const TPixelSize&) const = default;
 };
 TPixelSize FitLogo(int frameWidth, int frameHeight, int logoWidth, int logoHeight);
-
-// The floating text window's client width for a text of `measured` pixels:
-// `widest` (the widest so far) grows to it, and the width used is 200 below
-// 200, else the widest rounded up to a multiple of 50.
-int MiniWndClientWidth(int& widest, int measured);
-// A measured text height of 0 counts as 25.
-inline int MiniWndTextHeight(int measured) { return measured == 0 ? 25 : measured; }
-
-// The characters a number edit lets through: "0" to "9", backspace, "-" and ".".
-inline bool IsNumberEditChar(int ch) {
-  return (ch >= '0' && ch <= '9') || ch == 8 || ch == '-' || ch == '.';
-}

@@ -3,8 +3,8 @@
 #include <strings.h>
 
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 

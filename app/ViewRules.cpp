@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "platform/afx/Format.h"
 #include "platform/report/OdtDocument.h"
 

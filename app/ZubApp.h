@@ -6,16 +6,19 @@
 // dialog and replay goes through IDocumentState (app/DocumentState.h),
 // IMainFrameLink (app/FrameLink.h) and ILabPageLink, which those windows
 // implement. What the data model and the pages' rules ask of it goes
-// through IDocumentSide (data/DocumentSide.h), which it is installed as.
+// through IDocumentSide (data/DocumentSide.h), and what the pages' windows
+// ask beyond it through IPageSide (pages/PageSide.h): it is installed as
+// both.
 #pragma once
 #include <string>
 
 #include "acquisition/AcquisitionApp.h"
 #include "app/DocumentState.h"
 #include "app/StartupRules.h"
-#include "app/base/DocVersions.h"
-#include "app/base/StringTable.h"
+#include "base/DocVersions.h"
+#include "base/StringTable.h"
 #include "data/DocumentSide.h"
+#include "pages/PageSide.h"
 #include "platform/afx/WinTypes.h"
 #include "platform/win/InstanceLock.h"
 
@@ -50,7 +53,7 @@ struct TCommandState {
   std::string strText;
 };
 
-class CZubApp : public IAcquisitionApp, public IDocumentSide {
+class CZubApp : public IAcquisitionApp, public IDocumentSide, public IPageSide {
  public:
   enum { LANG_CHINESE = LANGUAGE_CHINESE, LANG_ENGLISH = LANGUAGE_ENGLISH };
   // The file version assumed without a document (4.1.0.2).
@@ -97,10 +100,10 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   BOOL IsReplaying() const { return m_nRunState == RUN_REPLAYING; }
   // Not collecting, not replaying (also paused) and the sampling mode is
   // not 4: the common enable test.
-  BOOL IsIdle() const;
+  BOOL IsIdle() const override;
   // The active document's unlocked flag; FALSE without main window or
   // document.
-  BOOL IsDocUnlocked() const;
+  BOOL IsDocUnlocked() const override;
   // The document is unlocked and no recording runs: names, types and groups
   // may be edited.
   // Neither while recording nor while replaying (also paused): the data
@@ -110,7 +113,7 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   // Interface language: 0 Chinese, 1 English. SetLanguage stores it; the
   // language setting (SaveLanguage) writes only the profile value "UI" /
   // "Language", which takes effect at the next start.
-  int GetLanguage() const { return IsInterfaceEnglish() ? LANG_ENGLISH : LANG_CHINESE; }
+  int GetLanguage() const { return GetInterfaceLanguage(); }
   void SetLanguage(int language) { SetInterfaceEnglish(language == LANG_ENGLISH); }
   BOOL IsEnglish() const { return IsInterfaceEnglish(); }
   void SaveLanguage(int index);
@@ -131,6 +134,10 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   // The main window's active document; null while there is none.
   IDocumentState* GetActiveDocument() const { return m_pActiveDocument; }
   void SetActiveDocument(IDocumentState* doc) { m_pActiveDocument = doc; }
+  // The active document's add-column command; nothing without one.
+  void AddColumnCommand() override {
+    if (m_pActiveDocument != nullptr) m_pActiveDocument->AddColumnCommand();
+  }
   // The main window; null while there is none.
   IMainFrameLink* GetMainFrame() const { return m_pMainFrame; }
   void SetMainFrame(IMainFrameLink* frame) { m_pMainFrame = frame; }
@@ -151,7 +158,7 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide {
   // The current record row (manual and triggered recording). A change is
   // passed to the active page.
   int GetCurRecord() const override { return m_nCurRecord; }
-  void SetCurRecord(int row, CLabWnd* sender);
+  void SetCurRecord(int row, CLabWnd* sender) override;
   void SetCurRecord(int row) override { SetCurRecord(row, nullptr); }
 
   // ---- columns

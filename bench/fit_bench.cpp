@@ -16,8 +16,8 @@
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
-#include "pages/fit/FitModel.h"
-#include "pages/fit/FitSolvers.h"
+#include "fit/FitModel.h"
+#include "fit/FitSolvers.h"
 #include "pages/fit/FitTestData.h"  // the tests' sample curves
 
 namespace {

@@ -20,7 +20,6 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubView.h"
@@ -30,8 +29,9 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabPage.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/sheet/SheetGrid.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

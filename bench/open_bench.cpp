@@ -55,7 +55,7 @@
 #include "data/DataType.h"
 #include "pages/PageRecord.h"
 #include "pages/gui/LabGrid.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/ProgramDir.h"
 #include "support/AppStandIns.h"

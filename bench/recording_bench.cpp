@@ -33,12 +33,11 @@
 #include "app/GlobalObjects.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
 #include "app/gui/FrameNotices.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubView.h"
+#include "base/MessageService.h"
 #include "bench/WindowBench.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -48,11 +47,12 @@
 #include "pages/gui/Chart2D.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimulateMode.h"
 #include "vantrel_source_dir.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

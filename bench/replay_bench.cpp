@@ -20,7 +20,7 @@
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
 #include "pages/gui/LabPage.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Clock.h"
 #include "platform/sheet/SheetGrid.h"
 #include "support/AppStandIns.h"

@@ -20,7 +20,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

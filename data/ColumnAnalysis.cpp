@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataItem.h"
-#include "pages/fit/FitModel.h"
-#include "pages/fit/FitSolvers.h"
+#include "fit/FitModel.h"
+#include "fit/FitSolvers.h"
 #include "platform/afx/Format.h"
 
 namespace {

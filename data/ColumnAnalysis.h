@@ -1,5 +1,5 @@
 // Numeric work on a pair of data columns (x, y) over a range of rows: the
-// curve-fitting driver over the fifteen fit models of pages/fit/FitModel.h, the
+// curve-fitting driver over the fifteen fit models of fit/FitModel.h, the
 // area between the y curve and the x axis, and the minimum, maximum and mean
 // of y. Formula derivatives, the chart's fits and info windows and the
 // spirometer call these. Window-free.

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
 #include "data/DocumentSide.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

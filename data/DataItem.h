@@ -10,7 +10,7 @@
 
 #include "data/DataID.h"
 #include "data/DataSubject.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/Sync.h"
 #include "platform/afx/WinTypes.h"

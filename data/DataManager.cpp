@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "data/ColumnIndex.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"

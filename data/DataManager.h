@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/DataGroup.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

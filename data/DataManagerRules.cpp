@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DocumentSide.h"

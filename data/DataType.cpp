@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
 #include "data/DataTypeNumber.h"

@@ -1,5 +1,5 @@
 #include "data/DataTypeExpr.h"
-#include "app/base/Utilities.h"
+#include "base/Utilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "data/DataLock.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataSubject.h"
 #include "data/FormulaCycle.h"
-#include "pages/fit/FitSolvers.h"
+#include "fit/FitSolvers.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Format.h"
 

@@ -1,7 +1,7 @@
 #include "data/DataTypeSensor.h"
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -19,3 +19,5 @@ void SetCurRecordRow(int row) {
 }
 
 int GetAppRunState() { return g_pDocumentSide != nullptr ? g_pDocumentSide->GetRunState() : RUN_IDLE; }
+
+BOOL IsAppRecording() { return g_pDocumentSide != nullptr && g_pDocumentSide->IsRecording(); }

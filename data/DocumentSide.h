@@ -1,10 +1,10 @@
-// What the window-free code asks of the application and its document: the
-// notice of a new column, the current record row (manual and triggered
-// recording), whether names, types and groups may be edited, and the run
-// state the pages' rules weigh. The application installs itself as the
-// provider (app/GlobalObjects.cpp), so data/ and pages/ reach it without
-// including the roof of app/. The modified flag goes through
-// app/base/ModifiedNotifier.h.
+// What the data model and the pages ask of the application and its
+// document: the notice of a new column, the current record row (manual and
+// triggered recording), whether names, types and groups may be edited, and
+// the run state the pages' rules and windows weigh. The application
+// installs itself as the provider (app/GlobalObjects.cpp), so data/ and
+// pages/ reach it without including the roof of app/. The modified flag
+// goes through base/ModifiedNotifier.h.
 #pragma once
 #include "platform/afx/WinTypes.h"
 
@@ -44,12 +44,14 @@ class IDocumentSide {
 void SetDocumentSide(IDocumentSide* provider);
 IDocumentSide* GetDocumentSide();
 
-// What the data model calls. Without a provider: no notice, row 0 (a new
-// row is not kept), nothing editable (as without a document), idle.
+// What the data model and the pages' windows call. Without a provider: no
+// notice, row 0 (a new row is not kept), nothing editable (as without a
+// document), idle and no recording.
 void NotifyColumnAdded(CDataItem* item, INT_PTR hint);
 int GetCurRecordRow();
 void SetCurRecordRow(int row);
 int GetAppRunState();
+BOOL IsAppRecording();
 
 // Installs a provider for its lifetime and restores the previous one.
 class CDocumentSideScope {

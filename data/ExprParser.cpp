@@ -1,5 +1,5 @@
 #include "data/ExprParser.h"
-#include "app/base/Utilities.h"
+#include "base/Utilities.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "app/base/MemPool.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/MemPool.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "data/ColumnIndex.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -1,6 +1,6 @@
 #include "data/StyleSlots.h"
 
-#include "app/base/ColorNames.h"
+#include "base/ColorNames.h"
 
 namespace {
 BOOL g_colorSlotUsed[COLOR_NAME_COUNT] = {};

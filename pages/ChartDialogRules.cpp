@@ -1,7 +1,7 @@
 #include "pages/ChartDialogRules.h"
 
-#include "app/base/StringIds.h"
-#include "app/base/Utilities.h"
+#include "base/StringIds.h"
+#include "base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "platform/afx/Format.h"

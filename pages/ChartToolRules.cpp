@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "pages/fit/FitModel.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "fit/FitModel.h"
 #include "platform/afx/Format.h"
 
 // ---- geometry --------------------------------------------------------------

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/base/StringIds.h"
-#include "app/base/Tokenizer.h"
-#include "app/base/Utilities.h"
-#include "pages/fit/FitModel.h"
+#include "base/StringIds.h"
+#include "base/Tokenizer.h"
+#include "base/Utilities.h"
+#include "fit/FitModel.h"
 #include "platform/afx/Format.h"
 
 TFitNInput FitNInputFor(int model) {

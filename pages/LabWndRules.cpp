@@ -6,10 +6,10 @@
 #include <set>
 
 #include "acquisition/CollectManager.h"
-#include "app/base/DocVersions.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/DocVersions.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

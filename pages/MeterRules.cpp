@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataItem.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"

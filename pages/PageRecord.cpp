@@ -1,6 +1,6 @@
 #include "pages/PageRecord.h"
 
-#include "app/base/DocVersions.h"
+#include "base/DocVersions.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <functional>
 
-#include "app/gui/GuiText.h"
 #include "support/WxTestEnv.h"
+#include "widgets/gui/GuiText.h"
 
 namespace wxtest {
 

@@ -12,7 +12,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "acquisition/handlers/Handler.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "data/SensorCodes.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"

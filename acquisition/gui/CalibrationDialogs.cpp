@@ -7,14 +7,14 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/NumberEdit.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Format.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/NumberEdit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "acquisition/handlers/HandlerHighSpeed.h"
 #include "acquisition/handlers/HandlerNormalSpeed.h"
 #include "acquisition/handlers/HandlerSpecialView.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/SensorCodes.h"

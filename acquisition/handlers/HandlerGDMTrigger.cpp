@@ -4,7 +4,7 @@
 #include "acquisition/CollectNotify.h"
 #include "acquisition/Sensor.h"
 #include "acquisition/handlers/ChannelState.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "data/DataItem.h"
 #include "data/SensorCodes.h"
 

@@ -1,5 +1,5 @@
-#include "app/base/StringIds.h"
 #include "app/gui/AboutDlg.h"
+#include "base/StringIds.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "app/SmallWindowRules.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiResources.h"
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiResources.h"
+#include "widgets/gui/GuiText.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& logoPath)
     : wxDialog(parent, IDD, WxStr(IDS_ABOUT_CAPTION)) {

@@ -7,13 +7,13 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Format.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 CDlgFileInfo::CDlgFileInfo(wxWindow* parent, BOOL unlocked)
     : wxDialog(parent, IDD, WxStr(IDS_FILEINFO_CAPTION)), m_bUnlocked(unlocked) {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/StringIds.h"
-#include "app/base/Syslog.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/Syslog.h"
 #include "platform/afx/TextCodec.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

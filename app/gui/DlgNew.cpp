@@ -1,5 +1,5 @@
-#include "app/base/StringIds.h"
 #include "app/gui/DlgNew.h"
+#include "base/StringIds.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -13,14 +13,14 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/NewExperimentRules.h"
 #include "app/ZubApp.h"
-#include "app/base/Utilities.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/DialogLayout.h"
-#include "app/gui/FileListCtrl.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/ImageButton.h"
+#include "base/Utilities.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/DialogLayout.h"
+#include "widgets/gui/FileListCtrl.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/ImageButton.h"
 
 namespace {
 

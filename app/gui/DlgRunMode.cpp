@@ -5,11 +5,11 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/base/StringIds.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiResources.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiResources.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

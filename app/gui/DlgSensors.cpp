@@ -11,15 +11,15 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/SensorChoiceRules.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/NumberEdit.h"
 #include "app/gui/SensorImages.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/win/Profile.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/NumberEdit.h"
 
 namespace {
 

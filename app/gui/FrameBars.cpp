@@ -21,13 +21,13 @@
 #include "app/FrameRules.h"
 #include "app/MenuTable.h"
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
 #include "app/gui/CommandRoute.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiResources.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/win/Profile.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiResources.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Format.h"
 
 CFrameNotices::~CFrameNotices() { Disconnect(); }

@@ -11,14 +11,14 @@
 #include "app/FrameRules.h"
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/TimerBeat.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/TimerBeat.h"
 
 namespace {
 constexpr const char* kPlacementSection = "MainWnd";

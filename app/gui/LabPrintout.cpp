@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/WidgetRules.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabPage.h"
+#include "widgets/WidgetRules.h"
 
 namespace {
 

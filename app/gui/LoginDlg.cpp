@@ -1,5 +1,5 @@
-#include "app/base/StringIds.h"
 #include "app/gui/LoginDlg.h"
+#include "base/StringIds.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -7,9 +7,9 @@
 #include <wx/textctrl.h>
 
 #include "app/SmallWindowRules.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 CLoginDlg::CLoginDlg(wxWindow* parent, IDocumentLock* lock)
     : wxDialog(parent, IDD, WxStr(IDS_UNLOCK_CAPTION)), m_lock(lock) {

@@ -7,18 +7,18 @@
 #include "app/DocCommandRules.h"
 #include "app/FrameRules.h"
 #include "app/MenuTable.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
 #include "app/gui/DlgNew.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubView.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/gui/DataEntryDialogs.h"
 #include "pages/LabPageFace.h"
 #include "pages/gui/LabWnd.h"
 #include "pages/gui/ReplayWindow.h"
 #include "pages/gui/SpecialPage.h"
 #include "platform/afx/TextCodec.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "app/base/StringIds.h"
 #include "app/gui/MessageDialogService.h"
+#include "base/StringIds.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
-#include "app/base/Syslog.h"
-#include "app/gui/GuiText.h"
+#include "base/Syslog.h"
+#include "widgets/gui/GuiText.h"
 
 long MessageDialogStyle(UINT type) {
   long style = wxCENTRE;

@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 
 class wxMessageDialog;
 

@@ -6,7 +6,7 @@
 #include <wx/mstream.h>
 #include <wx/utils.h>
 
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiText.h"
 
 std::string EncodePng(const wxBitmap& bitmap) {
   if (!bitmap.IsOk()) return std::string();

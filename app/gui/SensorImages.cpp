@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "acquisition/SensorInfoTable.h"
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiText.h"
 
 CSensorImages::CSensorImages() {
   const std::vector<std::string> paths = ListSensorPicturePaths(theSensorInfoTable);

@@ -20,13 +20,13 @@
 #include <string>
 
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
 #include "app/gui/DlgRunMode.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ManagerNotices.h"
 #include "app/gui/ZubDoc.h"
+#include "base/MessageService.h"
 #include "pages/gui/ReplayWindow.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

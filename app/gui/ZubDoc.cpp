@@ -12,12 +12,11 @@
 #include "acquisition/ModeCodes.h"
 #include "app/FrameRules.h"
 #include "app/WordReport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ZubView.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -29,6 +28,7 @@
 #include "platform/afx/TextCodec.h"
 #include "platform/win/Profile.h"
 #include "platform/win/UserDirs.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/BitmapDib.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/WidgetPicture.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
 #include "pages/gui/SpecialPage.h"
 #include "platform/afx/Archive.h"
+#include "widgets/gui/BitmapDib.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/Syslog.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/LabPreviewView.h"
 #include "app/gui/LabPrintout.h"
 #include "app/gui/ZubView.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/Syslog.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/ChartCommands.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/SpreadPreview.h"
 #include "platform/sheet/SheetGrid.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "app/ZubApp.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
-#include "app/gui/GuiText.h"
-#include "pages/gui/WindowClasses.h"
+#include "widgets/gui/GuiText.h"
+#include "app/gui/DocumentClasses.h"
 
 CZubWxApp::CZubWxApp() = default;
 

@@ -12,10 +12,10 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
 #include "app/main/SimulateRun.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "platform/afx/TextCodec.h"
 
 int main(int argc, char** argv) {

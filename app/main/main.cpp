@@ -20,10 +20,10 @@
 
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
-#include "app/base/Syslog.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/WindowShell.h"
 #include "app/gui/ZubWxApp.h"
+#include "base/Syslog.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/kernel/LibUsbBackend.h"

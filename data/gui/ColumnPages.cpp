@@ -8,13 +8,9 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/BoundSensor.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataGroup.h"
@@ -26,6 +22,10 @@
 #include "data/gui/DataSheets.h"
 #include "data/gui/FormulaDialogs.h"
 #include "platform/afx/Format.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <wx/sizer.h>
 #include <wx/valnum.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/NumberEdit.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataDialogRules.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/NumberEdit.h"
 
 void SetWrappedLabel(wxStaticText* label, const wxString& text, int width) {
   wxString out, line;

@@ -2,17 +2,16 @@
 
 #include <wx/sizer.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/ZubApp.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataManagerRules.h"
 #include "data/gui/DataManagerTree.h"
 #include "data/gui/DataSheets.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 // ---- CDataManagerDlg ----
 
@@ -65,7 +64,7 @@ CDataGroupAttributeDlg::CDataGroupAttributeDlg(CDataGroup* group, wxWindow* pare
   grid->Add(m_name, 1, wxEXPAND);
   grid->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_GROUP_DLG_CREATED)), 0, wxALIGN_CENTER_VERTICAL);
   m_created = new wxStaticText(this, IDC_CREATED,
-                               ToWx(FormatGroupCreated(group->GetCreated(), theApp.IsEnglish())));
+                               ToWx(FormatGroupCreated(group->GetCreated(), IsInterfaceEnglish())));
   grid->Add(m_created, 0, wxALIGN_CENTER_VERTICAL);
   wxButton* ok = nullptr;
   wxSizer* buttons = OkCancelButtons(this, &ok);

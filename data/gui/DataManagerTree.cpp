@@ -5,13 +5,13 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
-#include "app/base/MessageService.h"
-#include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/gui/DataSheets.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 
@@ -292,7 +292,7 @@ std::vector<TDataMenuItem> CDataManagerTreeCtrl::GetContextMenuItems(const wxTre
   CDataGroup* group = GetNodeGroup(node);
   const bool liveWithChildren = group != nullptr && IsGroupNode(node) && group->IsLiveGroup() &&
                                 ItemHasChildren(node);
-  return DataGroupMenu(theApp.GetLanguage(), IsDataEditable(), liveWithChildren);
+  return DataGroupMenu(GetInterfaceLanguage(), IsDataEditable(), liveWithChildren);
 }
 
 void CDataManagerTreeCtrl::OnRightDown(wxMouseEvent& event) {

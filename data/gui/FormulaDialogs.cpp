@@ -5,17 +5,16 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/ZubApp.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiResources.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/WindowMessage.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataItem.h"
 #include "data/gui/DataEntryDialogs.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiResources.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/WindowMessage.h"
 
 // ---- CDlgDICalc ----
 

@@ -1,6 +1,6 @@
 #include "pages/gui/Chart2D.h"
 
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiText.h"
 
 CChart2D::~CChart2D() { DestroyWindow(); }
 

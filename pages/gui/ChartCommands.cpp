@@ -1,6 +1,6 @@
 #include "pages/gui/ChartCommands.h"
 
-#include "app/ZubApp.h"
+#include "data/DocumentSide.h"
 #include "pages/ChartToolRules.h"
 #include "pages/gui/LabChart.h"
 
@@ -10,7 +10,7 @@ BOOL RouteChartCommand(CLabChart* chart, UINT nCommand) {
   switch (nCommand) {
     case ID_ANALYSIS_EXAMINE: chart->ToggleExamine(); return TRUE;
     case ID_ANALYSIS_TANGENT:
-      if (!theApp.IsCollecting()) chart->SetTangentMode(!chart->IsTangentMode());
+      if (!IsAppRecording()) chart->SetTangentMode(!chart->IsTangentMode());
       return TRUE;
     case ID_ANALYSIS_ZOOMIN: if (hasWindow) chart->ZoomIn(); return TRUE;
     case ID_ANALYSIS_ZOOMOUT: if (hasWindow) chart->ZoomOut(); return TRUE;
@@ -36,7 +36,7 @@ BOOL UpdateChartCommand(CLabChart* chart, UINT nCommand, BOOL& bEnable, BOOL& bC
   switch (nCommand) {
     case ID_ANALYSIS_EXAMINE: bCheck = chart->IsExamineMode(); return TRUE;
     case ID_ANALYSIS_TANGENT:
-      bEnable = !theApp.IsCollecting();
+      bEnable = !IsAppRecording();
       bCheck = chart->IsTangentMode();
       return TRUE;
     case ID_ANALYSIS_REGION: bCheck = chart->UpdateRegionCommand(); return TRUE;

@@ -4,7 +4,7 @@
 // chart; when its window goes away (closed by the user or by the program)
 // it tells the chart through its hook, once.
 #pragma once
-#include "app/gui/MiniWnd.h"
+#include "widgets/gui/MiniWnd.h"
 
 class CLabChart;
 class CFitCurve;

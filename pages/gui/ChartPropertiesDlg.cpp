@@ -5,14 +5,14 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
 #include "data/DataItem.h"
 #include "data/gui/DataManagerTree.h"
 #include "pages/gui/LabChart.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

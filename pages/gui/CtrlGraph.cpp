@@ -2,9 +2,9 @@
 
 #include <wx/dc.h>
 
-#include "app/gui/WindowMessage.h"
 #include "pages/DrawingRules.h"
-#include "pages/gui/MemoryDC.h"
+#include "widgets/gui/MemoryDC.h"
+#include "widgets/gui/WindowMessage.h"
 
 BOOL CCtrlGraph::Create(const char* windowName, long style, const wxRect& rect, wxWindow* parent,
                         wxWindowID, void* persist, BOOL storage) {

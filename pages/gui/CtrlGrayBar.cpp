@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pages/DrawingRules.h"
-#include "pages/gui/MemoryDC.h"
+#include "widgets/gui/MemoryDC.h"
 
 CCtrlGrayBar::CCtrlGrayBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE) {

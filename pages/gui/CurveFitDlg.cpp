@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/DialogLayout.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/NumberEdit.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
+#include "fit/FitModel.h"
 #include "pages/FitDialogRules.h"
-#include "pages/fit/FitModel.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/DialogLayout.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/NumberEdit.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <cstring>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/NumberEdit.h"
-#include "app/gui/WindowMessage.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "pages/DrawingRules.h"
 #include "pages/gui/CtrlGrayBar.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/NumberEdit.h"
+#include "widgets/gui/WindowMessage.h"
 
 namespace {
 

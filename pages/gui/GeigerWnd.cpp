@@ -5,13 +5,13 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiResources.h"
-#include "app/gui/GuiText.h"
-#include "pages/gui/MemoryDC.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/Clock.h"
 #include "platform/afx/Format.h"
+#include "widgets/gui/GuiResources.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/MemoryDC.h"
 
 namespace {
 

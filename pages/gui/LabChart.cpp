@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
-#include "app/base/MessageService.h"
-#include "app/SelectedFlag.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
-#include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "widgets/SelectedFlag.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
+#include "widgets/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"

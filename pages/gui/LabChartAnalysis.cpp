@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 #include "pages/gui/CurveFitDlg.h"
 #include "pages/gui/FitCurve.h"
 #include "pages/gui/LabChart.h"

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
 #include "pages/gui/LabChart.h"
+#include "widgets/gui/GuiText.h"
 
 void CLabChartControl::OnControlMouseDown(short, short, LONG x, LONG y) { m_pOwner->OnControlMouseDown(x, y); }
 void CLabChartControl::OnControlMouseMove(short, short, LONG x, LONG y) { m_pOwner->OnControlMouseMove(x, y); }

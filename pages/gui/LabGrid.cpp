@@ -5,20 +5,21 @@
 
 #include <algorithm>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
-#include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
+#include "widgets/gui/GuiText.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
+#include "data/DocumentSide.h"
 #include "data/gui/DataEntryDialogs.h"
 #include "data/gui/DataSheets.h"
 #include "acquisition/CollectManager.h"
+#include "pages/PageSide.h"
 #include "pages/TableExport.h"
 #include "pages/gui/LabGridDlg.h"
 #include "pages/gui/TableExportChooser.h"
@@ -241,7 +242,7 @@ int CLabGrid::LongestCount() const {
   return n;
 }
 
-BOOL CLabGrid::IsFastCollecting() const { return theApp.IsCollecting() && IsFastAcquisitionNow(); }
+BOOL CLabGrid::IsFastCollecting() const { return IsAppRecording() && IsFastAcquisitionNow(); }
 
 void CLabGrid::WriteCell(int index, int row, BOOL bLock) {
   CDataItem* item = m_arrItems[static_cast<std::size_t>(index)];
@@ -304,7 +305,7 @@ void CLabGrid::ReleaseRowsOutside(int first, int end) {
 
 TTableFillRange CLabGrid::CurrentFillRange() const {
   const CSheetModel& m = m_pSheet->Model();
-  const BOOL collecting = theApp.IsCollecting();
+  const BOOL collecting = IsAppRecording();
   TTableFillRange range = TableFillRange(static_cast<int>(m.GetTopRow()), m_nShownCount,
                                          static_cast<int>(m.GetMaxRows()), collecting && IsFastAcquisitionNow(),
                                          collecting);
@@ -316,8 +317,8 @@ void CLabGrid::RewriteColumn(int index, int first, int end) {
   CSheetModel& m = m_pSheet->Model();
   const TTableFillRange range = CurrentFillRange();
   CDataItem* item = m_arrItems[static_cast<std::size_t>(index)];
-  const BOOL skipUndue = theApp.IsReplaying() && item->GetGroup() == m_pReplayGroup;
-  const BOOL collecting = theApp.IsCollecting();
+  const BOOL skipUndue = GetAppRunState() == RUN_REPLAYING && item->GetGroup() == m_pReplayGroup;
+  const BOOL collecting = IsAppRecording();
   first = std::max(first, m_nHeldFirst);
   end = std::min({end, m_nHeldEnd, static_cast<int>(m.GetMaxRows())});
   for (int r = first; r < end; ++r) {
@@ -334,7 +335,7 @@ void CLabGrid::RewriteColumn(int index, int first, int end) {
 void CLabGrid::FillVisibleRows() {
   if (m_pSheet == nullptr || m_bDeferFill) return;
   CSheetModel& m = m_pSheet->Model();
-  const BOOL collecting = theApp.IsCollecting();
+  const BOOL collecting = IsAppRecording();
   const TTableFillRange range = CurrentFillRange();
   // Scrolled: the rows left behind give their texts back (scrolling to
   // them writes them again), so the sheet keeps the rows around the top,
@@ -345,7 +346,7 @@ void CLabGrid::FillVisibleRows() {
     m_nFillTop = top;
   }
   const int columns = static_cast<int>(m_arrItems.size());
-  const BOOL replaying = theApp.IsReplaying();
+  const BOOL replaying = GetAppRunState() == RUN_REPLAYING;
   for (int r = range.first; r < range.end; ++r) {
     if (m.GetRowUserData(r + 1) & kTableRowFilled) continue;
     if (replaying) {
@@ -588,9 +589,9 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       const BOOL manual = p.nMode == SAMPLING_MANUAL ||
                           (p.nMode == SAMPLING_PHOTOGATE &&
                            (p.nGDMSubMode == GDM_SUB_SIGNAL || p.nGDMSubMode == GDM_SUB_PROJECTILE));
-      if (cell != nullptr && theApp.IsCollecting() && manual) {
+      if (cell != nullptr && IsAppRecording() && manual) {
         m_bSettingRecord = TRUE;
-        theApp.SetCurRecord(static_cast<int>(cell->row - 1), this);
+        SetCurRecordFrom(static_cast<int>(cell->row - 1), this);
         m_bSettingRecord = FALSE;
       }
       return 0;
@@ -779,7 +780,7 @@ void CLabGrid::MoveColumnsRight() {
 }
 
 void CLabGrid::AddColumn() {
-  if (IDocumentState* doc = theApp.GetActiveDocument()) doc->AddColumnCommand();
+  RunAddColumnCommand();
 }
 
 BOOL CLabGrid::GetSelectionStats(int kind, int& count, double& value, TTableBlock& block) {

@@ -4,12 +4,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/gui/DataManagerTree.h"
 #include "pages/gui/LabGrid.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiText.h"
 
 CLabGridDlg::CLabGridDlg(CLabGrid* pGrid, wxWindow* pParent)
     : wxDialog(pParent, IDD, ToWx(LoadStr(IDS_TABLE_DLG_CAPTION)), wxDefaultPosition, wxDefaultSize,

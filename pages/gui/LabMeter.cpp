@@ -6,17 +6,17 @@
 #include <wx/settings.h>
 
 
-#include "app/ZubApp.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/TimerBeat.h"
+#include "base/StringTable.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/TimerBeat.h"
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "pages/gui/MeterDlg.h"
-#include "pages/gui/MemoryDC.h"
+#include "widgets/gui/MemoryDC.h"
 #include "platform/afx/Archive.h"
 
 namespace {
@@ -63,7 +63,7 @@ BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
     event.Skip();
   });
   if (m_pItem == nullptr && theDataManager.GetGroupCount() > 0) {
-    if (CDataGroup* live = theApp.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
+    if (CDataGroup* live = theDataManager.GetLiveGroup()) SetDataItem(live->GetDefaultYItem());
   }
   m_timer.SetOwner(this, TIMER_REFRESH);
   // On the beat the other meters and the frame's refresh tick share: one
@@ -185,7 +185,7 @@ void CLabMeter::Serialize(CArchive& ar) {
   }
   record.Serialize(ar);
   m_nStyle = record.nStyle;
-  m_strFace = MeterFaceOnRead(record.strFace, theApp.GetLanguage());
+  m_strFace = MeterFaceOnRead(record.strFace, GetInterfaceLanguage());
   m_bBold = record.bBold;
   m_bItalic = record.bItalic;
   m_crBack = record.crBack;

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/ZubApp.h"
-#include "app/base/Syslog.h"
+#include "base/DocVersions.h"
+#include "base/Syslog.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "data/DataSubject.h"
 #include "pages/PageRecord.h"
 #include "pages/gui/LabChart.h"
@@ -256,7 +257,7 @@ void CLabPage::OnNewDataItem(CDataItem* item, INT_PTR) {
     if (CLabMeter* meter = AddMeter(1)) meter->SetDataItem(item);
   }
   if (!sensor || !visible) return;
-  CDataGroup* live = theApp.GetLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
   CDataItem* time = live != nullptr ? live->FindLastItemOfType(DT_TIME) : nullptr;
   if (time == nullptr) return;
   for (CLabWnd* w : m_wnds[PAGE_KIND_CHART]) {
@@ -336,7 +337,7 @@ void CLabPage::AddDataItem(CDataItem* item, UINT flags) {
 
 void CLabPage::OnSamplingModeChanged(int nOldMode, int nNewMode) {
   if (nOldMode == nNewMode) return;
-  CDataGroup* live = theApp.GetLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
   if (live == nullptr) return;
   if (WorksWithoutTime(nOldMode)) {
     AddDataItem(live->GetTimeItem(), 4);
@@ -535,7 +536,7 @@ BOOL CLabPage::CopyTo(CLabPage* pTarget) {
   std::vector<BYTE> bytes;
   try {
     CArchive out;
-    out.SetFileVersion(CZubApp::kCurrentDocVersion);
+    out.SetFileVersion(kDocVersionCurrent);
     Serialize(out);
     bytes = out.GetBuffer();
   } catch (const CException& e) {
@@ -544,7 +545,7 @@ BOOL CLabPage::CopyTo(CLabPage* pTarget) {
   }
   try {
     CArchive in(bytes.data(), bytes.size());
-    in.SetFileVersion(CZubApp::kCurrentDocVersion);
+    in.SetFileVersion(kDocVersionCurrent);
     pTarget->Serialize(in);
   } catch (const CException& e) {
     theSyslog.WriteLog(1, TRUE, "page copy: reading failed (%s)", e.what());

@@ -10,11 +10,11 @@
 
 #include <algorithm>
 
-#include "app/ZubApp.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "pages/PageSide.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiText.h"
 
 CLabPageAddDlg::CLabPageAddDlg(wxWindow* parent)
     : wxDialog(parent, IDD, ToWx(LoadStr(IDS_PAGE_ADD_CAPTION))) {
@@ -75,7 +75,7 @@ bool CLabPageAddDlg::TransferDataToWindow() {
   m_counts[1]->SetSelection(std::clamp(m_fields.nCharts, 0, 6));
   m_counts[2]->SetSelection(std::clamp(m_fields.nMeters, 0, 6));
   const TPageAddEnabling on =
-      PageAddEnabling(theApp.IsDocUnlocked(), theApp.IsIdle(), m_fields.bCopyAllowed, m_fields.nContent);
+      PageAddEnabling(IsAppDocUnlocked(), IsAppIdle(), m_fields.bCopyAllowed, m_fields.nContent);
   m_ok->Enable(on.bOk != FALSE);
   ApplyEnabling();
   return true;

@@ -4,7 +4,7 @@
 // document modified; while locked no bar moves; a splitter of flags 1
 // (tables above meters) keeps its lower row's height when resized.
 #pragma once
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/SplitterWnd.h"
 

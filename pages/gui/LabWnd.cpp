@@ -3,11 +3,11 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 
-#include "app/GlobalObjects.h"
-#include "app/SelectedFlag.h"
-#include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "base/StringTable.h"
+#include "pages/WindowClassNames.h"
 #include "platform/afx/Archive.h"
+#include "widgets/SelectedFlag.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void CLabWnd::Serialize(CArchive& ar) {
 }
 
 wxMenu* CLabWnd::MakeContextMenu() {
-  std::vector<TLabMenuItem> items = LoadLabMenu(m_nMenuId, theApp.GetLanguage());
+  std::vector<TLabMenuItem> items = LoadLabMenu(m_nMenuId, GetInterfaceLanguage());
   if (items.empty()) return nullptr;
   TChartMenuState chart;
   const BOOL hasChart = GetChartMenuState(chart);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/DataSubject.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "pages/LabPageFace.h"
 #include "pages/LabWndRules.h"
 #include "platform/afx/Object.h"

@@ -4,16 +4,16 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/base/ColorNames.h"
-#include "app/base/StringIds.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/ColorNames.h"
+#include "base/StringIds.h"
 #include "data/DataItem.h"
 #include "pages/ChartDialogRules.h"
-#include "pages/gui/ColorComboBox.h"
 #include "pages/gui/LabMeter.h"
+#include "widgets/gui/ColorComboBox.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 CLabMeterDlg::CLabMeterDlg(CLabMeter* pMeter, wxWindow* pParent)
     : wxDialog(pParent, IDD, WxStr(IDS_METER_CAPTION)), m_pMeter(pMeter) {

@@ -1,7 +1,7 @@
 #include "pages/gui/Page.h"
 
-#include "app/GlobalObjects.h"
 #include "pages/PageRecord.h"
+#include "pages/WindowClassNames.h"
 #include "platform/afx/Archive.h"
 
 VANTREL_IMPLEMENT_SERIAL(CPage, CObject, 1)

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 

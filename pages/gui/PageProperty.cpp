@@ -4,10 +4,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiText.h"
 
 CPageProperty::CPageProperty(wxWindow* parent)
     : wxDialog(parent, IDD, ToWx(LoadStr(IDS_PAGE_NAME_CAPTION))) {

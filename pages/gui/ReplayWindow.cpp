@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiFont.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "widgets/gui/GuiFont.h"
+#include "widgets/gui/GuiText.h"
 
 CReplayWindow::CReplayWindow(wxWindow* parent, CReplayDlg* replay)
     : wxDialog(parent, CReplayDlg::IDD, WxStr(IDS_REPLAY_CAPTION)),

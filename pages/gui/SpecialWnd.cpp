@@ -12,16 +12,16 @@
 
 #include <filesystem>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/SensorCodes.h"
 #include "pages/gui/DoubleSlitWnd.h"
 #include "pages/gui/GeigerWnd.h"
 #include "pages/gui/SpirometerWnd.h"
 #include "pages/special/SpecialRules.h"
 #include "platform/win/ProgramDir.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

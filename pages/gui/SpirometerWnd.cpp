@@ -5,13 +5,13 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/handlers/Handler.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "pages/gui/LabChart.h"
+#include "widgets/gui/GuiText.h"
 
 CDlgSpecFHLJ::~CDlgSpecFHLJ() {
   m_timer.Stop();

@@ -3,11 +3,11 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "pages/gui/LabGrid.h"
 #include "platform/sheet/SheetPreview.h"
+#include "widgets/gui/GuiText.h"
 
 int CSpreadPreviewView::s_nPages = 1;
 

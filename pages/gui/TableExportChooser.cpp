@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <wx/filedlg.h>
 
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "pages/TableExport.h"
 #include "platform/afx/Format.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "pages/gui/WindowClasses.h"
 
-#include "app/GlobalObjects.h"
-#include "app/gui/ZubView.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
@@ -9,13 +7,11 @@
 #include "pages/gui/LabWnd.h"
 #include "platform/afx/Object.h"
 
-void RegisterWindowClasses() {
-  RegisterSerialClasses();
+void RegisterDisplayWindowClasses() {
   RegisterRuntimeClass(RUNTIME_CLASS(CLabChart));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabGrid));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabMeter));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabPage));
   RegisterRuntimeClass(RUNTIME_CLASS(CLabWnd));
   RegisterRuntimeClass(RUNTIME_CLASS(CPage));
-  RegisterRuntimeClass(RUNTIME_CLASS(CZubView));
 }

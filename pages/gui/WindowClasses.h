@@ -1,9 +1,9 @@
-// The registration pass of the window classes creatable by name. The
-// window-free classes are entered by RegisterSerialClasses; the display
-// windows live in the window library, so the window side enters them here.
+// The registration pass of the display windows and pages creatable by
+// name. They live in the window library, so the window side enters them;
+// the program's whole pass (app/gui/DocumentClasses.h) runs this one
+// between the window-free classes and the page view.
 #pragma once
 
-// Runs RegisterSerialClasses, then enters the display windows (CLabChart,
-// CLabGrid, CLabMeter, CLabWnd, the pages and the page view CZubView).
+// Enters CLabChart, CLabGrid, CLabMeter, CLabPage, CLabWnd and CPage.
 // Calling it again is harmless.
-void RegisterWindowClasses();
+void RegisterDisplayWindowClasses();

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "data/ColumnAnalysis.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

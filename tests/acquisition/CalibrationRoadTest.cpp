@@ -24,7 +24,7 @@
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"

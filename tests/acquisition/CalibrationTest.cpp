@@ -8,7 +8,7 @@
 
 #include "acquisition/Calibration.h"
 #include "acquisition/ControllerFixture.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"

@@ -11,7 +11,7 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/CollectNotify.h"
 #include "acquisition/NotifyPumpThread.h"
-#include "app/base/MemPool.h"
+#include "base/MemPool.h"
 
 namespace {
 

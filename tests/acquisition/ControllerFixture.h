@@ -18,7 +18,7 @@
 #include "acquisition/handlers/ChannelState.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataManager.h"
 
 namespace sensortest {

@@ -7,7 +7,7 @@
 #include "acquisition/CollectManager.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/Sensor.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataItem.h"
 #include "data/TimeSettings.h"
 #include "platform/afx/Exceptions.h"

@@ -5,8 +5,8 @@
 
 #include "acquisition/ControllerFixture.h"
 #include "acquisition/SamplingPages.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 
 using namespace sensortest;
 

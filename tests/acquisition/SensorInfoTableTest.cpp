@@ -13,10 +13,10 @@
 
 #include "SensorTableSupport.h"
 #include "app/TempDir.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 #include "platform/afx/TextCodec.h"

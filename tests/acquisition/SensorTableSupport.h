@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acquisition/SensorInfoTable.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 
 namespace sensortest {
 

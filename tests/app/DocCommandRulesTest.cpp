@@ -11,7 +11,7 @@
 #include "app/DocCommandRules.h"
 #include "app/GlobalObjects.h"
 #include "data/DataManager.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/FrameRules.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 

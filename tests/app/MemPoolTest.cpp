@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/MemPool.h"
+#include "base/MemPool.h"
 #include "platform/afx/Exceptions.h"
 
 namespace {

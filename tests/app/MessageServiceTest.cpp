@@ -1,4 +1,4 @@
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "acquisition/ControllerFixture.h"
 #include "app/SensorChoiceRules.h"
 #include "app/SensorImageList.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 
 using namespace sensortest;
 

@@ -20,7 +20,7 @@
 #include "app/DocumentFile.h"
 #include "app/NewExperimentRules.h"
 #include "app/ZubApp.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

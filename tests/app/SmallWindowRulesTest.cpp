@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "app/DocumentLock.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "app/SmallWindowRules.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
+#include "widgets/WidgetRules.h"
 
 namespace {
 

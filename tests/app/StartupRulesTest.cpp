@@ -7,8 +7,8 @@
 
 #include "app/StartupRules.h"
 #include "app/TempDir.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/win/Profile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The string numbers of app/base/StringIds.h against the tables: each name and
+// The string numbers of base/StringIds.h against the tables: each name and
 // number once in the header, each number defined exactly once in the
 // Chinese table and once in the English files, no number defined twice in
 // either table, and no bare number left where the code loads a string.
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/TempDir.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "vantrel_source_dir.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string ReadText(const fs::path& path) {
 std::vector<std::pair<std::string, UINT>> HeaderNames() {
   std::vector<std::pair<std::string, UINT>> names;
   static const std::regex kName(R"(constexpr\s+UINT\s+(IDS_\w+)\s*=\s*(\d+)\s*;)");
-  const std::string text = ReadText(kSource / "app/base/StringIds.h");
+  const std::string text = ReadText(kSource / "base/StringIds.h");
   for (std::sregex_iterator it(text.begin(), text.end(), kName), end; it != end; ++it)
     names.emplace_back((*it)[1].str(), static_cast<UINT>(std::stoul((*it)[2].str())));
   return names;
@@ -132,7 +132,7 @@ TEST(StringIds, TheCodeLoadsStringsByName) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".h" && ext != ".cpp") continue;
       const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-      if (rel == "app/base/StringIds.h") continue;
+      if (rel == "base/StringIds.h") continue;
       ++files;
       std::ifstream in(entry.path());
       std::string line;

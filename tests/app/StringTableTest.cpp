@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "support/FifoWriter.h"
 #include "vantrel_source_dir.h"
 

@@ -2,7 +2,7 @@
 // code page cannot show, and the label's and font list's small rules.
 #include <gtest/gtest.h>
 
-#include "app/SymbolTable.h"
+#include "widgets/SymbolTable.h"
 
 namespace {
 

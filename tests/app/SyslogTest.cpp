@@ -8,7 +8,7 @@
 
 #include "TempDir.h"
 #include "app/GlobalObjects.h"
-#include "app/base/Syslog.h"
+#include "base/Syslog.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
 

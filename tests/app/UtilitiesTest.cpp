@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Tokenizer.h"
-#include "app/base/Utilities.h"
+#include "base/Tokenizer.h"
+#include "base/Utilities.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "acquisition/CollectManager.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 
 namespace {
 

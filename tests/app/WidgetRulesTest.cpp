@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/WidgetRules.h"
+#include "widgets/WidgetRules.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/WordReport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/report/OdtDocument.h"
 #include "support/OdtInspect.h"
 #include "app/TempDir.h"

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataTypeExpr.h"
 #include "data/ExprParser.h"
+#include "fit/FitModel.h"
+#include "fit/FitSolvers.h"
 #include "pages/FitDialogRules.h"
-#include "pages/fit/FitModel.h"
-#include "pages/fit/FitSolvers.h"
 #include "pages/fit/FitTestData.h"
 #include "vantrel_source_dir.h"
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "DataTestSupport.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DataTestSupport.h"
 #include "app/TempDir.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/DataDialogRules.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/base/Utilities.h"
+#include "base/Utilities.h"
 #include "data/DataGroup.h"
 #include "data/DataID.h"
 #include "data/DataItem.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/base/DocVersions.h"
+#include "base/DocVersions.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringTable.h"
+#include "base/MessageService.h"
+#include "base/StringTable.h"
 #include "data/ColumnIndex.h"
 #include "data/DataID.h"
 #include "data/ExprParser.h"

@@ -78,6 +78,9 @@ TEST_F(DocumentSideTest, TheInstalledProviderIsAsked) {
   }
   side.runState = RUN_REPLAYING;
   EXPECT_EQ(GetAppRunState(), RUN_REPLAYING);
+  EXPECT_FALSE(IsAppRecording());
+  side.runState = RUN_RECORDING;
+  EXPECT_TRUE(IsAppRecording());
 }
 
 TEST_F(DocumentSideTest, WithoutAProviderTheModelKeepsItsDefaults) {
@@ -91,6 +94,7 @@ TEST_F(DocumentSideTest, WithoutAProviderTheModelKeepsItsDefaults) {
   EXPECT_EQ(GetCurRecordRow(), 0);
   EXPECT_FALSE(IsDataEditable());
   EXPECT_EQ(GetAppRunState(), RUN_IDLE);
+  EXPECT_FALSE(IsAppRecording());
 }
 
 }  // namespace

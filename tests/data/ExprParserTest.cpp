@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/ExprParser.h"
 
 using namespace formulatest;

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "FormulaTestSupport.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ExprParser.h"
 #include "data/FormulaEditRules.h"
 

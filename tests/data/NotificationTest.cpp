@@ -7,7 +7,7 @@
 #include "DataTestSupport.h"
 #include "data/DataItem.h"
 #include "data/DataSubject.h"
-#include "app/base/ModifiedNotifier.h"
+#include "base/ModifiedNotifier.h"
 
 using namespace datatest;
 

@@ -7,7 +7,7 @@
 
 #include "DataTestSupport.h"
 #include "data/StyleSlots.h"
-#include "app/base/ColorNames.h"
+#include "base/ColorNames.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "platform/afx/Archive.h"

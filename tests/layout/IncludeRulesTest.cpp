@@ -1,19 +1,22 @@
 // The include direction of the source tree, read from the sources
-// themselves: data/ includes nothing of acquisition/ and of pages/ only the
-// leaf pages/fit/, which calls nothing but platform/ and the string table;
-// platform/ includes nothing of the program; window-free code includes no
-// wxWidgets; the ground of app/ (app/base/) stands on platform/ alone, and
-// the window-free code of data/, acquisition/ and pages/ reaches nothing of
-// the roof (app/ outside app/base/). The last two are checked on what a
-// file includes through its includes too, so a header of an allowed folder
-// cannot carry the roof in; a small fixture tree (layout/fixture/) shows
-// that check failing. A new include against these rules fails here.
+// themselves. The folders stand in one order, platform/ -> base/ -> fit/
+// and widgets/ -> data/ -> acquisition/ -> pages/ -> app/, and a folder
+// reaches only the folders before it: base/ the platform alone, fit/ the
+// platform and base/, widgets/ the platform and base/ (and wxWidgets in its
+// window files), data/, acquisition/ and pages/ nothing of the roof app/.
+// Each rule is checked on everything a file reaches through its includes,
+// so a header of an allowed folder cannot carry a later folder in; a small
+// fixture tree (layout/fixture/) shows the check failing. Besides: the
+// platform includes nothing of the program, the drivers and the simulated
+// collector stand on the kit, and window-free code includes no wxWidgets.
+// A new include against these rules fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -74,10 +77,6 @@ std::string Where(const TInclude& inc) {
   return inc.file + ":" + std::to_string(inc.line) + " includes " + inc.target;
 }
 
-bool IsRoof(const std::string& rel) {
-  return StartsWith(rel, "app/") && !StartsWith(rel, "app/base/");
-}
-
 // The include graph of a tree: each file's quoted includes, found from the
 // tree's root or, failing that, beside the including file. Includes that
 // name no file of the tree (system and library headers) end there.
@@ -129,64 +128,140 @@ class CIncludeGraph {
   std::map<std::string, std::vector<std::string>> m_direct;
 };
 
-// The window-free files below `folder` of a tree.
-std::vector<std::string> WindowFreeFilesUnder(const std::string& folder, const fs::path& tree) {
-  std::set<std::string> files;
-  for (const TInclude& inc : IncludesUnder(folder, tree))
-    if (!IsUnderWindowFolder(inc.file)) files.insert(inc.file);
-  return {files.begin(), files.end()};
+// Every .h and .cpp file below `folder` of a tree, window files included.
+std::vector<std::string> FilesUnder(const std::string& folder, const fs::path& tree) {
+  std::vector<std::string> files;
+  const fs::path root = tree / folder;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".h" || ext == ".cpp") files.push_back(fs::relative(entry.path(), tree).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
-// Chains from a window-free file of data/, acquisition/ or pages/ to a file
-// of the roof.
-std::vector<std::string> RoofReachedFromTheSubsystems(const fs::path& tree) {
+// One folder of the direction and the folders its files may reach, itself
+// included. platform/ here means all of it: what a folder may take of the
+// platform is the platform's own affair (the platform's tests below).
+struct TFolderRule {
+  const char* folder;
+  std::vector<std::string> reaches;
+};
+
+void PrintTo(const TFolderRule& rule, std::ostream* os) { *os << rule.folder; }
+
+// Each folder may reach those before it in the direction. The compiled-in
+// Chinese string table (resources/strings/) is data of the ground, not code.
+const std::vector<TFolderRule>& FolderRules() {
+  static const std::vector<TFolderRule> kRules = [] {
+    const std::vector<std::string> ground = {"platform/", "base/", "resources/strings/"};
+    std::vector<std::string> fit = ground, widgets = ground;
+    fit.push_back("fit/");
+    widgets.push_back("widgets/");
+    std::vector<std::string> data = fit;
+    data.insert(data.end(), {"widgets/", "data/"});
+    // The collector drivers' shared definitions (their interface GUID) are
+    // acquisition's, which opens the collectors.
+    std::vector<std::string> acquisition = data;
+    acquisition.insert(acquisition.end(), {"drivers/", "acquisition/"});
+    std::vector<std::string> pages = acquisition;
+    pages.push_back("pages/");
+    return std::vector<TFolderRule>{{"base", ground}, {"fit", fit},
+                                    {"widgets", widgets}, {"data", data},
+                                    {"acquisition", acquisition}, {"pages", pages}};
+  }();
+  return kRules;
+}
+
+bool MayReach(const TFolderRule& rule, const std::string& file) {
+  return std::any_of(rule.reaches.begin(), rule.reaches.end(),
+                     [&](const std::string& prefix) { return StartsWith(file, prefix); });
+}
+
+// Chains from a file of the rule's folder to a file of the tree outside
+// the folders it may reach ("a.h -> b.h -> c.h"), each ending at the first
+// such file: what that file includes in turn is not listed again.
+std::vector<std::string> ChainsAgainst(const TFolderRule& rule, const fs::path& tree) {
   std::vector<std::string> out;
   CIncludeGraph graph(tree);
-  for (const char* folder : {"data", "acquisition", "pages"}) {
-    for (const std::string& file : WindowFreeFilesUnder(folder, tree)) {
-      for (const auto& [target, chain] : graph.Closure(file))
-        if (IsRoof(target)) out.push_back(chain);
+  for (const std::string& file : FilesUnder(rule.folder, tree)) {
+    for (const auto& [target, chain] : graph.Closure(file)) {
+      if (MayReach(rule, target)) continue;
+      // The files between the first and the last of the chain.
+      bool throughAllowed = true;
+      std::size_t from = chain.find(" -> ");
+      while (throughAllowed && from != std::string::npos) {
+        const std::size_t to = chain.find(" -> ", from + 4);
+        if (to == std::string::npos) break;
+        throughAllowed = MayReach(rule, chain.substr(from + 4, to - from - 4));
+        from = to;
+      }
+      if (throughAllowed) out.push_back(chain);
     }
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
-// Chains from a file of app/base/ to a file outside app/base/ and platform/.
-std::vector<std::string> GroundReachingUp(const fs::path& tree) {
+// The chart's panel and renderer are its window part; the rest of the
+// chart is window-free.
+bool IsWindowFile(const std::string& rel) {
+  if (IsUnderWindowFolder(rel)) return true;
+  static const char* const kChartWindowFiles[] = {"platform/chart/ChartPanel.",
+                                                  "platform/chart/ChartRenderer."};
+  for (const char* prefix : kChartWindowFiles)
+    if (StartsWith(rel, prefix)) return true;
+  return StartsWith(rel, "platform/sheet/");
+}
+
+// What a window-free file of the folders includes against the rule that
+// window-free code includes no wxWidgets: the toolkit itself, window code
+// of a gui/ folder, the chart's panel and renderer.
+std::vector<std::string> WindowIncludesOfWindowFreeCode(const fs::path& tree) {
   std::vector<std::string> out;
-  CIncludeGraph graph(tree);
-  for (const std::string& file : WindowFreeFilesUnder("app/base", tree)) {
-    for (const auto& [target, chain] : graph.Closure(file))
-      if (!StartsWith(target, "app/base/") && !StartsWith(target, "platform/") &&
-          !StartsWith(target, "resources/strings/"))
-        out.push_back(chain);
+  for (const char* folder : {"base", "fit", "widgets", "app", "data", "acquisition", "pages", "platform",
+                             "drivers", "sim"}) {
+    for (const TInclude& inc : IncludesUnder(folder, tree)) {
+      if (IsWindowFile(inc.file)) continue;
+      if (StartsWith(inc.target, "wx/") || inc.target == "wx.h" ||
+          inc.target.find("/gui/") != std::string::npos ||
+          StartsWith(inc.target, "platform/chart/ChartPanel") ||
+          StartsWith(inc.target, "platform/chart/ChartRenderer"))
+        out.push_back(Where(inc));
+    }
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 fs::path FixtureTree() { return SourceDir() / "tests/layout/fixture"; }
 
 TEST(IncludeRules, TheTreeIsWhereTheRulesLook) {
-  for (const char* folder : {"app", "data", "acquisition", "pages/fit", "platform/afx"})
+  for (const char* folder : {"base", "fit", "widgets", "widgets/gui", "app", "data", "acquisition",
+                             "pages", "platform/afx"})
     EXPECT_FALSE(IncludesUnder(folder).empty()) << folder;
 }
 
-TEST(IncludeRules, DataIncludesNoAcquisitionAndOfPagesOnlyTheFits) {
-  for (const TInclude& inc : IncludesUnder("data")) {
-    if (inc.angled || IsUnderWindowFolder(inc.file)) continue;
-    EXPECT_FALSE(StartsWith(inc.target, "acquisition/")) << Where(inc);
-    if (StartsWith(inc.target, "pages/")) {
-      EXPECT_TRUE(StartsWith(inc.target, "pages/fit/")) << Where(inc);
-    }
-  }
+// Each folder of the direction on its own, each file's include closure.
+class FolderDirection : public testing::TestWithParam<TFolderRule> {};
+
+TEST_P(FolderDirection, ReachesOnlyTheFoldersBeforeIt) {
+  for (const std::string& chain : ChainsAgainst(GetParam(), SourceDir())) ADD_FAILURE() << chain;
 }
 
+INSTANTIATE_TEST_SUITE_P(Folders, FolderDirection, testing::ValuesIn(FolderRules()),
+                         [](const testing::TestParamInfo<TFolderRule>& info) {
+                           return std::string(info.param.folder);
+                         });
+
+// The fits take of the ground only the string table.
 TEST(IncludeRules, FitsCallOnlyThePlatformAndTheStringTable) {
-  for (const TInclude& inc : IncludesUnder("pages/fit")) {
+  for (const TInclude& inc : IncludesUnder("fit")) {
     if (inc.angled) continue;
-    const bool allowed = StartsWith(inc.target, "platform/") ||
-                         StartsWith(inc.target, "pages/fit/") ||
-                         inc.target == "app/base/StringTable.h" || inc.target == "app/base/StringIds.h";
+    const bool allowed = StartsWith(inc.target, "platform/") || StartsWith(inc.target, "fit/") ||
+                         inc.target == "base/StringTable.h" || inc.target == "base/StringIds.h";
     EXPECT_TRUE(allowed) << Where(inc);
   }
 }
@@ -221,62 +296,34 @@ TEST(IncludeRules, DriversAndSimulatorStandOnTheKit) {
   }
 }
 
-// The chart's panel and renderer are its window part; the rest of the
-// chart is window-free.
-bool IsWindowFile(const std::string& rel) {
-  if (IsUnderWindowFolder(rel)) return true;
-  static const char* const kChartWindowFiles[] = {"platform/chart/ChartPanel.",
-                                                  "platform/chart/ChartRenderer."};
-  for (const char* prefix : kChartWindowFiles)
-    if (StartsWith(rel, prefix)) return true;
-  return StartsWith(rel, "platform/sheet/");
-}
-
 TEST(IncludeRules, WindowFreeCodeIncludesNoWidgets) {
-  for (const char* folder : {"app", "data", "acquisition", "pages", "platform", "drivers", "sim"}) {
-    for (const TInclude& inc : IncludesUnder(folder)) {
-      if (IsWindowFile(inc.file)) continue;
-      EXPECT_FALSE(StartsWith(inc.target, "wx/") || inc.target == "wx.h") << Where(inc);
-      // Window code of a gui/ folder is not reached from window-free code either.
-      EXPECT_EQ(inc.target.find("/gui/"), std::string::npos) << Where(inc);
-      EXPECT_FALSE(StartsWith(inc.target, "platform/chart/ChartPanel") ||
-                   StartsWith(inc.target, "platform/chart/ChartRenderer"))
-          << Where(inc);
-    }
-  }
+  for (const std::string& where : WindowIncludesOfWindowFreeCode(SourceDir())) ADD_FAILURE() << where;
 }
 
-TEST(IncludeRules, TheGroundIncludesOnlyThePlatform) {
-  // The compiled-in Chinese string table is data, not code.
-  for (const TInclude& inc : IncludesUnder("app/base")) {
-    if (inc.angled) continue;
-    EXPECT_TRUE(StartsWith(inc.target, "app/base/") || StartsWith(inc.target, "platform/") ||
-                StartsWith(inc.target, "resources/strings/"))
-        << Where(inc);
-  }
-  for (const std::string& chain : GroundReachingUp(SourceDir())) ADD_FAILURE() << chain;
-}
-
-TEST(IncludeRules, TheSubsystemsReachNothingOfTheRoof) {
-  for (const std::string& chain : RoofReachedFromTheSubsystems(SourceDir())) ADD_FAILURE() << chain;
-}
-
-// The fixture: data/Model.h includes only the ground (app/base/Ground.h),
-// which itself includes the roof (app/Roof.h); pages/Rules.h includes the
-// roof directly; acquisition/Clean.h reaches the platform only. A check of
-// direct includes would pass data/Model.h.
-TEST(IncludeRules, TheTransitiveCheckFindsTheRoofBehindAnAllowedHeader) {
+// The fixture breaks the direction in each way a folder can: base/Ground.h
+// includes the roof, so data/Model.h, which includes only the ground, reaches
+// it too (a check of direct includes would pass data/Model.h); fit/Solver.h
+// includes a widget's rules; widgets/Rules.h, window-free, includes the
+// toolkit, while the window file widgets/gui/Combo.h may; pages/Rules.h
+// includes the roof directly; acquisition/Clean.h reaches the platform only,
+// through a header beside it.
+TEST(IncludeRules, TheFixtureBreaksTheDirection) {
   const fs::path tree = FixtureTree();
   ASSERT_TRUE(fs::is_directory(tree / "data"));
-  for (const TInclude& inc : IncludesUnder("data", tree)) EXPECT_FALSE(IsRoof(inc.target)) << Where(inc);
-  std::vector<std::string> chains = RoofReachedFromTheSubsystems(tree);
-  std::sort(chains.begin(), chains.end());
-  EXPECT_EQ(chains, (std::vector<std::string>{
-                        "data/Model.h -> app/base/Ground.h -> app/Roof.h",
-                        "pages/Rules.h -> app/Roof.h",
-                    }));
-  EXPECT_EQ(GroundReachingUp(tree),
-            (std::vector<std::string>{"app/base/Ground.h -> app/Roof.h"}));
+  std::map<std::string, std::vector<std::string>> chains;
+  for (const TFolderRule& rule : FolderRules()) {
+    std::vector<std::string> found = ChainsAgainst(rule, tree);
+    if (!found.empty()) chains[rule.folder] = found;
+  }
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"base", {"base/Ground.h -> app/Roof.h"}},
+      {"fit", {"fit/Solver.h -> widgets/Rules.h"}},
+      {"data", {"data/Model.h -> base/Ground.h -> app/Roof.h"}},
+      {"pages", {"pages/Rules.h -> app/Roof.h"}},
+  };
+  EXPECT_EQ(chains, expected);
+  EXPECT_EQ(WindowIncludesOfWindowFreeCode(tree),
+            (std::vector<std::string>{"widgets/Rules.h:3 includes wx/colour.h"}));
 }
 
 }  // namespace

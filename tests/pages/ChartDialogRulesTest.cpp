@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "app/ZubApp.h"
 #include "pages/ChartToolRules.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 #include "vantrel_source_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "data/DataItem.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/TempDir.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

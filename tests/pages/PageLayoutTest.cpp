@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/DocVersions.h"
+#include "base/DocVersions.h"
 #include "pages/PageLayout.h"
 #include "pages/PageRecord.h"
 #include "platform/afx/Archive.h"

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "app/TempDir.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/FormulaTestSupport.h"
 #include "pages/TableExport.h"
 #include "platform/afx/TextCodec.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/FormulaTestSupport.h"
 #include "pages/TableRules.h"
 #include "platform/afx/Archive.h"

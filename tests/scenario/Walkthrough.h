@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "platform/afx/WinTypes.h"
 
 class CMainFrame;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/GlobalObjects.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

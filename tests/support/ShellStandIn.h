@@ -10,8 +10,8 @@
 #include "app/FrameRules.h"
 #include "app/ShellFactory.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
 #include "support/AppStandIns.h"
 
 namespace standin {

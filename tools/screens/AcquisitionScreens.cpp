@@ -14,8 +14,8 @@
 #include "acquisition/gui/CalibrationDialogs.h"
 #include "acquisition/gui/SamplingSheet.h"
 #include "app/SensorImageList.h"
-#include "app/base/StringIds.h"
 #include "app/gui/DlgSensors.h"
+#include "base/StringIds.h"
 #include "data/DataItem.h"
 #include "vantrel_source_dir.h"
 

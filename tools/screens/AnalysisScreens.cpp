@@ -11,7 +11,7 @@
 #include "data/DataItem.h"
 #include "data/DataLock.h"
 #include "data/StyleSlots.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 #include "pages/gui/FitCurve.h"
 #include "pages/gui/LabChart.h"
 

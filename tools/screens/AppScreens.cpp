@@ -9,9 +9,9 @@
 #include "app/DocumentLock.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/LoginDlg.h"
-#include "app/gui/MiniWnd.h"
-#include "app/gui/NumberEdit.h"
 #include "vantrel_source_dir.h"
+#include "widgets/gui/MiniWnd.h"
+#include "widgets/gui/NumberEdit.h"
 
 namespace {
 

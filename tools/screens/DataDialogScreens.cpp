@@ -6,15 +6,15 @@
 #include <wx/sizer.h>
 
 #include "ScreenCase.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/GuiText.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "data/gui/DataEntryDialogs.h"
 #include "data/gui/FormulaDialogs.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "ScreenCase.h"
 #include "app/FrameLink.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "app/ZubApp.h"
-#include "app/gui/GuiText.h"
+#include "widgets/gui/GuiText.h"
 #include "platform/afx/Format.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

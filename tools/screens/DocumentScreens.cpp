@@ -15,7 +15,7 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "ScreenCase.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 #include "pages/gui/CurveFitDlg.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ZubView.h"
 #include "data/DataManager.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "vantrel_source_dir.h"
 
 namespace {

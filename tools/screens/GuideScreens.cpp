@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ScreenCase.h"
-#include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
+#include "base/StringTable.h"
 #include "vantrel_shipped_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ScreenCase.h"
-#include "app/base/ColorNames.h"
+#include "base/ColorNames.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"

@@ -7,8 +7,8 @@
 #include "ScreenCase.h"
 #include "ScreenPage.h"
 #include "app/GlobalObjects.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/SensorCodes.h"
@@ -22,7 +22,7 @@
 #include "pages/gui/PageProperty.h"
 #include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "ScreenCase.h"
-#include "app/base/ColorNames.h"
-#include "pages/gui/ColorComboBox.h"
+#include "base/ColorNames.h"
 #include "pages/gui/CtrlGraph.h"
 #include "pages/gui/CtrlGrayBar.h"
+#include "widgets/gui/ColorComboBox.h"
 
 namespace {
 

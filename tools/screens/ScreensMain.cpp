@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "ScreenCase.h"
-#include "app/gui/GuiText.h"
 #include "app/gui/WidgetPicture.h"
 #include "app/gui/ZubWxApp.h"
 #include "data/DataGroup.h"
 #include "data/DataManager.h"
+#include "widgets/gui/GuiText.h"
 
 std::vector<TScreenCase>& ScreenCases() {
   static std::vector<TScreenCase> cases;

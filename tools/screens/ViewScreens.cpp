@@ -5,7 +5,7 @@
 #include "app/ViewRules.h"
 #include "app/gui/ZubView.h"
 #include "pages/LabWndRules.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "ScreenCase.h"
-#include "app/base/StringIds.h"
-#include "app/SelectedFlag.h"
-#include "app/gui/FileListCtrl.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/ImageButton.h"
+#include "base/StringIds.h"
+#include "widgets/SelectedFlag.h"
+#include "widgets/gui/FileListCtrl.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/ImageButton.h"
 
 namespace {
 

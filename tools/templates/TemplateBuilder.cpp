@@ -10,7 +10,7 @@
 #include "app/FrameLink.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"

@@ -22,7 +22,7 @@
 #include "acquisition/collector/CollectKavo.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -12,7 +12,7 @@
 #include "acquisition/collector/WorkerHandOver.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 
 using namespace sensortest;
 

@@ -10,11 +10,11 @@
 #include "acquisition/ControllerFixture.h"
 #include "acquisition/gui/CalibrationDialogs.h"
 #include "acquisition/gui/SamplingSheet.h"
-#include "app/base/StringIds.h"
-#include "app/gui/NumberEdit.h"
+#include "base/StringIds.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "support/FrameTest.h"
+#include "widgets/gui/NumberEdit.h"
 
 using namespace sensortest;
 

@@ -12,7 +12,7 @@
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectNotify.h"
 #include "app/GlobalObjects.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 

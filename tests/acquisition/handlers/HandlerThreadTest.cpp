@@ -17,7 +17,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/handlers/Handler.h"
 #include "app/GlobalObjects.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 

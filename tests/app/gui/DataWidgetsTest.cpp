@@ -11,9 +11,9 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/base/MessageService.h"
-#include "app/gui/DataWidgets.h"
-#include "app/gui/WindowMessage.h"
+#include "base/MessageService.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/WindowMessage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/gui/DialogLayout.h"
+#include "widgets/gui/DialogLayout.h"
 
 namespace {
 

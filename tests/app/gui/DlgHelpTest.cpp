@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "WxTestSupport.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "app/NewExperimentRules.h"
 #include "app/gui/DlgHelp.h"
 #include "support/FrameTest.h"

@@ -15,16 +15,16 @@
 #include "WxTestSupport.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/NewExperimentRules.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DataWidgets.h"
 #include "app/gui/DlgNew.h"
-#include "app/gui/FileListCtrl.h"
-#include "app/gui/GuiText.h"
+#include "base/StringTable.h"
 #include "platform/win/Profile.h"
 #include "support/FrameTest.h"
 #include "tools/templates/TemplateCatalog.h"
 #include "vantrel_shipped_dir.h"
 #include "vantrel_source_dir.h"
+#include "widgets/gui/DataWidgets.h"
+#include "widgets/gui/FileListCtrl.h"
+#include "widgets/gui/GuiText.h"
 
 namespace fs = std::filesystem;
 

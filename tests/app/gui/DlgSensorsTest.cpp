@@ -19,14 +19,14 @@
 #include "acquisition/ControllerFixture.h"
 #include "app/FrameLink.h"
 #include "app/SensorChoiceRules.h"
-#include "app/base/StringIds.h"
+#include "base/StringIds.h"
 #include "app/gui/DlgSensors.h"
-#include "app/gui/NumberEdit.h"
+#include "widgets/gui/NumberEdit.h"
 #include "platform/win/Profile.h"
 #include "support/AppStandIns.h"
 #include "support/FrameTest.h"
 #include "app/TempDir.h"
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "vantrel_source_dir.h"
 
 using namespace sensortest;

@@ -28,13 +28,13 @@
 #include "app/StartupRules.h"
 #include "app/TempDir.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
 #include "app/gui/FrameShell.h"
-#include "app/gui/TimerBeat.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/win/Profile.h"
 #include "vantrel_source_dir.h"
+#include "widgets/gui/TimerBeat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 
 #include "WxTestSupport.h"
-#include "app/gui/GuiFont.h"
+#include "widgets/gui/GuiFont.h"
 
 TEST(GuiFontTest, WindowsFacesMapToTheCjkSansFace) {
   for (const char* face : {"MS Shell Dlg", "MS Sans Serif", "宋体", "Arial"}) {

@@ -10,9 +10,9 @@
 
 #include "WxTestSupport.h"
 #include "app/WordReport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "app/gui/ReportDesktop.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

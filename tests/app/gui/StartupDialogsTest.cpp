@@ -14,15 +14,15 @@
 
 #include "WxTestSupport.h"
 #include "app/FileInfoRules.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DialogButtons.h"
 #include "app/gui/DlgFileInfo.h"
 #include "app/gui/DlgRunMode.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "platform/afx/TextCodec.h"
 #include "support/FrameTest.h"
+#include "widgets/gui/DialogButtons.h"
+#include "widgets/gui/GuiText.h"
 
 namespace {
 

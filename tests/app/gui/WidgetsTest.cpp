@@ -14,11 +14,11 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/SelectedFlag.h"
-#include "app/gui/BitmapDib.h"
-#include "app/gui/FileListCtrl.h"
-#include "app/gui/GuiText.h"
-#include "app/gui/ImageButton.h"
+#include "widgets/SelectedFlag.h"
+#include "widgets/gui/BitmapDib.h"
+#include "widgets/gui/FileListCtrl.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/ImageButton.h"
 
 namespace {
 

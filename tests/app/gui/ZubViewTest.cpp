@@ -11,10 +11,10 @@
 #include "acquisition/SensorTableSupport.h"
 #include "app/FrameLink.h"
 #include "app/ZubApp.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/GuiText.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "widgets/gui/GuiText.h"
 #include "platform/afx/Format.h"
 #include <wx/statusbr.h>
 #include "app/gui/LabPreviewView.h"
@@ -31,17 +31,17 @@
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <cmath>
-#include "app/gui/BitmapDib.h"
 #include "data/SensorCodes.h"
 #include "pages/PageLayout.h"
 #include "pages/gui/LabSplitterWnd.h"
 #include "pages/gui/LabWnd.h"
 #include "pages/gui/SpecialPage.h"
 #include "pages/gui/SpecialWnd.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
 #include "support/LabWindowTest.h"
+#include "widgets/gui/BitmapDib.h"
 
 namespace {
 

@@ -10,10 +10,9 @@
 #include "WxTestSupport.h"
 #include "acquisition/CollectManager.h"
 #include "app/FrameLink.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/gui/DataWidgets.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
@@ -24,6 +23,7 @@
 #include "data/gui/DataSheets.h"
 #include "data/gui/FormulaDialogs.h"
 #include "support/DataWindowTest.h"
+#include "widgets/gui/DataWidgets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "WxTestSupport.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "data/DataTestSupport.h"
 #include "data/DataDialogRules.h"
 #include "data/DataManager.h"

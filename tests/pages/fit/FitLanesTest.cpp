@@ -1,7 +1,7 @@
 // The fits' lane kernels against the library: log and exp four at a time
 // within their units in the last place, and the lanes they leave to the
 // library refused as a whole; the power models' transform built on them.
-#include "pages/fit/FitLanes.h"
+#include "fit/FitLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "pages/fit/FitSolvers.h"
+#include "fit/FitSolvers.h"
 
 #include "pages/fit/FitTestData.h"
 

@@ -1,4 +1,4 @@
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/StringTable.h"
+#include "base/StringTable.h"
 #include "data/ExprParser.h"
 #include "pages/fit/FitTestData.h"
 #include "platform/afx/Format.h"

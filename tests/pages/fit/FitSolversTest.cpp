@@ -1,4 +1,4 @@
-#include "pages/fit/FitSolvers.h"
+#include "fit/FitSolvers.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "WxTestSupport.h"
-#include "app/base/MessageService.h"
+#include "base/MessageService.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "WxTestSupport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringTable.h"
-#include "app/base/Utilities.h"
+#include "base/MessageService.h"
+#include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
-#include "pages/fit/FitModel.h"
+#include "fit/FitModel.h"
 #include "pages/gui/CurveFitDlg.h"
 #include "support/FrameTest.h"
 

@@ -9,12 +9,12 @@
 
 #include "WxTestSupport.h"
 #include "support/FrameTest.h"
-#include "app/base/ColorNames.h"
-#include "app/gui/WindowMessage.h"
-#include "pages/gui/ColorComboBox.h"
+#include "base/ColorNames.h"
+#include "widgets/gui/WindowMessage.h"
+#include "widgets/gui/ColorComboBox.h"
 #include "pages/gui/CtrlGraph.h"
 #include "pages/gui/CtrlGrayBar.h"
-#include "pages/gui/MemoryDC.h"
+#include "widgets/gui/MemoryDC.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "WxTestSupport.h"
-#include "app/base/MessageService.h"
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -24,7 +24,7 @@
 #include "data/DataType.h"
 #include "acquisition/CollectManager.h"
 #include "pages/gui/LabChart.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
 #include "support/LabWindowTest.h"

@@ -22,7 +22,7 @@
 #include "data/BoundSensor.h"
 #include "data/SensorCodes.h"
 #include "pages/gui/LabSplitterWnd.h"
-#include "pages/gui/WindowClasses.h"
+#include "app/gui/DocumentClasses.h"
 #include "pages/LabWndRules.h"
 #include "platform/afx/Archive.h"
 #include "support/LabWindowTest.h"

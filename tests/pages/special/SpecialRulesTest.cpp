@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/StringIds.h"
-#include "app/base/StringTable.h"
-#include "app/base/Syslog.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "app/TempDir.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"

@@ -1,6 +1,0 @@
-#include "app/SelectedFlag.h"
-
-CSelectedFlag::~CSelectedFlag() {
-  if (m_pfnRelease != nullptr) m_pfnRelease(m_pParts);
-  m_pParts = nullptr;
-}
