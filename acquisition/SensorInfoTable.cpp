@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -28,6 +30,10 @@
 // and the acquisition worker convert through the same range, so the parser
 // is created once, under the lock, and every evaluation holds the lock: a
 // parser is used by one thread at a time.
+// The formula is a function of "@var" alone (the parser has no other
+// variable and only pure functions), so the value of each whole reading of
+// the collector's 12 bits is kept once computed and read back without the
+// lock or the engine: a recording converts every sample of every channel.
 class CRangeFormula {
  public:
   explicit CRangeFormula(std::string formula) : m_strFormula(std::move(formula)) {}
@@ -35,7 +41,33 @@ class CRangeFormula {
   CRangeFormula& operator=(const CRangeFormula&) = delete;
 
   double Evaluate(double raw) {
+    const bool kept = raw >= 0.0 && raw < kKeptReadings && static_cast<double>(static_cast<int>(raw)) == raw;
+    if (kept) {
+      if (const std::atomic<double>* values = m_pKept.load(std::memory_order_acquire)) {
+        const double v = values[static_cast<int>(raw)].load(std::memory_order_relaxed);
+        if (!std::isnan(v)) return v;
+      }
+    }
     std::lock_guard<std::mutex> guard(m_lock);
+    const double v = EvaluateLocked(raw);
+    if (kept) {
+      if (!m_kept) {
+        m_kept = std::make_unique<std::atomic<double>[]>(kKeptReadings);
+        for (int i = 0; i < kKeptReadings; ++i) m_kept[i].store(kNotKept, std::memory_order_relaxed);
+        m_pKept.store(m_kept.get(), std::memory_order_release);
+      }
+      m_kept[static_cast<int>(raw)].store(v, std::memory_order_relaxed);
+    }
+    return v;
+  }
+
+ private:
+  static constexpr int kKeptReadings = 4096;
+  // No evaluation answers NaN (see EvaluateLocked): it marks a reading not
+  // yet computed.
+  static constexpr double kNotKept = std::numeric_limits<double>::quiet_NaN();
+
+  double EvaluateLocked(double raw) {
     if (!m_pParser) {
       m_pParser = std::make_unique<CExprParser>();
       m_pParser->EnableVarFactory(FALSE);
@@ -55,12 +87,13 @@ class CRangeFormula {
     return v;
   }
 
- private:
   std::mutex m_lock;
   std::string m_strFormula;
   std::unique_ptr<CExprParser> m_pParser;
   double m_dVar = 0.0;
   bool m_bUsable = false;
+  std::unique_ptr<std::atomic<double>[]> m_kept;  // made under the lock
+  std::atomic<const std::atomic<double>*> m_pKept{nullptr};
 };
 
 namespace {

@@ -6,8 +6,9 @@
 // rate over the about 1250 frames a second the collector's USB pipe
 // carries. At 1000 points per second a channel (112 rows a frame) and at
 // the top real-time rate of four channels (3125 a channel, 112 rows a
-// frame at decimation 1 as well, a quarter of the time apart). Goal: at
-// least 20 at 1000 points per second on one core.
+// frame at decimation 1 as well, a quarter of the time apart). Goals, on
+// one core: at least 40 at 1000 points per second, at least 20 at the top
+// rate.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

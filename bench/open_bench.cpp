@@ -15,6 +15,8 @@
 //                three)
 //   rss_mb       the program's resident memory at that first paint (the
 //                median start's), and start_rss_mb without a document
+//   hwm_mb       the program's peak resident memory over that start (to
+//                its end just after the first paint), and start_hwm_mb
 //   data_mb      the values' own bytes (20 x columns x 40000 x 8)
 //   rss_x_data   (rss_mb - start_rss_mb) / data_mb
 // Goals for 20 x 40 x 40000: open_ms under 3000, rss_mb under 2 x data_mb
@@ -26,9 +28,12 @@
 // process: a client of the display that stays open beside the program makes
 // it start without the graphics library it loads alone (some 50 MB), unlike
 // a user's start.
+// VANTREL_OPEN_BENCH_KEEP=<folder> keeps a copy of each document there
+// (open-<columns>.kavo), for measuring the program on it by hand.
 // Needs a display: run under tools/with-display.sh.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +172,7 @@ class CBenchFolder {
 struct TStart {
   double ms = -1;       // to the first paint, measured here
   double rssMb = -1;    // the program's own report at that paint
+  double hwmMb = -1;    // its peak resident size, from its end
 };
 
 // One start of the program, with `document` when it is not empty; ms < 0
@@ -215,7 +221,9 @@ TStart StartOnce(const std::string& program, const std::string& document, std::s
   }
   if (lines != nullptr) std::fclose(lines);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  start.hwmMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
   if (start.ms < 0 || start.rssMb < 0) {
     *why = "the program printed no first paint and resident size";
     start.ms = -1;
@@ -362,6 +370,12 @@ void BM_OpenInTheProgram(benchmark::State& state) {
       state.SkipWithError(why.c_str());
       return;
     }
+    if (const char* keep = std::getenv("VANTREL_OPEN_BENCH_KEEP"); keep != nullptr && keep[0] != '\0') {
+      std::error_code ec;
+      std::filesystem::copy_file(path, std::string(keep) + "/open-" + std::to_string(columns) + ".kavo",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) std::fprintf(stderr, "open_bench: cannot keep the document in %s: %s\n", keep, ec.message().c_str());
+    }
     const TStart bare = MedianStart(program, std::string(), &why);
     const TStart open = bare.ms < 0 ? bare : MedianStart(program, path, &why);
     if (open.ms < 0) {
@@ -376,6 +390,8 @@ void BM_OpenInTheProgram(benchmark::State& state) {
     state.counters["table_ms"] = prepared.tableMs;
     state.counters["rss_mb"] = open.rssMb;
     state.counters["start_rss_mb"] = bare.rssMb;
+    state.counters["hwm_mb"] = open.hwmMb;
+    state.counters["start_hwm_mb"] = bare.hwmMb;
     state.counters["data_mb"] = dataMb;
     state.counters["rss_x_data"] = (open.rssMb - bare.rssMb) / dataMb;
   }

@@ -3,7 +3,7 @@
 // 39000 to 40000 rows, 100 rows a tick, the charts' X range fixed over all
 // rows so no tick scrolls: CLabPage::OnAppendData plus one step of each
 // meter's own timer, painted, as a share of the tick (tick_share_pct, goal
-// under 5 %); (b) CLabPage::RecalcLayout of a page of 6 windows of each
+// under 3 %); (b) CLabPage::RecalcLayout of a page of 6 windows of each
 // kind over the same 40000 rows, until every window has painted once
 // (relayout_ms, goal under 50 ms). Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>

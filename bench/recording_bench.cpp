@@ -11,6 +11,7 @@
 //   rss_growth_mb  the process's resident memory growth over the recording
 //                  (goal under 20 MB)
 //   rss_mb         the process's resident memory at the end
+//   hwm_mb         the process's peak resident memory by then (VmHWM)
 // Needs a display: run under xvfb-run (about 45 s).
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -23,8 +24,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
@@ -71,6 +74,15 @@ double RssMb() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The process's peak resident size (VmHWM of /proc/self/status), in MB.
+double HwmMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // kB
+  return -1;
 }
 
 // Set-up and the last ticks: pending events and the idle pass, in turn.
@@ -180,6 +192,7 @@ void BM_RecordingInTheMainWindow(benchmark::State& state) {
     const double rss = RssMb();
     state.counters["rss_growth_mb"] = rss - rssBefore;
     state.counters["rss_mb"] = rss;
+    state.counters["hwm_mb"] = HwmMb();
     state.counters["live_rows"] = live;
     state.counters["chart_points"] = static_cast<double>(chartPoints);
     state.counters["table_rows"] = static_cast<double>(tableRows);

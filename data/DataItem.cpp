@@ -339,13 +339,6 @@ void CDataItem::SetCount(int n) {
   if (m_nType == DT_TEXT) m_arrTexts.resize(n);
 }
 
-const std::vector<double>& CDataItem::GetValues() const {
-  // Reading the whole array is one of the uses that need a slot per row;
-  // no column object is ever defined const.
-  const_cast<CDataItem*>(this)->MakeDense();
-  return m_arrValues;
-}
-
 const std::vector<std::string>& CDataItem::GetTexts() const {
   const_cast<CDataItem*>(this)->MakeDense();
   return m_arrTexts;
@@ -401,8 +394,7 @@ const CDataItem::TTextCell* CDataItem::FindReadCell(int row) const {
   return it != m_readCells.end() && it->row == row ? &*it : nullptr;
 }
 
-void CDataItem::MakeDense() {
-  if (!m_bReadCellsOnly) return;
+void CDataItem::MakeReadCellsDense() {
   std::vector<TTextCell> cells;
   cells.swap(m_readCells);
   const int count = m_nReadCount;

@@ -195,7 +195,9 @@ class CDataItem : public CModifiedNotifier,
   // The read cell of a row; null when the row has none or the column holds
   // a slot per row.
   const TTextCell* FindReadCell(int row) const;
-  void MakeDense();
+  void MakeDense() {
+    if (m_bReadCellsOnly) MakeReadCellsDense();
+  }
   // Value slots (a text column's with their text cells) held in memory.
   std::size_t GetHeldSlotCount() const;
 
@@ -207,7 +209,11 @@ class CDataItem : public CModifiedNotifier,
   // values, a text column's text cells, a formula column's sources and
   // parser. A text column holding only the cells it read gets its slots
   // when its values or texts are asked for as a whole.
-  const std::vector<double>& GetValues() const;
+  // (No column object is ever defined const: the slots are made in place.)
+  const std::vector<double>& GetValues() const {
+    const_cast<CDataItem*>(this)->MakeDense();
+    return m_arrValues;
+  }
   // The values, in place of the present ones (a text column's cells follow
   // the count, empty).
   void AssignValues(std::vector<double> values);
@@ -216,6 +222,9 @@ class CDataItem : public CModifiedNotifier,
   CExprParser* GetParser() const { return m_pParser.get(); }
 
  private:
+  // MakeDense's work when the column holds only the cells it read.
+  void MakeReadCellsDense();
+
   // The value types work on the fields directly: what a column stores and
   // how it reacts is theirs.
   friend class CDataType;

@@ -560,8 +560,17 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
   if (index < 0) return;
   if (item->m_nExprKind == EXPR_FORMULA) {
     // With several sources the row is appended at the first source append
-    // at which all of them have it.
-    const double value = EvaluateRow(item, index);
+    // at which all of them have it. A number source without the row makes
+    // it missing as EvaluateRow would, told by the counts alone: a
+    // recording appends each source in turn, and all but the last find one.
+    bool rowHeld = true;
+    for (const TExprSource& src : item->m_arrSources) {
+      if (src.source->GetType() != DT_TEXT && src.source->GetCount() <= index) {
+        rowHeld = false;
+        break;
+      }
+    }
+    const double value = rowHeld ? EvaluateRow(item, index) : MISSING_VALUE;
     if (item->GetCount() != index) item->SetCount(index);
     if (IsEqualValue(value, MISSING_VALUE)) return;
     item->AppendValue(value);

@@ -53,10 +53,17 @@ class BigDecimal {
   std::string ToString() const {
     if (m_limbs.empty()) return "0";
     std::string s = std::to_string(m_limbs.back());
-    char part[16];
+    s.reserve(s.size() + 9 * (m_limbs.size() - 1));
+    // The lower limbs with their leading zeros, nine digits each (a table
+    // formats every cell it shows through here: no printf per limb).
+    char part[9];
     for (std::size_t i = m_limbs.size() - 1; i-- > 0;) {
-      std::snprintf(part, sizeof part, "%09u", static_cast<unsigned>(m_limbs[i]));
-      s += part;
+      std::uint32_t limb = m_limbs[i];
+      for (int k = 8; k >= 0; --k) {
+        part[k] = static_cast<char>('0' + limb % 10);
+        limb /= 10;
+      }
+      s.append(part, sizeof part);
     }
     return s;
   }

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SensorTableSupport.h"
@@ -141,6 +142,51 @@ TEST(SensorFileReading, DefaultFormulaTakesTheRangeTextsLiterally) {
       "1", RowSpec{.ranges = {{"R(1)", "-1", " 5", "7.50", "2", "V", " \"(@var-@min)*@max\" "}}}));
   EXPECT_EQ(own.ranges[0].strFormula, "(@var- 5)*7.50");
   EXPECT_DOUBLE_EQ(own.ranges[0].EvaluateFormula(6), 7.5);
+}
+
+// Whole readings of 12 bits are converted once and then read back: every
+// reading, in or out of that span, whole or not, a formula failing at some,
+// converts the same the first time and after, and as the formula computes it.
+TEST(SensorFileReading, KeptReadingsConvertAsTheFormula) {
+  const TSensorInfo info = Parse(MakeLine(
+      "1", RowSpec{.ranges = {{"R(1)", "-1", "0", "1", "2", "V", "\"sqrt(@var-100)*3+ln(@var+1)\""}}}));
+  const TSensorRange& r = info.ranges[0];
+  const auto expected = [](double raw) {
+    const double v = std::sqrt(raw - 100) * 3 + std::log(raw + 1);
+    return std::isfinite(v) ? v : 0.0;  // the square root of a negative reading
+  };
+  for (const double raw : {0.0, 99.0, 100.0, 101.0, 2047.0, 2047.5, 4095.0, 4095.25, 4096.0, 65535.0, -1.0}) {
+    SCOPED_TRACE(raw);
+    const double first = r.EvaluateFormula(raw);
+    EXPECT_DOUBLE_EQ(first, expected(raw));
+    EXPECT_EQ(r.EvaluateFormula(raw), first);  // to the bit
+  }
+}
+
+// Two threads converting every reading through one range at once (the
+// acquisition worker and a calibration dialog) read what a range of their
+// own computes.
+TEST(SensorFileReading, KeptReadingsFromTwoThreads) {
+  const RowSpec spec{.ranges = {{"R(1)", "-1", "-5", "5", "2", "V", "\"exp(@var/1000)-@min\""}}};
+  const TSensorInfo shared = Parse(MakeLine("1", spec));
+  const TSensorInfo own = Parse(MakeLine("1", spec));
+  std::vector<double> expected(4096);
+  for (int raw = 0; raw < 4096; ++raw) expected[static_cast<std::size_t>(raw)] = own.ranges[0].EvaluateFormula(raw);
+  std::vector<double> seen[2] = {std::vector<double>(4096), std::vector<double>(4096)};
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&, t] {
+        for (int pass = 0; pass < 2; ++pass)
+          for (int raw = 0; raw < 4096; ++raw) {
+            const int reading = t == 0 ? raw : 4095 - raw;
+            seen[t][static_cast<std::size_t>(reading)] = shared.ranges[0].EvaluateFormula(reading);
+          }
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(seen[0], expected);
+  EXPECT_EQ(seen[1], expected);
 }
 
 // A minimum text that holds "@max" is inserted as it is: the formula grows

@@ -121,6 +121,43 @@ TEST(DataSubject, RemoveAllObserversDuringBroadcastStopsDelivery) {
   EXPECT_EQ(subject.GetObserverCount(), 0);
 }
 
+// A subject with one observer, as a recording's sensor column feeding one
+// formula column: the observer may end the subject, swap itself for another
+// (not reached in that broadcast), or be skipped as the excluded one; under
+// AddressSanitizer nothing ended is reached.
+TEST(DataSubject, LoneObserverMayEndOrReplaceItselfDuringBroadcast) {
+  struct Case {
+    const char* what;
+    bool destroy, replace, exclude;
+  };
+  for (const Case c : {Case{"ends the subject", true, false, false}, Case{"replaces itself", false, true, false},
+                       Case{"is excluded", false, false, true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<CActionObserver*> order;
+    auto subject = std::make_unique<CDataSubject>();
+    CActionObserver newcomer(&order);
+    auto lone = std::make_unique<CActionObserver>(&order);
+    CActionObserver* loneRaw = lone.get();
+    lone->m_action = [&] {
+      if (c.destroy) subject.reset();
+      if (c.replace) {
+        subject->RemoveObserver(loneRaw);
+        subject->AddObserver(&newcomer);
+        lone.reset();
+      }
+    };
+    subject->AddObserver(loneRaw);
+    subject->Notify(c.exclude ? loneRaw : nullptr, DC_APPEND, 0, 0);
+    EXPECT_EQ(order.size(), c.exclude ? 0u : 1u);
+    EXPECT_EQ(subject == nullptr, c.destroy);
+    if (c.replace) {
+      subject->Notify(nullptr, DC_APPEND, 1, 0);
+      EXPECT_EQ(order.back(), &newcomer);
+      EXPECT_EQ(order.size(), 2u);
+    }
+  }
+}
+
 TEST(DataSubject, DoubleParametersRoundTrip) {
   for (double v : {0.0, -1.5, 1e308, 3.141592653589793, -1e-300}) {
     INT_PTR p1;
