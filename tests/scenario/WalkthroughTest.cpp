@@ -252,6 +252,8 @@ class Walkthrough : public testing::Test {
   // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
   void RecordFromTheToolbar(double rate, double span);
+  // The chart of the page printed; the page saved as a picture.
+  void PrintTheChart();
 };
 
 void Walkthrough::FirstStart(const char* templateName) {
@@ -286,6 +288,8 @@ void Walkthrough::FirstStart(const char* templateName) {
   ASSERT_NE(guide, nullptr);
   EXPECT_TRUE(guide->IsShown());
   EXPECT_EQ(guide->GetPosition().x, GuideWindowRect(p.Frame()->GetRect()).x);
+  EXPECT_TRUE(WaitUntil([guide] { return guide->IsPageLoaded(); }, 10000));
+  p.Picture(std::string("01-guide-") + (guide->UsesWebView() ? "webview-" : "htmlwindow-") + Lang(), guide);
 
   // The simulated collector found and its two sensors identified.
   EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
@@ -339,6 +343,38 @@ void Walkthrough::RecordFromTheToolbar(double rate, double span) {
   EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
   EXPECT_TRUE(p.Doc().IsModified());
   p.Picture("05-recording-" + Lang());
+  PrintTheChart();
+}
+
+void Walkthrough::PrintTheChart() {
+  walk::CProgram& p = Program();
+  // File > Print before any preview prints the page's chart (print mode
+  // 0), here into a bitmap "printer" of an A4 page at 300 dpi, as a
+  // printer's driver is given it.
+  ASSERT_EQ(p.View()->GetPrintMode(), PRINT_MODE_CHART);
+  constexpr int kPPI = 300;
+  wxBitmap paper(2480, 3508, 24);
+  bool printed = false;
+  SetPrintService([&](wxWindow*, TPrintJob& job) {
+    if (job.printout == nullptr) return FALSE;
+    wxMemoryDC dc(paper);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printed = PrintOnContext(*job.printout, dc, wxSize(kPPI, kPPI)) != FALSE;
+    return printed ? TRUE : FALSE;
+  });
+  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
+  SetPrintService(nullptr);
+  ASSERT_TRUE(printed);
+  const wxImage image = paper.ConvertToImage();
+  // The recorded points are on the paper: more dark than the frame, the
+  // grid and the labels give an empty chart.
+  long dark = 0;
+  for (int y = 0; y < image.GetHeight(); y += 2)
+    for (int x = 0; x < image.GetWidth(); x += 2)
+      if (image.GetRed(x, y) < 128) ++dark;
+  EXPECT_GT(dark, 2000);
+  p.SavePicture("05-printed-chart-" + Lang(), image);
 }
 
 // ---- the walk
