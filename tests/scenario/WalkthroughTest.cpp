@@ -40,6 +40,7 @@
 #include "acquisition/gui/SamplingSheet.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
+#include "app/base/StringIds.h"
 #include "app/base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
@@ -74,6 +75,8 @@
 #include "pages/gui/LabPageAddDlg.h"
 #include "pages/gui/PageProperty.h"
 #include "pages/gui/ReplayWindow.h"
+#include "pages/gui/SpreadPreview.h"
+#include "platform/afx/Format.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "scenario/Walkthrough.h"
@@ -254,6 +257,8 @@ class Walkthrough : public testing::Test {
   void RecordFromTheToolbar(double rate, double span);
   // The chart of the page printed; the page saved as a picture.
   void PrintTheChart();
+  // The faults a teacher met in one lesson, walked again.
+  void TheLessonsFaults();
 };
 
 void Walkthrough::FirstStart(const char* templateName) {
@@ -1137,6 +1142,77 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   EXPECT_TRUE(p.User().TakeShown().empty());
 }
 
+// Recordings started and stopped in turn keep the chart's X range and
+// show every row; the table's preview says in the message pane which page
+// it shows; a file that is no experiment, opened after "No" to saving,
+// leaves the experiment as it was and the file untouched.
+void Walkthrough::TheLessonsFaults() {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  CLabChart* chart = p.View()->GetPage().GetActiveChart(TRUE);
+  ASSERT_NE(chart, nullptr);
+  const double xMin = chart->GetXMin(), xMax = chart->GetXMax();
+  ASSERT_LT(xMin, xMax);
+  // Started, 1.5 s, stopped, 1 to 2 s: the axis had collapsed from the
+  // fourth run on.
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+    ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+    RunFor(1500);
+    ASSERT_TRUE(p.Menu(ID_ACQ_STOP));
+    ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+    RunFor(1000 + 500 * (run % 3));
+    EXPECT_EQ(chart->GetXMin(), xMin);
+    EXPECT_EQ(chart->GetXMax(), xMax);
+    const TPageShown shown = PageShown();
+    EXPECT_GT(shown.liveRows, 0);
+    EXPECT_EQ(shown.chartPoints, shown.liveRows);
+  }
+  p.Picture("17-after-five-runs-" + Lang());
+  p.User().TakeShown();
+
+  // The table's own menu: "preview".
+  CLabGrid* grid = p.View()->GetPage().GetActiveGrid(TRUE);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->ExecuteCommand(ID_LAB_PREVIEWGRID));
+  RunFor(200);
+  auto* preview = dynamic_cast<CSpreadPreviewView*>(p.View()->GetPreview());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(FromWx(p.Frame()->GetStatusBar()->GetStatusText(0)),
+            FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 1u));
+  p.Picture("17-table-preview-" + Lang());
+  preview->ExecuteCommand(ID_PREVIEW_CLOSE);
+  RunFor(100);
+  EXPECT_TRUE(p.View()->IsShown());
+
+  const fs::path notAnExperiment = p.Dir() / "notes.kavo";
+  {
+    std::ofstream out(notAnExperiment, std::ios::binary);
+    out << "U and I measured on Tuesday\n";
+  }
+  const std::vector<BYTE> bytes = ReadBytes(notAnExperiment);
+  ASSERT_TRUE(p.Doc().IsModified());
+  const int rows = LiveRows();
+  const std::string title = FromWx(p.Frame()->GetTitle());
+  const std::string path = p.Doc().GetPathName();
+  p.openAnswer = notAnExperiment.string();
+  p.User().Answer(IDNO);
+  ASSERT_TRUE(p.Menu(ID_FILE_OPEN));
+  RunFor(100);
+  p.openAnswer.clear();
+  const std::vector<std::string> told = p.User().TakeShown();
+  ASSERT_EQ(told.size(), 2u);  // the save question, then the refusal
+  EXPECT_EQ(told[1], LoadStr(IDS_BAD_KAVO_FORMAT));
+  EXPECT_EQ(LiveRows(), rows);
+  EXPECT_EQ(FromWx(p.Frame()->GetTitle()), title);
+  EXPECT_EQ(p.Doc().GetPathName(), path);
+  EXPECT_TRUE(p.Doc().IsModified());
+  EXPECT_EQ(ReadBytes(notAnExperiment), bytes);
+}
+
+TEST_F(Walkthrough, Step14b_TheLessonsFaultsInChinese) { TheLessonsFaults(); }
+
 TEST_F(Walkthrough, Step15_ExitWithUnsavedChangesAndTheNextStart) {
   walk::CProgram& p = Program();
   // An unsaved change: a short recording, started from the menu, stopped
@@ -1190,5 +1266,7 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
   p.Picture("16-first-start-en");
   RecordFromTheToolbar(kRate, kSpan);
 }
+
+TEST_F(Walkthrough, Step17_TheLessonsFaultsInEnglish) { TheLessonsFaults(); }
 
 }  // namespace
