@@ -379,6 +379,32 @@ void Walkthrough::PrintTheChart() {
     for (int x = 0; x < image.GetWidth(); x += 2)
       if (image.GetRed(x, y) < 128) ++dark;
   EXPECT_GT(dark, 2000);
+  // The X axis's tick labels are readable: the band of rows with ink
+  // below the plot frame's bottom edge (the lowest line across more than
+  // half the page) is about the height of the digits of a 9 pt font, not
+  // the 2 pt the screen's font sizes gave at 300 dpi.
+  auto ink = [&](int x, int y) { return image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128; };
+  int frameBottom = -1;
+  for (int y = image.GetHeight() - 1; y >= 0 && frameBottom < 0; --y) {
+    int run = 0;
+    for (int x = 0; x < image.GetWidth(); ++x) run += ink(x, y) ? 1 : 0;
+    if (run > image.GetWidth() / 2) frameBottom = y;
+  }
+  ASSERT_GT(frameBottom, 0);
+  auto rowHasInk = [&](int y) {
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (ink(x, y)) return true;
+    return false;
+  };
+  int y = frameBottom + 1;
+  while (y < image.GetHeight() && rowHasInk(y)) ++y;  // the frame's own width
+  while (y < image.GetHeight() && !rowHasInk(y)) ++y;
+  const int labelTop = y;
+  while (y < image.GetHeight() && rowHasInk(y)) ++y;
+  const double labelPoints = (y - labelTop) * 72.0 / kPPI;
+  std::fprintf(stderr, "printed chart: tick labels %.1f pt high\n", labelPoints);
+  EXPECT_GT(labelPoints, 4.5) << y - labelTop << " rows";
+  EXPECT_LT(labelPoints, 12.0) << y - labelTop << " rows";
   p.SavePicture("05-printed-chart-" + Lang(), image);
 }
 
