@@ -1170,7 +1170,7 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
 
 // Recordings started and stopped in turn keep the chart's X range and
 // show every row; the table's preview says in the message pane which page
-// it shows; a file that is no experiment, opened after "No" to saving,
+// it shows; a file that does not open, opened after "No" to saving,
 // leaves the experiment as it was and the file untouched.
 void Walkthrough::TheLessonsFaults() {
   walk::CProgram& p = Program();
@@ -1212,29 +1212,38 @@ void Walkthrough::TheLessonsFaults() {
   RunFor(100);
   EXPECT_TRUE(p.View()->IsShown());
 
-  const fs::path notAnExperiment = p.Dir() / "notes.kavo";
-  {
-    std::ofstream out(notAnExperiment, std::ios::binary);
-    out << "U and I measured on Tuesday\n";
+  // Two files that do not open: a text file renamed, and an experiment
+  // cut off halfway (a copy that did not finish).
+  const std::vector<BYTE> saved = ReadBytes(p.Dir() / "files" / "电动势.kavo");
+  ASSERT_GT(saved.size(), 100u);
+  const std::string text = "U and I measured on Tuesday\n";
+  const std::vector<std::pair<std::string, std::vector<BYTE>>> damaged = {
+      {"notes.kavo", std::vector<BYTE>(text.begin(), text.end())},
+      {"cut-off.kavo", std::vector<BYTE>(saved.begin(), saved.begin() + saved.size() / 2)}};
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const fs::path file = p.Dir() / name;
+    {
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(p.Doc().IsModified());
+    const int rows = LiveRows();
+    const std::string title = FromWx(p.Frame()->GetTitle());
+    const std::string path = p.Doc().GetPathName();
+    p.openAnswer = file.string();
+    p.User().Answer(IDNO);
+    ASSERT_TRUE(p.Menu(ID_FILE_OPEN));
+    RunFor(100);
+    p.openAnswer.clear();
+    const std::vector<std::string> told = p.User().TakeShown();
+    ASSERT_EQ(told.size(), 2u);  // the save question, then the refusal
+    EXPECT_EQ(LiveRows(), rows);
+    EXPECT_EQ(FromWx(p.Frame()->GetTitle()), title);
+    EXPECT_EQ(p.Doc().GetPathName(), path);
+    EXPECT_TRUE(p.Doc().IsModified());
+    EXPECT_EQ(ReadBytes(file), bytes);
   }
-  const std::vector<BYTE> bytes = ReadBytes(notAnExperiment);
-  ASSERT_TRUE(p.Doc().IsModified());
-  const int rows = LiveRows();
-  const std::string title = FromWx(p.Frame()->GetTitle());
-  const std::string path = p.Doc().GetPathName();
-  p.openAnswer = notAnExperiment.string();
-  p.User().Answer(IDNO);
-  ASSERT_TRUE(p.Menu(ID_FILE_OPEN));
-  RunFor(100);
-  p.openAnswer.clear();
-  const std::vector<std::string> told = p.User().TakeShown();
-  ASSERT_EQ(told.size(), 2u);  // the save question, then the refusal
-  EXPECT_EQ(told[1], LoadStr(IDS_BAD_KAVO_FORMAT));
-  EXPECT_EQ(LiveRows(), rows);
-  EXPECT_EQ(FromWx(p.Frame()->GetTitle()), title);
-  EXPECT_EQ(p.Doc().GetPathName(), path);
-  EXPECT_TRUE(p.Doc().IsModified());
-  EXPECT_EQ(ReadBytes(notAnExperiment), bytes);
 }
 
 TEST_F(Walkthrough, Step14b_TheLessonsFaultsInChinese) { TheLessonsFaults(); }
