@@ -306,6 +306,12 @@ TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, 
                               double last) {
   TAutoModeResult r;
   const bool off = last < xmin || first > xmax;
+  // A row without its X value (the new recording's first rows, before the
+  // column has them) is no place to move to: centred on 1e308 the axis
+  // lost its width (1e308 - h and 1e308 + h are the same number), and from
+  // then on every scroll kept a width of 0.
+  const bool missing = IsMissingValue(first) || IsMissingValue(last);
+  if (missing && nMode != 0) return r;
   switch (nMode) {
     case 0:
       r.bDraw = !off;

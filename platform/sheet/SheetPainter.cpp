@@ -49,21 +49,34 @@ void PaintSheetPage(wxDC& dc, const CSheetModel& m, const TSheetPage& page, cons
   const TSheetSettings& s = m.GetSettings();
   const double k = look.scale;
   wxDCClipper clip(dc, rect);
-  // Column edges and row edges in device units, from the rectangle's corner.
-  std::vector<int> xs{rect.x + Px(SheetRowHeaderWidth(m), k)};
-  for (LONG c = page.col1; c <= page.col2; ++c) xs.push_back(xs.back() + Px(m.GetColWidth(c), k));
+  // Column edges and row edges in device units, from the rectangle's corner:
+  // each edge the running total of the sizes before it, rounded once, so
+  // the rounding of each size does not add up (in a preview's page a page of
+  // rows ran past the page's bottom and its last row was cut off).
+  double x = SheetRowHeaderWidth(m);
+  std::vector<int> xs{rect.x + Px(x, k)};
+  for (LONG c = page.col1; c <= page.col2; ++c) {
+    x += m.GetColWidth(c);
+    xs.push_back(rect.x + Px(x, k));
+  }
   double headerY = 0;
-  std::vector<std::pair<LONG, int>> headerRows;  // row code, top
-  if (m.GetColHeaderRows() >= 1) {
-    headerRows.push_back({SS_HEADER, rect.y + Px(headerY, k)});
-    headerY += m.GetRowHeight(SS_HEADER);
+  struct THeaderRow {
+    LONG code;
+    int top, bottom;
+  };
+  std::vector<THeaderRow> headerRows;
+  for (LONG code : {SS_HEADER, SS_HEADER2}) {
+    if (m.GetColHeaderRows() < (code == SS_HEADER ? 1 : 2)) break;
+    const int top = rect.y + Px(headerY, k);
+    headerY += m.GetRowHeight(code);
+    headerRows.push_back({code, top, rect.y + Px(headerY, k)});
   }
-  if (m.GetColHeaderRows() >= 2) {
-    headerRows.push_back({SS_HEADER2, rect.y + Px(headerY, k)});
-    headerY += m.GetRowHeight(SS_HEADER2);
+  double y = headerY;
+  std::vector<int> ys{rect.y + Px(y, k)};
+  for (LONG r = page.row1; r <= page.row2; ++r) {
+    y += m.GetRowHeight(r);
+    ys.push_back(rect.y + Px(y, k));
   }
-  std::vector<int> ys{rect.y + Px(headerY, k)};
-  for (LONG r = page.row1; r <= page.row2; ++r) ys.push_back(ys.back() + Px(m.GetRowHeight(r), k));
   const int lineWidth = std::max(1, Px(1, k));
   const wxPen gridPen(SheetColour(look.color ? s.grid : RGB(0, 0, 0)), lineWidth);
   const wxColour headerBack = SheetColour(look.shadows ? s.headerBackground : RGB(255, 255, 255));
@@ -75,8 +88,8 @@ void PaintSheetPage(wxDC& dc, const CSheetModel& m, const TSheetPage& page, cons
     dc.DrawRectangle(r.x, r.y, r.width + lineWidth, r.height + lineWidth);
   };
   // Header rows, merged spans cut to the page's columns.
-  for (const auto& [code, top] : headerRows) {
-    const int height = Px(m.GetRowHeight(code), k);
+  for (const auto& [code, top, bottom] : headerRows) {
+    const int height = bottom - top;
     dc.SetFont(MakeSheetFont(m.GetFont(page.col1, code), k));
     dc.SetTextForeground(SheetColour(s.headerText));
     for (LONG c = page.col1; c <= page.col2;) {

@@ -285,6 +285,11 @@ TEST_F(LabWndRulesTest, AutoModeTable) {
       {2, TRUE, 0, 10, 5, 6, FALSE, 0, 0, TRUE},
       {2, TRUE, 5, 10, 1, 2, TRUE, 2, 4, TRUE},
       {2, FALSE, 0, 10, 11, 12, FALSE, 0, 0, TRUE},
+      // a new row without its X value moves no axis (centred on it, the
+      // axis had no width left)
+      {1, FALSE, -0.6, 0.6, MISSING_VALUE, MISSING_VALUE, FALSE, 0, 0, TRUE},
+      {1, FALSE, -0.6, 0.6, MISSING_VALUE, 0.2, FALSE, 0, 0, TRUE},
+      {2, TRUE, 0, 10, 9.9, MISSING_VALUE, FALSE, 0, 0, TRUE},
   };
   for (const auto& c : cases) {
     const TAutoModeResult r = ChartAutoMode(c.mode, c.time, c.xmin, c.xmax, c.first, c.last);

@@ -294,15 +294,21 @@ void CProgram::OnLook(wxTimerEvent&) {
   m_inLook = false;
 }
 
-void CProgram::Picture(const std::string& name) {
+void CProgram::Picture(const std::string& name) { Picture(name, Frame()); }
+
+void CProgram::Picture(const std::string& name, wxWindow* window) {
+  RunFor(150);
+  const wxImage image = DrawWidget(window);
+  EXPECT_TRUE(image.IsOk()) << name;
+  if (image.IsOk()) SavePicture(name, image);
+}
+
+void CProgram::SavePicture(const std::string& name, const wxImage& image) {
   const char* env = std::getenv("VANTREL_WALKTHROUGH_DIR");
   const fs::path dir = env != nullptr && env[0] != '\0' ? fs::path(env) : fs::current_path() / "walkthrough";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  RunFor(150);
-  const wxImage image = DrawWidget(Frame());
-  EXPECT_TRUE(image.IsOk()) << name;
-  if (image.IsOk()) EXPECT_TRUE(image.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG)) << name;
+  EXPECT_TRUE(image.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG)) << name;
 }
 
 CProgram& Program() {

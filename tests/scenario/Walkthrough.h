@@ -29,6 +29,8 @@ class CZubDoc;
 class CZubView;
 class CZubWxApp;
 class wxAuiToolBar;
+class wxImage;
+class wxWindow;
 
 namespace walk {
 
@@ -96,6 +98,10 @@ class CProgram {
 
   // A picture of the main window into the walk's picture folder.
   void Picture(const std::string& name);
+  // A picture of `window` (a guide, say) under the same folder.
+  void Picture(const std::string& name, wxWindow* window);
+  // An image saved beside the pictures (a page printed into a bitmap).
+  void SavePicture(const std::string& name, const wxImage& image);
 
   const std::filesystem::path& Dir() const { return m_dir; }
   CSimCollectorRig& Rig() { return *m_rig; }

@@ -40,6 +40,7 @@
 #include "acquisition/gui/SamplingSheet.h"
 #include "app/ViewRules.h"
 #include "app/ZubApp.h"
+#include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
@@ -74,6 +75,8 @@
 #include "pages/gui/LabPageAddDlg.h"
 #include "pages/gui/PageProperty.h"
 #include "pages/gui/ReplayWindow.h"
+#include "pages/gui/SpreadPreview.h"
+#include "platform/afx/Format.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "scenario/Walkthrough.h"
@@ -252,6 +255,10 @@ class Walkthrough : public testing::Test {
   // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
   void RecordFromTheToolbar(double rate, double span);
+  // The chart of the page printed; the page saved as a picture.
+  void PrintTheChart();
+  // The faults a teacher met in one lesson, walked again.
+  void TheLessonsFaults();
 };
 
 void Walkthrough::FirstStart(const char* templateName) {
@@ -286,6 +293,8 @@ void Walkthrough::FirstStart(const char* templateName) {
   ASSERT_NE(guide, nullptr);
   EXPECT_TRUE(guide->IsShown());
   EXPECT_EQ(guide->GetPosition().x, GuideWindowRect(p.Frame()->GetRect()).x);
+  EXPECT_TRUE(WaitUntil([guide] { return guide->IsPageLoaded(); }, 10000));
+  p.Picture(std::string("01-guide-") + (guide->UsesWebView() ? "webview-" : "htmlwindow-") + Lang(), guide);
 
   // The simulated collector found and its two sensors identified.
   EXPECT_TRUE(WaitUntil(CollectorReady, 30000)) << theCollectManager.GetSensorCount();
@@ -339,6 +348,64 @@ void Walkthrough::RecordFromTheToolbar(double rate, double span) {
   EXPECT_FALSE(p.MenuEnabled(ID_ACQ_STOP));
   EXPECT_TRUE(p.Doc().IsModified());
   p.Picture("05-recording-" + Lang());
+  PrintTheChart();
+}
+
+void Walkthrough::PrintTheChart() {
+  walk::CProgram& p = Program();
+  // File > Print before any preview prints the page's chart (print mode
+  // 0), here into a bitmap "printer" of an A4 page at 300 dpi, as a
+  // printer's driver is given it.
+  ASSERT_EQ(p.View()->GetPrintMode(), PRINT_MODE_CHART);
+  constexpr int kPPI = 300;
+  wxBitmap paper(2480, 3508, 24);
+  bool printed = false;
+  SetPrintService([&](wxWindow*, TPrintJob& job) {
+    if (job.printout == nullptr) return FALSE;
+    wxMemoryDC dc(paper);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printed = PrintOnContext(*job.printout, dc, wxSize(kPPI, kPPI)) != FALSE;
+    return printed ? TRUE : FALSE;
+  });
+  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
+  SetPrintService(nullptr);
+  ASSERT_TRUE(printed);
+  const wxImage image = paper.ConvertToImage();
+  // The recorded points are on the paper: more dark than the frame, the
+  // grid and the labels give an empty chart.
+  long dark = 0;
+  for (int y = 0; y < image.GetHeight(); y += 2)
+    for (int x = 0; x < image.GetWidth(); x += 2)
+      if (image.GetRed(x, y) < 128) ++dark;
+  EXPECT_GT(dark, 2000);
+  // The X axis's tick labels are readable: the band of rows with ink
+  // below the plot frame's bottom edge (the lowest line across more than
+  // half the page) is about the height of the digits of a 9 pt font, not
+  // the 2 pt the screen's font sizes gave at 300 dpi.
+  auto ink = [&](int x, int y) { return image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128; };
+  int frameBottom = -1;
+  for (int y = image.GetHeight() - 1; y >= 0 && frameBottom < 0; --y) {
+    int run = 0;
+    for (int x = 0; x < image.GetWidth(); ++x) run += ink(x, y) ? 1 : 0;
+    if (run > image.GetWidth() / 2) frameBottom = y;
+  }
+  ASSERT_GT(frameBottom, 0);
+  auto rowHasInk = [&](int y) {
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (ink(x, y)) return true;
+    return false;
+  };
+  int y = frameBottom + 1;
+  while (y < image.GetHeight() && rowHasInk(y)) ++y;  // the frame's own width
+  while (y < image.GetHeight() && !rowHasInk(y)) ++y;
+  const int labelTop = y;
+  while (y < image.GetHeight() && rowHasInk(y)) ++y;
+  const double labelPoints = (y - labelTop) * 72.0 / kPPI;
+  std::fprintf(stderr, "printed chart: tick labels %.1f pt high\n", labelPoints);
+  EXPECT_GT(labelPoints, 4.5) << y - labelTop << " rows";
+  EXPECT_LT(labelPoints, 12.0) << y - labelTop << " rows";
+  p.SavePicture("05-printed-chart-" + Lang(), image);
 }
 
 // ---- the walk
@@ -1101,6 +1168,86 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   EXPECT_TRUE(p.User().TakeShown().empty());
 }
 
+// Recordings started and stopped in turn keep the chart's X range and
+// show every row; the table's preview says in the message pane which page
+// it shows; a file that does not open, opened after "No" to saving,
+// leaves the experiment as it was and the file untouched.
+void Walkthrough::TheLessonsFaults() {
+  walk::CProgram& p = Program();
+  ASSERT_TRUE(WaitUntil(CollectorReady, 30000));
+  CLabChart* chart = p.View()->GetPage().GetActiveChart(TRUE);
+  ASSERT_NE(chart, nullptr);
+  const double xMin = chart->GetXMin(), xMax = chart->GetXMax();
+  ASSERT_LT(xMin, xMax);
+  // Started, 1.5 s, stopped, 1 to 2 s: the axis had collapsed from the
+  // fourth run on.
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(p.ClickTool(ExperimentBar(), ID_ACQ_START));
+    ASSERT_TRUE(WaitUntil([] { return theCollectManager.IsRunning(); }, 5000));
+    RunFor(1500);
+    ASSERT_TRUE(p.Menu(ID_ACQ_STOP));
+    ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
+    RunFor(1000 + 500 * (run % 3));
+    EXPECT_EQ(chart->GetXMin(), xMin);
+    EXPECT_EQ(chart->GetXMax(), xMax);
+    const TPageShown shown = PageShown();
+    EXPECT_GT(shown.liveRows, 0);
+    EXPECT_EQ(shown.chartPoints, shown.liveRows);
+  }
+  p.Picture("17-after-five-runs-" + Lang());
+  p.User().TakeShown();
+
+  // The table's own menu: "preview".
+  CLabGrid* grid = p.View()->GetPage().GetActiveGrid(TRUE);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->ExecuteCommand(ID_LAB_PREVIEWGRID));
+  RunFor(200);
+  auto* preview = dynamic_cast<CSpreadPreviewView*>(p.View()->GetPreview());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(FromWx(p.Frame()->GetStatusBar()->GetStatusText(0)),
+            FormatString(LoadStr(IDS_PREVIEW_PAGE).c_str(), 1u));
+  p.Picture("17-table-preview-" + Lang());
+  preview->ExecuteCommand(ID_PREVIEW_CLOSE);
+  RunFor(100);
+  EXPECT_TRUE(p.View()->IsShown());
+
+  // Two files that do not open: a text file renamed, and an experiment
+  // cut off halfway (a copy that did not finish).
+  const std::vector<BYTE> saved = ReadBytes(p.Dir() / "files" / "电动势.kavo");
+  ASSERT_GT(saved.size(), 100u);
+  const std::string text = "U and I measured on Tuesday\n";
+  const std::vector<std::pair<std::string, std::vector<BYTE>>> damaged = {
+      {"notes.kavo", std::vector<BYTE>(text.begin(), text.end())},
+      {"cut-off.kavo", std::vector<BYTE>(saved.begin(), saved.begin() + saved.size() / 2)}};
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const fs::path file = p.Dir() / name;
+    {
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(p.Doc().IsModified());
+    const int rows = LiveRows();
+    const std::string title = FromWx(p.Frame()->GetTitle());
+    const std::string path = p.Doc().GetPathName();
+    p.openAnswer = file.string();
+    p.User().Answer(IDNO);
+    ASSERT_TRUE(p.Menu(ID_FILE_OPEN));
+    RunFor(100);
+    p.openAnswer.clear();
+    const std::vector<std::string> told = p.User().TakeShown();
+    ASSERT_EQ(told.size(), 2u);  // the save question, then the refusal
+    EXPECT_EQ(LiveRows(), rows);
+    EXPECT_EQ(FromWx(p.Frame()->GetTitle()), title);
+    EXPECT_EQ(p.Doc().GetPathName(), path);
+    EXPECT_TRUE(p.Doc().IsModified());
+    EXPECT_EQ(ReadBytes(file), bytes);
+  }
+}
+
+TEST_F(Walkthrough, Step14b_TheLessonsFaultsInChinese) { TheLessonsFaults(); }
+
 TEST_F(Walkthrough, Step15_ExitWithUnsavedChangesAndTheNextStart) {
   walk::CProgram& p = Program();
   // An unsaved change: a short recording, started from the menu, stopped
@@ -1154,5 +1301,7 @@ TEST_F(Walkthrough, Step16_TheFirstStepsInEnglish) {
   p.Picture("16-first-start-en");
   RecordFromTheToolbar(kRate, kSpan);
 }
+
+TEST_F(Walkthrough, Step17_TheLessonsFaultsInEnglish) { TheLessonsFaults(); }
 
 }  // namespace

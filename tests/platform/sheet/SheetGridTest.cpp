@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -574,6 +575,61 @@ TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
   const wxImage shown = preview->RenderPage(1, 414, 585).ConvertToImage();
   EXPECT_GT(DarkPixels(shown, wxRect(0, 0, 414, 585)), 100);
   frame->Destroy();
+}
+
+// A full page drawn at a preview's scales ends where the page's layout
+// puts it: the line under its last row and the right edge of its last
+// column are the scaled totals of the rows and columns (rounding each
+// size on its own added up, and at a scale where every row gained half a
+// pixel the last row ran past the page's bottom and was cut off).
+TEST_F(SheetWindowTest, APageAtAPreviewsScaleEndsWhereItsLayoutPutsIt) {
+  TableLayout(3, 200);
+  CSheetModel& m = m_grid->Model();
+  TSheetPrintOptions o;
+  m_grid->GetPrintOptions(o);
+  o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = 0.5;
+  o.printColor = FALSE;
+  o.printShadows = FALSE;
+  m_grid->SetPrintOptions(o);
+  const TSheetPage first = m_grid->GetPrintPages().front();
+  ASSERT_EQ(first.row1, 1);
+  const TSheetPaper paper = m_grid->GetPaper();
+  double tableHeight = SheetHeaderHeight(m), tableWidth = SheetRowHeaderWidth(m);
+  for (LONG r = first.row1; r <= first.row2; ++r) tableHeight += m.GetRowHeight(r);
+  for (LONG c = first.col1; c <= first.col2; ++c) tableWidth += m.GetColWidth(c);
+  ASSERT_LE(tableHeight, paper.ContentHeight());
+  // Scales at which a row's scaled height is just under, at and just over
+  // a half pixel from a whole one.
+  for (double scale : {0.3, 0.4792, 0.48, 0.5208, 0.61}) {
+    SCOPED_TRACE(scale);
+    const wxRect rect(10, 10, static_cast<int>(paper.ContentWidth() * scale) + 1,
+                      static_cast<int>(paper.ContentHeight() * scale) + 1);
+    const double k = std::min(rect.width / paper.ContentWidth(), rect.height / paper.ContentHeight());
+    wxBitmap bitmap(rect.GetRight() + 20, rect.GetBottom() + 20, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      ASSERT_TRUE(m_grid->PrintPage(dc, 1, rect));
+    }
+    const wxImage img = bitmap.ConvertToImage();
+    const int bottom = rect.y + static_cast<int>(std::lround(tableHeight * k));
+    const int right = rect.x + static_cast<int>(std::lround(tableWidth * k));
+    ASSERT_LE(bottom, rect.GetBottom());
+    // The line under the last row runs across the table; nothing below it.
+    const int across = right - rect.x - 4;
+    int line = -1;
+    for (int y = bottom - 1; y <= bottom + 1 && line < 0; ++y)
+      if (DarkPixels(img, wxRect(rect.x + 2, y, across, 1)) >= across * 9 / 10) line = y;
+    EXPECT_GE(line, 0) << "no line across the table at " << bottom;
+    EXPECT_EQ(DarkPixels(img, wxRect(rect.x, bottom + 2, rect.width, rect.GetBottom() + 10 - bottom)), 0);
+    // The right edge of the last column runs down the table.
+    const int down = bottom - rect.y - 4;
+    int edge = -1;
+    for (int x = right - 1; x <= right + 1 && edge < 0; ++x)
+      if (DarkPixels(img, wxRect(x, rect.y + 2, 1, down)) >= down * 9 / 10) edge = x;
+    EXPECT_GE(edge, 0) << "no edge down the table at " << right;
+  }
 }
 
 // A cell's text as the cell renderer draws it: digits from glyphs placed by
