@@ -33,7 +33,6 @@ struct Scratch {
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
   std::vector<double> growth;                       // EstimateExponential
-  std::vector<double> ratios, spacings;             // its slope ratios
   std::vector<int> ties;                            // ExponentialEstimate's equal x
   FitPoints logX, logY;                             // ExponentialEstimate
   FitPoints basis;                                  // ExponentialLevelsAt
