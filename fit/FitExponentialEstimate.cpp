@@ -376,24 +376,34 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     lx.resize(n);
     ly.resize(n);
   }
-  // The gaps' logarithms taken a block at a time, as they are gathered.
+  // The gaps' logarithms taken a block at a time, as they are gathered,
+  // and the line's range of the points as their logarithms are made.
   int logCount = 0, logged = 0;
+  LineRange range{};
+  auto logBlock = [&] {
+    LogInPlace(ly.data() + logged, logCount - logged);
+    for (int i = logged; i < logCount; ++i) {
+      if (i == 0) {
+        range = LineRange::Of(lx[0], ly[0]);
+      } else {
+        range.Add(lx[i], ly[i]);
+      }
+    }
+    logged = logCount;
+  };
   for (int k = 0; k < n; ++k) {
     double gap = side * (Y[k] - s);
     if (gap > 0.0) {
       lx[logCount] = -X[k];
       ly[logCount] = gap;
       ++logCount;
-      if (logCount - logged == kBlock) {
-        LogInPlace(ly.data() + logged, kBlock);
-        logged = logCount;
-      }
+      if (logCount - logged == kBlock) logBlock();
     }
   }
   if (logCount == 0) return FALSE;
-  LogInPlace(ly.data() + logged, logCount - logged);
+  logBlock();
   double line[2];
-  if (PolyFit(lx, ly, 2, logCount, line) != 0) return FALSE;
+  if (LineFitInRange(lx.data(), ly.data(), logCount, range, line) != 0) return FALSE;
   const double A = side * std::exp(line[0]);
   if (!std::isfinite(A)) return FALSE;
   coeffs[0] = A;

@@ -226,20 +226,34 @@ VANTREL_WIDE_VECTORS double ResidualPass<3, ExponentialModel>(const ExponentialM
   return ResidualPassFour<3>(model, u, Y, n, p, JtJ, Jtr);
 }
 
-// exp(-b u) at every point into `e`, four at a time where ExpQuad can.
-VANTREL_WIDE_VECTORS void ExponentialBasis(const Coordinates& u, int n, double b, double* e) {
+// exp(-b u) at every point into `e`, four at a time where ExpQuad can, and
+// the LineRange of the points (e, y) for the line through them, taken as
+// the values are made.
+VANTREL_WIDE_VECTORS void ExponentialBasis(const Coordinates& u, const double* y, int n, double b,
+                                           double* e, LineRange& range) {
   const double* x = u.Data();
   const Quad rate = SplatQuad(-b);
+  auto note = [&](int j) {
+    if (j == 0) {
+      range = LineRange::Of(e[0], y[0]);
+    } else {
+      range.Add(e[j], y[j]);
+    }
+  };
   int i = 0;
   for (; i + 3 < n; i += 4) {
     Quad v;
     if (ExpQuad(rate * LoadQuad(x + i), v)) {
       std::memcpy(e + i, &v, sizeof v);
-      continue;
+    } else {
+      for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * x[j]);
     }
-    for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * x[j]);
+    for (int j = i; j < i + 4; ++j) note(j);
   }
-  for (; i < n; ++i) e[i] = std::exp(-b * x[i]);
+  for (; i < n; ++i) {
+    e[i] = std::exp(-b * x[i]);
+    note(i);
+  }
 }
 
 // The angular frequency from the times the curve passes from one side of
@@ -342,32 +356,59 @@ BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double
                          double* p) {
   FitPoints& e = ThreadScratch().basis;
   if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
-  ExponentialBasis(u, n, b, e.data());
+  LineRange range{};
+  ExponentialBasis(u, Y.data(), n, b, e.data(), range);
   double line[2];
-  if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
+  if (LineFitInRange(e.data(), Y.data(), n, range, line) != 0) return FALSE;
   p[0] = line[1];
   p[1] = b;
   p[2] = line[0];
   return TRUE;
 }
 
-// The sum of squared residuals of A e + C (p[0] and p[2]) over the points,
-// kept per lane four points at a time.
-VANTREL_WIDE_VECTORS double LevelsResidual(const double* e, const double* y, int n,
-                                           const double* p) {
-  const Quad a = SplatQuad(p[0]), c = SplatQuad(p[2]);
-  Quad sum = {};
+// The sums of squared residuals of A e + C (p[k][0] and p[k][2]) of K sets
+// of levels over the points, in one pass, each kept per lane four points at
+// a time (the same sums as a pass for each).
+template <int K>
+[[gnu::always_inline]] inline void LevelsResidualsOf(const double* e, const double* y, int n,
+                                                     const double* const (&p)[K],
+                                                     double (&ssr)[K]) {
+  Quad a[K], c[K], sum[K] = {};
+  for (int k = 0; k < K; ++k) {
+    a[k] = SplatQuad(p[k][0]);
+    c[k] = SplatQuad(p[k][2]);
+  }
   int i = 0;
   for (; i + 3 < n; i += 4) {
-    const Quad res = LoadQuad(y + i) - (a * LoadQuad(e + i) + c);
-    sum += res * res;
+    const Quad yi = LoadQuad(y + i), ei = LoadQuad(e + i);
+    for (int k = 0; k < K; ++k) {
+      const Quad res = yi - (a[k] * ei + c[k]);
+      sum[k] += res * res;
+    }
   }
-  double ssr = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  for (int k = 0; k < K; ++k) ssr[k] = (sum[k][0] + sum[k][1]) + (sum[k][2] + sum[k][3]);
   for (; i < n; ++i) {
-    const double res = y[i] - (p[0] * e[i] + p[2]);
-    ssr += res * res;
+    for (int k = 0; k < K; ++k) {
+      const double res = y[i] - (p[k][0] * e[i] + p[k][2]);
+      ssr[k] += res * res;
+    }
   }
-  return ssr;
+}
+
+VANTREL_WIDE_VECTORS double LevelsResidual(const double* e, const double* y, int n,
+                                           const double* p) {
+  double ssr[1];
+  LevelsResidualsOf<1>(e, y, n, {p}, ssr);
+  return ssr[0];
+}
+
+// Two sets' sums in one pass over the points.
+VANTREL_WIDE_VECTORS void LevelsResiduals(const double* e, const double* y, int n,
+                                          const double* p, const double* q, double* ssr) {
+  double both[2];
+  LevelsResidualsOf<2>(e, y, n, {p, q}, both);
+  ssr[0] = both[0];
+  ssr[1] = both[1];
 }
 
 // The rate of a decay from the mean values of three equal thirds of the x
@@ -543,21 +584,31 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   double starts[3][3], ssrs[3];
   int count = 0;
   const FitPoints& e = ThreadScratch().basis;
-  auto add = [&](const double* p) {
+  auto add = [&](const double* p, double ssr) {
     std::copy(p, p + 3, starts[count]);
-    ssrs[count++] = LevelsResidual(e.data(), Y.data(), n, p);
+    ssrs[count++] = ssr;
   };
+  auto addOne = [&](const double* p) { add(p, LevelsResidual(e.data(), Y.data(), n, p)); };
   const double rate = estimate[1] * span;
   const double fromEstimate[3] = {estimate[0] * std::exp(-estimate[1] * x0), rate, estimate[2]};
   if (std::isfinite(rate)) {
     double levels[3];
     const BOOL solved = ExponentialLevelsAt(u, Y, n, rate, levels);
-    if (std::isfinite(fromEstimate[0])) add(fromEstimate);
-    if (solved) add(levels);
+    const bool kept = std::isfinite(fromEstimate[0]);
+    if (kept && solved) {  // both sums in one pass
+      double both[2];
+      LevelsResiduals(e.data(), Y.data(), n, fromEstimate, levels, both);
+      add(fromEstimate, both[0]);
+      add(levels, both[1]);
+    } else if (kept) {
+      addOne(fromEstimate);
+    } else if (solved) {
+      addOne(levels);
+    }
   }
   double thirds = ThirdsRate(u, Y, n);
   double levels[3];
-  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) add(levels);
+  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) addOne(levels);
   int best = -1;
   double bestSsr = HUGE_VAL;
   for (int i = 0; i < count; ++i) {
