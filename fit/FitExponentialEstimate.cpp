@@ -105,23 +105,15 @@ struct Span {
   bool Holds(double s) const { return s >= low && s <= high; }
 };
 
-// What the offset search needs of the points besides the estimate, taken
-// in the estimate's first pass: the span of y and the k whose X[k] and
+// EstimateExponential, and what the offset search needs of the points
+// besides, taken in its first pass: the span of y and the k whose X[k] and
 // X[k + 1] are equal, in order.
-struct PointFacts {
-  Span span;
-  std::vector<int>* ties;
-};
-
-// EstimateExponential, filling `facts` when given.
 BOOL EstimateExponentialIn(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
-                           double& step, PointFacts* facts) {
+                           double& step, Span& span, std::vector<int>& ties) {
   CheckPoints(X, Y, n);
   if (n < 2) return FALSE;
-  if (facts) {
-    facts->span = Span{Y[0], Y[0]};
-    facts->ties->clear();
-  }
+  ties.clear();
+  double low = Y[0], high = Y[0];
   // Slopes and midpoints are used only in consecutive pairs, so they are
   // taken as they come. The ratios of neighbouring slopes and their
   // spacings are gathered a block at a time, their logarithms taken
@@ -140,12 +132,10 @@ BOOL EstimateExponentialIn(const FitPoints& X, const FitPoints& Y, int n, double
   for (int k = 0; k + 1 < n; ++k) {
     double dy = Y[k + 1] - Y[k];
     total += dy;
-    if (facts) {
-      facts->span.low = std::min(facts->span.low, Y[k + 1]);
-      facts->span.high = std::max(facts->span.high, Y[k + 1]);
-    }
+    low = std::min(low, Y[k + 1]);
+    high = std::max(high, Y[k + 1]);
     if (X[k] == X[k + 1]) {
-      if (facts) facts->ties->push_back(k);
+      ties.push_back(k);
       continue;
     }
     double q = dy / (X[k + 1] - X[k]);
@@ -166,6 +156,7 @@ BOOL EstimateExponentialIn(const FitPoints& X, const FitPoints& Y, int n, double
     pMid = qMid;
     ++slopes;
   }
+  span = Span{low, high};
   if (slopes < 3) return FALSE;
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
@@ -205,7 +196,9 @@ BOOL EstimateExponentialIn(const FitPoints& X, const FitPoints& Y, int n, double
 
 BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
                          double* coeffs, double& step) {
-  return EstimateExponentialIn(X, Y, n, coeffs, step, nullptr);
+  Span span{};
+  std::vector<int> ties;
+  return EstimateExponentialIn(X, Y, n, coeffs, step, span, ties);
 }
 
 namespace {
@@ -328,8 +321,8 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   double estimate[3];
   double step = 0.0;
   std::vector<int>& ties = ThreadScratch().ties;
-  PointFacts facts{Span{}, &ties};
-  if (!EstimateExponentialIn(X, Y, n, estimate, step, &facts)) return FALSE;
+  Span span{};
+  if (!EstimateExponentialIn(X, Y, n, estimate, step, span, ties)) return FALSE;
   const double a = estimate[0];
   double s = estimate[2];
   // A step of 0 or one that is not a number would never leave the data.
@@ -341,7 +334,6 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // below). The offset is first moved out of the data on its own side, then
   // refined back towards the data with halving steps.
   const double side = a > 0.0 ? 1.0 : -1.0;
-  const Span span = facts.span;
   double st = -side * std::fabs(step);
   // Each step moves s by |step|, so leaving the span takes at most
   // span / |step| steps; more means s + step no longer changes s.
@@ -382,13 +374,9 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   LineRange range{};
   auto logBlock = [&] {
     LogInPlace(ly.data() + logged, logCount - logged);
-    for (int i = logged; i < logCount; ++i) {
-      if (i == 0) {
-        range = LineRange::Of(lx[0], ly[0]);
-      } else {
-        range.Add(lx[i], ly[i]);
-      }
-    }
+    // (The first point taken twice changes no min or max.)
+    if (logged == 0 && logCount > 0) range = LineRange::Of(lx[0], ly[0]);
+    for (int i = logged; i < logCount; ++i) range.Add(lx[i], ly[i]);
     logged = logCount;
   };
   for (int k = 0; k < n; ++k) {
