@@ -88,66 +88,98 @@ void SortByX(FitPoints& X, FitPoints& Y, int n) {
   }
 }
 
-BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
-                         double* coeffs, double& step) {
+namespace {
+
+// The passes below work through the points in blocks of this many (a
+// multiple of four, so the lanes take the same groups of four as over the
+// whole array): a block's values are made, taken through the lane kernels
+// and added up while they are in the first-level cache, where an array of
+// them for every point meant passes over memory beyond the second-level
+// cache at hundreds of thousands of points.
+constexpr int kBlock = 256;
+
+struct Span {
+  double low, high;
+  // Neighbouring values bracket every value between the smallest and the
+  // largest, so "between some neighbours" is "within the span".
+  bool Holds(double s) const { return s >= low && s <= high; }
+};
+
+// EstimateExponential, and what the offset search needs of the points
+// besides, taken in its first pass: the span of y and the k whose X[k] and
+// X[k + 1] are equal, in order.
+BOOL EstimateExponentialIn(const FitPoints& X, const FitPoints& Y, int n, double* coeffs,
+                           double& step, Span& span, std::vector<int>& ties) {
   CheckPoints(X, Y, n);
   if (n < 2) return FALSE;
+  ties.clear();
+  double low = Y[0], high = Y[0];
   // Slopes and midpoints are used only in consecutive pairs, so they are
-  // taken as they come.
-  // The ratios of neighbouring slopes and their spacings are gathered
-  // first and their logarithms taken together (in lanes), then added in
-  // their order.
-  Scratch& scratch = ThreadScratch();
-  if (scratch.ratios.size() < static_cast<std::size_t>(n)) {
-    scratch.ratios.resize(n);
-    scratch.spacings.resize(n);
-  }
-  double* ratio = scratch.ratios.data();
-  double* spacing = scratch.spacings.data();
+  // taken as they come. The ratios of neighbouring slopes and their
+  // spacings are gathered a block at a time, their logarithms taken
+  // together (in lanes) and the quotients added in their order.
+  double ratio[kBlock], spacing[kBlock];
+  double rateSum = 0.0;
+  auto addRates = [&](int m) {
+    LogInPlace(ratio, m);
+    for (int i = 0; i < m; ++i) rateSum += ratio[i] / spacing[i];
+  };
   double total = 0.0;
   int slopes = 0;
   int rateCount = 0;
+  int filled = 0;
   double p = 0.0, pMid = 0.0;
   for (int k = 0; k + 1 < n; ++k) {
     double dy = Y[k + 1] - Y[k];
     total += dy;
-    if (X[k] == X[k + 1]) continue;
+    low = std::min(low, Y[k + 1]);
+    high = std::max(high, Y[k + 1]);
+    if (X[k] == X[k + 1]) {
+      ties.push_back(k);
+      continue;
+    }
     double q = dy / (X[k + 1] - X[k]);
     double qMid = (X[k] + X[k + 1]) * 0.5;
     // Written always, kept when counted: on noisy data the sign of the
     // ratio is a coin toss, which a branch mispredicts half the time.
     const double r = q / p;
-    ratio[rateCount] = r;
-    spacing[rateCount] = qMid - pMid;
-    rateCount += (slopes > 0) & (qMid != pMid) & (p != 0.0) & (r > 0.0);
+    ratio[filled] = r;
+    spacing[filled] = qMid - pMid;
+    const int counted = (slopes > 0) & (qMid != pMid) & (p != 0.0) & (r > 0.0);
+    filled += counted;
+    rateCount += counted;
+    if (filled == kBlock) {
+      addRates(kBlock);
+      filled = 0;
+    }
     p = q;
     pMid = qMid;
     ++slopes;
   }
+  span = Span{low, high};
   if (slopes < 3) return FALSE;
   step = total / (n - 1);
   if (rateCount == 0) return FALSE;
-  LogInPlace(ratio, rateCount);
-  // Each quotient added as it is made (one pass over the arrays less; the
-  // sum in the same order).
-  double rateSum = 0.0;
-  for (int i = 0; i < rateCount; ++i) rateSum += ratio[i] / spacing[i];
+  addRates(filled);
   const double g = rateSum / rateCount;
   coeffs[1] = g;
 
-  // E(k) once, for both passes.
-  std::vector<double>& E = scratch.growth;
+  // E(k) once, for both passes, a block at a time: made, taken through the
+  // lanes, and the quotients of unequal neighbours ending in the block
+  // added in their order.
+  std::vector<double>& E = ThreadScratch().growth;
   if (E.size() < static_cast<std::size_t>(n)) E.resize(n);
-  for (int k = 0; k < n; ++k) E[k] = g * X[k];
-  ExpInPlace(E.data(), n);
-  // The quotients of unequal neighbours, added in their order as they are
-  // made.
   double aSum = 0.0;
   int aCount = 0;
-  for (int k = 0; k + 1 < n; ++k) {
-    if (E[k + 1] != E[k]) {
-      aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
-      ++aCount;
+  for (int start = 0; start < n; start += kBlock) {
+    const int end = std::min(n, start + kBlock);
+    for (int k = start; k < end; ++k) E[k] = g * X[k];
+    ExpInPlace(E.data() + start, end - start);
+    for (int k = std::max(0, start - 1); k + 1 < end; ++k) {
+      if (E[k + 1] != E[k]) {
+        aSum += (Y[k + 1] - Y[k]) / (E[k + 1] - E[k]);
+        ++aCount;
+      }
     }
   }
   if (aCount == 0) return FALSE;
@@ -160,14 +192,16 @@ BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
   return TRUE;
 }
 
-namespace {
+}  // namespace
 
-struct Span {
-  double low, high;
-  // Neighbouring values bracket every value between the smallest and the
-  // largest, so "between some neighbours" is "within the span".
-  bool Holds(double s) const { return s >= low && s <= high; }
-};
+BOOL EstimateExponential(const FitPoints& X, const FitPoints& Y, int n,
+                         double* coeffs, double& step) {
+  Span span{};
+  std::vector<int> ties;
+  return EstimateExponentialIn(X, Y, n, coeffs, step, span, ties);
+}
+
+namespace {
 
 Span SpanOf(const FitPoints& Y, int n) {
   Span span{Y[0], Y[0]};
@@ -197,24 +231,35 @@ double GrowthSpreadIn(const FitPoints& X, const FitPoints& Y, int n, double s,
   if (n < 2) return 0.0;
   if (factor.size() < static_cast<std::size_t>(n)) factor.resize(n);
   double* f = factor.data();
-  // The ratios of neighbouring gaps first, then their logarithms and the
-  // local factors in lanes, the logarithms added in their order.
-  int count = 0;
+  // The ratios of neighbouring gaps a block at a time: their logarithms in
+  // lanes, the logarithms added in their order, then the local factors in
+  // lanes. Only the factors are kept for the spread, which needs the
+  // overall growth of all of them.
+  double spacing[kBlock];
+  double D = 0.0;
+  int count = 0, blockStart = 0;
+  auto factors = [&] {
+    const int m = count - blockStart;
+    double* v = f + blockStart;
+    LogInPlace(v, m);
+    for (int i = 0; i < m; ++i) {
+      D += v[i];
+      v[i] /= spacing[i];
+    }
+    ExpInPlace(v, m);
+    blockStart = count;
+  };
   double gap0 = Y[0] - s;
   for (int k = 0; k + 1 < n; ++k) {
     const double gap1 = Y[k + 1] - s;
-    if (X[k] != X[k + 1]) f[count++] = gap1 / gap0;
+    if (X[k] != X[k + 1]) {
+      spacing[count - blockStart] = X[k + 1] - X[k];
+      f[count++] = gap1 / gap0;
+      if (count - blockStart == kBlock) factors();
+    }
     gap0 = gap1;
   }
-  LogInPlace(f, count);
-  double D = 0.0;
-  for (int i = 0, k = 0; i < count; ++k) {
-    if (X[k] == X[k + 1]) continue;
-    D += f[i];
-    f[i] /= X[k + 1] - X[k];
-    ++i;
-  }
-  ExpInPlace(f, count);
+  factors();
   const double G = std::exp(D / (X[n - 1] - X[0]));
   double spread = 0.0;
   for (int i = 0; i < count; ++i) spread += std::fabs(f[i] - G);
@@ -262,13 +307,22 @@ double GrowthSpread(const FitPoints& X, const FitPoints& Y, int n, double s) {
 
 BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   CheckPoints(X, Y, n);
-  if (n < 4 || !AllPointsFinite(X, Y, n)) return FALSE;
-  SortByX(X, Y, n);
+  if (n < 4) return FALSE;
+  // Points that are not numbers and the order by x in one pass: the
+  // points usually come sorted.
+  bool sorted = true;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(X[i]) || !std::isfinite(Y[i])) return FALSE;
+    if (i > 0 && X[i] < X[i - 1]) sorted = false;
+  }
+  if (!sorted) SortByX(X, Y, n);
   if (X[0] == X[n - 1]) return FALSE;
 
   double estimate[3];
   double step = 0.0;
-  if (!EstimateExponential(X, Y, n, estimate, step)) return FALSE;
+  std::vector<int>& ties = ThreadScratch().ties;
+  Span span{};
+  if (!EstimateExponentialIn(X, Y, n, estimate, step, span, ties)) return FALSE;
   const double a = estimate[0];
   double s = estimate[2];
   // A step of 0 or one that is not a number would never leave the data.
@@ -280,7 +334,6 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // below). The offset is first moved out of the data on its own side, then
   // refined back towards the data with halving steps.
   const double side = a > 0.0 ? 1.0 : -1.0;
-  const Span span = SpanOf(Y, n);
   double st = -side * std::fabs(step);
   // Each step moves s by |step|, so leaving the span takes at most
   // span / |step| steps; more means s + step no longer changes s.
@@ -291,11 +344,6 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   }
   std::vector<double>& factor = ThreadScratch().factors;
   const double best = GrowthSpreadIn(X, Y, n, s, factor);  // kept at its first value
-  std::vector<int>& ties = ThreadScratch().ties;
-  ties.clear();
-  for (int k = 0; k + 1 < n; ++k) {
-    if (X[k] == X[k + 1]) ties.push_back(k);
-  }
   st = -st;
   for (int passes = 0; passes < 100;) {
     double cand = s + st;
@@ -320,19 +368,30 @@ BOOL ExponentialEstimate(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
     lx.resize(n);
     ly.resize(n);
   }
-  int logCount = 0;
+  // The gaps' logarithms taken a block at a time, as they are gathered,
+  // and the line's range of the points as their logarithms are made.
+  int logCount = 0, logged = 0;
+  LineRange range{};
+  auto logBlock = [&] {
+    LogInPlace(ly.data() + logged, logCount - logged);
+    // (The first point taken twice changes no min or max.)
+    if (logged == 0 && logCount > 0) range = LineRange::Of(lx[0], ly[0]);
+    for (int i = logged; i < logCount; ++i) range.Add(lx[i], ly[i]);
+    logged = logCount;
+  };
   for (int k = 0; k < n; ++k) {
     double gap = side * (Y[k] - s);
     if (gap > 0.0) {
       lx[logCount] = -X[k];
       ly[logCount] = gap;
       ++logCount;
+      if (logCount - logged == kBlock) logBlock();
     }
   }
   if (logCount == 0) return FALSE;
-  LogInPlace(ly.data(), logCount);
+  logBlock();
   double line[2];
-  if (PolyFit(lx, ly, 2, logCount, line) != 0) return FALSE;
+  if (LineFitInRange(lx.data(), ly.data(), logCount, range, line) != 0) return FALSE;
   const double A = side * std::exp(line[0]);
   if (!std::isfinite(A)) return FALSE;
   coeffs[0] = A;

@@ -148,19 +148,23 @@ namespace {
 // PolyFit's steps for two terms written out, operation for operation, so
 // the results are PolyFit's: the derivative columns take one per row.
 // Inlined into LineFit once for each window size.
+[[gnu::always_inline]] inline int LineFitFrom(const double* X, const double* Y, int n,
+                                              const LineRange& range, double* coeffs);
+
 [[gnu::always_inline]] inline int LineFitOn(const double* X, const double* Y, int n,
                                             double* coeffs) {
   if (n < 2) return -2;
   // The x range and the largest |y| in one pass (each kept in the same
   // order as in a pass of its own, so the same values).
-  double xmin = X[0], xmax = X[0];
-  double yBig = std::max(0.0, std::fabs(Y[0]));
+  LineRange range = LineRange::Of(X[0], Y[0]);
 #pragma GCC unroll 3
-  for (int i = 1; i < n; ++i) {
-    xmin = std::min(xmin, X[i]);
-    xmax = std::max(xmax, X[i]);
-    yBig = std::max(yBig, std::fabs(Y[i]));
-  }
+  for (int i = 1; i < n; ++i) range.Add(X[i], Y[i]);
+  return LineFitFrom(X, Y, n, range, coeffs);
+}
+
+[[gnu::always_inline]] inline int LineFitFrom(const double* X, const double* Y, int n,
+                                              const LineRange& range, double* coeffs) {
+  const double xmin = range.xmin, xmax = range.xmax, yBig = range.yBig;
   const double centre = xmin * 0.5 + xmax * 0.5;
   const double xScale = PowerOfTwoAbove((xmax - xmin) * 0.5);
   const double yScale = PowerOfTwoAbove(yBig);
@@ -214,6 +218,12 @@ namespace {
 }
 
 }  // namespace
+
+int fitshared::LineFitInRange(const double* X, const double* Y, int n, const LineRange& range,
+                              double* coeffs) {
+  if (n < 2) return -2;
+  return LineFitFrom(X, Y, n, range, coeffs);
+}
 
 int LineFit(const double* X, const double* Y, int n, double* coeffs) {
   switch (n) {

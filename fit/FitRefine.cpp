@@ -32,8 +32,11 @@ class Coordinates {
     m_u.resize(n);
     for (int i = 0; i < n; ++i) m_u[i] = (X[i] - origin) / scale;
   }
+  // Room for n coordinates, which the caller writes through Fill.
+  explicit Coordinates(int n) : m_u(ThreadScratch().coordinates) { m_u.resize(n); }
   double operator()(int i) const { return m_u[i]; }
   const double* Data() const { return m_u.data(); }
+  double* Fill() { return m_u.data(); }
 
  private:
   std::vector<double>& m_u;
@@ -226,20 +229,30 @@ VANTREL_WIDE_VECTORS double ResidualPass<3, ExponentialModel>(const ExponentialM
   return ResidualPassFour<3>(model, u, Y, n, p, JtJ, Jtr);
 }
 
-// exp(-b u) at every point into `e`, four at a time where ExpQuad can.
-VANTREL_WIDE_VECTORS void ExponentialBasis(const Coordinates& u, int n, double b, double* e) {
+// exp(-b u) at every point into `e`, four at a time where ExpQuad can, and
+// the LineRange of the points (e, y) for the line through them, taken as
+// the values are made.
+VANTREL_WIDE_VECTORS void ExponentialBasis(const Coordinates& u, const double* y, int n, double b,
+                                           double* e, LineRange& range) {
   const double* x = u.Data();
   const Quad rate = SplatQuad(-b);
+  // (The first point taken twice changes no min or max.)
   int i = 0;
   for (; i + 3 < n; i += 4) {
     Quad v;
     if (ExpQuad(rate * LoadQuad(x + i), v)) {
       std::memcpy(e + i, &v, sizeof v);
-      continue;
+    } else {
+      for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * x[j]);
     }
-    for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * x[j]);
+    if (i == 0) range = LineRange::Of(e[0], y[0]);
+    for (int j = i; j < i + 4; ++j) range.Add(e[j], y[j]);
   }
-  for (; i < n; ++i) e[i] = std::exp(-b * x[i]);
+  for (; i < n; ++i) {
+    e[i] = std::exp(-b * x[i]);
+    if (i == 0) range = LineRange::Of(e[0], y[0]);
+    range.Add(e[i], y[i]);
+  }
 }
 
 // The angular frequency from the times the curve passes from one side of
@@ -337,52 +350,89 @@ double WrapAngle(double a) {
   return w <= -3.14159265358979323846 ? w + twoPi : w;
 }
 
-// For a fixed rate b (in u), the best A and C of A exp(-b u) + C.
-BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double b,
-                         double* p) {
-  FitPoints& e = ThreadScratch().basis;
-  if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
-  ExponentialBasis(u, n, b, e.data());
+// For a fixed rate b (in u), the best A and C of A exp(-b u) + C, from
+// exp(-b u) in `e` and the LineRange of (e, y).
+BOOL LevelsFrom(const double* e, const FitPoints& Y, int n, double b, const LineRange& range,
+                double* p) {
   double line[2];
-  if (PolyFit(e, Y, 2, n, line) != 0) return FALSE;
+  if (LineFitInRange(e, Y.data(), n, range, line) != 0) return FALSE;
   p[0] = line[1];
   p[1] = b;
   p[2] = line[0];
   return TRUE;
 }
 
-// The sum of squared residuals of A e + C (p[0] and p[2]) over the points,
-// kept per lane four points at a time.
-VANTREL_WIDE_VECTORS double LevelsResidual(const double* e, const double* y, int n,
-                                           const double* p) {
-  const Quad a = SplatQuad(p[0]), c = SplatQuad(p[2]);
-  Quad sum = {};
+// The thread's array for exp(-b u) at n points.
+double* BasisArray(int n) {
+  FitPoints& e = ThreadScratch().basis;
+  if (e.size() < static_cast<std::size_t>(n)) e.resize(n);
+  return e.data();
+}
+
+// The same with exp(-b u) made here.
+BOOL ExponentialLevelsAt(const Coordinates& u, const FitPoints& Y, int n, double b,
+                         double* p) {
+  double* e = BasisArray(n);
+  LineRange range{};
+  ExponentialBasis(u, Y.data(), n, b, e, range);
+  return LevelsFrom(e, Y, n, b, range, p);
+}
+
+// The sums of squared residuals of A e + C (p[k][0] and p[k][2]) of K sets
+// of levels over the points, in one pass, each kept per lane four points at
+// a time (the same sums as a pass for each).
+template <int K>
+[[gnu::always_inline]] inline void LevelsResidualsOf(const double* e, const double* y, int n,
+                                                     const double* const (&p)[K],
+                                                     double (&ssr)[K]) {
+  Quad a[K], c[K], sum[K] = {};
+  for (int k = 0; k < K; ++k) {
+    a[k] = SplatQuad(p[k][0]);
+    c[k] = SplatQuad(p[k][2]);
+  }
   int i = 0;
   for (; i + 3 < n; i += 4) {
-    const Quad res = LoadQuad(y + i) - (a * LoadQuad(e + i) + c);
-    sum += res * res;
+    const Quad yi = LoadQuad(y + i), ei = LoadQuad(e + i);
+    for (int k = 0; k < K; ++k) {
+      const Quad res = yi - (a[k] * ei + c[k]);
+      sum[k] += res * res;
+    }
   }
-  double ssr = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  for (int k = 0; k < K; ++k) ssr[k] = (sum[k][0] + sum[k][1]) + (sum[k][2] + sum[k][3]);
   for (; i < n; ++i) {
-    const double res = y[i] - (p[0] * e[i] + p[2]);
-    ssr += res * res;
+    for (int k = 0; k < K; ++k) {
+      const double res = y[i] - (p[k][0] * e[i] + p[k][2]);
+      ssr[k] += res * res;
+    }
   }
-  return ssr;
+}
+
+VANTREL_WIDE_VECTORS double LevelsResidual(const double* e, const double* y, int n,
+                                           const double* p) {
+  double ssr[1];
+  LevelsResidualsOf<1>(e, y, n, {p}, ssr);
+  return ssr[0];
+}
+
+// Two sets' sums in one pass over the points.
+VANTREL_WIDE_VECTORS void LevelsResiduals(const double* e, const double* y, int n,
+                                          const double* p, const double* q, double* ssr) {
+  double both[2];
+  LevelsResidualsOf<2>(e, y, n, {p, q}, both);
+  ssr[0] = both[0];
+  ssr[1] = both[1];
 }
 
 // The rate of a decay from the mean values of three equal thirds of the x
 // range: their differences shrink by exp(-B w) from one third to the next.
-// Averaging makes it robust to noise. 0 when the thirds do not show it.
-// The sums are kept per lane, four points at a time (one sum in memory
-// per third made each point wait for the last one's store).
-VANTREL_WIDE_VECTORS double ThirdsRate(const Coordinates& u, const FitPoints& Y, int n) {
-  const double* x = u.Data();
-  const double* y = Y.data();
+// Averaging makes it robust to noise. The sums are kept per lane, four
+// points at a time (one sum in memory per third made each point wait for
+// the last one's store).
+struct ThirdsSums {
   Quad sums[3] = {}, counts[3] = {};
-  int i = 0;
-  for (; i + 3 < n; i += 4) {
-    const Quad third = LoadQuad(x + i) * 3.0;
-    const Quad yi = LoadQuad(y + i);
+
+  [[gnu::always_inline]] void Add(Quad u, Quad yi) {
+    const Quad third = u * 3.0;
     // The third's index as static_cast<int> and std::min(2, .) take it:
     // below 1 the first, below 2 the second, the rest the last.
     const QuadMask first = third < 1.0;
@@ -396,21 +446,66 @@ VANTREL_WIDE_VECTORS double ThirdsRate(const Coordinates& u, const FitPoints& Y,
     counts[1] += second ? SplatQuad(1.0) : zero;
     counts[2] += last ? SplatQuad(1.0) : zero;
   }
-  double sum[3], count[3];
-  for (int k = 0; k < 3; ++k) {
-    sum[k] = (sums[k][0] + sums[k][1]) + (sums[k][2] + sums[k][3]);
-    count[k] = (counts[k][0] + counts[k][1]) + (counts[k][2] + counts[k][3]);
+
+  // The rate (per unit of u) from the lanes' sums and the points from
+  // `from` on one by one; 0 when the thirds do not show a decay.
+  [[gnu::always_inline]] double Rate(const double* u, const double* y, int from, int n) const {
+    double sum[3], count[3];
+    for (int k = 0; k < 3; ++k) {
+      sum[k] = (sums[k][0] + sums[k][1]) + (sums[k][2] + sums[k][3]);
+      count[k] = (counts[k][0] + counts[k][1]) + (counts[k][2] + counts[k][3]);
+    }
+    for (int i = from; i < n; ++i) {
+      int k = std::min(2, static_cast<int>(u[i] * 3.0));
+      sum[k] += y[i];
+      count[k] += 1.0;
+    }
+    if (count[0] == 0 || count[1] == 0 || count[2] == 0) return 0.0;
+    double m0 = sum[0] / count[0], m1 = sum[1] / count[1], m2 = sum[2] / count[2];
+    double ratio = (m2 - m1) / (m1 - m0);
+    if (!(ratio > 0.0) || !std::isfinite(ratio) || ratio == 1.0) return 0.0;
+    return -std::log(ratio) * 3.0;  // a third is 1/3
   }
+};
+
+// The exponential fit's first pass over its points: u = (x - origin) /
+// scale into `u` (as Coordinates makes it), the thirds' rate and, where
+// `basis` is given, exp(-b u) into it with the LineRange of (e, y), as
+// ExponentialBasis makes them: one pass where there were three.
+VANTREL_WIDE_VECTORS double FirstPass(const FitPoints& X, const FitPoints& Y, int n,
+                                      double origin, double scale, double* u, double b,
+                                      double* basis, LineRange& range) {
+  const double* x = X.data();
+  const double* y = Y.data();
+  double* e = basis;
+  const Quad o = SplatQuad(origin), sc = SplatQuad(scale), rate = SplatQuad(-b);
+  ThirdsSums thirds;
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    const Quad ui = (LoadQuad(x + i) - o) / sc;
+    std::memcpy(u + i, &ui, sizeof ui);
+    const Quad yi = LoadQuad(y + i);
+    thirds.Add(ui, yi);
+    if (!e) continue;
+    Quad v;
+    if (ExpQuad(rate * ui, v)) {
+      std::memcpy(e + i, &v, sizeof v);
+    } else {
+      for (int j = i; j < i + 4; ++j) e[j] = std::exp(-b * u[j]);
+    }
+    // (The first point taken twice changes no min or max.)
+    if (i == 0) range = LineRange::Of(e[0], y[0]);
+    for (int j = i; j < i + 4; ++j) range.Add(e[j], y[j]);
+  }
+  const int tail = i;
   for (; i < n; ++i) {
-    int k = std::min(2, static_cast<int>(u(i) * 3.0));
-    sum[k] += y[i];
-    count[k] += 1.0;
+    u[i] = (x[i] - origin) / scale;
+    if (!e) continue;
+    e[i] = std::exp(-b * u[i]);
+    if (i == 0) range = LineRange::Of(e[0], y[0]);
+    range.Add(e[i], y[i]);
   }
-  if (count[0] == 0 || count[1] == 0 || count[2] == 0) return 0.0;
-  double m0 = sum[0] / count[0], m1 = sum[1] / count[1], m2 = sum[2] / count[2];
-  double ratio = (m2 - m1) / (m1 - m0);
-  if (!(ratio > 0.0) || !std::isfinite(ratio) || ratio == 1.0) return 0.0;
-  return -std::log(ratio) * 3.0;  // per unit of u; a third is 1/3
+  return thirds.Rate(u, y, tail, n);
 }
 
 }  // namespace
@@ -533,7 +628,7 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   // Work on u = (x - x0) / span, within [0, 1] (the points are sorted now).
   const double x0 = X[0];
   const double span = X[n - 1] - X[0];
-  const Coordinates u(X, n, x0, span);
+  Coordinates u(n);
 
   const ExponentialModel model;
   // Starts: the estimate, the best levels at its rate, and the best levels
@@ -543,21 +638,35 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   double starts[3][3], ssrs[3];
   int count = 0;
   const FitPoints& e = ThreadScratch().basis;
-  auto add = [&](const double* p) {
+  auto add = [&](const double* p, double ssr) {
     std::copy(p, p + 3, starts[count]);
-    ssrs[count++] = LevelsResidual(e.data(), Y.data(), n, p);
+    ssrs[count++] = ssr;
   };
+  auto addOne = [&](const double* p) { add(p, LevelsResidual(e.data(), Y.data(), n, p)); };
   const double rate = estimate[1] * span;
   const double fromEstimate[3] = {estimate[0] * std::exp(-estimate[1] * x0), rate, estimate[2]};
-  if (std::isfinite(rate)) {
+  // The coordinates, the thirds' rate and the exponentials at the
+  // estimate's rate in one pass.
+  LineRange range{};
+  double* basis = std::isfinite(rate) ? BasisArray(n) : nullptr;
+  const double thirds = FirstPass(X, Y, n, x0, span, u.Fill(), rate, basis, range);
+  if (basis) {
     double levels[3];
-    const BOOL solved = ExponentialLevelsAt(u, Y, n, rate, levels);
-    if (std::isfinite(fromEstimate[0])) add(fromEstimate);
-    if (solved) add(levels);
+    const BOOL solved = LevelsFrom(basis, Y, n, rate, range, levels);
+    const bool kept = std::isfinite(fromEstimate[0]);
+    if (kept && solved) {  // both sums in one pass
+      double both[2];
+      LevelsResiduals(e.data(), Y.data(), n, fromEstimate, levels, both);
+      add(fromEstimate, both[0]);
+      add(levels, both[1]);
+    } else if (kept) {
+      addOne(fromEstimate);
+    } else if (solved) {
+      addOne(levels);
+    }
   }
-  double thirds = ThirdsRate(u, Y, n);
   double levels[3];
-  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) add(levels);
+  if (thirds != 0.0 && ExponentialLevelsAt(u, Y, n, thirds, levels)) addOne(levels);
   int best = -1;
   double bestSsr = HUGE_VAL;
   for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 // FitExponentialEstimate.cpp, FitRefine.cpp); the solvers are declared in
 // FitSolvers.h.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,12 +34,32 @@ struct Scratch {
   std::vector<int> tree;                            // SortByX
   std::vector<double> factors;                      // GrowthSpread
   std::vector<double> growth;                       // EstimateExponential
-  std::vector<double> ratios, spacings;             // its slope ratios
   std::vector<int> ties;                            // ExponentialEstimate's equal x
   FitPoints logX, logY;                             // ExponentialEstimate
   FitPoints basis;                                  // ExponentialLevelsAt
   std::vector<double> coordinates;                  // the refinements' u
 };
+
+// What the two-term PolyFit takes of its points before its sums: the range
+// of x and the largest |y|, taken point by point in order from the first
+// (min and max keep the first of equals, so the order decides the sign of
+// a zero).
+struct LineRange {
+  double xmin, xmax, yBig;
+  [[gnu::always_inline]] static LineRange Of(double x, double y) {
+    return {x, x, std::max(0.0, std::fabs(y))};
+  }
+  [[gnu::always_inline]] void Add(double x, double y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    yBig = std::max(yBig, std::fabs(y));
+  }
+};
+
+// PolyFit with two terms on plain arrays whose LineRange the caller took
+// (in a pass that made the points): the same results as PolyFit.
+int LineFitInRange(const double* X, const double* Y, int n, const LineRange& range,
+                   double* coeffs);
 
 // a rounded to the nearest integer (|a| below 2^51).
 inline double RoundToInteger(double a) {

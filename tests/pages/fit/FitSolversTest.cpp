@@ -610,4 +610,86 @@ TEST(ExponentialFit, Helpers) {
   EXPECT_NEAR(step, (y[8] - y[0]) / 8, 1e-15);
 }
 
+// The helpers over hundreds of points, against the sums written out one
+// point at a time with the library's logarithms and exponentials: the
+// helpers work through the points in runs, and a term lost or taken twice
+// where one run ends and the next begins (or at an equal-x neighbour
+// there) moves the result by about one part in the number of points.
+TEST(ExponentialFit, HelpersOverManyPoints) {
+  struct Case {
+    int n;
+    std::vector<int> equalAfter;  // points whose x repeats the one before
+  };
+  const Case cases[] = {
+      {255, {}}, {256, {}}, {257, {}}, {513, {}}, {1029, {}},
+      {300, {1, 255, 256, 257}}, {1100, {254, 512, 513, 768, 1099}},
+  };
+  for (const Case& c : cases) {
+    const int n = c.n;
+    std::vector<double> x = Grid(0, 3, n), y(n);
+    for (int k : c.equalAfter) x[k] = x[k - 1];
+    Noise noise(0.002);
+    for (int i = 0; i < n; ++i) y[i] = 2.5 * std::exp(-0.9 * x[i]) + 0.7 + noise.Next();
+
+    // EstimateExponential's steps one point at a time.
+    double total = 0.0, rateSum = 0.0, p = 0.0, pMid = 0.0;
+    int slopes = 0, rates = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+      total += y[k + 1] - y[k];
+      if (x[k] == x[k + 1]) continue;
+      const double q = (y[k + 1] - y[k]) / (x[k + 1] - x[k]);
+      const double qMid = (x[k] + x[k + 1]) * 0.5;
+      if (slopes > 0 && qMid != pMid && p != 0.0 && q / p > 0.0) {
+        rateSum += std::log(q / p) / (qMid - pMid);
+        ++rates;
+      }
+      p = q;
+      pMid = qMid;
+      ++slopes;
+    }
+    ASSERT_GT(rates, 0) << n;
+    const double g = rateSum / rates;
+    double aSum = 0.0;
+    int aCount = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+      const double e0 = std::exp(g * x[k]), e1 = std::exp(g * x[k + 1]);
+      if (e1 != e0) {
+        aSum += (y[k + 1] - y[k]) / (e1 - e0);
+        ++aCount;
+      }
+    }
+    const double a = aSum / aCount;
+    double offset = 0.0;
+    for (int k = 0; k < n; ++k) offset += y[k] - a * std::exp(g * x[k]);
+    double e[3], step;
+    ASSERT_TRUE(EstimateExponential(x, y, n, e, step)) << n;
+    EXPECT_TRUE(AgreesTo(e[1], g, 9)) << n;
+    EXPECT_TRUE(AgreesTo(e[0], a, 9)) << n;
+    EXPECT_TRUE(AgreesTo(e[2], offset / n, 9)) << n;
+    EXPECT_TRUE(AgreesTo(step, total / (n - 1), 12)) << n;
+
+    // GrowthSpread's, at an offset below the data.
+    const double s = 0.5;
+    double D = 0.0;
+    std::vector<double> factors;
+    for (int k = 0; k + 1 < n; ++k) {
+      if (x[k] == x[k + 1]) continue;
+      const double l = std::log((y[k + 1] - s) / (y[k] - s));
+      D += l;
+      factors.push_back(std::exp(l / (x[k + 1] - x[k])));
+    }
+    const double G = std::exp(D / (x[n - 1] - x[0]));
+    double spread = 0.0;
+    for (double f : factors) spread += std::fabs(f - G);
+    EXPECT_TRUE(AgreesTo(GrowthSpread(x, y, n, s), spread, 9)) << n;
+
+    // And the fit on them finds the curve.
+    double fit[3];
+    ASSERT_TRUE(ExponentialFit(x, y, n, fit)) << n;
+    EXPECT_NEAR(fit[0], 2.5, 0.05) << n;
+    EXPECT_NEAR(fit[1], 0.9, 0.05) << n;
+    EXPECT_NEAR(fit[2], 0.7, 0.02) << n;
+  }
+}
+
 }  // namespace
