@@ -570,7 +570,11 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
         break;
       }
     }
-    const double value = rowHeld ? EvaluateRow(item, index) : MISSING_VALUE;
+    if (!rowHeld) {
+      if (item->GetCount() != index) item->SetCount(index);
+      return;
+    }
+    const double value = EvaluateRow(item, index);
     if (item->GetCount() != index) item->SetCount(index);
     if (IsEqualValue(value, MISSING_VALUE)) return;
     item->AppendValue(value);
