@@ -510,12 +510,15 @@ void CDataTypeExpr::OnSourceChanged(CDataItem* item, CDataSubject* source,
   }
   if (sender == nullptr) return;
   const int p1 = static_cast<int>(param1);
+  // A recording's every source append comes here: tested first, and handed
+  // on as the last thing done.
+  if (code == DC_APPEND) {
+    RecomputeAppend(item, sender, p1);
+    return;
+  }
   switch (code) {
     case DC_VALUES:
       RecomputeRange(item, sender, p1, param2);
-      break;
-    case DC_APPEND:
-      RecomputeAppend(item, sender, p1);
       break;
     case DC_REMOVED:
       RecomputeTruncate(item, p1, param2);

@@ -83,8 +83,6 @@ CHandler::CHandler(int kind) : m_nKind(kind), m_pSettings(new TCollectParam) {}
 
 CHandler::~CHandler() { delete m_pSettings; }
 
-const TCollectParam& CHandler::GetSettings() const { return *m_pSettings; }
-
 void CHandler::SetParam(TCollectParam* param) { UseParam(param, *param); }
 
 void CHandler::UseParam(TCollectParam* shared, const TCollectParam& settings) {

@@ -103,7 +103,7 @@ class CHandler {
   // stopped: the column may go with the live group's columns afterwards).
   // Worker thread for a linked handler.
   void SetLiveTimeItem(CDataItem* item);
-  const TCollectParam& GetSettings() const;
+  const TCollectParam& GetSettings() const { return *m_pSettings; }
 
   // WM_COLLECT_NOTIFY to the GUI thread, wParam = code x 65536 + sub;
   // noWait posts, otherwise the sender waits for the receiver. 0 when there
