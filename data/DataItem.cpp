@@ -223,12 +223,6 @@ void CDataItem::GetText(int index, std::string& text) {
   }
 }
 
-void CDataItem::SetCurrentValue(double value) {
-  m_dCurrentValue.store(value, std::memory_order_release);
-}
-
-double CDataItem::ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
-
 void CDataItem::AppendValue(double value) {
   MakeDense();
   const int index = GetCount();
