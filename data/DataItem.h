@@ -145,7 +145,7 @@ class CDataItem : public CModifiedNotifier,
   double GetValue(int index);
   void SetValue(int index, double value);
   void GetText(int index, std::string& text);
-  // The latest acquired reading, under the column's own lock.
+  // The latest acquired reading (an atomic, see m_dCurrentValue).
   void SetCurrentValue(double value) { m_dCurrentValue.store(value, std::memory_order_release); }
   double ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
   // Grows by one and broadcasts DC_APPEND (no modified mark). Acquisition
