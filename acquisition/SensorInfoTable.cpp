@@ -48,6 +48,13 @@ class CRangeFormula {
         if (!std::isnan(v)) return v;
       }
     }
+    return EvaluateAndKeep(raw, kept);
+  }
+
+ private:
+  // Evaluate's first conversion of a reading (and of every reading not
+  // kept), apart so that the kept readings' path stays a few loads inline.
+  [[gnu::noinline]] double EvaluateAndKeep(double raw, bool kept) {
     std::lock_guard<std::mutex> guard(m_lock);
     const double v = EvaluateLocked(raw);
     if (kept) {
@@ -61,7 +68,6 @@ class CRangeFormula {
     return v;
   }
 
- private:
   static constexpr int kKeptReadings = 4096;
   // No evaluation answers NaN (see EvaluateLocked): it marks a reading not
   // yet computed.

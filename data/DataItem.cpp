@@ -80,7 +80,7 @@ void CDataItem::TakeUniqueNames() {
 
 void CDataItem::Notify(CDataObserver* except, int code, INT_PTR param1, int param2) {
   if (code != DC_APPEND) SetModifiedFlag(TRUE);
-  if (m_bNotify) CDataSubject::Notify(except, code, param1, param2);
+  if (m_bNotify) Broadcast(except, code, param1, param2);
 }
 
 void CDataItem::OnDataChanged(CDataSubject* source, int code, INT_PTR param1, int param2) {
@@ -223,12 +223,6 @@ void CDataItem::GetText(int index, std::string& text) {
   }
 }
 
-void CDataItem::SetCurrentValue(double value) {
-  m_dCurrentValue.store(value, std::memory_order_release);
-}
-
-double CDataItem::ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
-
 void CDataItem::AppendValue(double value) {
   MakeDense();
   const int index = GetCount();
@@ -240,7 +234,9 @@ void CDataItem::AppendValue(double value) {
     // At the end: what a recording does at every row, without the insert.
     m_arrValues.push_back(value);
   }
-  Notify(nullptr, DC_APPEND, index, 0);
+  // Notify's work for DC_APPEND (which marks nothing modified), without
+  // its virtual call.
+  if (m_bNotify) Broadcast(nullptr, DC_APPEND, index, 0);
 }
 
 BOOL CDataItem::GetMinMax(double& min, double& max, int first, int last) const {

@@ -145,9 +145,9 @@ class CDataItem : public CModifiedNotifier,
   double GetValue(int index);
   void SetValue(int index, double value);
   void GetText(int index, std::string& text);
-  // The latest acquired reading, under the column's own lock.
-  void SetCurrentValue(double value);
-  double ReadCurrentValue() const;
+  // The latest acquired reading (an atomic, see m_dCurrentValue).
+  void SetCurrentValue(double value) { m_dCurrentValue.store(value, std::memory_order_release); }
+  double ReadCurrentValue() const { return m_dCurrentValue.load(std::memory_order_acquire); }
   // Grows by one and broadcasts DC_APPEND (no modified mark). Acquisition
   // worker, under theDataLock.
   void AppendValue(double value);

@@ -57,15 +57,10 @@ void CDataSubject::MarkRemoved(CDataObserver* observer) {
 }
 
 void CDataSubject::Notify(CDataObserver* except, int code, INT_PTR param1, int param2) {
-  if (m_observers.empty()) return;
-  // A lone observer (a recording's sensor column feeding one formula
-  // column) needs no snapshot and no frame: nothing is read after its
-  // reaction, which may remove it, add others or end the subject.
-  if (m_observers.size() == 1) {
-    CDataObserver* observer = m_observers.front();
-    if (observer != except) observer->OnDataChanged(this, code, param1, param2);
-    return;
-  }
+  Broadcast(except, code, param1, param2);
+}
+
+void CDataSubject::BroadcastToAll(CDataObserver* except, int code, INT_PTR param1, int param2) {
   // The observers as the broadcast began (one may add or remove others);
   // a few fit on the stack, as every append of a recording broadcasts.
   constexpr std::size_t kInline = 8;

@@ -81,9 +81,28 @@ class CDataSubject {
   int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
   BOOL HasObserver(const CDataObserver* observer) const;
 
+ protected:
+  // Notify's broadcast, called directly: a recording's every append goes
+  // through here, mostly to no observer or to one, and those cases cost a
+  // test each instead of a virtual call and the general walk's set-up.
+  void Broadcast(CDataObserver* except, int code, INT_PTR param1, int param2) {
+    if (m_observers.empty()) return;
+    // A lone observer (a recording's sensor column feeding one formula
+    // column) needs no snapshot and no frame: nothing is read after its
+    // reaction, which may remove it, add others or end the subject.
+    if (m_observers.size() == 1) {
+      CDataObserver* observer = m_observers.front();
+      if (observer != except) observer->OnDataChanged(this, code, param1, param2);
+      return;
+    }
+    BroadcastToAll(except, code, param1, param2);
+  }
+
  private:
   struct TBroadcast;
   void MarkRemoved(CDataObserver* observer);
+  // Two observers or more: over a snapshot, within a broadcast frame.
+  void BroadcastToAll(CDataObserver* except, int code, INT_PTR param1, int param2);
 
   std::vector<CDataObserver*> m_observers;  // element 0 is the head
   TBroadcast* m_pBroadcast = nullptr;       // innermost broadcast in progress

@@ -498,9 +498,6 @@ BOOL CDataTypeExpr::IsSampled(CDataItem* item) {
 void CDataTypeExpr::OnSourceChanged(CDataItem* item, CDataSubject* source,
                                     int code, INT_PTR param1, int param2) {
   if (source == nullptr) return;
-  // A column whose values wait computes them from its sources' last values.
-  if (g_pDeferredValues != nullptr && code != DC_ITEMREMOVED && g_pDeferredValues->m_waiting.count(item) != 0)
-    return;
   CDataItem* sender = nullptr;
   for (const TExprSource& src : item->m_arrSources) {
     if (static_cast<CDataSubject*>(src.source) == source) {
@@ -510,6 +507,20 @@ void CDataTypeExpr::OnSourceChanged(CDataItem* item, CDataSubject* source,
   }
   if (sender == nullptr) return;
   const int p1 = static_cast<int>(param1);
+  // A recording's every source append: handed on as the last thing done,
+  // so that this path sets up no frame of its own.
+  if (code == DC_APPEND && g_pDeferredValues == nullptr) {
+    RecomputeAppend(item, sender, p1);
+    return;
+  }
+  OnSourceEvent(item, sender, code, p1, param2);
+}
+
+void CDataTypeExpr::OnSourceEvent(CDataItem* item, CDataItem* sender, int code, int p1,
+                                  int param2) {
+  // A column whose values wait computes them from its sources' last values.
+  if (g_pDeferredValues != nullptr && code != DC_ITEMREMOVED && g_pDeferredValues->m_waiting.count(item) != 0)
+    return;
   switch (code) {
     case DC_VALUES:
       RecomputeRange(item, sender, p1, param2);
@@ -570,7 +581,11 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
         break;
       }
     }
-    const double value = rowHeld ? EvaluateRow(item, index) : MISSING_VALUE;
+    if (!rowHeld) {
+      if (item->GetCount() != index) item->SetCount(index);
+      return;
+    }
+    const double value = EvaluateRow(item, index);
     if (item->GetCount() != index) item->SetCount(index);
     if (IsEqualValue(value, MISSING_VALUE)) return;
     item->AppendValue(value);

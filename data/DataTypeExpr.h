@@ -110,6 +110,10 @@ class CDataTypeExpr : public CDataType {
   // A compiled column's rows: as many as its longest source has, each
   // computed, and its observers told.
   void ComputeValues(CDataItem* item);
+  // OnSourceChanged's work for a listed source's notices but the appends
+  // of a recording (no values deferred), kept apart from that path.
+  [[gnu::noinline]] void OnSourceEvent(CDataItem* item, CDataItem* sender, int code, int p1,
+                                       int param2);
 };
 
 // The slope at a row of y against x: a straight line through rows row - 1,

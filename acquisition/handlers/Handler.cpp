@@ -83,8 +83,6 @@ CHandler::CHandler(int kind) : m_nKind(kind), m_pSettings(new TCollectParam) {}
 
 CHandler::~CHandler() { delete m_pSettings; }
 
-const TCollectParam& CHandler::GetSettings() const { return *m_pSettings; }
-
 void CHandler::SetParam(TCollectParam* param) { UseParam(param, *param); }
 
 void CHandler::UseParam(TCollectParam* shared, const TCollectParam& settings) {
@@ -122,15 +120,6 @@ BOOL CHandler::Start() {
   }
   return TRUE;
 }
-
-CSensor* CHandler::GetSensor(BYTE channel) const {
-  if (m_pState == nullptr || channel >= kChannelCount) return nullptr;
-  return m_pState->slots[channel].pSensor.load(std::memory_order_acquire);
-}
-
-CSensor* CHandler::GetPrimary() const { return m_pParam != nullptr ? m_pParam->pPrimarySensor.load() : nullptr; }
-
-BOOL CHandler::IsRunning() const { return m_pParam != nullptr && m_pParam->bRunning.load() != 0; }
 
 void CHandler::SetLiveTime(double seconds) {
   if (CDataItem* time = GetSettings().pLiveTimeItem) time->SetCurrentValue(seconds);

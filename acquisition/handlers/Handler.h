@@ -26,12 +26,13 @@
 #include <cstdint>
 #include <string>
 
+#include "acquisition/CollectManager.h"
 #include "acquisition/ModeCodes.h"
 #include "acquisition/SampleTables.h"
+#include "acquisition/collector/CollectKavo.h"
+#include "acquisition/handlers/ChannelState.h"
 #include "platform/afx/WinTypes.h"
 
-struct TCollectParam;
-struct TCollectorState;
 struct TManualRecordData;
 class CDataItem;
 class CSensor;
@@ -103,7 +104,7 @@ class CHandler {
   // stopped: the column may go with the live group's columns afterwards).
   // Worker thread for a linked handler.
   void SetLiveTimeItem(CDataItem* item);
-  const TCollectParam& GetSettings() const;
+  const TCollectParam& GetSettings() const { return *m_pSettings; }
 
   // WM_COLLECT_NOTIFY to the GUI thread, wParam = code x 65536 + sub;
   // noWait posts, otherwise the sender waits for the receiver. 0 when there
@@ -111,10 +112,14 @@ class CHandler {
   LRESULT PostNotify(int code, WORD sub, LPARAM lParam, BOOL noWait);
 
  protected:
-  // The sensor matched to a channel (null above 3 or when none).
-  CSensor* GetSensor(BYTE channel) const;
-  CSensor* GetPrimary() const;
-  BOOL IsRunning() const;
+  // The sensor matched to a channel (null above 3 or when none). These
+  // three are read for every sample, hence inline.
+  CSensor* GetSensor(BYTE channel) const {
+    if (m_pState == nullptr || channel >= kChannelCount) return nullptr;
+    return m_pState->slots[channel].pSensor.load(std::memory_order_acquire);
+  }
+  CSensor* GetPrimary() const { return m_pParam != nullptr ? m_pParam->pPrimarySensor.load() : nullptr; }
+  BOOL IsRunning() const { return m_pParam != nullptr && m_pParam->bRunning.load() != 0; }
   // Steps 2 to 5 of the live processing for a matched sensor: averaging,
   // conversion, the live value (not for type 49), and for the primary
   // sensor the current acquisition time and the live time column.
