@@ -177,6 +177,33 @@ std::vector<BYTE> ReadBytes(const fs::path& path) {
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
+// File > Print with the print dialog answered by a bitmap "printer":
+// `paper`, cleared to white, at `ppi` dots per inch. Whether the printout
+// printed.
+bool PrintOnPaper(walk::CProgram& p, wxBitmap& paper, int ppi) {
+  bool printed = false;
+  SetPrintService([&](wxWindow*, TPrintJob& job) {
+    if (job.printout == nullptr) return FALSE;
+    wxMemoryDC dc(paper);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printed = PrintOnContext(*job.printout, dc, wxSize(ppi, ppi)) != FALSE;
+    return printed ? TRUE : FALSE;
+  });
+  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
+  SetPrintService(nullptr);
+  return printed;
+}
+
+// The dark pixels of an image, counted on every `step`-th row and column.
+long DarkPixels(const wxImage& image, int step) {
+  long dark = 0;
+  for (int y = 0; y < image.GetHeight(); y += step)
+    for (int x = 0; x < image.GetWidth(); x += step)
+      if (image.GetRed(x, y) < 128) ++dark;
+  return dark;
+}
+
 // The new-experiment dialog answered as the teacher does: the template
 // looked up under each lab type's tab and clicked, the guide link clicked,
 // and once the guide shows, OK.
@@ -359,26 +386,11 @@ void Walkthrough::PrintTheChart() {
   ASSERT_EQ(p.View()->GetPrintMode(), PRINT_MODE_CHART);
   constexpr int kPPI = 300;
   wxBitmap paper(2480, 3508, 24);
-  bool printed = false;
-  SetPrintService([&](wxWindow*, TPrintJob& job) {
-    if (job.printout == nullptr) return FALSE;
-    wxMemoryDC dc(paper);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    printed = PrintOnContext(*job.printout, dc, wxSize(kPPI, kPPI)) != FALSE;
-    return printed ? TRUE : FALSE;
-  });
-  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
-  SetPrintService(nullptr);
-  ASSERT_TRUE(printed);
+  ASSERT_TRUE(PrintOnPaper(p, paper, kPPI));
   const wxImage image = paper.ConvertToImage();
   // The recorded points are on the paper: more dark than the frame, the
   // grid and the labels give an empty chart.
-  long dark = 0;
-  for (int y = 0; y < image.GetHeight(); y += 2)
-    for (int x = 0; x < image.GetWidth(); x += 2)
-      if (image.GetRed(x, y) < 128) ++dark;
-  EXPECT_GT(dark, 2000);
+  EXPECT_GT(DarkPixels(image, 2), 2000);
   // The X axis's tick labels are readable: the band of rows with ink
   // below the plot frame's bottom edge (the lowest line across more than
   // half the page) is about the height of the digits of a 9 pt font, not
@@ -1014,25 +1026,9 @@ TEST_F(Walkthrough, Step11_PrintPreviewAndAPrintIntoABitmap) {
 
   // A print: the print dialog's answer is a bitmap "printer".
   wxBitmap paper(827, 1169);
-  bool printed = false;
-  SetPrintService([&](wxWindow*, TPrintJob& job) {
-    if (job.printout == nullptr) return FALSE;
-    wxMemoryDC dc(paper);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    printed = PrintOnContext(*job.printout, dc, wxSize(100, 100)) != FALSE;
-    return printed ? TRUE : FALSE;
-  });
-  EXPECT_TRUE(p.Menu(ID_FILE_PRINT));
-  SetPrintService(nullptr);
-  EXPECT_TRUE(printed);
+  EXPECT_TRUE(PrintOnPaper(p, paper, 100));
   // Something other than white was printed.
-  const wxImage image = paper.ConvertToImage();
-  long dark = 0;
-  for (int y = 0; y < image.GetHeight(); y += 4)
-    for (int x = 0; x < image.GetWidth(); x += 4)
-      if (image.GetRed(x, y) < 128) ++dark;
-  EXPECT_GT(dark, 50);
+  EXPECT_GT(DarkPixels(paper.ConvertToImage(), 4), 50);
 }
 
 TEST_F(Walkthrough, Step13_APasswordSetSavedAndReopenedLocked) {

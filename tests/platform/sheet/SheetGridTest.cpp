@@ -145,6 +145,18 @@ class SheetWindowTest : public testing::Test {
     wxTheApp->ProcessIdle();
   }
 
+  // Printing in black and white without shadows, half-inch margins: the
+  // options as set.
+  TSheetPrintOptions PlainPrintOptions() {
+    TSheetPrintOptions o;
+    m_grid->GetPrintOptions(o);
+    o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = 0.5;
+    o.printColor = FALSE;
+    o.printShadows = FALSE;
+    m_grid->SetPrintOptions(o);
+    return o;
+  }
+
   // The table window's layout: two header rows, the first merged.
   void TableLayout(LONG cols, LONG rows) {
     CSheetModel& m = m_grid->Model();
@@ -473,12 +485,7 @@ TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
   for (LONG r = 1; r <= 200; ++r)
     for (LONG c = 1; c <= 3; ++c) m.SetText(c, r, std::to_string(r) + "." + std::to_string(c));
   m.SetRowColor(1, RGB(0, 0, 255), RGB(255, 255, 255));
-  TSheetPrintOptions o;
-  m_grid->GetPrintOptions(o);
-  o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = 0.5;
-  o.printColor = FALSE;
-  o.printShadows = FALSE;
-  m_grid->SetPrintOptions(o);
+  TSheetPrintOptions o = PlainPrintOptions();
   const std::vector<TSheetPage> pages = m_grid->GetPrintPages();
   const LONG count = m_grid->GetPrintPageCount();
   ASSERT_EQ(count, static_cast<LONG>(pages.size()));
@@ -585,12 +592,7 @@ TEST_F(SheetWindowTest, PrintsIntoABitmapRectangleAndThePreviewShowsItsPages) {
 TEST_F(SheetWindowTest, APageAtAPreviewsScaleEndsWhereItsLayoutPutsIt) {
   TableLayout(3, 200);
   CSheetModel& m = m_grid->Model();
-  TSheetPrintOptions o;
-  m_grid->GetPrintOptions(o);
-  o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = 0.5;
-  o.printColor = FALSE;
-  o.printShadows = FALSE;
-  m_grid->SetPrintOptions(o);
+  PlainPrintOptions();
   const TSheetPage first = m_grid->GetPrintPages().front();
   ASSERT_EQ(first.row1, 1);
   const TSheetPaper paper = m_grid->GetPaper();
