@@ -528,17 +528,37 @@ BOOL CLabChart::SavePictureTo(const std::string& path) {
   return FALSE;
 }
 
+namespace {
+
+BOOL RunPictureDialog(wxWindow* parent, const std::string& title, const std::string& name,
+                      const std::string& filter, std::string* path) {
+  wxFileDialog dialog(parent, ToWx(title), wxString(), ToWx(name), ToWx(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return FALSE;
+  *path = FromWx(dialog.GetPath());
+  return TRUE;
+}
+
+CLabChart::PictureDialog& PictureDlg() {
+  static CLabChart::PictureDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void CLabChart::SetPictureDialog(PictureDialog dialog) { PictureDlg() = std::move(dialog); }
+
 void CLabChart::SavePicture() {
   if (!m_chart.IsCreated()) return;
   const std::string name = ChartPictureFileName(m_pOwnerPage != nullptr ? m_pOwnerPage->GetDocumentTitle() : std::string());
   std::string filter = LoadStr(IDS_BMP_FILTER);  // "text|*.bmp||"
   while (!filter.empty() && filter.back() == '|') filter.pop_back();
-  wxFileDialog dialog(this, wxString(), wxString(), ToWx(name), ToWx(filter),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
-  std::string path = FromWx(dialog.GetPath());
-  if (path.find('.') == std::string::npos) path += ".bmp";
-  SavePictureTo(path);
+  const PictureDialog& installed = PictureDlg();
+  std::string path;
+  const std::string title = LoadStr(IDS_SPEC_SAVE_PICTURE);
+  const BOOL chosen = installed ? installed(this, title, name, filter, &path)
+                                : RunPictureDialog(this, title, name, filter, &path);
+  if (!chosen || path.empty()) return;
+  SavePictureTo(PicturePathWithExtension(path));
 }
 
 void CLabChart::ExportToReport() {

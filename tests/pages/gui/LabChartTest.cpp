@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
 #include "acquisition/CollectManager.h"
+#include "pages/LabWndRules.h"
 #include "pages/gui/LabChart.h"
 #include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
@@ -311,6 +313,30 @@ TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
   report.m_bOpen = TRUE;
   EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_REPORT));
   EXPECT_EQ(report.m_pasted, (std::vector<std::string>{LoadStr(IDS_REPORT_PLACEHOLDER)}));
+}
+
+// "存储图...": a name without an extension gets ".bmp" also in a folder
+// whose name has a dot (the extension was added only to a path without
+// any dot); the file dialog has the program's title for saving a picture.
+TEST_F(LabChartTest, APictureSavedIntoAFolderWithADotGetsItsExtension) {
+  CLabChart* chart = MakeChart();
+  const std::string folder = testing::TempDir() + "lab.v2";
+  std::filesystem::create_directories(folder);
+  std::remove((folder + "/pendulum.bmp").c_str());
+  std::string proposed;
+  CLabChart::SetPictureDialog([&](wxWindow*, const std::string& title, const std::string& name,
+                                  const std::string&, std::string* path) {
+    EXPECT_EQ(title, LoadStr(IDS_SPEC_SAVE_PICTURE));
+    proposed = name;
+    *path = folder + "/pendulum";
+    return TRUE;
+  });
+  EXPECT_TRUE(chart->ExecuteCommand(ID_LAB_SAVEPICTURE));
+  CLabChart::SetPictureDialog({});
+  EXPECT_EQ(proposed, ChartPictureFileName(m_page.GetDocumentTitle()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/pendulum.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/pendulum"));
+  EXPECT_TRUE(m_messages.m_texts.empty());
 }
 
 TEST_F(LabChartTest, ColumnBothXAndYStaysObservedUntilItHoldsNoRole) {
