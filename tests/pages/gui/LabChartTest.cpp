@@ -16,6 +16,7 @@
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "app/TempDir.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -320,9 +321,9 @@ TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
 // any dot); the file dialog has the program's title for saving a picture.
 TEST_F(LabChartTest, APictureSavedIntoAFolderWithADotGetsItsExtension) {
   CLabChart* chart = MakeChart();
-  const std::string folder = testing::TempDir() + "lab.v2";
+  TempDir dir;
+  const std::string folder = dir / "lab.v2";
   std::filesystem::create_directories(folder);
-  std::remove((folder + "/pendulum.bmp").c_str());
   std::string proposed;
   CLabChart::SetPictureDialog([&](wxWindow*, const std::string& title, const std::string& name,
                                   const std::string&, std::string* path) {
