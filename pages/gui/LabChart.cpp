@@ -92,12 +92,13 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   }
   if (created) {
     m_chart.GetCursorX()->SetStyle(CHART_CURSOR_DASHED);
-    m_chart.GetControl()->SetSize(0, 0, rect.width, rect.height);
+    m_chart.GetControl()->SetSize(GetContentRect());
     m_chart.GetControl()->Show();
-    // The control covers the whole client area (also after every resize):
-    // the window's own background is never seen, and erasing it under each
-    // repaint of the control (every replay step, every refresh tick) costs
-    // a drawing context and the toolkit's default font and colours.
+    // The control covers the whole client area but the selection border
+    // (also after every resize): the window's own background is never
+    // erased, which under each repaint of the control (every replay step,
+    // every refresh tick) would cost a drawing context and the toolkit's
+    // default font and colours.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
   }
   SetDisplayStyle(m_bLines, m_bPoints);
@@ -141,11 +142,13 @@ void CLabChart::Remove() {
 
 void CLabChart::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
-  if (m_chart.IsCreated()) {
-    const wxSize size = GetClientSize();
-    m_chart.GetControl()->SetSize(0, 0, size.x, size.y);
-    m_chart.GetControl()->Refresh();
-  }
+  PlaceContent();
+}
+
+void CLabChart::PlaceContent() {
+  if (!m_chart.IsCreated()) return;
+  m_chart.GetControl()->SetSize(GetContentRect());
+  m_chart.GetControl()->Refresh();
 }
 
 void CLabChart::OnControlLayout(LONG width, LONG height) {

@@ -220,6 +220,7 @@ class CLabChart : public CLabWnd {
   // X and Y values of rows start..end-1 into the points start+1..end.
   void CopyRows(CChartData* data, int start, int end);
   void OnSizeEvent(wxSizeEvent& event);
+  void PlaceContent() override;
   void OnDestroyWindow();
   void ShowResultWindow(UINT nTitle, const std::string& text);
   // CCurveFitDlg for the curve and rows; FALSE when cancelled.

@@ -129,6 +129,11 @@ TEST_F(ChartAnalysisTest, ADragPansAndAnAxisDragStretches) {
   CDataItem* x = Record("x", "", 11, [](int r) { return r * 10.0; });
   CDataItem* y = Record("y", "", 11, [](int r) { return r * 1.0; });
   CLabChart* chart = MakeChart(x, {y});
+  // Selected by an earlier click: the first press on a chart selects it,
+  // and its control moves inside the selection border.
+  chart->SetSelected(TRUE);
+  wxtest::RunLoop(20);
+  chart->GetChart().GetControl()->Update();
   chart->SetXRange(0, 100);
   chart->SetYRange(0, 10);
   const TChartRect p = Plot(chart);

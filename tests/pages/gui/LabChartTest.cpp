@@ -26,7 +26,10 @@
 #include "data/DataType.h"
 #include "acquisition/CollectManager.h"
 #include "pages/LabWndRules.h"
+#include "app/gui/WidgetPicture.h"
 #include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabMeter.h"
 #include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
@@ -279,6 +282,63 @@ TEST_F(LabChartTest, SelectionTakesFocusBorderAndClearsTheOtherWindow) {
   b->SetHosted(TRUE);
   b->SetSelected(FALSE);
   EXPECT_TRUE(b->GetWindowStyleFlag() & wxBORDER_SIMPLE);  // a hosted chart keeps its look
+}
+
+// The selected window is seen to be selected: its picture (the toolkit
+// drawing the window) has the thin dark border around it, and loses it when
+// another window is selected. The style flag alone changed no pixel on
+// this toolkit: a 200 x 100 meter kept its client size and its edges.
+TEST_F(LabChartTest, TheSelectedWindowShowsItsBorderInItsPicture) {
+  auto* meter = new CLabMeter(0);
+  meter->SetOwnerPage(&m_page);
+  m_page.m_windows.push_back(meter);
+  ASSERT_TRUE(meter->Create(wxRect(10, 10, 200, 100), m_frame, 1001));
+  meter->Show();
+  CLabChart* chart = MakeChart();
+  chart->SetSize(220, 10, 300, 200);
+  auto* grid = new CLabGrid(0);
+  grid->SetOwnerPage(&m_page);
+  m_page.m_windows.push_back(grid);
+  ASSERT_TRUE(grid->Create(wxRect(10, 220, 300, 150), m_frame, 1002));
+  grid->Show();
+  wxtest::RunLoop(50);
+  // How many pixels of the window's outermost ring are dark, of how many.
+  const auto ring = [](CLabWnd* w) {
+    const wxImage image = DrawWidget(w);
+    EXPECT_TRUE(image.IsOk());
+    int dark = 0, all = 0;
+    const auto dim = [&](int x, int y) {
+      ++all;
+      dark += image.GetRed(x, y) < 80 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80;
+    };
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      dim(x, 0);
+      dim(x, image.GetHeight() - 1);
+    }
+    for (int y = 1; y + 1 < image.GetHeight(); ++y) {
+      dim(0, y);
+      dim(image.GetWidth() - 1, y);
+    }
+    return std::make_pair(dark, all);
+  };
+  for (CLabWnd* w : std::vector<CLabWnd*>{meter, chart, grid}) {
+    SCOPED_TRACE(w->GetKind());
+    const auto before = ring(w);
+    EXPECT_LT(before.first, before.second / 2);
+    w->SetSelected(TRUE);
+    wxtest::RunLoop(50);
+    EXPECT_EQ(w->GetClientSize(), w->GetSize());  // the border is drawn, not the toolkit's
+    const auto selected = ring(w);
+    EXPECT_EQ(selected.first, selected.second);
+    // Another window selected: the border goes.
+    CLabWnd* other = w == meter ? static_cast<CLabWnd*>(chart) : meter;
+    other->SetSelected(TRUE);
+    wxtest::RunLoop(50);
+    EXPECT_FALSE(w->IsSelected());
+    const auto after = ring(w);
+    EXPECT_LT(after.first, after.second / 2);
+    other->SetSelected(FALSE);
+  }
 }
 
 TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
