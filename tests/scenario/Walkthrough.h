@@ -92,6 +92,9 @@ class CProgram {
   std::vector<std::string> TakeDialogFaults();
 
   CUserAnswers& User() { return m_user; }
+  // The program's own message boxes (`service`, a CMessageDialogService)
+  // in place of the scripted answers, until called with null.
+  void UseMessageBoxes(IMessageService* service);
   // What the file dialogs of the document answer.
   std::string saveAnswer;
   std::string openAnswer;
@@ -106,6 +109,9 @@ class CProgram {
   const std::filesystem::path& Dir() const { return m_dir; }
   CSimCollectorRig& Rig() { return *m_rig; }
   void PlugCollector();
+  // The collector with the sensors of a VANTREL_SIMULATE value ("16": a
+  // Geiger counter on CH1), in place of the walk's voltage and current.
+  void PlugCollector(const std::string& sensors);
   void UnplugCollector();
 
  private:
@@ -114,6 +120,7 @@ class CProgram {
 
   std::filesystem::path m_dir;
   CUserAnswers m_user;
+  IMessageService* m_pBoxes = nullptr;
   std::unique_ptr<CSimCollectorRig> m_rig;
   std::deque<TDialogStep> m_expected;
   std::vector<std::string> m_faults;
