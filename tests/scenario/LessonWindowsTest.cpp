@@ -174,11 +174,14 @@ class CWatchedBoxes : public wxTimer {
     std::string text;
     bool above = false;
     int box = -1, topmost = -1;
+    wxRect frame;  // where the manager framed it
   };
   CWatchedBoxes() {
     m_service.onShown = [this](wxMessageDialog& box) {
       m_pBox = &box;
-      m_seen.push_back({FromWx(box.GetMessage())});
+      TSeen seen;
+      seen.text = FromWx(box.GetMessage());
+      m_seen.push_back(seen);
       m_nSettled = m_nTicks = 0;
       Start(30);
     };
@@ -203,9 +206,10 @@ class CWatchedBoxes : public wxTimer {
     now.topmost = top;
     if (m_nSettled < 5 && ++m_nTicks < 300) return;
     Stop();
+    now.frame = wxtest::ScreenFrameRect(m_pBox);
     if (!picture.empty()) {
-      Program().SavePicture(picture, ScreenPicture());
-      picture.clear();
+      Program().SavePicture(picture + (m_seen.size() > 1 ? "-" + std::to_string(m_seen.size()) : ""),
+                            ScreenPicture());
     }
     wxMessageDialog* answered = m_pBox;
     m_pBox = nullptr;
@@ -429,6 +433,7 @@ void LessonWindowsWmTest::TheFitsOnTheSevenPoints() {
   boxes.picture = "lesson-03-sine-fit-refused-" + Lang();
   fitThroughTheDialog(FIT_SINE);
   WaitUntil([&boxes] { return !boxes.IsRunning(); }, 15000);
+  boxes.picture.clear();
   p.UseMessageBoxes(nullptr);
   const std::vector<CWatchedBoxes::TSeen> seen = boxes.Take();
   ASSERT_EQ(seen.size(), 1u);
@@ -477,6 +482,24 @@ void LessonWindowsWmTest::ALongNameAndTheReport() {
   }
   // The lesson's desktop names an office program for the report's type.
   g_wordVersion = 1;
+  // The program's own message boxes: each inside the screen with the
+  // report's long path in it.
+  CWatchedBoxes boxes;
+  p.UseMessageBoxes(boxes.Service());
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  auto told = [&](std::size_t count) {
+    WaitUntil([&boxes] { return !boxes.IsRunning(); }, 15000);
+    std::vector<std::string> texts;
+    for (const CWatchedBoxes::TSeen& seen : boxes.Take()) {
+      texts.push_back(seen.text);
+      EXPECT_TRUE(screen.Contains(seen.frame))
+          << seen.frame.x << ", " << seen.frame.y << " " << seen.frame.width << " x " << seen.frame.height;
+    }
+    EXPECT_EQ(texts.size(), count);
+    texts.resize(count);
+    return texts;
+  };
+  boxes.picture = "lesson-04-report-not-opened-" + Lang();
   ASSERT_TRUE(p.Menu(ID_REPORT));
   RunFor(100);
   ASSERT_EQ(desktop.asked.size(), 1u);
@@ -484,23 +507,22 @@ void LessonWindowsWmTest::ALongNameAndTheReport() {
   EXPECT_EQ(report.parent_path(), folder);
   EXPECT_TRUE(fs::exists(report));
   EXPECT_LE(report.filename().string().size(), 255u);
-  std::vector<std::string> told = p.User().TakeShown();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0], FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), report.c_str()));
+  EXPECT_EQ(told(1)[0], FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), report.c_str()));
   // The experiment's folder gone (the stick pulled out): the report goes to
   // the documents folder, and the user is told where.
   const fs::path gone = folder.string() + "-gone";
   fs::rename(folder, gone);
+  boxes.picture = "lesson-04-report-elsewhere-" + Lang();
   ASSERT_TRUE(p.Menu(ID_REPORT));
   RunFor(100);
   ASSERT_EQ(desktop.asked.size(), 2u);
   const fs::path elsewhere = desktop.asked[1];
   EXPECT_EQ(elsewhere.parent_path(), p.Dir() / "documents");
   EXPECT_TRUE(fs::exists(elsewhere));
-  told = p.User().TakeShown();
-  ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[0], FormatString(LoadStr(IDS_REPORT_ELSEWHERE).c_str(), elsewhere.c_str()));
-  EXPECT_EQ(told[1], FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), elsewhere.c_str()));
+  const std::vector<std::string> texts = told(2);
+  EXPECT_EQ(texts[0], FormatString(LoadStr(IDS_REPORT_ELSEWHERE).c_str(), elsewhere.c_str()));
+  EXPECT_EQ(texts[1], FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), elsewhere.c_str()));
+  p.UseMessageBoxes(nullptr);
   fs::rename(gone, folder);
   SetDesktopLauncher(nullptr);
 }
