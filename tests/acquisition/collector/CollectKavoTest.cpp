@@ -646,6 +646,70 @@ TEST_F(CollectKavoHighSpeedTest, BufferedRecordingsEndWithTheStopPassWhenTheStop
   m_receiver.hook = nullptr;
 }
 
+// The high-speed road end to end with one to four voltage sensors: the
+// collector scans the channels in use (one, two, or all four for three and
+// four), and each recording holds span x rate + 1 rows, the first at 0 and
+// the last at the span, 1 / rate apart, in the time column and in every
+// sensor's column.
+struct HighSpeedCase {
+  const char* name;
+  int channels;
+  double rate, span;
+  BYTE scan;
+  std::size_t rows;
+};
+
+class CollectKavoHighSpeedChannelsTest : public CollectKavoHighSpeedTest,
+                                         public ::testing::WithParamInterface<HighSpeedCase> {};
+
+TEST_P(CollectKavoHighSpeedChannelsTest, RowsAreTimedByOneChannelsSamplingInterval) {
+  const HighSpeedCase& c = GetParam();
+  std::vector<BYTE> types(4, 0);
+  for (int ch = 0; ch < c.channels; ++ch) types[static_cast<std::size_t>(ch)] = 1;
+  PlugCollector(types);
+  OpenAndIdentify(c.channels);
+  Gui([&] {
+    TCollectParam param = M().GetCollectParam();
+    param.nMode = SAMPLING_FIXED_RATE;
+    param.dRate = c.rate;
+    param.dTimeSpan = c.span;
+    M().SetCollectParam(&param);
+  });
+  ASSERT_TRUE(WaitFor([] {
+    return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && K().GetPendingMask() == 0;
+  }));
+  ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_HIGHSPEED);
+  BOOL started = FALSE;
+  Gui([&] { started = M().StartCollect(); });
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitFor([] { return !M().IsRunning(); }, 60));
+  EXPECT_EQ(m_rig.collector->ScanMode(), c.scan);
+
+  std::vector<double> times;
+  std::vector<std::size_t> counts;
+  Gui([&] {
+    std::lock_guard<CCriticalSection> lock(theDataLock);
+    CDataGroup* live = theDataManager.GetLiveGroup();
+    if (CDataItem* t = live->GetTimeItem()) times = t->GetValues();
+    for (CSensor* s : M().GetSensors())
+      counts.push_back(s->GetDataItem() != nullptr ? s->GetDataItem()->GetValues().size() : 0);
+  });
+  ASSERT_EQ(times.size(), c.rows);
+  EXPECT_EQ(times.front(), 0.0);
+  EXPECT_NEAR(times[1] - times[0], 1.0 / c.rate, 1e-12);
+  EXPECT_NEAR(times.back(), c.span, 1e-9);
+  EXPECT_EQ(counts, std::vector<std::size_t>(static_cast<std::size_t>(c.channels), c.rows));
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, CollectKavoHighSpeedChannelsTest,
+    ::testing::Values(HighSpeedCase{"One", 1, 25000, 0.5, collector::SCAN_ONE, 12501},
+                      HighSpeedCase{"Two", 2, 12500, 0.1, collector::SCAN_TWO, 1251},
+                      HighSpeedCase{"Three", 3, 5000, 0.2, collector::SCAN_FOUR, 1001},
+                      HighSpeedCase{"Four", 4, 5000, 0.2, collector::SCAN_FOUR, 1001}),
+    [](const ::testing::TestParamInfo<HighSpeedCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {
