@@ -436,7 +436,11 @@ void CCollectManager::SendRangeConfig() {
 }
 
 void CCollectManager::OnDeviceOpened() {
-  SetHandlerMode(HANDLER_MODE_NORMALSPEED);
+  // The kind the sampling mode asks for, after every open whoever opened
+  // the collector (start-up, the offline switch, a rescan after a device
+  // change): the real-time kind alone would leave a photogate, a special
+  // experiment or a timer-driven sensor recording no row.
+  SelectHandler();
   TCollectConfig config;
   FillSensorConfig(&config);
   config.dwMask = TCollectConfig::MASK_ALL;

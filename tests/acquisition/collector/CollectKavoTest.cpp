@@ -29,6 +29,7 @@
 #include "data/DataLock.h"
 #include "acquisition/Sensor.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"
@@ -812,6 +813,88 @@ TEST_F(CollectKavoTest, RescanKeepsTheOpenCollectorAndMovesToAnotherWhenItGoes) 
   rescan.StopListening();
   Gui([] { K().Close(); });
   second.Unplug();
+}
+
+// The real handlers, over the stand-in application.
+class CollectKavoReopenTest : public CollectKavoTest {
+ protected:
+  HandlerFactory Factory() override { return nullptr; }
+  // The rows handed to the application so far (GUI thread).
+  int RecordsOnGui() const {
+    return static_cast<int>(std::count(m_app.calls.begin(), m_app.calls.end(), "record"));
+  }
+  int Records() {
+    int n = 0;
+    Gui([&] { n = RecordsOnGui(); });
+    return n;
+  }
+  // `n` passes through the gate on CH1, each blocking it for 20 ms, the
+  // first 50 ms from now on the collector's clock, 200 ms apart.
+  void PassGate(int n) {
+    const DWORD base = m_rig.collector->ClockUs() + 50000;
+    for (int i = 0; i < n; ++i) {
+      m_rig.collector->AddTimerEvent(0, base + static_cast<DWORD>(i) * 200000, 1);
+      m_rig.collector->AddTimerEvent(0, base + static_cast<DWORD>(i) * 200000 + 20000, 0);
+    }
+  }
+  void ReopenAndWait(int sensors) {
+    Gui([] { K().Close(); });
+    EXPECT_EQ(M().GetHandlerKind(), HANDLER_MODE_NONE);
+    OpenAndIdentify(sensors);
+  }
+};
+
+// The handler follows the sampling mode after every open, not only the
+// first: closed and found again, the photogate (mode 3), the Geiger
+// counter (mode 4) and the motion sensor (mode 0, a timer-driven sensor)
+// keep their kinds.
+struct ReopenCase {
+  const char* name;
+  BYTE type;
+  int mode, kind;
+};
+
+class CollectKavoReopenKindTest : public CollectKavoReopenTest,
+                                  public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(CollectKavoReopenKindTest, TheHandlerFollowsTheModeWhenTheCollectorIsOpenedAgain) {
+  const ReopenCase& c = GetParam();
+  PlugCollector({c.type, 0, 0, 0});
+  OpenAndIdentify(1);
+  EXPECT_EQ(M().GetMode(), c.mode);
+  EXPECT_EQ(M().GetHandlerKind(), c.kind);
+  ReopenAndWait(1);
+  EXPECT_EQ(M().GetMode(), c.mode);
+  EXPECT_EQ(M().GetHandlerKind(), c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, CollectKavoReopenKindTest,
+    ::testing::Values(
+        ReopenCase{"Photogate", SENSOR_PHOTOGATE, SAMPLING_PHOTOGATE, HANDLER_MODE_GDMTRIGGER},
+        ReopenCase{"Geiger", SENSOR_GEIGER, SAMPLING_SPECIAL, HANDLER_MODE_SPECIALVIEW},
+        ReopenCase{"Motion", SENSOR_MOTION, SAMPLING_FIXED_RATE, HANDLER_MODE_BASEWY}),
+    [](const ::testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
+
+// Gate passes become rows before and after the collector is closed and
+// found again.
+TEST_F(CollectKavoReopenTest, GatePassesAddRowsAfterTheCollectorIsOpenedAgain) {
+  PlugCollector({SENSOR_PHOTOGATE, 0, 0, 0});
+  OpenAndIdentify(1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) ReopenAndWait(1);
+    EXPECT_EQ(M().GetHandlerKind(), HANDLER_MODE_GDMTRIGGER);
+    Gui([&] { m_app.Take(); });
+    BOOL started = FALSE;
+    Gui([&] { started = M().StartCollect(); });
+    ASSERT_TRUE(started);
+    PassGate(4);
+    EXPECT_TRUE(WaitFor([&] { return RecordsOnGui() >= 4; })) << Records();
+    RunFor(300);
+    EXPECT_EQ(Records(), 4);
+    Gui([] { M().StopCollect(0); });
+  }
 }
 
 TEST_F(CollectKavoTest, CloseAndReopenLeaveOneWorker) {
