@@ -746,6 +746,11 @@ BOOL CCollectManager::SetGDMTimingMode(int mode) {
     m_bTimeDiff = FALSE;
   }
   if (aroundCounting) AutoSetup();
+  // The handler times the photogates by its own copy of the settings: the
+  // live readings follow the new mode from the next event on, and an event
+  // queued under the old mode does not start a reading of the new one.
+  if (CHandler* handler = m_pHandler)
+    m_collector.GetHandOver().Apply([handler, mode] { handler->SetGDMTimingMode(mode); });
   return TRUE;
 }
 

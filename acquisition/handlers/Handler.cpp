@@ -106,6 +106,11 @@ void CHandler::UseParam(TCollectParam* shared, const TCollectParam& settings) {
 
 void CHandler::SetLiveTimeItem(CDataItem* item) { m_pSettings->pLiveTimeItem = item; }
 
+void CHandler::SetGDMTimingMode(int mode) {
+  m_pSettings->nGDMTimingMode = mode;
+  for (TChannelState& s : g_channelStates) s.events.Clear();
+}
+
 BOOL CHandler::Start() {
   m_nRows = 0;
   m_bEnded = FALSE;

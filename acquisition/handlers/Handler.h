@@ -104,6 +104,9 @@ class CHandler {
   // stopped: the column may go with the live group's columns afterwards).
   // Worker thread for a linked handler.
   void SetLiveTimeItem(CDataItem* item);
+  // The photogate timing mode of the settings alone; the channels' queued
+  // photogate events are dropped. Worker thread for a linked handler.
+  void SetGDMTimingMode(int mode);
   const TCollectParam& GetSettings() const { return *m_pSettings; }
 
   // WM_COLLECT_NOTIFY to the GUI thread, wParam = code x 65536 + sub;

@@ -688,6 +688,47 @@ TEST_F(ControllerTest, PhotogateTimingModesAndTheirColumns) {
   EXPECT_EQ(M().m_gdmSetting.nSubMode, 0);
 }
 
+// A timing mode chosen while the handler delivers live values reaches them
+// at once, not only at the next start. Gate: the blocked time; motion: the
+// time between two blockings; pendulum: the time of a full swing, three
+// passes (the first to the third).
+TEST_F(ControllerTest, ATimingModeChangeReachesTheLiveReadings) {
+  SetDetected({2, 0, 0, 0});
+  Add(2);
+  ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_GDMTRIGGER);
+  auto gate = [](std::int64_t t, int state) { M().GetCollector().GetHandler()->OnDigital(0, t, state); };
+  auto reading = [] { return g_channelStates[0].dValue.load(); };
+  const std::int64_t t0 = std::int64_t{1} << 32;
+
+  gate(t0 + 1'000'000, 1);
+  gate(t0 + 1'030'000, 0);
+  EXPECT_NEAR(reading(), 0.03, 1e-12);
+
+  M().SetGDMTimingMode(GDM_TIMING_MOTION);
+  gate(t0 + 2'000'000, 1);
+  gate(t0 + 2'030'000, 0);
+  gate(t0 + 2'400'000, 1);
+  EXPECT_NEAR(reading(), 0.4, 1e-12);
+
+  M().SetGDMTimingMode(GDM_TIMING_PENDULUM);
+  for (std::int64_t pass : {3'000'000, 3'500'000, 4'000'000}) {
+    gate(t0 + pass, 1);
+    gate(t0 + pass + 20'000, 0);
+  }
+  EXPECT_NEAR(reading(), 1.0, 1e-12);
+
+  // Back to the gate: a blocking left queued in another mode is not taken
+  // for this one's start.
+  M().SetGDMTimingMode(GDM_TIMING_MOTION);
+  gate(t0 + 5'000'000, 1);
+  M().SetGDMTimingMode(GDM_TIMING_GATE);
+  gate(t0 + 5'500'000, 0);
+  EXPECT_NEAR(reading(), 1.0, 1e-12);  // no 0.5 s blocked time: the swing's reading stays
+  gate(t0 + 6'000'000, 1);
+  gate(t0 + 6'050'000, 0);
+  EXPECT_NEAR(reading(), 0.05, 1e-12);
+}
+
 TEST_F(ControllerTest, TimeDifferenceColumn) {
   SetDetected({2, 0, 0, 0});
   Add(2);
