@@ -144,6 +144,7 @@ void CHandler::ProcessLive(CSensor* sensor, BYTE channel, std::int64_t time, uns
   s.nRaw.store(value, std::memory_order_release);
   const double converted = sensor->Convert(static_cast<unsigned>(value));
   s.dValue.store(converted, std::memory_order_release);
+  s.bBeatRate = FALSE;
   if (sensor->GetType() != SENSOR_CONTACT_PLATE)
     if (CDataItem* item = sensor->GetDataItem()) item->SetCurrentValue(converted);
   if (sensor == GetPrimary()) {
