@@ -304,4 +304,40 @@ TEST_F(RangeChangeTest, ARangeChangeConvertsOnlyWhatIsRecordedAfterIt) {
   EXPECT_EQ(m_messages.GetShown()[0].text, LoadStr(IDS_TOO_MANY_GROUPS));
 }
 
+// Into counting a photogate's range turns times into counts: the times
+// recorded before are kept in seconds; out of it again, the counts in
+// their unit. Changes between the timing modes keep the range and the run.
+TEST_F(RangeChangeTest, ThePhotogateRunIsKeptAroundTheCountingMode) {
+  SetDetected({SENSOR_PHOTOGATE, 0, 0, 0});
+  CSensor* gate = Add(SENSOR_PHOTOGATE);
+  ASSERT_NE(gate, nullptr);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* time = live->GetTimeItem();
+  CDataItem* column = gate->GetDataItem();
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(column, nullptr);
+  Record(time, column, 5);
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_MOTION), 0u);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  EXPECT_EQ(column->GetCount(), 5);
+
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_COUNTING), 0u);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 2);
+  const CDataItem* kept = theDataManager.GetGroup(1)->GetItem(live->GetItemIndex(column));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetUnit(), "s");
+  EXPECT_EQ(kept->GetCount(), 5);
+  EXPECT_EQ(column->GetUnit(), "次");
+  EXPECT_EQ(column->GetCount(), 0);
+
+  Record(time, column, 3);
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_GATE), 0u);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 3);
+  kept = theDataManager.GetGroup(2)->GetItem(live->GetItemIndex(column));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetUnit(), "次");
+  EXPECT_EQ(kept->GetCount(), 3);
+  EXPECT_EQ(column->GetUnit(), "s");
+}
+
 }  // namespace
