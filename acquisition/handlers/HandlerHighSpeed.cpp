@@ -25,7 +25,7 @@ BOOL CHandlerHighSpeed::Start() {
   // times the words of one scan (the state holds the scan as its command
   // code, SCAN_ONE, SCAN_TWO or SCAN_FOUR).
   const double period = m_pState != nullptr ? m_pState->nPeriod * 1e-6 : 0.0;
-  const BYTE scan = m_pState != nullptr ? m_pState->nScanMode : collector::SCAN_ONE;
+  const BYTE scan = m_pState != nullptr ? m_pState->nScanMode : BYTE{collector::SCAN_ONE};
   m_dStep = period * collector::GetScanFactor(scan);
   CHandler::Start();
   return TRUE;
