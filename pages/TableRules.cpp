@@ -131,6 +131,8 @@ BOOL TableResolveBlock(BOOL bHasSelection, LONG selCol1, LONG selRow1, LONG selC
   return TRUE;
 }
 
+BOOL TableWritesColumnType(int type) { return type != DT_EXPR; }
+
 BOOL TableDeleteRange(int count, LONG row1, LONG row2, int& first, int& n) {
   first = static_cast<int>(row1 - 1);
   if (first < 0 || first >= count || row2 < row1) return FALSE;

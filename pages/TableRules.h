@@ -64,6 +64,12 @@ BOOL TableResolveBlock(BOOL bHasSelection, LONG selCol1, LONG selRow1, LONG selC
                        BOOL bHasActive, LONG activeCol, LONG activeRow, LONG rowCount,
                        LONG colCount, TTableBlock& block);
 
+// Whether the table's cell commands, its pastes and typed edits write into
+// a column of value type `type`: a formula column (2) shows its formula's
+// values, so clearing, deleting, inserting, pasting, typing and storing a
+// result leave it to its formula.
+BOOL TableWritesColumnType(int type);
+
 // The values "删除格子" removes from a column of `count` values for the
 // block rows [row1, row2]: first index and how many, cut to the column;
 // FALSE when the column ends above the block (nothing to delete there).

@@ -546,9 +546,10 @@ LRESULT CLabGrid::CommitCellText(LONG col, LONG row) {
     return 1;
   }
   if (m_pSheet == nullptr || col < 1 || col > static_cast<LONG>(m_arrItems.size()) || row < 1) return 1;
+  CDataItem* item = m_arrItems[static_cast<std::size_t>(col - 1)];
+  if (!TableWritesColumnType(item->GetType())) return 1;
   char buffer[257];
   m_pSheet->Model().GetText(col, row, buffer, sizeof(buffer));
-  CDataItem* item = m_arrItems[static_cast<std::size_t>(col - 1)];
   item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), buffer);
   MarkModified();
   return 0;
@@ -680,6 +681,7 @@ void CLabGrid::ClearCells() {
     const LONG last = std::min<LONG>(b.col2, static_cast<LONG>(m_arrItems.size()));
     for (LONG c = b.col1; c <= last; ++c) {
       CDataItem* item = m_arrItems[static_cast<std::size_t>(c - 1)];
+      if (!TableWritesColumnType(item->GetType())) continue;
       for (LONG r = b.row1; r <= b.row2; ++r) item->GetDataType()->SetValueAt(item, static_cast<int>(r - 1), MISSING_VALUE);
     }
   }
@@ -693,7 +695,7 @@ void CLabGrid::DeleteCells() {
     // Copied: a deletion's events may change what the table shows.
     std::vector<CDataItem*> columns(m_arrItems.begin() + (b.col1 - 1), m_arrItems.begin() + last);
     for (CDataItem* item : columns) {
-      if (item->GetType() == DT_EXPR) continue;
+      if (!TableWritesColumnType(item->GetType())) continue;
       int first = 0, n = 0;
       // A column shorter than the block loses only what it holds.
       if (TableDeleteRange(item->GetCount(), b.row1, b.row2, first, n))
@@ -708,8 +710,10 @@ void CLabGrid::InsertRow() {
   if (GetBlock(b)) {
     const LONG last = std::min<LONG>(b.col2, static_cast<LONG>(m_arrItems.size()));
     std::vector<CDataItem*> columns(m_arrItems.begin() + (b.col1 - 1), m_arrItems.begin() + last);
+    // A formula column gets its new row from its source's insert.
     for (CDataItem* item : columns)
-      item->GetDataType()->InsertValue(item, static_cast<int>(b.row1 - 1), MISSING_VALUE);
+      if (TableWritesColumnType(item->GetType()))
+        item->GetDataType()->InsertValue(item, static_cast<int>(b.row1 - 1), MISSING_VALUE);
   }
   MarkModified();
 }
@@ -812,7 +816,9 @@ void CLabGrid::ShowSelectionStats(int kind) {
   CDataItem* below = nullptr;
   if (b.col1 == b.col2 && b.col1 >= 1 && b.col1 <= static_cast<LONG>(m_arrItems.size())) {
     CDataItem* item = m_arrItems[static_cast<std::size_t>(b.col1 - 1)];
-    if (item->GetType() != DT_TEXT && IsMissingValue(ColumnValueAt(item, static_cast<int>(b.row2)))) below = item;
+    if (item->GetType() != DT_TEXT && TableWritesColumnType(item->GetType()) &&
+        IsMissingValue(ColumnValueAt(item, static_cast<int>(b.row2))))
+      below = item;
   }
   const std::string text = TableStatsMessage(kind, stats, below != nullptr);
   if (below == nullptr) {
