@@ -571,14 +571,14 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
           cell->col <= static_cast<LONG>(m_arrItems.size()))
         ShowItemProperties(m_arrItems[static_cast<std::size_t>(cell->col - 1)], this);
       return 0;
-    case SSM_KEYDOWN: {
-      const LONG key = static_cast<LONG>(lParam);
-      if (key == SS_VK_RETURN && !m.GetEditMode()) m.SetEditMode(TRUE);
-      if ((key == 'C' || key == 'V') && wxGetKeyState(WXK_CONTROL)) {
-        if (key == 'C') Copy(); else Paste();
+    case SSM_KEYDOWN:
+      switch (TableKeyAction(static_cast<LONG>(lParam), m.GetEditMode(), wxGetKeyState(WXK_CONTROL))) {
+        case TABLE_KEY_OPEN_EDITOR: m.SetEditMode(TRUE); return 0;
+        case TABLE_KEY_CLEAR: ClearBlockValues(TRUE); return 1;
+        case TABLE_KEY_COPY: Copy(); return 0;
+        case TABLE_KEY_PASTE: Paste(); return 0;
+        default: return 0;
       }
-      return 0;
-    }
     case SSM_EDITCOMMIT:
     case SSM_PASTECOMMIT:
       return cell != nullptr ? CommitCellText(cell->col, cell->row) : 1;
@@ -597,11 +597,8 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       }
       return 0;
     }
-    case SSM_EDITSTART: {
-      TSheetEditStart* start = reinterpret_cast<TSheetEditStart*>(lParam);
-      if (start != nullptr && start->how == 0) start->cancel = 1;
-      return 0;
-    }
+    // Typing on a cell starts its edit with the typed character (its
+    // commit is refused during fast acquisition).
     default:
       return 0;
   }
@@ -675,13 +672,22 @@ BOOL CLabGrid::GetBlock(TTableBlock& block) const {
                            m.GetMaxRows(), m.GetMaxCols(), block);
 }
 
-void CLabGrid::ClearCells() {
+void CLabGrid::ClearCells() { ClearBlockValues(FALSE); }
+
+void CLabGrid::ClearBlockValues(BOOL bByKey) {
+  // The Delete key is an edit: during fast acquisition it is refused as a
+  // typed value is, and it leaves the cells no edit may change.
+  if (bByKey && IsFastCollecting()) {
+    ShowMessage(IDS_TABLE_EDIT_FAST, MB_OK | MB_ICONWARNING);
+    return;
+  }
   TTableBlock b;
   if (GetBlock(b)) {
     const LONG last = std::min<LONG>(b.col2, static_cast<LONG>(m_arrItems.size()));
     for (LONG c = b.col1; c <= last; ++c) {
       CDataItem* item = m_arrItems[static_cast<std::size_t>(c - 1)];
       if (!TableWritesColumnType(item->GetType())) continue;
+      if (bByKey && item->IsLocked()) continue;
       for (LONG r = b.row1; r <= b.row2; ++r) item->GetDataType()->SetValueAt(item, static_cast<int>(r - 1), MISSING_VALUE);
     }
   }

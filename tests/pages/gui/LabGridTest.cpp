@@ -503,6 +503,44 @@ TEST_F(LabGridTest, CellCommandsLeaveFormulaColumnsToTheirFormula) {
   EXPECT_EQ(Cell(grid, 2, 3), "70");
 }
 
+// The Delete key is an edit of the block: the cells a user may type into
+// become empty; locked columns and formula columns keep theirs, and during
+// fast acquisition nothing changes (590).
+TEST_F(LabGridTest, DeleteKeyEmptiesTheCellsOfTheBlockThatMayBeEdited) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3});
+  CDataItem* locked = Add(DT_NUMBER, "L", {4, 5, 6});
+  locked->SetLocked(TRUE);
+  CDataItem* f = Add(DT_EXPR, "F");
+  std::string error;
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "\"A\"+\"L\"", &error)) << error;
+  CLabGrid* grid = MakeGrid();
+  CSheetGrid* sheet = grid->GetSheet();
+  auto pressDelete = [&] {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(sheet);
+    sheet->GetEventHandler()->ProcessEvent(key);
+  };
+  const double M = MISSING_VALUE;
+  Model(grid).SetActiveCell(1, 2);
+  Model(grid).SetSelection(TSheetBlock{1, 2, 3, 3});
+  pressDelete();
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, M, M}));
+  EXPECT_EQ(locked->GetValues(), (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{5, M, M}));
+  EXPECT_FALSE(sheet->IsCellEditControlEnabled());
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_TRUE(m_doc.m_bModified);
+
+  SetMode(0);
+  theCollectManager.SetCollectingForTest(TRUE);
+  theApp.SetRunState(1);
+  Model(grid).SetSelection(TSheetBlock{1, 1, 1, 1});
+  pressDelete();
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, M, M}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{LoadStr(IDS_TABLE_EDIT_FAST)}));
+}
+
 TEST_F(LabGridTest, StatisticsOfferToStoreTheResultBelowTheBlock) {
   CDataItem* a = Add(DT_NUMBER, "A", {1, 2, MISSING_VALUE});
   CLabGrid* grid = MakeGrid();
