@@ -597,8 +597,10 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       }
       return 0;
     }
-    // Typing on a cell starts its edit with the typed character (its
-    // commit is refused during fast acquisition).
+    case SSM_EDITSTART:
+      // Typing on a cell starts its edit with the typed character, as any
+      // other way does (the commit is refused during fast acquisition).
+      return 0;
     default:
       return 0;
   }
