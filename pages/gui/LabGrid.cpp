@@ -551,6 +551,10 @@ LRESULT CLabGrid::CommitCellText(LONG col, LONG row) {
   char buffer[257];
   m_pSheet->Model().GetText(col, row, buffer, sizeof(buffer));
   item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), buffer);
+  // A value typed into the last row needs the row below for the next one:
+  // without it Enter stays put and the next value is typed over this one.
+  CSheetModel& m = m_pSheet->Model();
+  if (row >= m.GetMaxRows()) m.SetMaxRows(row + 1);
   MarkModified();
   return 0;
 }

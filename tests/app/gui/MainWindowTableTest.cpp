@@ -157,6 +157,33 @@ TEST_F(MainWindowTableTest, TypedValuesGoDownAColumnEscapeKeepsACellAndDeleteEmp
   EXPECT_TRUE(m_frame->GetDocument()->IsModified());
 }
 
+// Values typed down past the table's last row: the row typed into is
+// needed, so the table grows by one and Enter moves into the new row; no
+// value is typed over the one before.
+TEST_F(MainWindowTableTest, TypingDownPastTheLastRowGrowsTheTable) {
+  CDataItem* a = AddColumn(DT_NUMBER, "A");
+  ASSERT_NE(Grid(), nullptr);
+  const LONG col = ColumnOf(a);
+  ASSERT_GE(col, 1);
+  CSheetModel& m = Grid()->GetSheet()->Model();
+  const LONG last = m.GetMaxRows();
+  ASSERT_GE(last, 2);
+  std::vector<double> filled(static_cast<std::size_t>(last - 2), 0.5);
+  a->AssignValues(filled);
+  wxtest::RunLoop(20);
+
+  ClickCell(col, last - 1);
+  for (int digit : {'1', '2', '3'}) {
+    Key(digit);
+    Key(WXK_RETURN);
+  }
+  filled.insert(filled.end(), {1, 2, 3});
+  EXPECT_EQ(a->GetValues(), filled);
+  EXPECT_EQ(m.GetMaxRows(), last + 2);
+  EXPECT_EQ(Cell(col, last + 1), "3");
+  EXPECT_EQ(Grid()->GetSheet()->GetGridCursorRow(), last + 1);  // the next row to type into
+}
+
 TEST_F(MainWindowTableTest, AChineseInputMethodsWordStartsTheEditWithTheWholeWord) {
   CDataItem* note = AddColumn(DT_TEXT, "N");
   const LONG col = ColumnOf(note);
