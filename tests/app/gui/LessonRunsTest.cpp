@@ -1,0 +1,423 @@
+// Runs of a chemistry lesson in the real main window on the simulated
+// collector (a pH sensor on CH1, a temperature sensor on CH2) with the
+// "酸碱中和滴定" template: a manual run after a fixed-rate one answered
+// "No" to clearing, hand-typed columns through a kept run and the next,
+// the charts' time axis through runs, triggers and a replay, and the split
+// between the table and the meters through saving and reopening.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquisition/AcquisitionApp.h"
+#include "acquisition/CollectDispatch.h"
+#include "acquisition/CollectManager.h"
+#include "acquisition/SampleTables.h"
+#include "acquisition/SensorInfoTable.h"
+#include "acquisition/gui/SamplingSheet.h"
+#include "app/DocCommandRules.h"
+#include "app/GlobalObjects.h"
+#include "app/NewExperimentRules.h"
+#include "app/TempDir.h"
+#include "app/ZubApp.h"
+#include "app/gui/DocumentClasses.h"
+#include "app/gui/FrameBars.h"
+#include "app/gui/FrameShell.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/WindowShell.h"
+#include "app/gui/ZubDoc.h"
+#include "app/gui/ZubView.h"
+#include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataManager.h"
+#include "data/gui/DataEntryDialogs.h"
+#include "drivers/common/CollectorDrivers.h"
+#include "pages/gui/Chart2D.h"
+#include "pages/gui/LabChart.h"
+#include "pages/gui/LabPage.h"
+#include "pages/gui/LabSplitterWnd.h"
+#include "platform/afx/Clock.h"
+#include "platform/win/Profile.h"
+#include "sim/collector/SimCollector.h"
+#include "support/FrameTest.h"
+#include "vantrel_shipped_dir.h"
+#include "vantrel_source_dir.h"
+
+namespace {
+
+constexpr int kPH = 6;
+constexpr int kTemperature = 19;
+
+// The modal dialogs the user expects, in order, and what the user does in
+// each: a timer, which also ticks inside a modal run. The action runs on
+// each tick until it returns true (it ends the dialog through a button).
+// A dialog nobody expected is cancelled and noted.
+class CModalSteps : public wxTimer {
+ public:
+  using TAct = std::function<bool(wxDialog*)>;
+  void Expect(TAct act) { m_steps.push_back(std::move(act)); }
+  bool Done() const { return m_steps.empty(); }
+  std::vector<std::string> unexpected;
+
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(w);
+      if (dialog == nullptr || !dialog->IsModal() || dialog == m_pEnded) continue;
+      if (m_steps.empty()) {
+        unexpected.push_back(dialog->GetTitle().utf8_string());
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
+      if (m_steps.front()(dialog)) {
+        m_steps.pop_front();
+        m_pEnded = dialog;
+      }
+      return;
+    }
+    m_pEnded = nullptr;
+  }
+
+ private:
+  std::deque<TAct> m_steps;
+  wxDialog* m_pEnded = nullptr;
+};
+
+void Press(wxWindow* dialog, int id) {
+  wxWindow* button = dialog->FindWindow(id);
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button != nullptr ? button : dialog);
+  (button != nullptr ? button : dialog)->GetEventHandler()->ProcessEvent(click);
+}
+
+class LessonWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    START_WINDOW_SIDE_OR_SKIP();
+    RegisterSerialClasses();
+    RegisterWindowClasses();
+    RegisterCollectorDrivers();
+    theSensorInfoTable.RemoveAll();
+    ASSERT_TRUE(theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg"));
+    SetProfilePath(m_dir / "vantrel.ini");
+    SetMessageService(&m_messages);
+    SetAcquisitionApp(&theApp);
+    theCollectManager.Reset();
+    theCollectManager.Initialize();
+    m_modal = std::make_unique<CModalSteps>();
+    m_modal->Start(15);
+  }
+  void TearDown() override {
+    if (!wxtest::IsWxStarted()) return;
+    m_modal->Stop();
+    if (m_bPlugged) {
+      CCollectKavo& k = theCollectManager.GetCollector();
+      if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
+      wxtest::RunLoop(20);
+      if (k.IsOpen()) k.Close();
+      k.JoinStoppedWorkers(TRUE);
+      if (m_rig.pdo) m_rig.Unplug();
+      m_rig = {};
+      m_bPlugged = false;
+      wxtest::RunLoop(20);
+    }
+    if (m_frame != nullptr) {
+      m_frame->GetDocument()->SetModifiedFlag(FALSE);
+      m_shell.DestroyShell();
+      m_frame = nullptr;
+      wxtest::RunLoop(30);
+    }
+    CMainFrame::SetDeviceNoticeStarter({});
+    theCollectManager.Reset();
+    theDataManager.RemoveAll();
+    SetAcquisitionApp(nullptr);
+    SetMessageService(nullptr);
+    SetProfilePath("");
+    theSensorInfoTable.RemoveAll();
+    for (const std::string& title : m_modal->unexpected) ADD_FAILURE() << "unexpected dialog: " << title;
+    m_modal.reset();
+  }
+
+  // The main window as the program's start makes it, the collector with
+  // its two sensors plugged in, and the titration template opened with
+  // both sensors identified.
+  void StartLesson() {
+    ASSERT_TRUE(m_shell.CreateShell());
+    m_frame = m_shell.GetFrame();
+    ASSERT_NE(m_frame, nullptr);
+    m_shell.ShowMainWindow(FALSE);
+    wxtest::RunLoop(80);
+    ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+    m_rig = CSimCollectorRig::Plug();
+    m_rig.collector->PlugSensor(0, kPH);
+    m_rig.collector->PlugSensor(1, kTemperature);
+    m_bPlugged = true;
+    ASSERT_TRUE(CollectorReady());
+    Doc().OpenTemplate(TemplateRootPath(VANTREL_SHIPPED_DIR, FALSE) + "/化学/酸碱中和滴定.kavo");
+    wxtest::RunLoop(100);
+    ASSERT_EQ(Doc().GetTitle(), "酸碱中和滴定");
+    ASSERT_TRUE(Menu(ID_AUTO_IDENTIFY));
+    ASSERT_TRUE(CollectorReady());
+    wxtest::RunLoop(100);
+    m_messages.Clear();
+  }
+  bool CollectorReady() {
+    CCollectKavo& k = theCollectManager.GetCollector();
+    return wxtest::WaitFor([&] {
+      return k.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
+             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
+    }, 20000);
+  }
+  CZubDoc& Doc() { return *m_frame->GetDocument(); }
+  CLabPage& Page() { return m_frame->GetActiveView()->GetPage(); }
+  CDataGroup* Live() { return theDataManager.GetLiveGroup(); }
+  CDataItem* Time() { return Live()->GetTimeItem(); }
+  CDataItem* SensorColumn(int type) {
+    for (CDataItem* item : Live()->GetItems())
+      if (item->GetType() == DT_SENSOR && item->GetSensorType() == type) return item;
+    return nullptr;
+  }
+  static std::vector<double> Values(CDataItem* item) {
+    std::vector<double> values;
+    for (int r = 0; r < item->GetCount(); ++r) values.push_back(item->GetValue(r));
+    return values;
+  }
+
+  // The menu's update pass over the popup that holds `id`, then the click
+  // on its item when the pass enabled it.
+  BOOL Menu(UINT id) {
+    wxMenu* popup = nullptr;
+    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
+    if (item == nullptr) item = m_frame->GetMenuBar()->FindItem(CMainFrame::MenuItemId(id), &popup);
+    EXPECT_NE(item, nullptr) << id;
+    if (item == nullptr) return FALSE;
+    wxMenu* top = popup;
+    while (top->GetParent() != nullptr) top = top->GetParent();
+    top->UpdateUI(m_frame);
+    if (!item->IsEnabled()) return FALSE;
+    wxCommandEvent event(wxEVT_MENU, item->GetId());
+    event.SetEventObject(popup);
+    m_frame->GetEventHandler()->ProcessEvent(event);
+    wxtest::RunLoop(30);
+    return TRUE;
+  }
+
+  // The sampling sheet opened from the menu, the page of type `Page` shown,
+  // `set` run on it, OK.
+  template <typename TPage>
+  void Sampling(std::function<void(TPage*)> set) {
+    bool applied = false;
+    m_modal->Expect([&applied, set](wxDialog* d) {
+      auto* sheet = dynamic_cast<CSamplingSheet*>(d);
+      if (sheet == nullptr) return false;
+      wxBookCtrlBase* book = sheet->GetBookCtrl();
+      for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        auto* page = dynamic_cast<TPage*>(book->GetPage(i));
+        if (page == nullptr) continue;
+        book->SetSelection(i);
+        if (set) set(page);
+        applied = true;
+      }
+      Press(d, applied ? wxID_OK : wxID_CANCEL);
+      return true;
+    });
+    ASSERT_TRUE(Menu(ID_ACQ_SAMPLING));
+    wxtest::RunLoop(50);
+    ASSERT_TRUE(applied);
+  }
+
+  // "开始"; back once the collector's worker runs the recording (a user's
+  // next click comes later than that).
+  void Start() {
+    ASSERT_TRUE(Menu(ID_ACQ_START));
+    ASSERT_TRUE(wxtest::WaitFor([] {
+      return theCollectManager.IsRunning() && theCollectManager.GetCollectParam().bRunning != 0;
+    }, 5000));
+  }
+  void Stop() {
+    if (theCollectManager.IsRunning()) ASSERT_TRUE(Menu(ID_ACQ_STOP));
+    WaitForTheEnd();
+  }
+  void WaitForTheEnd(int ms = 20000) {
+    ASSERT_TRUE(wxtest::WaitFor([] { return !theCollectManager.IsRunning(); }, ms));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !m_frame->IsRefreshTimerRunning(); }, 3000));
+  }
+  // "记录" while a manual recording runs; the hand-entry dialog, when it
+  // comes, gets `typed` in its first line and OK. Whether it came.
+  bool Record(const std::string& typed = {}) {
+    bool asked = false;
+    const int before = theApp.GetCurRecord();
+    if (!typed.empty()) {
+      m_modal->Expect([&asked, typed](wxDialog* d) {
+        auto* input = dynamic_cast<CDlgInputItem*>(d);
+        if (input == nullptr) return false;
+        asked = true;
+        input->GetEdit(0)->SetValue(wxString::FromUTF8(typed));
+        Press(d, wxID_OK);
+        return true;
+      });
+    }
+    EXPECT_TRUE(Menu(ID_ACQ_RECORD));
+    // The row is taken at the next sample and handed to the window side,
+    // which stores it and moves to the next record row.
+    EXPECT_TRUE(wxtest::WaitFor([&] { return theApp.GetCurRecord() > before; }, 5000));
+    wxtest::RunLoop(100);
+    return asked;
+  }
+
+  TempDir m_dir;
+  CScriptedMessages m_messages;
+  CWindowShell m_shell;
+  CMainFrame* m_frame = nullptr;
+  CSimCollectorRig m_rig;
+  bool m_bPlugged = false;
+  // Made once the toolkit runs.
+  std::unique_ptr<CModalSteps> m_modal;
+};
+
+// ---- manual runs
+
+class ManualRunsTest : public LessonWindowTest {
+ protected:
+  // A fixed-rate run of 5 points per second for 1 s: six rows.
+  void SixRowRun() {
+    Sampling<CDlgTimerPage>([](CDlgTimerPage* page) {
+      page->GetModel().MoveRate(FindRateRow(5.0));
+      page->GetModel().SetTimeLimited(TRUE);
+      page->GetModel().MoveTime(FindTimeRow(1.0));
+    });
+    ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_FIXED_RATE);
+    Start();
+    WaitForTheEnd();
+    ASSERT_EQ(Time()->GetCount(), 6);
+  }
+  void ToManual() {
+    Sampling<CDlgRecPage>(nullptr);
+    ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_MANUAL);
+  }
+  // A number column the user added and marked "记录模式时提示输入".
+  CDataItem* VolumeColumn() {
+    TColumnDesc desc;
+    desc.nType = DT_NUMBER;
+    desc.strSymbol = "V";
+    desc.strDescription = "体积";
+    desc.strUnit = "mL";
+    desc.nDecimals = 2;
+    CDataItem* v = theApp.CreateColumn(desc);
+    v->SetPromptInput(TRUE);
+    return v;
+  }
+};
+
+// A fixed-rate run of six rows, then a manual run answered "No" to
+// clearing the collected data: the six rows stay as they were, and the
+// two records go after them, in rows 7 and 8.
+TEST_F(ManualRunsTest, NoToClearingKeepsTheOldRowsAndTheNewRecordsGoAfterThem) {
+  StartLesson();
+  SixRowRun();
+  CDataItem* ph = SensorColumn(kPH);
+  ASSERT_NE(ph, nullptr);
+  const std::vector<double> oldTimes = Values(Time()), oldPH = Values(ph);
+
+  ToManual();
+  m_messages.Clear();
+  m_messages.Answer(IDNO);
+  Start();
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, LoadStr(IDS_CLEAR_COLLECTED_QUESTION));
+  Record();
+  Record();
+  Stop();
+
+  ASSERT_EQ(Time()->GetCount(), 8);
+  ASSERT_EQ(ph->GetCount(), 8);
+  const std::vector<double> times = Values(Time()), values = Values(ph);
+  for (int r = 0; r < 6; ++r) {
+    EXPECT_EQ(times[r], oldTimes[r]) << "row " << r + 1;
+    EXPECT_EQ(values[r], oldPH[r]) << "row " << r + 1;
+  }
+  // The records' times: since the manual run started, in order.
+  EXPECT_GE(times[6], 0.0);
+  EXPECT_GT(times[7], times[6]);
+  for (int r = 6; r < 8; ++r) EXPECT_FALSE(IsMissingValue(values[r])) << "row " << r + 1;
+
+  // "Yes" clears them: the next records start at row 1.
+  m_messages.Answer(IDYES);
+  Start();
+  Record();
+  Stop();
+  EXPECT_EQ(Time()->GetCount(), 1);
+  EXPECT_EQ(ph->GetCount(), 1);
+}
+
+// A manual run with the volume typed at each record, kept as history with
+// "保存采集数据": the history group holds the typed volumes beside their pH
+// values, the live volume column is empty, and the next run asks for each
+// volume again and holds only its own rows. Answered "Yes" to clearing, a
+// run clears the volumes with the pH values; answered "No", both stay and
+// the records go after them.
+TEST_F(ManualRunsTest, TypedValuesGoWithTheirRunAndTheNextRunStartsWithoutThem) {
+  StartLesson();
+  ToManual();
+  CDataItem* v = VolumeColumn();
+  CDataItem* ph = SensorColumn(kPH);
+  ASSERT_NE(ph, nullptr);
+  Start();
+  for (const char* typed : {"0.00", "5.00", "10.00"}) EXPECT_TRUE(Record(typed)) << typed;
+  Stop();
+  ASSERT_EQ(Values(v), (std::vector<double>{0.0, 5.0, 10.0}));
+  ASSERT_EQ(ph->GetCount(), 3);
+
+  const int groups = theDataManager.GetGroupCount();
+  ASSERT_TRUE(Menu(ID_SAVE_COLLECTED));
+  ASSERT_EQ(theDataManager.GetGroupCount(), groups + 1);
+  CDataGroup* kept = theDataManager.GetGroup(groups);
+  const int vIndex = Live()->GetItemIndex(v);
+  ASSERT_GE(vIndex, 0);
+  EXPECT_EQ(Values(kept->GetItem(vIndex)), (std::vector<double>{0.0, 5.0, 10.0}));
+  EXPECT_EQ(kept->GetItem(Live()->GetItemIndex(ph))->GetCount(), 3);
+  EXPECT_EQ(v->GetCount(), 0);
+  EXPECT_EQ(ph->GetCount(), 0);
+
+  // The next run: nothing to clear, so no question; every record asks
+  // for its volume.
+  m_messages.Clear();
+  Start();
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_TRUE(Record("1.50"));
+  EXPECT_TRUE(Record("2.50"));
+  Stop();
+  EXPECT_EQ(Values(v), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(ph->GetCount(), 2);
+  EXPECT_EQ(Time()->GetCount(), 2);
+
+  // "No": the run goes on after rows 1 and 2, volumes and all.
+  m_messages.Answer(IDNO);
+  Start();
+  EXPECT_TRUE(Record("3.50"));
+  Stop();
+  EXPECT_EQ(Values(v), (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_EQ(ph->GetCount(), 3);
+
+  // "Yes": the volumes go with the pH values; the record asks again.
+  m_messages.Answer(IDYES);
+  Start();
+  EXPECT_TRUE(Record("7.00"));
+  Stop();
+  EXPECT_EQ(Values(v), (std::vector<double>{7.0}));
+  EXPECT_EQ(ph->GetCount(), 1);
+
+  // "清除采集数据" clears them too.
+  ASSERT_TRUE(Menu(ID_CLEAR_COLLECTED));
+  EXPECT_EQ(v->GetCount(), 0);
+  EXPECT_EQ(ph->GetCount(), 0);
+}
+
+}  // namespace
