@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -344,4 +345,17 @@ TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, 
       break;
   }
   return r;
+}
+
+TChartRange RecordingTimeAxis(double xmin, double xmax, double columnMax) {
+  double width = xmax - xmin;
+  if (IsMissingValue(xmin) || IsMissingValue(xmax) || !std::isfinite(width) || !(width > 0.0)) {
+    double lo = 0, hi = 0;
+    ChartXRange(TRUE, 0.0, columnMax, lo, hi);
+    width = hi - lo;
+  }
+  // A time column without a span of its own: the ten seconds a time
+  // window is cut to.
+  if (!std::isfinite(width) || !(width > 0.0)) width = 10.0;
+  return {0.0, width};
 }

@@ -5,7 +5,9 @@
 // the charts' time axis through runs, triggers and a replay, and the split
 // between the table and the meters through saving and reopening.
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include <deque>
@@ -44,6 +46,9 @@
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabPage.h"
 #include "pages/gui/LabSplitterWnd.h"
+#include "pages/gui/ReplayWindow.h"
+#include "pages/LabWndRules.h"
+#include "pages/ReplayDlg.h"
 #include "platform/afx/Clock.h"
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
@@ -418,6 +423,140 @@ TEST_F(ManualRunsTest, TypedValuesGoWithTheirRunAndTheNextRunStartsWithoutThem) 
   ASSERT_TRUE(Menu(ID_CLEAR_COLLECTED));
   EXPECT_EQ(v->GetCount(), 0);
   EXPECT_EQ(ph->GetCount(), 0);
+}
+
+// ---- the charts' time axis
+
+class TimeAxisTest : public LessonWindowTest {
+ protected:
+  struct TAxis {
+    double min, max;
+  };
+  // The page's charts over the live time column: the template's pH chart
+  // and the temperature chart the identified sensor brought.
+  std::vector<CLabChart*> TimeCharts() {
+    std::vector<CLabChart*> charts;
+    for (CLabWnd* w : Page().GetWindows(PAGE_KIND_CHART)) {
+      auto* chart = static_cast<CLabChart*>(w);
+      if (chart->GetXItem() == Time()) charts.push_back(chart);
+    }
+    return charts;
+  }
+  // The teacher looks further along each chart: the arrow key, `presses`
+  // times (a tenth of the view each).
+  void LookAhead(int presses) {
+    for (CLabChart* chart : TimeCharts())
+      for (int i = 0; i < presses; ++i) chart->OnScrollKey(2);
+    wxtest::RunLoop(30);
+  }
+  // Every time chart's X axis starts at the recording's start (0 s) and
+  // keeps the width the view had.
+  void ExpectAxesFromTheStart(double width, const std::string& when) {
+    for (CLabChart* chart : TimeCharts()) {
+      EXPECT_EQ(chart->GetXMin(), 0.0) << when;
+      EXPECT_NEAR(chart->GetXMax(), width, 1e-9) << when;
+    }
+  }
+  // A recording: started, looked at once its rows show, then stopped, or
+  // left to end at its span.
+  void Run(double width, const std::string& what, bool toTheSpan = false) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+      for (CLabChart* chart : TimeCharts())
+        if (chart->GetChart().GetSeriesGroup(1)->Data().GetPointCount(1) < 2) return false;
+      return true;
+    }, 10000)) << what;
+    ExpectAxesFromTheStart(width, what + ", while recording");
+    if (!toTheSpan) {
+      ASSERT_NO_FATAL_FAILURE(Stop());
+      ExpectAxesFromTheStart(width, what + ", stopped");
+      return;
+    }
+    // Its last row may lie just past the view's end, which then scrolls
+    // on to it: never back before the recording's start.
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEnd());
+    for (CLabChart* chart : TimeCharts()) EXPECT_GE(chart->GetXMin(), 0.0) << what << ", ended";
+  }
+};
+
+// The views moved along before each recording (the arrow keys, as a
+// teacher looks at the end of a long run): every recording, in every auto
+// mode, in the fixed-rate and the trigger mode, shows its time axis from
+// its start with the view's width, not half of it before 0 s. A replay of
+// the recording moves the views along with it and puts them back when it
+// ends.
+TEST_F(TimeAxisTest, ARecordingsTimeAxisStartsAtItsStartAfterRunsTriggersAndReplays) {
+  StartLesson();
+  ASSERT_EQ(TimeCharts().size(), 2u);
+  for (CLabChart* chart : TimeCharts()) {
+    ASSERT_EQ(chart->GetAutoMode(), CLabChart::AUTO_SCROLL);
+    ASSERT_EQ(chart->GetXMin(), 0.0);
+    ASSERT_EQ(chart->GetXMax(), 10.0);
+  }
+  // Fixed rate, the scroll mode: the next recordings after a look ahead.
+  for (int run = 0; run < 2; ++run) {
+    LookAhead(15);
+    Run(10.0, "fixed rate, scroll, run " + std::to_string(run));
+  }
+  // The grow mode, then none, from the chart's menu.
+  for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOGROW);
+  LookAhead(15);
+  Run(10.0, "grow");
+  for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOGROW);
+  ASSERT_EQ(TimeCharts()[0]->GetAutoMode(), CLabChart::AUTO_NONE);
+  LookAhead(15);
+  Run(10.0, "none");
+  for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOSCROLL);
+
+  // The trigger mode, 3 s: recording starts once the pH rises to 0, at
+  // once. The time axis shows the 3 s.
+  Sampling<CDlgTriggerPage>([](CDlgTriggerPage* page) {
+    page->GetModel().SetKind(TRIGGER_START);
+    page->GetModel().Select(0);
+    page->GetModel().SetCondition(TRIGGER_RISES);
+    page->GetModel().SetThreshold(0.0);
+    page->GetModel().SetTimeLimited(TRUE);
+    page->GetModel().MoveTime(FindTimeRow(3.0));
+  });
+  ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_TRIGGER);
+  ASSERT_EQ(theCollectManager.GetCollectParam().dTimeSpan, 3.0);
+  ExpectAxesFromTheStart(3.0, "the trigger mode set");
+  for (int run = 0; run < 4; ++run) {
+    LookAhead(15);
+    Run(3.0, "trigger, run " + std::to_string(run), true);
+  }
+
+  // A replay of the last 3-s recording at ten times its pace, the views
+  // looked along beforehand: it moves them to its rows, and puts them back
+  // as they were when it ends; the next recording starts at 0 s.
+  LookAhead(15);
+  std::vector<TAxis> before;
+  for (CLabChart* chart : TimeCharts()) before.push_back({chart->GetXMin(), chart->GetXMax()});
+  ASSERT_GT(before[0].min, 0.0);
+  ASSERT_TRUE(Menu(ID_REPLAY));
+  wxtest::RunLoop(100);
+  CReplayWindow* replay = nullptr;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* found = dynamic_cast<CReplayWindow*>(window); found != nullptr && found->IsShown()) replay = found;
+  ASSERT_NE(replay, nullptr);
+  ASSERT_EQ(replay->GetGroupList()->GetSelection(), 0);  // the live group, the first listed
+  wxSlider* slider = replay->GetSlider();
+  slider->SetValue(27);
+  wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+  moved.SetEventObject(slider);
+  moved.SetInt(27);
+  slider->GetEventHandler()->ProcessEvent(moved);
+  Press(replay, CReplayDlg::IDC_START);
+  ASSERT_TRUE(wxtest::WaitFor([&] { return replay->GetStopButton()->IsEnabled(); }, 3000));
+  ASSERT_TRUE(wxtest::WaitFor([&] { return !replay->GetStopButton()->IsEnabled(); }, 20000));
+  wxtest::RunLoop(100);
+  for (std::size_t c = 0; c < TimeCharts().size(); ++c) {
+    EXPECT_EQ(TimeCharts()[c]->GetXMin(), before[c].min) << "chart " << c << " after the replay";
+    EXPECT_EQ(TimeCharts()[c]->GetXMax(), before[c].max) << "chart " << c << " after the replay";
+  }
+  replay->Close();
+  wxtest::RunLoop(50);
+  Run(3.0, "after the replay", true);
 }
 
 }  // namespace
