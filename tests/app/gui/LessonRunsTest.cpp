@@ -560,3 +560,98 @@ TEST_F(TimeAxisTest, ARecordingsTimeAxisStartsAtItsStartAfterRunsTriggersAndRepl
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the split between the table and the meters
+
+class SplitLayoutTest : public LessonWindowTest {
+ protected:
+  // The splitter that stacks the table above the meters, and its two rows'
+  // heights.
+  CLabSplitterWnd* Stack() {
+    for (CLabSplitterWnd* s : Page().GetSplitters())
+      if (s->Record().nFlags == SPLIT_STACK && s->GetRowCount() == 2) return s;
+    return nullptr;
+  }
+  std::pair<int, int> Rows() {
+    CLabSplitterWnd* s = Stack();
+    if (s == nullptr) return {-1, -1};
+    return {s->GetRowInfo(0).nCurSize, s->GetRowInfo(1).nCurSize};
+  }
+  // The file opened while the main window is 25 pixels taller than it is
+  // afterwards, as the window settles around a document it shows (its
+  // bars and the window manager's placement come after the page).
+  void OpenIn(UINT command, const std::string& path) {
+    const wxSize size = m_frame->GetSize();
+    m_frame->SetSize(wxSize(size.x, size.y + 25));
+    wxtest::RunLoop(100);
+    m_openAnswer = path;
+    ASSERT_TRUE(Menu(command));
+    wxtest::RunLoop(100);
+    m_frame->SetSize(size);
+    wxtest::RunLoop(150);
+    ASSERT_EQ(Doc().GetPathName(), path);
+  }
+  std::string m_openAnswer;
+};
+
+// The titration page saved with the table 40 pixels shorter than the
+// template had it (the bar dragged), then opened again and again from the
+// recent files and with File > Open, each time saved once more: the
+// table and the meters keep the heights they were saved with.
+TEST_F(SplitLayoutTest, ASavedSplitReopensAsSavedHoweverOftenAndHoweverOpened) {
+  StartLesson();
+  ASSERT_NE(Stack(), nullptr);
+  const std::string path = m_dir / "滴定.kavo";
+  Doc().SetFileChooser([&](BOOL save, const std::string&) { return save ? path : m_openAnswer; });
+  // The bar between the table and the meters dragged 40 pixels up.
+  CLabSplitterWnd* stack = Stack();
+  const auto [table, meters] = Rows();
+  ASSERT_GT(table, 100);
+  const wxPoint bar(20, table + kSplitterBar / 2);
+  auto mouse = [&](wxEventType type, wxPoint at, bool down) {
+    wxMouseEvent e(type);
+    e.SetPosition(at);
+    e.m_leftDown = down;
+    e.SetEventObject(stack);
+    stack->GetEventHandler()->ProcessEvent(e);
+  };
+  mouse(wxEVT_LEFT_DOWN, bar, true);
+  mouse(wxEVT_MOTION, bar - wxPoint(0, 40), true);
+  mouse(wxEVT_LEFT_UP, bar - wxPoint(0, 40), false);
+  wxtest::RunLoop(50);
+  const std::pair<int, int> saved = Rows();
+  ASSERT_EQ(saved.first, table - 40);
+  ASSERT_EQ(saved.second, meters + 40);
+  // The window made taller and back: the meters keep the dragged height,
+  // the table takes the change.
+  const wxSize size = m_frame->GetSize();
+  m_frame->SetSize(wxSize(size.x, size.y + 60));
+  wxtest::RunLoop(100);
+  EXPECT_EQ(Rows(), std::make_pair(saved.first + 60, saved.second));
+  m_frame->SetSize(size);
+  wxtest::RunLoop(100);
+  ASSERT_EQ(Rows(), saved);
+  ASSERT_TRUE(Menu(ID_FILE_SAVE_AS));
+  ASSERT_EQ(Doc().GetPathName(), path);
+
+  const struct {
+    const char* how;
+    UINT command;
+  } opens[] = {{"recent files", ID_FILE_MRU_FIRST}, {"recent files", ID_FILE_MRU_FIRST},
+               {"recent files", ID_FILE_MRU_FIRST}, {"File > Open", ID_FILE_OPEN},
+               {"File > Open", ID_FILE_OPEN},       {"recent files", ID_FILE_MRU_FIRST}};
+  int round = 0;
+  for (const auto& open : opens) {
+    SCOPED_TRACE(std::string(open.how) + ", opening " + std::to_string(++round));
+    ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+    wxtest::RunLoop(100);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(open.command, path));
+    EXPECT_EQ(Rows(), saved);
+    Doc().SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Menu(ID_FILE_SAVE));
+  }
+}
+
+}  // namespace
