@@ -442,11 +442,18 @@ class TimeAxisTest : public LessonWindowTest {
     }
     return charts;
   }
-  // The teacher looks further along each chart: the arrow key, `presses`
-  // times (a tenth of the view each).
-  void LookAhead(int presses) {
-    for (CLabChart* chart : TimeCharts())
-      for (int i = 0; i < presses; ++i) chart->OnScrollKey(2);
+  // The teacher looks further along each chart: the plot dragged to the
+  // left by half its width (the chart's drag mode pans its view).
+  void LookAhead() {
+    for (CLabChart* chart : TimeCharts()) {
+      const TChartRect plot = chart->GetChart().GetPlotRect();
+      const LONG y = (plot.top + plot.bottom) / 2, from = (plot.left + plot.right) / 2;
+      const LONG to = from - (plot.right - plot.left) / 2 + 1;
+      chart->OnControlMouseDown(from, y);
+      for (int step = 1; step <= 4; ++step) chart->OnControlMouseMove(from - (from - to) * step / 4, y);
+      chart->OnControlMouseUp(to, y);
+      EXPECT_GT(chart->GetXMin(), 0.0);
+    }
     wxtest::RunLoop(30);
   }
   // Every time chart's X axis starts at the recording's start (0 s) and
@@ -479,8 +486,8 @@ class TimeAxisTest : public LessonWindowTest {
   }
 };
 
-// The views moved along before each recording (the arrow keys, as a
-// teacher looks at the end of a long run): every recording, in every auto
+// The views moved along before each recording (dragged, as a teacher looks
+// at the end of a long run): every recording, in every auto
 // mode, in the fixed-rate and the trigger mode, shows its time axis from
 // its start with the view's width, not half of it before 0 s. A replay of
 // the recording moves the views along with it and puts them back when it
@@ -495,16 +502,16 @@ TEST_F(TimeAxisTest, ARecordingsTimeAxisStartsAtItsStartAfterRunsTriggersAndRepl
   }
   // Fixed rate, the scroll mode: the next recordings after a look ahead.
   for (int run = 0; run < 2; ++run) {
-    LookAhead(15);
+    LookAhead();
     Run(10.0, "fixed rate, scroll, run " + std::to_string(run));
   }
   // The grow mode, then none, from the chart's menu.
   for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOGROW);
-  LookAhead(15);
+  LookAhead();
   Run(10.0, "grow");
   for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOGROW);
   ASSERT_EQ(TimeCharts()[0]->GetAutoMode(), CLabChart::AUTO_NONE);
-  LookAhead(15);
+  LookAhead();
   Run(10.0, "none");
   for (CLabChart* chart : TimeCharts()) chart->ExecuteCommand(ID_CHART_AUTOSCROLL);
 
@@ -522,14 +529,14 @@ TEST_F(TimeAxisTest, ARecordingsTimeAxisStartsAtItsStartAfterRunsTriggersAndRepl
   ASSERT_EQ(theCollectManager.GetCollectParam().dTimeSpan, 3.0);
   ExpectAxesFromTheStart(3.0, "the trigger mode set");
   for (int run = 0; run < 4; ++run) {
-    LookAhead(15);
+    LookAhead();
     Run(3.0, "trigger, run " + std::to_string(run), true);
   }
 
   // A replay of the last 3-s recording at ten times its pace, the views
   // looked along beforehand: it moves them to its rows, and puts them back
   // as they were when it ends; the next recording starts at 0 s.
-  LookAhead(15);
+  LookAhead();
   std::vector<TAxis> before;
   for (CLabChart* chart : TimeCharts()) before.push_back({chart->GetXMin(), chart->GetXMax()});
   ASSERT_GT(before[0].min, 0.0);
