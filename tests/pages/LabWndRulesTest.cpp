@@ -315,6 +315,9 @@ TEST_F(LabWndRulesTest, ARecordingsTimeAxisStartsAtZeroAsWideAsTheView) {
       {6, 16, 300, 0, 10},
       {-5, 5, 300, 0, 10},
       {1.5, 4.5, 3, 0, 3},
+      // A 3-s view dragged along: its limits' difference 4e-16 short of 3 s.
+      {1.4856405898675731, 4.4856405898675726, 3, 0, 3},
+      {0.25, 0.25 + 1e-3, 3, 0, 1e-3},
       {0, 25, 300, 0, 25},
       {0, 0, 300, 0, 10},
       {3, 3, 4, 0, 4},

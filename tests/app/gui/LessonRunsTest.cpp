@@ -461,7 +461,7 @@ class TimeAxisTest : public LessonWindowTest {
   void ExpectAxesFromTheStart(double width, const std::string& when) {
     for (CLabChart* chart : TimeCharts()) {
       EXPECT_EQ(chart->GetXMin(), 0.0) << when;
-      EXPECT_NEAR(chart->GetXMax(), width, 1e-9) << when;
+      EXPECT_EQ(chart->GetXMax(), width) << when;
     }
   }
   // A recording: started, looked at once its rows show, then stopped, or
@@ -479,10 +479,14 @@ class TimeAxisTest : public LessonWindowTest {
       ExpectAxesFromTheStart(width, what + ", stopped");
       return;
     }
-    // Its last row may lie just past the view's end, which then scrolls
-    // on to it: never back before the recording's start.
+    // A run as long as the view ends in it and is shown whole (the view
+    // dragged along before had lost a bit of its width to the rounding,
+    // and the last row, at the span, scrolled the axis on by half).
     ASSERT_NO_FATAL_FAILURE(WaitForTheEnd());
-    for (CLabChart* chart : TimeCharts()) EXPECT_GE(chart->GetXMin(), 0.0) << what << ", ended";
+    for (CLabChart* chart : TimeCharts()) {
+      EXPECT_EQ(chart->GetXMin(), 0.0) << what << ", ended";
+      EXPECT_GE(chart->GetXMax(), Time()->GetValue(Time()->GetCount() - 1)) << what << ", ended";
+    }
   }
 };
 
