@@ -346,11 +346,41 @@ BOOL CDataGroup::HasSampledData() const {
   });
 }
 
+namespace {
+
+bool IsSampledColumn(const CDataItem& item) {
+  return item.GetType() == DT_TIME || item.GetType() == DT_SENSOR || item.GetOrigin() != 0;
+}
+
+bool IsHandEnteredColumn(const CDataItem& item) {
+  return item.IsPromptInput() && (item.GetType() == DT_NUMBER || item.GetType() == DT_TEXT);
+}
+
+}  // namespace
+
 void CDataGroup::ClearSampledData() {
   for (const auto& item : m_arrItems) {
-    if (item->GetType() == DT_TIME || item->GetType() == DT_SENSOR || item->GetOrigin() != 0)
-      item->GetDataType()->ClearValues(item.get());
+    if (IsSampledColumn(*item)) item->GetDataType()->ClearValues(item.get());
   }
+}
+
+int CDataGroup::GetSampledRowCount() const {
+  int rows = 0;
+  for (const auto& item : m_arrItems)
+    if (IsSampledColumn(*item)) rows = std::max(rows, item->GetCount());
+  return rows;
+}
+
+void CDataGroup::ClearHandEnteredData() {
+  for (const auto& item : m_arrItems) {
+    if (IsHandEnteredColumn(*item) && item->GetCount() > 0) item->GetDataType()->ClearValues(item.get());
+  }
+}
+
+void CDataGroup::ClearRecordedData() {
+  const BOOL recorded = HasSampledData();
+  ClearSampledData();
+  if (recorded) ClearHandEnteredData();
 }
 
 // ---- copy ---------------------------------------------------------------------

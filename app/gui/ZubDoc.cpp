@@ -421,12 +421,14 @@ void CZubDoc::OnStartCollect() {
   SetModifiedFlag(TRUE);
   if (theDataManager.GetGroupCount() > 0) {
     CDataGroup* live = theDataManager.GetLiveGroup();
+    // "No" keeps the rows as they are: the application records after them.
+    // Cleared, a recording takes the values typed beside its rows along.
     if (theCollectManager.GetMode() == SAMPLING_MANUAL) {
       if (live->HasSampledData() &&
           ShowMessage(IDS_CLEAR_COLLECTED_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        live->ClearSampledData();
+        live->ClearRecordedData();
     } else {
-      live->ClearSampledData();
+      live->ClearRecordedData();
     }
   }
   for (CZubView* view : m_views) {

@@ -612,6 +612,34 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
   EXPECT_TRUE(m_frame.calls.empty());
 }
 
+// A manual recording the document started without clearing (the user's
+// "No"): its first record row follows the rows kept, so its records go
+// after them instead of over them.
+TEST_F(AppServicesTest, ARecordingThatKeepsTheRowsBeforeItRecordsAfterThem) {
+  ASSERT_EQ(M().AddSensor(6), 0);
+  CDataItem* t = Live()->GetItem(0);
+  CDataItem* ph = Live()->FindItemBySymbol("pH");
+  for (int r = 0; r < 6; ++r) {
+    t->AppendValue(0.25 * r);
+    ph->AppendValue(7.0);
+  }
+  EXPECT_TRUE(theApp.OnCollectStarted());
+  EXPECT_EQ(theApp.GetCurRecord(), 6);
+  TManualRecordData r{};
+  r.nCount = 1;
+  r.pItems[0] = ph;
+  r.dValues[0] = 4.5;
+  r.dElapsed = 0.25;
+  r.nKind = TManualRecordData::KIND_TRIGGERED;
+  theApp.OnRecordData(0, &r);
+  ASSERT_EQ(ph->GetCount(), 7);
+  EXPECT_EQ(ph->GetValue(0), 7.0);
+  EXPECT_EQ(ph->GetValue(6), 4.5);
+  EXPECT_EQ(t->GetValue(5), 1.25);
+  EXPECT_EQ(t->GetValue(6), 0.25);
+  EXPECT_EQ(theApp.GetCurRecord(), 7);
+}
+
 TEST_F(AppServicesTest, RowNamingARemovedColumnSkipsIt) {
   ASSERT_EQ(M().AddSensor(4), 0);
   TColumnDesc d;

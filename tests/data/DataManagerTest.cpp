@@ -96,6 +96,23 @@ TEST_F(DataManagerTest, HistoryGroupsMoveSampledDataAndTakeFreeNames) {
   EXPECT_EQ(theDataManager.FindGroup("历史1"), nullptr);
 }
 
+// Kept as history, a recording takes the values typed at its records with
+// its readings: the live group's hand-entered columns are empty afterwards,
+// the copy holds them; a plain number column is copied and stays.
+TEST_F(DataManagerTest, AHistoryGroupTakesTheValuesTypedAtTheRecords) {
+  CDataItem* t = AddColumn(Live(), "t", {0, 1, 2}, DT_TIME);
+  CDataItem* v = AddColumn(Live(), "V", {0, 5, 10});
+  v->SetPromptInput(TRUE);
+  CDataItem* n = AddColumn(Live(), "N", {4});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  EXPECT_EQ(t->GetCount(), 0);
+  EXPECT_EQ(v->GetCount(), 0);
+  EXPECT_EQ(Values(n), (std::vector<double>{4}));
+  EXPECT_EQ(Values(h1->FindItemBySymbol("V")), (std::vector<double>{0, 5, 10}));
+  EXPECT_EQ(Values(h1->FindItemBySymbol("N")), (std::vector<double>{4}));
+}
+
 TEST_F(DataManagerTest, TwentyGroupsAtMost) {
   for (int i = 1; i < CDataManager::MAX_GROUPS; ++i) {
     ASSERT_TRUE(theDataManager.AddHistoryGroup(0));

@@ -133,6 +133,10 @@ class CProgram {
 CProgram& Program();
 void EndProgram();
 void UseProgramApp();
+// The sensors the collector plugged in next has, as VANTREL_SIMULATE
+// names them ("6,19": a pH sensor on CH1, a temperature sensor on CH2);
+// "1,5" unless chosen.
+void UseSensors(const std::string& spec);
 
 // Lets the program run for `ms`, or until `done` (FALSE at the time-out).
 void RunFor(int ms);
