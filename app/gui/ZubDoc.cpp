@@ -62,8 +62,9 @@ CZubDoc::~CZubDoc() {
   // The views went with the frame's window; nothing of them is touched.
   m_views.clear();
   m_pCurView = nullptr;
-  theCollectManager.Reset();
-  theDataManager.RemoveAll();
+  // The collector closes after the main window: its worker may be in a
+  // sensor's column now.
+  CDocumentFile::ReleaseContents();
 }
 
 void CZubDoc::AttachFrame(CMainFrame* frame) {

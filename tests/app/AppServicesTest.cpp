@@ -541,6 +541,40 @@ TEST_F(AppServicesTest, AnEmptyingKeepsTheSensorColumnTheWorkerIsIn) {
   collector.GetState().slots[0].nType = 0;
 }
 
+// The document's end (the main window closed: the collector is closed
+// only after it) while the worker is inside a sensor's column writing its
+// live value: as with an emptying, the column outlives that frame.
+TEST_F(AppServicesTest, TheDocumentsEndKeepsTheSensorColumnTheWorkerIsIn) {
+  CCollectKavo& collector = M().GetCollector();
+  collector.GetState().slots[0].nType = 4;
+  ASSERT_EQ(M().AddSensor(4), 0);
+  ASSERT_NE(M().GetSensorAt(0)->GetDataItem(), nullptr);
+  CWorkerHandOver& handOver = collector.GetHandOver();
+  handOver.Attach();
+  std::atomic<int> step{0};
+  std::thread worker([&] {
+    handOver.RunPending();
+    CSensor* sensor = collector.GetSlotSensor(0);
+    CDataItem* column = sensor != nullptr ? sensor->GetDataItem() : nullptr;
+    step.store(1);
+    while (step.load() != 2) std::this_thread::yield();
+    if (column != nullptr) column->SetCurrentValue(1.5);
+    handOver.RunPending();
+    handOver.Detach();
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  CDocumentFile::ReleaseContents();
+  EXPECT_EQ(M().GetRetiredColumnCount(), 1) << "the column waits for the worker";
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+  step.store(2);
+  worker.join();
+  M().DeleteRetiredColumns();
+  EXPECT_EQ(M().GetRetiredColumnCount(), 0);
+  EXPECT_EQ(M().GetSensorCount(), 0);
+  theDataManager.CreateLiveGroup();
+  collector.GetState().slots[0].nType = 0;
+}
+
 // ---------------------------------------------------------------- recorded rows
 
 TEST_F(AppServicesTest, RecordedRowsByKind) {
