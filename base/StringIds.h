@@ -88,7 +88,7 @@ constexpr UINT IDS_TYPE_SENSOR = 409;
 constexpr UINT IDS_EXPR_EMPTY = 547;
 constexpr UINT IDS_EXPR_BLANK = 548;
 constexpr UINT IDS_BAD_EXPRESSION = 549;         // reason %s, error code %d
-constexpr UINT IDS_EXPR_ARGUMENT = 551;          // "arg" in the function menu
+constexpr UINT IDS_EXPR_ARGUMENT = 551;          // "参数" ("Parameter") in the function menu
 constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
 constexpr UINT IDS_FORMULA_CYCLE = 9101;
 

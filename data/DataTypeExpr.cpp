@@ -226,6 +226,22 @@ void CDataTypeExpr::CDeferredValues::Compute() {
 
 BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
                                   std::string* error) {
+  std::string expr;
+  if (!ConvertText(item, text, &expr, error)) return FALSE;
+  // The acquisition worker computes a formula column's new rows with its
+  // parser and cells while it appends under this lock.
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  item->m_strExpression = TrimText(text);
+  return Compile(item, expr, error);
+}
+
+BOOL CDataTypeExpr::CheckExpression(CDataItem* item, const std::string& text, std::string* error) {
+  std::string expr;
+  return ConvertText(item, text, &expr, error);
+}
+
+BOOL CDataTypeExpr::ConvertText(CDataItem* item, const std::string& text, std::string* converted,
+                                std::string* error) {
   const std::string trimmed = TrimText(text);
   // The column's own name is not a variable of its formula (it is left
   // out of the variables): say so plainly rather than with the engine's complaint
@@ -269,13 +285,13 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
     if (error) *error = LoadStr(IDS_DERIVATIVE_ALONE);
     return FALSE;
   }
-
-  item->m_strExpression = trimmed;
-  return Compile(item, expr, error);
+  *converted = expr;
+  return TRUE;
 }
 
 BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
                             std::string* error) {
+  std::lock_guard<CCriticalSection> lock(theDataLock);
   CExprParser* parser = item->m_pParser.get();
   if (g_pDeferredValues != nullptr) g_pDeferredValues->m_waiting.erase(item);
   ClearSources(item);

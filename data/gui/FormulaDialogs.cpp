@@ -55,7 +55,7 @@ CDlgDICalc::~CDlgDICalc() { m_parser.ForgetVariables(); }
 
 BOOL CDlgDICalc::CheckExpression() {
   std::string error;
-  if (CheckFormulaText(m_parser, FromWx(m_edit->GetValue()), &error)) return TRUE;
+  if (CheckFormulaText(m_parser, m_item, FromWx(m_edit->GetValue()), &error)) return TRUE;
   ShowMessageText(error, MB_OK | MB_ICONERROR);
   m_edit->SetFocus();
   m_edit->SelectAll();
