@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "data/DataLock.h"
@@ -656,6 +657,41 @@ void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
   if (end <= start) return;
   EvaluateRows(item, start, end);
   item->Notify(nullptr, DC_VALUES, start, end - start);
+}
+
+// ---- renamed sources ------------------------------------------------------
+
+void CDataTypeExpr::CarryRenames(const std::vector<std::pair<const CDataItem*, std::string>>& renamed) {
+  // A formula column observes every column it reads.
+  std::unordered_map<const CDataItem*, const std::string*> oldNames;
+  std::vector<CDataItem*> readers;
+  std::unordered_set<const CDataItem*> listed;
+  for (const auto& [column, oldName] : renamed) {
+    if (column == nullptr || column->GetFullName() == oldName) continue;
+    oldNames.emplace(column, &oldName);
+    for (CDataObserver* observer : column->GetObservers()) {
+      auto* reader = dynamic_cast<CDataItem*>(observer);
+      if (reader != nullptr && reader->GetType() == DT_EXPR && listed.insert(reader).second)
+        readers.push_back(reader);
+    }
+  }
+  for (CDataItem* reader : readers) {
+    // Every name the text quotes, so that it is read as it was compiled.
+    std::unordered_map<std::string, std::string> names;
+    bool renamedSource = false;
+    for (const TExprSource& src : reader->m_arrSources) {
+      if (src.source == nullptr) continue;
+      const auto it = oldNames.find(src.source);
+      if (it != oldNames.end()) {
+        names.emplace(*it->second, src.source->GetFullName());
+        renamedSource = true;
+      } else {
+        const std::string name = src.source->GetFullName();
+        names.emplace(name, name);
+      }
+    }
+    if (renamedSource) reader->m_strExpression = CExprParser::RenameQuotedNames(reader->m_strExpression, names);
+  }
 }
 
 // ---- copying into another group -------------------------------------------

@@ -12,6 +12,7 @@
 #pragma once
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "data/DataType.h"
@@ -108,6 +109,13 @@ class CDataTypeExpr : public CDataType {
   // Unregisters from the sources (those still held by the data manager) and
   // frees the entries and their cells.
   void ClearSources(CDataItem* item);
+
+  // Columns renamed, each with the full name it had (a column's new symbol,
+  // or its group's new name): every formula column reading one of them
+  // names it by its new full name in its text, so that the text compiles
+  // to what the column computes and is saved so. A column whose full name
+  // did not change is passed over.
+  static void CarryRenames(const std::vector<std::pair<const CDataItem*, std::string>>& renamed);
 
  private:
   // The user's text for the column in engine form, checked as
