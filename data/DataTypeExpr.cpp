@@ -607,12 +607,14 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
     if (IsEqualValue(value, MISSING_VALUE)) return;
     item->AppendValue(value);
   } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
-    // Row index - 1 has its slope once the differentiated column has the
-    // row after it.
-    if (item->m_arrSources.size() < 2 || sender != item->m_arrSources[1].source ||
-        index < 2) {
-      return;
-    }
+    // Row index - 1 has its slope once both columns have the row after it.
+    // A recording appends its columns one after the other, in channel
+    // order, so either may be the last to bring the row.
+    if (item->m_arrSources.size() < 2 || index < 2) return;
+    CDataItem* x = item->m_arrSources[0].source;
+    CDataItem* y = item->m_arrSources[1].source;
+    CDataItem* other = sender == y ? x : y;
+    if (other->GetCount() <= index) return;
     item->SetCount(index - 1);
     item->AppendValue(EvaluateRow(item, index - 1));
   }
