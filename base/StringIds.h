@@ -147,6 +147,7 @@ constexpr UINT IDS_CREATE_CAPTION = 9200;        // "生成数据"
 constexpr UINT IDS_CREATE_RULE_SEQUENCE = 9201;  // rule combo entries
 constexpr UINT IDS_CREATE_RULE_CONSTANT = 9202;
 constexpr UINT IDS_CREATE_RULE = 9203;           // the rule combo's label
+constexpr UINT IDS_CREATE_NOT_NUMBER = 9610;     // "%s" an entry's name: empty or no number
 constexpr UINT IDS_INPUT_CAPTION = 9204;         // "手动记录中输入"
 constexpr UINT IDS_INPUT_NOT_NUMBER = 9205;      // a hand entry that is no number: column, text
 constexpr UINT IDS_NUMBER_DECIMALS = 9206;       // the number panel
