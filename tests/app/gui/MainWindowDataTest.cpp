@@ -4,7 +4,8 @@
 // formula that would go round in a circle refused, Cancel leaving the
 // column as it was; generate data from the page's table with the empty
 // entries of its first use; the formula editor's examples window and its
-// English function menu.
+// English function menu; a rename carried into a formula through a save
+// and a reopen.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -76,6 +77,8 @@ class CModalSteps : public wxTimer {
   }
   int done = 0;
   bool Finished() const { return m_steps.empty(); }
+  std::size_t Left() const { return m_steps.size(); }
+  void Clear() { m_steps.clear(); }
 
   void Notify() override {
     if (m_steps.empty() || m_bActing) return;
@@ -320,6 +323,49 @@ TEST_F(MainWindowDataTest, ACircularFormulaIsRefusedAndCancelLeavesTheColumnAsIt
   ASSERT_EQ(f->GetSources().size(), 1u);
   EXPECT_EQ(f->GetSources()[0].source, a);
   EXPECT_EQ(f->GetValues(), (std::vector<double>{2, 4, 6}));
+}
+
+// U renamed V on its sheet: the formula 2*"U" reads V by its new name, its
+// own sheet's OK takes it as it is, and the saved experiment reopens with
+// the formula computing from V.
+TEST_F(MainWindowDataTest, ARenameOnTheSheetCarriesIntoTheFormulaAndThroughASaveAndReopen) {
+  MakeFrame();
+  ASSERT_TRUE(Menu(ID_NEW_EMPTY));
+  CDataItem* u = Live()->GetItem(0);
+  ASSERT_TRUE(u->SetSymbol("U", FALSE));
+  u->FillValues(0, 1, 3, 1);
+  CDataItem* f = AddFormula("F", "2*\"U\"");
+  m_steps->Push(IsSheet, [](wxDialog* d) {
+    static_cast<CColumnPropertySheet*>(d)->GetGeneralPage()->GetSymbolEdit()->SetValue("V");
+    CModalSteps::Press(d, wxID_OK);
+  });
+  wxString shownFormula;
+  m_steps->Push(IsSheet, [&](wxDialog* d) {
+    shownFormula = static_cast<CColumnPropertySheet*>(d)->GetGeneralPage()->GetFormulaPanel()->GetFormula()->GetValue();
+    CModalSteps::Press(d, wxID_OK);
+  });
+  // Should OK refuse the formula, the sheet stays: cancelled then.
+  m_steps->Push(IsSheet, [](wxDialog* d) { CModalSteps::Press(d, wxID_CANCEL); });
+  m_steps->Start(50);
+  EXPECT_EQ(ShowItemProperties(u, m_frame), TRUE);
+  EXPECT_EQ(u->GetSymbol(), "V");
+  EXPECT_EQ(ShowItemProperties(f, m_frame), TRUE);
+  EXPECT_EQ(m_steps->Left(), 1u);  // OK closed the sheet
+  m_steps->Clear();
+  EXPECT_EQ(shownFormula, "2*\"V\"");
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{2, 4, 6}));
+
+  const std::string path = m_dir / "rename.kavo";
+  ASSERT_TRUE(m_frame->GetDocument()->OnSaveDocument(path));
+  ASSERT_TRUE(m_frame->GetDocument()->OnOpenDocument(path));
+  CDataItem* v = Live()->FindItemBySymbol("V");
+  f = Live()->FindItemBySymbol("F");
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetExpression(), "2*\"V\"");
+  v->GetDataType()->SetValueAt(v, 1, 100);
+  EXPECT_EQ(f->GetValue(1), 200);
 }
 
 // Generate data from the page's table with the entries as on the dialog's
