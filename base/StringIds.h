@@ -377,6 +377,7 @@ constexpr UINT IDS_TIMING_MOTION = 480;
 constexpr UINT IDS_TIMING_PENDULUM = 481;
 constexpr UINT IDS_TIMING_GRATING = 482;
 constexpr UINT IDS_GRATING_ONE_SENSOR = 483;           // grating with more than one sensor
+constexpr UINT IDS_RANGE_NOT_CHANGED = 9340;      // after a refused history group: the range stays
 constexpr UINT IDS_ELECTRODE_EMPTY = 484;         // electrode constant refusals
 constexpr UINT IDS_ELECTRODE_INVALID = 485;
 constexpr UINT IDS_TIME_DIFF_NO_TRIGGER = 486;    // time difference without a trigger sensor
