@@ -88,7 +88,7 @@ constexpr UINT IDS_TYPE_SENSOR = 409;
 constexpr UINT IDS_EXPR_EMPTY = 547;
 constexpr UINT IDS_EXPR_BLANK = 548;
 constexpr UINT IDS_BAD_EXPRESSION = 549;         // reason %s, error code %d
-constexpr UINT IDS_EXPR_ARGUMENT = 551;          // "arg" in the function menu
+constexpr UINT IDS_EXPR_ARGUMENT = 551;          // "参数" ("Parameter") in the function menu
 constexpr UINT IDS_DERIVATIVE_ALONE = 9100;
 constexpr UINT IDS_FORMULA_CYCLE = 9101;
 
@@ -147,6 +147,7 @@ constexpr UINT IDS_CREATE_CAPTION = 9200;        // "生成数据"
 constexpr UINT IDS_CREATE_RULE_SEQUENCE = 9201;  // rule combo entries
 constexpr UINT IDS_CREATE_RULE_CONSTANT = 9202;
 constexpr UINT IDS_CREATE_RULE = 9203;           // the rule combo's label
+constexpr UINT IDS_CREATE_NOT_NUMBER = 9610;     // "%s" an entry's name: empty or no number
 constexpr UINT IDS_INPUT_CAPTION = 9204;         // "手动记录中输入"
 constexpr UINT IDS_INPUT_NOT_NUMBER = 9205;      // a hand entry that is no number: column, text
 constexpr UINT IDS_NUMBER_DECIMALS = 9206;       // the number panel

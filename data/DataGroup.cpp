@@ -11,6 +11,7 @@
 #include "base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
 #include "data/DocumentSide.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
@@ -218,7 +219,14 @@ BOOL CDataGroup::SetName(const std::string& name) {
   const BOOL acceptable = g_pGroupOwner != nullptr ? g_pGroupOwner->CheckGroupName(name, nullptr)
                                                    : !TrimText(name).empty();
   if (!acceptable) return FALSE;
+  // The full names of a history group's columns hold its name.
+  std::vector<std::pair<const CDataItem*, std::string>> renamed;
+  if (!IsLiveGroup()) {
+    for (const auto& item : m_arrItems)
+      if (item->GetObserverCount() > 0) renamed.emplace_back(item.get(), item->GetFullName());
+  }
   m_strName = name;
+  CDataTypeExpr::CarryRenames(renamed);
   SetModifiedFlag(TRUE);
   for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it)
     (*it)->Notify(nullptr, DC_ATTRIBUTES, DA_NAMES, 0);

@@ -240,6 +240,29 @@ TEST_F(DataManagerTest, LoadingRecompilesFormulasAgainstTheLoadedColumns) {
   EXPECT_EQ(g->GetValue(0), 21);
 }
 
+// A renamed column's new name is what its formulas save, so the document
+// reopens with every formula reading the column it read.
+TEST_F(DataManagerTest, ARenamedSourceStillFeedsItsFormulaAfterReopening) {
+  CDataItem* u = AddColumn(Live(), "U", {1, 2, 3});
+  AddFormula(Live(), "F", "2*\"U\"");
+  ASSERT_TRUE(u->SetSymbol("V", FALSE));
+  const std::vector<BYTE> bytes = Store();
+  // The saved text names V, in the archive's string form (length, bytes).
+  const std::string saved = std::string("\x05") + "2*\"V\"";
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), saved.begin(), saved.end()), bytes.end());
+
+  Load(bytes);
+  CDataItem* v = Live()->FindItemBySymbol("V");
+  CDataItem* f = Live()->FindItemBySymbol("F");
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetExpression(), "2*\"V\"");
+  ASSERT_EQ(f->GetSources().size(), 1u);
+  EXPECT_EQ(f->GetSources()[0].source, v);
+  v->SetValue(1, 100);
+  EXPECT_EQ(f->GetValue(1), 200);
+}
+
 TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {
   AddColumn(Live(), "A", {1, 2});
   CDataItem* f = AddFormula(Live(), "F", "\"A\"*2");
