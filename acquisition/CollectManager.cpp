@@ -182,11 +182,17 @@ BOOL CCollectManager::StartCollect() {
   TCollectParam* shared = &m_param;
   const TCollectParam settings = m_param;
   std::atomic<bool>* pending = &m_bStartPending;
+  // A record asked for from here on is this recording's, also when it comes
+  // before the worker's next frame starts the handler (whose start clears
+  // the request); one left from the recording before is not.
+  m_param.bRecordRequest = 0;
   m_collector.GetHandOver().Apply([handler, shared, settings, context, pending] {
     if (handler != nullptr) {
+      const int asked = shared->bRecordRequest.exchange(0);
       handler->UseParam(shared, settings);
       handler->SetStartContext(context);
       handler->Start();
+      if (asked != 0) shared->bRecordRequest = asked;
     }
     shared->bRunning = 1;
     *pending = false;

@@ -536,6 +536,64 @@ TEST_F(ControllerTest, TheRowCountIsTheNewRecordingsFromItsStartOn) {
   ASSERT_TRUE(M().StopCollect(0));
 }
 
+// Manual mode: a record asked for as soon as the start has returned, before
+// the worker has taken the start at its next frame, is the run's first
+// record, not thrown away by the handler's start; a request left from the
+// run before is not.
+TEST_F(ControllerTest, ARecordAskedForBeforeTheWorkerTookTheStartIsKept) {
+  struct Rows : CCollectNotifyReceiver {
+    LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {
+      int code = 0;
+      WORD sub = 0;
+      DecodeCollectNotify(wParam, &code, &sub);
+      if (code == CN_RECORD_ROW) {
+        ++count;
+        FreeManualRecord(reinterpret_cast<TManualRecordData*>(lParam));
+      }
+      return 1;
+    }
+    int count = 0;
+  } rows;
+  GetCollectNotifyBridge().Connect(&rows, [] {});
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
+  SetDetected({1, 0, 0, 0});
+  ASSERT_GE(Add(1), 0);
+  M().GetCollector().GetState().bOverflow = 0;
+  const TManualColumns columns{};
+  ASSERT_TRUE(M().ApplyRecMode(&columns, nullptr, FALSE));
+  ASSERT_EQ(M().GetMode(), SAMPLING_MANUAL);
+  CWorkerHandOver& worker = M().GetCollector().GetHandOver();
+  worker.Attach();
+  std::int64_t now = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i, now += 10'000) M().GetHandler()->OnAnalog(0, now, 2048, TRUE);
+    GetCollectNotifyBridge().DispatchPending();
+  };
+
+  ASSERT_TRUE(M().StartCollect());
+  EXPECT_TRUE(M().RequestRecord());
+  worker.RunPending();
+  frames(5);
+  EXPECT_EQ(rows.count, 1);
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+
+  // Asked for, then stopped before any reading: the next run starts clean.
+  ASSERT_TRUE(M().StartCollect());
+  worker.RunPending();
+  EXPECT_TRUE(M().RequestRecord());
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+  ASSERT_TRUE(M().StartCollect());
+  worker.RunPending();
+  frames(5);
+  EXPECT_EQ(rows.count, 1);
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+  worker.Detach();
+  GetCollectNotifyBridge().Disconnect();
+}
+
 // The notice decoder: codes 9 to 20 do nothing (8, the set-up change, is the
 // control); a special experiment's bytes reach the special page when there
 // is one, and nothing happens without.
