@@ -256,13 +256,15 @@ class LessonWindowsWmTest : public testing::Test {
         << "XDG_DOCUMENTS_DIR=\"" << (p.Dir() / "documents").string() << "\"\n";
     // The titration's pH sensor on CH1.
     p.UnplugCollector();
-    p.PlugCollector("6");
+    walk::UseSensors("6");
+    p.PlugCollector();
   }
   static void TearDownTestSuite() {
     if (!wxtest::IsWxStarted()) return;
     SetDesktopLauncher(nullptr);
     CLabChart::SetPictureDialog({});
     walk::EndProgram();
+    walk::UseSensors("1,5");
   }
   void SetUp() override {
     if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh --wm";
@@ -281,7 +283,8 @@ class LessonWindowsWmTest : public testing::Test {
     p.UnplugCollector();
     EXPECT_TRUE(WaitUntil([] { return !theCollectManager.GetCollector().IsOpen(); }, 20000));
     RunFor(200);
-    p.PlugCollector(sensors);
+    walk::UseSensors(sensors);
+    p.PlugCollector();
     EXPECT_TRUE(WaitUntil([] { return CollectorReadyWith(1); }, 30000));
     p.User().TakeShown();  // the lost connection's notice
   }

@@ -31,9 +31,13 @@ namespace walk {
 
 namespace {
 
-// The sensors the walk's collector has: a voltage sensor on CH1 and a
-// current sensor on CH2, as VANTREL_SIMULATE=1,5 gives them.
-constexpr char kSensors[] = "1,5";
+// The sensors the walk's collector has, as VANTREL_SIMULATE gives them:
+// a voltage sensor on CH1 and a current sensor on CH2 unless the walk
+// chose others.
+std::string& Sensors() {
+  static std::string sensors = "1,5";
+  return sensors;
+}
 
 int DefaultAnswerOf(UINT type) {
   switch (type & 0xF) {
@@ -114,10 +118,8 @@ CProgram::~CProgram() {
   if (!m_dir.empty()) fs::remove_all(m_dir, ec);
 }
 
-void CProgram::PlugCollector() { PlugCollector(kSensors); }
-
-void CProgram::PlugCollector(const std::string& sensors) {
-  if (!m_rig) m_rig = StartSimulatedCollector(sensors);
+void CProgram::PlugCollector() {
+  if (!m_rig) m_rig = StartSimulatedCollector(Sensors());
 }
 
 void CProgram::UseMessageBoxes(IMessageService* service) {
@@ -354,5 +356,7 @@ void PressButton(wxWindow* dialog, int id) {
 }
 
 void UseProgramApp() { wxtest::TestAppFactory() = &MakeProgramApp; }
+
+void UseSensors(const std::string& spec) { Sensors() = spec; }
 
 }  // namespace walk

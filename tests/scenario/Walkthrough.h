@@ -109,9 +109,6 @@ class CProgram {
   const std::filesystem::path& Dir() const { return m_dir; }
   CSimCollectorRig& Rig() { return *m_rig; }
   void PlugCollector();
-  // The collector with the sensors of a VANTREL_SIMULATE value ("16": a
-  // Geiger counter on CH1), in place of the walk's voltage and current.
-  void PlugCollector(const std::string& sensors);
   void UnplugCollector();
 
  private:
@@ -140,6 +137,10 @@ class CProgram {
 CProgram& Program();
 void EndProgram();
 void UseProgramApp();
+// The sensors the collector plugged in next has, as VANTREL_SIMULATE
+// names them ("6,19": a pH sensor on CH1, a temperature sensor on CH2);
+// "1,5" unless chosen.
+void UseSensors(const std::string& spec);
 
 // Lets the program run for `ms`, or until `done` (FALSE at the time-out).
 void RunFor(int ms);
