@@ -33,6 +33,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/RegularFile.h"
+#include "platform/afx/TemporaryName.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/win/UserDirs.h"
 
@@ -195,7 +196,8 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// ".NAME." and six letters or digits: the temporary file of a save of NAME.
+// ".NAME." and six letters or digits: the temporary file of a save of NAME
+// (NAME cut where the whole would pass the folder's limit on a name).
 bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
   if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(entry.begin() + static_cast<long>(prefix.size()), entry.end(), [](char c) {
@@ -210,7 +212,7 @@ bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
 void RemoveLeftTemporaries(const std::string& folder, const std::string& base) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  const std::string prefix = "." + base + ".";
+  const std::string prefix = TemporaryNamePrefix(folder, base, 6);
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     if (IsTemporaryNameOf(entry->d_name, prefix)) names.emplace_back(entry->d_name);
@@ -241,7 +243,7 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& base) {
 // making and its lock; another is made then.
 int MakeNamedTemporary(const std::string& folder, const std::string& base, std::string* temp) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    *temp = folder + "/." + base + ".XXXXXX";
+    *temp = folder + "/" + TemporaryNamePrefix(folder, base, 6) + "XXXXXX";
     const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
@@ -257,7 +259,7 @@ int MakeNamedTemporary(const std::string& folder, const std::string& base, std::
 bool LinkTemporary(int fd, const std::string& folder, const std::string& base, std::string* temp) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    *temp = folder + "/." + base + "." + RandomSuffix();
+    *temp = folder + "/" + TemporaryNamePrefix(folder, base, 6) + RandomSuffix();
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) break;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,9 @@ int g_wordVersion = -1;
 namespace {
 
 IReportDesktop* g_pReportDesktop = nullptr;
+
+// The longest file name the usual file systems take, in bytes.
+constexpr std::size_t kReportNameMax = 255;
 
 BOOL Exists(const std::string& path) {
   struct stat st{};
@@ -85,7 +89,17 @@ BOOL IsFolderWritable(const std::string& folder) {
 std::string ChooseReportPath(const std::vector<std::string>& folders, const std::string& title) {
   // The title is a file name the user chose; a separator in it (from a
   // document not named by us) must not lead into another folder.
-  std::string stem = FormatString(LoadStr(IDS_REPORT_FILE_NAME).c_str(), ReportTitle(title).c_str());
+  std::string shown = ReportTitle(title);
+  std::string stem;
+  for (;;) {
+    stem = FormatString(LoadStr(IDS_REPORT_FILE_NAME).c_str(), shown.c_str());
+    // The name with " (9999)" and ".odt" fits where the experiment's own
+    // name did: the title is cut, at a character's start, until it does.
+    if (stem.size() + 11 <= kReportNameMax || shown.empty()) break;
+    std::size_t keep = shown.size() - std::min(shown.size(), stem.size() + 11 - kReportNameMax);
+    while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;
+    shown.resize(keep);
+  }
   for (char& c : stem)
     if (c == '/' || c == '\0') c = '_';
   if (stem.empty() || stem[0] == '.') stem.insert(0, "_");
@@ -129,8 +143,10 @@ BOOL CWordReport::Open(const std::string& path) {
 
 void CWordReport::Show() {
   if (!IsOpen() || g_pReportDesktop == nullptr) return;
-  if (!g_pReportDesktop->OpenWithDefaultApplication(m_strPath))
-    theSyslog.WriteLog(1, TRUE, "Report %s could not be shown\n", m_strPath.c_str());
+  if (g_pReportDesktop->OpenWithDefaultApplication(m_strPath)) return;
+  // Written but not shown: the user must learn where it is.
+  theSyslog.WriteLog(1, TRUE, "Report %s could not be shown\n", m_strPath.c_str());
+  ShowMessageText(FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), m_strPath.c_str()), MB_OK | MB_ICONWARNING);
 }
 
 BOOL CWordReport::WriteBack(const COdtDocument& doc) {
@@ -205,6 +221,10 @@ BOOL CWordReport::EnsureReport(const TReportPlace& place) {
     if (NewFromTemplate(place.templatePath, path)) {
       const std::string title = ReportTitle(place.title);
       ReplaceText(LoadStr(IDS_REPORT_TITLE_PLACEHOLDER), &title);
+      // Not beside the experiment, where the user looks for it.
+      if (!place.documentPath.empty() && Folder(path) != Folder(place.documentPath))
+        ShowMessageText(FormatString(LoadStr(IDS_REPORT_ELSEWHERE).c_str(), path.c_str()),
+                        MB_OK | MB_ICONINFORMATION);
       return TRUE;
     }
     if (errno != EEXIST) break;

@@ -47,8 +47,9 @@ std::string ReportLockPath(const std::string& reportPath);
 // A folder this process may create files in.
 BOOL IsFolderWritable(const std::string& folder);
 // The report's path for a title: in the first writable folder, named from
-// the title (string 9952) and ".odt", numbered " (2)", " (3)", ... when the
-// name is taken; empty when no folder can be written.
+// the title (string 9952, the title cut so that the name stays within 255
+// bytes) and ".odt", numbered " (2)", " (3)", ... when the name is taken;
+// empty when no folder can be written.
 std::string ChooseReportPath(const std::vector<std::string>& folders, const std::string& title);
 
 // Where the report of a document goes.
@@ -73,7 +74,8 @@ class CWordReport : public ILabReport {
   BOOL NewFromTemplate(const std::string& templatePath, const std::string& reportPath);
   // Takes an existing report.
   BOOL Open(const std::string& path);
-  // Shows the report in the office program.
+  // Shows the report in the office program; when none starts, says so and
+  // names the file (string 9760).
   void Show();
 
   // Replaces the first occurrence of `find` within a paragraph by
@@ -91,8 +93,9 @@ class CWordReport : public ILabReport {
 
   // The report command: with the Chinese interface, shows the report when
   // it is open; else makes it from the template in the document's folder
-  // (when it can be written) or the documents folder, writes the title into
-  // it and shows it. String 441 when it cannot be made.
+  // (when it can be written) or the documents folder (string 9761 names
+  // it then), writes the title into it and shows it. String 441 when it
+  // cannot be made; string 9760 names the file when nothing opens it.
   BOOL RunReportCommand(const TReportPlace& place);
   // The same without showing it (a window's export asks for the report
   // before it pastes; the office program comes up when asked for).

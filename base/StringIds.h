@@ -482,6 +482,8 @@ constexpr UINT IDS_GUIDE_BROKEN = 9951;            // the page shown for a broke
 constexpr UINT IDS_REPORT_FILE_NAME = 9952;        // "%s" the title: the report's file name without extension
 constexpr UINT IDS_REPORT_LOCKED = 9953;           // a paste refused while the report is open
 constexpr UINT IDS_REPORT_WRITE_FAILED = 9954;     // "%s" the report's path
+constexpr UINT IDS_REPORT_NOT_OPENED = 9760;       // "%s" the report's path: written, but nothing opened it
+constexpr UINT IDS_REPORT_ELSEWHERE = 9761;        // "%s" the report's path: not beside the experiment
 
 // Replay (dialog 325).
 constexpr UINT IDS_REPLAY_PAUSE = 619;              // the start button while playing

@@ -7,6 +7,7 @@
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "data/DataItem.h"
+#include "fit/FitCheck.h"
 #include "fit/FitModel.h"
 #include "fit/FitSolvers.h"
 #include "platform/afx/Format.h"
@@ -84,6 +85,9 @@ double Exponent6(double n) {
 struct Points {
   FitPoints X, Y;
   int n = 0;
+  // The squared error the least-squares search of the last iterative fit
+  // started from (NaN for the other solvers).
+  double startSsr = 0.0;
 };
 
 Points& ThreadPoints() {
@@ -100,8 +104,8 @@ BOOL Polynomial(Points& p, int terms, double* c) {
   if (terms < 1 || terms > FIT_MAX_TERMS) return FALSE;
   return PolyFit(p.X, p.Y, terms, p.n, c) == 0;
 }
-BOOL Exponential(Points& p, int, double* c) { return ExponentialFit(p.X, p.Y, p.n, c); }
-BOOL Sine(Points& p, int, double* c) { return SineFit(p.X, p.Y, p.n, c); }
+BOOL Exponential(Points& p, int, double* c) { return ExponentialFit(p.X, p.Y, p.n, c, &p.startSsr); }
+BOOL Sine(Points& p, int, double* c) { return SineFit(p.X, p.Y, p.n, c, &p.startSsr); }
 
 // The model's coefficients A, B, C ... from the solver's; the number
 // written, 0 when the solver's result gives no model.
@@ -288,10 +292,15 @@ BOOL CurveFit(CDataItem* x, CDataItem* y, int first, int count,
   if (points.n == 0) return Fail(error, IDS_FIT_UNSUITABLE);
   const int terms = row.terms != 0 ? row.terms : GetFitParamCount(kind, param);
   double c[FIT_MAX_TERMS] = {};
+  points.startSsr = std::nan("");
   if (!row.solve(points, terms, c)) return Fail(error, IDS_FIT_UNSUITABLE);
   double result[FIT_MAX_TERMS];
   const int written = row.map(c, terms, result);
   if (written == 0 || !AllFinite(result, written)) return Fail(error, IDS_FIT_UNSUITABLE);
+  // A nonlinear result that its data cannot give is refused, not drawn.
+  if (IsNonlinearFitKind(kind) &&
+      !IsFitResultSound(kind, points.X, points.Y, points.n, result, points.startSsr))
+    return Fail(error, IDS_FIT_UNSUITABLE);
   std::copy(result, result + written, coeffs);
   return TRUE;
 }

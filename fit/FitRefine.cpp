@@ -104,12 +104,13 @@ template <int P, class Model>
 // Levenberg-Marquardt from p (updated in place; only improving steps are
 // taken). The damped system is scaled to a unit diagonal so that the
 // solver's pivot threshold measures correlation, not units. Returns the
-// final sum of squared residuals.
+// final sum of squared residuals; `start` receives that of p as given.
 template <int P, class Model>
 double RefineLeastSquares(const Model& model, const Coordinates& u, const FitPoints& Y,
-                          int n, double* p) {
+                          int n, double* p, double& start) {
   double JtJ[P][P], Jtr[P];
   double ssr = ResidualPass<P>(model, u, Y, n, p, JtJ, Jtr);
+  start = ssr;
   if (!std::isfinite(ssr)) return ssr;
   double lambda = 1e-3;
   for (int iter = 0; iter < kMaxRefineIterations && ssr > 0.0; ++iter) {
@@ -512,11 +513,14 @@ VANTREL_WIDE_VECTORS double FirstPass(const FitPoints& X, const FitPoints& Y, in
 
 namespace {
 
-BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs, double& searchStart);
 
 }  // namespace
 
-BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs, double* startSsr) {
+  double unused = 0.0;
+  double& start = startSsr != nullptr ? *startSsr : unused;
+  start = std::nan("");
   CheckPoints(X, Y, n);
   // The estimate takes its frequencies from neighbouring points, which only
   // neighbour on the curve in x order: on points out of order it once
@@ -527,14 +531,14 @@ BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
     scratch.sortedX.assign(X.begin(), X.begin() + n);
     scratch.sortedY.assign(Y.begin(), Y.begin() + n);
     SortByX(scratch.sortedX, scratch.sortedY, n);
-    return SineFitInOrder(scratch.sortedX, scratch.sortedY, n, coeffs);
+    return SineFitInOrder(scratch.sortedX, scratch.sortedY, n, coeffs, start);
   }
-  return SineFitInOrder(X, Y, n, coeffs);
+  return SineFitInOrder(X, Y, n, coeffs, start);
 }
 
 namespace {
 
-BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeffs, double& searchStart) {
   // The estimate's phase search costs more than the rest of the fit, and
   // its phase, amplitude and middle only count where the fit keeps the
   // estimate (or starts from it, when no amplitude and phase can be had
@@ -595,7 +599,7 @@ BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeff
                             coeffs[3]};
     std::copy(from, from + 4, p);
   }
-  double ssr = RefineLeastSquares<4>(model, u, Y, n, p);
+  double ssr = RefineLeastSquares<4>(model, u, Y, n, p, searchStart);
   if (!std::isfinite(ssr)) {
     estimate();
     return TRUE;  // keep the estimate
@@ -621,7 +625,18 @@ BOOL SineFitInOrder(const FitPoints& X, const FitPoints& Y, int n, double* coeff
 
 }  // namespace
 
+BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs) {
+  return SineFit(X, Y, n, coeffs, nullptr);
+}
+
 BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
+  return ExponentialFit(X, Y, n, coeffs, nullptr);
+}
+
+BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs, double* startSsr) {
+  double unused = 0.0;
+  double& start = startSsr != nullptr ? *startSsr : unused;
+  start = std::nan("");
   double estimate[3];
   if (!ExponentialEstimate(X, Y, n, estimate)) return FALSE;
 
@@ -679,7 +694,7 @@ BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs) {
   if (best < 0) return TRUE;
   double p[3];
   std::copy(starts[best], starts[best] + 3, p);
-  double ssr = RefineLeastSquares<3>(model, u, Y, n, p);
+  double ssr = RefineLeastSquares<3>(model, u, Y, n, p, start);
   const double B = p[1] / span;
   const double A = p[0] * std::exp(B * x0);
   if (!std::isfinite(ssr) || !std::isfinite(A) || !std::isfinite(B) || !std::isfinite(p[2])) {

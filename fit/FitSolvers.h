@@ -60,14 +60,18 @@ BOOL AllNumbersBelow(const double* v, int n, double limit);
 // C in (-pi, pi]. FALSE for fewer than 4 points, all x equal, or when no
 // frequency or phase estimate exists; constant data gives A = B = C = 0 and
 // D the constant. The coefficients are the least-squares ones, found from
-// SineEstimate's.
+// SineEstimate's. `startSsr` (may be null) receives the sum of squared
+// residuals of the coefficients the least-squares search started from, NaN
+// where no search ran (the result is then the estimate).
+BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs, double* startSsr);
 BOOL SineFit(const FitPoints& X, const FitPoints& Y, int n, double* coeffs);
 
 // y = A exp(-B x) + C with the data on either side of the offset C;
 // coeffs[0..2] receive A, B, C. Reorders both arrays by x. FALSE for fewer
 // than 4 points, all x equal, or when the estimates find nothing to work
 // with. The coefficients are the least-squares ones, found from
-// ExponentialEstimate's.
+// ExponentialEstimate's; `startSsr` as SineFit's.
+BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs, double* startSsr);
 BOOL ExponentialFit(FitPoints& X, FitPoints& Y, int n, double* coeffs);
 
 // The first estimates the two fits start from (and whose failures are

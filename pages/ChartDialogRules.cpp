@@ -40,6 +40,12 @@ BOOL ChartScaleEditsEnabled(int selection, BOOL& bEnabled) {
   return FALSE;
 }
 
+TChartAxisAfterOk ChartAxisAfterOk(int scale, BOOL bColumnsChanged, BOOL bRangeTyped) {
+  if (scale == CHART_SCALE_AUTO) return CHART_AXIS_DATA;
+  if (scale == CHART_SCALE_MANUAL && (!bColumnsChanged || bRangeTyped)) return CHART_AXIS_TYPED;
+  return CHART_AXIS_COLUMNS;
+}
+
 TChartDlgCheck ValidateChartDialog(const TChartDlgFields& f) {
   const struct {
     const std::string& text;

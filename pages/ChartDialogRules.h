@@ -69,6 +69,14 @@ struct TChartDlgCheck {
 };
 TChartDlgCheck ValidateChartDialog(const TChartDlgFields& fields);
 
+// What OK does with an axis, once the columns are set: the range typed for
+// it (manual scale, its columns unchanged or its range typed anew), the
+// range the columns brought with them (manual scale, other columns, the
+// range left as the dialog showed it: the old columns' range), or the
+// data's range ("自动比例").
+enum TChartAxisAfterOk { CHART_AXIS_TYPED, CHART_AXIS_COLUMNS, CHART_AXIS_DATA };
+TChartAxisAfterOk ChartAxisAfterOk(int scale, BOOL bColumnsChanged, BOOL bRangeTyped);
+
 // One entry of a column list: the column's full name and the column.
 struct TColumnEntry {
   std::string name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -301,6 +302,10 @@ std::string ChartPictureFileName(const std::string& title) {
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   if (name.empty()) name = LoadStr(IDS_UNTITLED_EXPERIMENT);
   return name + LoadStr(IDS_PICTURE_SUFFIX) + ".bmp";
+}
+
+std::string PicturePathWithExtension(const std::string& path) {
+  return std::filesystem::path(path).has_extension() ? path : path + ".bmp";
 }
 
 TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, double first,

@@ -187,6 +187,9 @@ TChartRange ChartUnionYRange(const std::vector<TChartRange>& ranges);
 // last "." (when that "." exists and is not the first character), or string
 // 561 for an empty title; then string 562 and ".bmp".
 std::string ChartPictureFileName(const std::string& title);
+// The path a picture is written to: the chosen one, with ".bmp" when its
+// file name (not the folders before it) has no extension.
+std::string PicturePathWithExtension(const std::string& path);
 
 // One tick's auto-mode decision with the X axis at xmin..xmax and the new
 // points' first and last X values.

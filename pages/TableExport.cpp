@@ -14,6 +14,7 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "platform/afx/RegularFile.h"
+#include "platform/afx/TemporaryName.h"
 #include "platform/afx/TextCodec.h"
 
 namespace {
@@ -90,7 +91,10 @@ BOOL WriteTableExport(const std::string& path, const std::vector<CDataItem*>& co
   const std::string bytes = TableExportBytes(columns);
   // A fresh temporary beside the chosen file (made exclusively, so nothing
   // that already lies there is written through), renamed over it at the end.
-  std::string temp = path + ".XXXXXX";
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + "/" + TemporaryNamePrefix(folder, name, 6) + "XXXXXX";
   const int fd = mkstemp(temp.data());
   bool ok = fd >= 0;
   if (ok) {
@@ -102,6 +106,7 @@ BOOL WriteTableExport(const std::string& path, const std::vector<CDataItem*>& co
       const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
       if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
     }
+    if (ok && fsync(fd) != 0) ok = false;  // on the disk before it replaces the old file
     if (close(fd) != 0) ok = false;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());

@@ -33,6 +33,11 @@ if [ $# -eq 0 ]; then
   rm -rf "$build/walkthrough"
   (cd "$build" && VANTREL_WALKTHROUGH_DIR="$build/walkthrough" \
     xvfb-run -a -s "-screen 0 1280x1024x24" ./test_scenario >walkthrough.log 2>&1) || status=1
+  # The lessons' walks that need the window manager (floating windows and
+  # message boxes over them), on the lesson's screen of 1366 x 768.
+  (cd "$build" && VANTREL_WALKTHROUGH_DIR="$build/walkthrough" \
+    "$top/tools/with-display.sh" --wm --size 1366x768 ./test_scenario --gtest_filter='*WmTest.*' \
+    >walkthrough-wm.log 2>&1) || status=1
   for picture in "$build"/walkthrough/*.png; do
     [ -e "$picture" ] && cp "$picture" "$build/screens/walkthrough-$(basename "$picture")"
   done

@@ -125,3 +125,13 @@ int MiniWndClientWidth(int& widest, int measured) {
   if (widest < 200) return 200;
   return (widest + 49) / 50 * 50;
 }
+
+TScreenPlace PlaceInsideArea(int x, int y, int w, int h, const TScreenArea& area) {
+  TScreenPlace place{x, y};
+  if (area.w <= 0 || area.h <= 0) return place;  // no screen known: where asked
+  place.x = std::min(place.x, area.x + area.w - w);
+  place.y = std::min(place.y, area.y + area.h - h);
+  place.x = std::max(place.x, area.x);
+  place.y = std::max(place.y, area.y);
+  return place;
+}

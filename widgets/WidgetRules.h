@@ -87,6 +87,18 @@ int MiniWndClientWidth(int& widest, int measured);
 // A measured text height of 0 counts as 25.
 inline int MiniWndTextHeight(int measured) { return measured == 0 ? 25 : measured; }
 
+// Where a top window of `w` x `h` (its frame included) asked for at (x, y)
+// goes so that it lies inside the screen's work area `area`: moved back
+// over the right and bottom edges, then over the left and top, so a window
+// larger than the area keeps its title bar on it.
+struct TScreenArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+struct TScreenPlace {
+  int x = 0, y = 0;
+};
+TScreenPlace PlaceInsideArea(int x, int y, int w, int h, const TScreenArea& area);
+
 // The characters a number edit lets through: "0" to "9", backspace, "-" and ".".
 inline bool IsNumberEditChar(int ch) {
   return (ch >= '0' && ch <= '9') || ch == 8 || ch == '-' || ch == '.';

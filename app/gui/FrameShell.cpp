@@ -11,6 +11,7 @@
 #include "app/FrameRules.h"
 #include "app/StartupRules.h"
 #include "app/ZubApp.h"
+#include "base/DesktopLauncher.h"
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
@@ -289,6 +290,6 @@ void CFrameShell::OnHelpTopics() {
     return;
   }
   // The desktop's viewer of the file, never a shell.
-  if (!wxLaunchDefaultApplication(ToWx(path)))
+  if (!GetDesktopLauncher().OpenFile(path))
     ShowMessageText(FormatString(LoadStr(IDS_MANUAL_NOT_OPENED).c_str(), path.c_str()), MB_OK | MB_ICONWARNING);
 }

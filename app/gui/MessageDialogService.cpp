@@ -1,9 +1,11 @@
 #include "app/gui/MessageDialogService.h"
 #include "base/StringIds.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 
 #include "base/Syslog.h"
 #include "widgets/gui/GuiText.h"
@@ -69,12 +71,35 @@ void SetMessageDialogButtons(wxMessageDialog& dialog, UINT type) {
   }
 }
 
+wxWindow* MessageBoxOwner() {
+  wxWindow* owner = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+  // The manager's stacking order, bottom first (its list of client
+  // windows; none without a manager).
+  GList* stack = gdk_screen_get_window_stack(gdk_screen_get_default());
+  int highest = -1;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (!window->IsShown() || window->IsBeingDeleted()) continue;
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk == nullptr) continue;
+    const int place = g_list_index(stack, gdk);
+    if (place > highest) {
+      highest = place;
+      owner = window;
+    }
+  }
+  g_list_free_full(stack, g_object_unref);
+  return owner;
+}
+
 int CMessageDialogService::Show(const std::string& text, UINT type) {
   if (!wxIsMainThread() || wxTheApp == nullptr) {
     theSyslog.WriteLog(1, TRUE, "%s\n", text.c_str());
     return DefaultAnswer(type);
   }
-  wxWindow* parent = wxTheApp->GetTopWindow();
+  // Over the main window only, a box opened beneath the fit results that
+  // float over it, its text hidden behind them.
+  wxWindow* parent = MessageBoxOwner();
   wxMessageDialog dialog(parent, ToWx(text), wxTheApp->GetAppDisplayName(), MessageDialogStyle(type));
   SetMessageDialogButtons(dialog, type);
   if (onShown) {

@@ -6,6 +6,7 @@
 #include "base/MessageService.h"
 
 class wxMessageDialog;
+class wxWindow;
 
 // The dialog style for a message box type (buttons, icon, default button).
 long MessageDialogStyle(UINT type);
@@ -14,6 +15,12 @@ int MessageDialogAnswer(int wxResult);
 // The buttons of a message box type with the texts of the interface
 // language ("确定", "是", "否", "取消", "重试").
 void SetMessageDialogButtons(wxMessageDialog& dialog, UINT type);
+// The window a message box opens over: the program's shown window that is
+// highest in the window manager's stacking order (a floating fit result, an
+// open dialog, the main window), so the box, stacked above its owner, is
+// above every window of the program. Without a manager's order, the
+// application's top window.
+wxWindow* MessageBoxOwner();
 
 class CMessageDialogService : public IMessageService {
  public:

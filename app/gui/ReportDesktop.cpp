@@ -4,8 +4,8 @@
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
-#include <wx/utils.h>
 
+#include "base/DesktopLauncher.h"
 #include "widgets/gui/GuiText.h"
 
 std::string EncodePng(const wxBitmap& bitmap) {
@@ -30,5 +30,5 @@ std::string CReportDesktop::GetClipboardPicture() {
 }
 
 BOOL CReportDesktop::OpenWithDefaultApplication(const std::string& path) {
-  return wxLaunchDefaultApplication(ToWx(path)) ? TRUE : FALSE;
+  return GetDesktopLauncher().OpenFile(path);
 }

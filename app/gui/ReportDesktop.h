@@ -9,8 +9,8 @@
 class CReportDesktop : public IReportDesktop {
  public:
   std::string GetClipboardPicture() override;
-  // wxLaunchDefaultApplication: the desktop's handler for the file's type,
-  // started with an argument list, never through a shell.
+  // The desktop's launcher (base/DesktopLauncher.h): the application the
+  // desktop names for the file's type.
   BOOL OpenWithDefaultApplication(const std::string& path) override;
 };
 

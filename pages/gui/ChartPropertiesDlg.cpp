@@ -106,6 +106,8 @@ CLabChartDlg::CLabChartDlg(CLabChart* pChart, wxWindow* pParent)
   m_bottom->ChangeValue(ToWx(ChartAxisText(m_pChart->GetYMin())));
   m_left->ChangeValue(ToWx(ChartAxisText(m_pChart->GetXMin())));
   m_right->ChangeValue(ToWx(ChartAxisText(m_pChart->GetXMax())));
+  m_shown = {FromWx(m_top->GetValue()), FromWx(m_bottom->GetValue()), FromWx(m_left->GetValue()),
+             FromWx(m_right->GetValue())};
   // The entry whose column is the X column: selecting by the beginning of
   // the full name picked an earlier column whose name the X column's
   // begins ("v" in "v1"), and OK then made that one the X column.
@@ -177,21 +179,30 @@ void CLabChartDlg::OnOK(wxCommandEvent&) {
     else
       m_pChart->ZoomToData(static_cast<UINT>(axes));
   };
-  if (m_nXScale == CHART_SCALE_MANUAL)
-    m_pChart->SetXRange(ChartAxisNumber(fields.strLeft), ChartAxisNumber(fields.strRight));
-  else if (m_nXScale == CHART_SCALE_AUTO)
-    zoom(1);
-  if (m_nYScale == CHART_SCALE_MANUAL)
-    m_pChart->SetYRange(ChartAxisNumber(fields.strBottom), ChartAxisNumber(fields.strTop));
-  else if (m_nYScale == CHART_SCALE_AUTO)
-    zoom(2);
+  // The columns first: a new column brings its own range, and what was
+  // typed in the same visit then still reaches the axis.
   CDataItem* x = GetXColumnAt(m_xColumn->GetSelection());
-  if (x == nullptr || x != m_pChart->GetXItem()) m_pChart->SetXItem(x);
+  const BOOL xChanged = x != m_pChart->GetXItem() ? TRUE : FALSE;
+  if (x == nullptr || xChanged) m_pChart->SetXItem(x);
+  const std::vector<CDataItem*> ysBefore = m_pChart->GetYItems();
   for (const wxTreeItemId& group : m_yColumns->GetGroupNodes()) {
     for (const wxTreeItemId& node : m_yColumns->GetColumnNodes(group)) {
       if (CDataItem* item = m_yColumns->GetNodeItem(node))
         m_pChart->ShowYItem(item, m_yColumns->IsNodeChecked(node) ? TRUE : FALSE);
     }
+  }
+  const BOOL yChanged = m_pChart->GetYItems() != ysBefore ? TRUE : FALSE;
+  const BOOL xTyped = fields.strLeft != m_shown.strLeft || fields.strRight != m_shown.strRight;
+  const BOOL yTyped = fields.strTop != m_shown.strTop || fields.strBottom != m_shown.strBottom;
+  switch (ChartAxisAfterOk(m_nXScale, xChanged, xTyped)) {
+    case CHART_AXIS_TYPED: m_pChart->SetXRange(ChartAxisNumber(fields.strLeft), ChartAxisNumber(fields.strRight)); break;
+    case CHART_AXIS_DATA: zoom(1); break;
+    case CHART_AXIS_COLUMNS: break;
+  }
+  switch (ChartAxisAfterOk(m_nYScale, yChanged, yTyped)) {
+    case CHART_AXIS_TYPED: m_pChart->SetYRange(ChartAxisNumber(fields.strBottom), ChartAxisNumber(fields.strTop)); break;
+    case CHART_AXIS_DATA: zoom(2); break;
+    case CHART_AXIS_COLUMNS: break;
   }
   // Without a marked column there are no curves: the style is only stored
   // (the chart styles only the curves it has).

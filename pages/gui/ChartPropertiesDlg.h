@@ -33,8 +33,8 @@ class CLabChartDlg : public wxDialog {
   // and the range edits are enabled for "手动" only.
   void OnXScaleChanged();
   void OnYScaleChanged();
-  // Validation, then the profile, the axes, the columns and the style; the
-  // dialog ends with OK. A failed check shows its message and puts the
+  // Validation, then the profile, the columns, the axes (ChartAxisAfterOk)
+  // and the style; the dialog ends with OK. A failed check shows its message and puts the
   // focus into the edit it names, with its text selected.
   void OnOK(wxCommandEvent& event);
 
@@ -70,4 +70,7 @@ class CLabChartDlg : public wxDialog {
   wxCheckBox* m_lines;
   int m_nXScale = CHART_SCALE_MANUAL;
   int m_nYScale = CHART_SCALE_MANUAL;
+  // The range texts as the dialog opened with them: a range left so is not
+  // one the user typed.
+  TChartDlgFields m_shown;
 };

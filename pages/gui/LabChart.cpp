@@ -92,12 +92,13 @@ BOOL CLabChart::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   }
   if (created) {
     m_chart.GetCursorX()->SetStyle(CHART_CURSOR_DASHED);
-    m_chart.GetControl()->SetSize(0, 0, rect.width, rect.height);
+    m_chart.GetControl()->SetSize(GetContentRect());
     m_chart.GetControl()->Show();
-    // The control covers the whole client area (also after every resize):
-    // the window's own background is never seen, and erasing it under each
-    // repaint of the control (every replay step, every refresh tick) costs
-    // a drawing context and the toolkit's default font and colours.
+    // The control covers the whole client area but the selection border
+    // (also after every resize): the window's own background is never
+    // erased, which under each repaint of the control (every replay step,
+    // every refresh tick) would cost a drawing context and the toolkit's
+    // default font and colours.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
   }
   SetDisplayStyle(m_bLines, m_bPoints);
@@ -141,11 +142,13 @@ void CLabChart::Remove() {
 
 void CLabChart::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
-  if (m_chart.IsCreated()) {
-    const wxSize size = GetClientSize();
-    m_chart.GetControl()->SetSize(0, 0, size.x, size.y);
-    m_chart.GetControl()->Refresh();
-  }
+  PlaceContent();
+}
+
+void CLabChart::PlaceContent() {
+  if (!m_chart.IsCreated()) return;
+  m_chart.GetControl()->SetSize(GetContentRect());
+  m_chart.GetControl()->Refresh();
 }
 
 void CLabChart::OnControlLayout(LONG width, LONG height) {
@@ -528,17 +531,37 @@ BOOL CLabChart::SavePictureTo(const std::string& path) {
   return FALSE;
 }
 
+namespace {
+
+BOOL RunPictureDialog(wxWindow* parent, const std::string& title, const std::string& name,
+                      const std::string& filter, std::string* path) {
+  wxFileDialog dialog(parent, ToWx(title), wxString(), ToWx(name), ToWx(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return FALSE;
+  *path = FromWx(dialog.GetPath());
+  return TRUE;
+}
+
+CLabChart::PictureDialog& PictureDlg() {
+  static CLabChart::PictureDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void CLabChart::SetPictureDialog(PictureDialog dialog) { PictureDlg() = std::move(dialog); }
+
 void CLabChart::SavePicture() {
   if (!m_chart.IsCreated()) return;
   const std::string name = ChartPictureFileName(m_pOwnerPage != nullptr ? m_pOwnerPage->GetDocumentTitle() : std::string());
   std::string filter = LoadStr(IDS_BMP_FILTER);  // "text|*.bmp||"
   while (!filter.empty() && filter.back() == '|') filter.pop_back();
-  wxFileDialog dialog(this, wxString(), wxString(), ToWx(name), ToWx(filter),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
-  std::string path = FromWx(dialog.GetPath());
-  if (path.find('.') == std::string::npos) path += ".bmp";
-  SavePictureTo(path);
+  const PictureDialog& installed = PictureDlg();
+  std::string path;
+  const std::string title = LoadStr(IDS_SPEC_SAVE_PICTURE);
+  const BOOL chosen = installed ? installed(this, title, name, filter, &path)
+                                : RunPictureDialog(this, title, name, filter, &path);
+  if (!chosen || path.empty()) return;
+  SavePictureTo(PicturePathWithExtension(path));
 }
 
 void CLabChart::ExportToReport() {

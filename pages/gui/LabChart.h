@@ -178,6 +178,11 @@ class CLabChart : public CLabWnd {
   using FitDialog = std::function<BOOL(CLabChart* chart, int index, int first, int last, TFitChoice& choice)>;
   static void SetCurveChooser(CurveChooser chooser);
   static void SetFitDialog(FitDialog dialog);
+  // The save-file dialog of "存储图..." (title, proposed name, filter);
+  // FALSE when cancelled. Tests put their own; empty: the toolkit's.
+  using PictureDialog = std::function<BOOL(wxWindow* parent, const std::string& title, const std::string& name,
+                                           const std::string& filter, std::string* path)>;
+  static void SetPictureDialog(PictureDialog dialog);
 
   // Saves the picture to `path` (BMP); a failed write is reported with a
   // message and gives FALSE.
@@ -218,6 +223,7 @@ class CLabChart : public CLabWnd {
   // its start (RecordingTimeAxis).
   void StartTimeAxis();
   void OnSizeEvent(wxSizeEvent& event);
+  void PlaceContent() override;
   void OnDestroyWindow();
   void ShowResultWindow(UINT nTitle, const std::string& text);
   // CCurveFitDlg for the curve and rows; FALSE when cancelled.

@@ -49,7 +49,11 @@ BOOL TSpread::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
 
 void TSpread::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
-  if (m_pSheet != nullptr) m_pSheet->SetSize(GetClientSize());
+  PlaceContent();
+}
+
+void TSpread::PlaceContent() {
+  if (m_pSheet != nullptr) m_pSheet->SetSize(GetContentRect());
 }
 
 // ---- creation ----------------------------------------------------------------

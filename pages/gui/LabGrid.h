@@ -30,6 +30,7 @@ class TSpread : public CLabWnd {
 
  protected:
   CSheetGrid* m_pSheet = nullptr;  // a child window, owned by the toolkit
+  void PlaceContent() override;
 
  private:
   void OnSizeEvent(wxSizeEvent& event);

@@ -55,7 +55,6 @@ CLabMeter::~CLabMeter() {
 BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
   if (!CLabWnd::Create(rect, pParentWnd, nID)) return FALSE;
   SetBackgroundStyle(wxBG_STYLE_PAINT);  // the paint handler covers the whole client area
-  Bind(wxEVT_PAINT, &CLabMeter::OnPaint, this);
   Bind(wxEVT_SIZE, &CLabMeter::OnSizeEvent, this);
   Bind(wxEVT_TIMER, &CLabMeter::OnTimer, this, TIMER_REFRESH);
   Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
@@ -202,8 +201,7 @@ void CLabMeter::Serialize(CArchive& ar) {
 
 // ---- painting ----------------------------------------------------------------
 
-void CLabMeter::OnPaint(wxPaintEvent&) {
-  wxPaintDC pdc(this);
+void CLabMeter::PaintContent(wxPaintDC& pdc) {
   const wxSize size = GetClientSize();
   CMemoryDC dc(&pdc, wxRect(0, 0, size.x, size.y),
                m_pItem != nullptr && m_nStyle == STYLE_DIAL ? 0xFFFFFF : m_crBack);

@@ -98,7 +98,7 @@ class CLabMeter : public CLabWnd {
   void Observe(CDataItem* item);
   void Forget();
   void RedrawIfVisible(BOOL bRedraw);
-  void OnPaint(wxPaintEvent& event);
+  void PaintContent(wxPaintDC& dc) override;
   void OnTimer(wxTimerEvent& event);
   void OnSizeEvent(wxSizeEvent& event);
   // The font of MakeFont for these values, made once: the value is painted

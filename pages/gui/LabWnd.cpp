@@ -1,6 +1,7 @@
 #include "pages/gui/LabWnd.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
 
 #include "base/StringTable.h"
@@ -51,6 +52,7 @@ BOOL CLabWnd::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {
                         rect.GetSize(), wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, wxString()))
     return FALSE;
   SetBackgroundColour(*wxWHITE);
+  Bind(wxEVT_PAINT, &CLabWnd::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CLabWnd::OnMouseDown, this);
   Bind(wxEVT_RIGHT_DOWN, &CLabWnd::OnMouseDown, this);
   Bind(wxEVT_MIDDLE_DOWN, &CLabWnd::OnMouseDown, this);
@@ -98,8 +100,39 @@ void CLabWnd::UpdateSelectionBorder() {
   }
   if (GetHandle() == nullptr) return;
   SetWindowStyleFlag(style);
+  // The toolkit draws no border for a style set after creation: the window
+  // draws its own, and its content moves inside it.
+  const BOOL border = m_bSelected ? TRUE : FALSE;
+  if (border != m_bBorder) {
+    m_bBorder = border;
+    PlaceContent();
+  }
   Raise();
   Refresh();
+}
+
+wxRect CLabWnd::GetContentRect() const {
+  wxRect rect(GetClientSize());
+  const int b = GetBorderWidth();
+  rect.Deflate(b, b);
+  if (rect.width < 0) rect.width = 0;
+  if (rect.height < 0) rect.height = 0;
+  return rect;
+}
+
+void CLabWnd::PaintContent(wxPaintDC& dc) {
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+}
+
+void CLabWnd::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  PaintContent(dc);
+  if (!m_bBorder) return;
+  const wxSize size = GetClientSize();
+  dc.SetPen(*wxBLACK_PEN);
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(0, 0, size.x, size.y);
 }
 
 void CLabWnd::ShowSelectionFlag(BOOL bShow) {

@@ -20,6 +20,7 @@
 class CArchive;
 class CDataGroup;
 class wxMenu;
+class wxPaintDC;
 
 // Serialisable and creatable by class name (the object base stands in for
 // the class library's window class, which is one), so that a page writes
@@ -66,6 +67,12 @@ class CLabWnd : public wxWindow, public CObject, public CDataObserver, public CM
 
   BOOL IsSelected() const { return m_bSelected; }
   void SetSelected(BOOL bSelected);
+  // The selection border: a thin dark line the window draws along its
+  // client area's edges while it is selected (the toolkit draws no border
+  // for a style changed after creation). Its width, 1 or 0, and the client
+  // area inside it, where the window's content goes.
+  int GetBorderWidth() const { return m_bBorder ? 1 : 0; }
+  wxRect GetContentRect() const;
   ILabPage* GetOwnerPage() const { return m_pOwnerPage; }
   void SetOwnerPage(ILabPage* page) { m_pOwnerPage = page; }
   int GetAttr() const { return m_nAttr; }
@@ -104,6 +111,12 @@ class CLabWnd : public wxWindow, public CObject, public CDataObserver, public CM
   // Binds the activation and the context menu to a child that covers the
   // window (the chart control).
   void BindMouseOf(wxWindow* child);
+  // The window's paint handler draws its content, then the selection
+  // border over it. The content of the base: the background colour.
+  virtual void PaintContent(wxPaintDC& dc);
+  // The border came or went: a window whose child covers it puts the child
+  // into GetContentRect, so that the border shows around it.
+  virtual void PlaceContent() {}
 
   int m_bReplaying = 0;
   int m_nMenuId = 0;
@@ -111,9 +124,11 @@ class CLabWnd : public wxWindow, public CObject, public CDataObserver, public CM
   int m_nShownCount = 0;
   int m_nAttr = 0;
   BOOL m_bSelected = FALSE;
+  BOOL m_bBorder = FALSE;  // the selection border is drawn
   std::vector<BYTE> m_extra;
 
  private:
+  void OnPaint(wxPaintEvent& event);
   void OnMouseDown(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnMenuCommand(wxCommandEvent& event);

@@ -16,6 +16,7 @@
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "data/SensorCodes.h"
+#include "pages/LabWndRules.h"
 #include "pages/gui/DoubleSlitWnd.h"
 #include "pages/gui/GeigerWnd.h"
 #include "pages/gui/SpirometerWnd.h"
@@ -28,7 +29,7 @@ namespace {
 BOOL RunFileDialog(wxWindow* parent, const std::string& folder, const std::string& name,
                    const std::string& filter, std::string* path) {
   // No wxFD_CHANGE_DIR: the process keeps its working folder.
-  wxFileDialog dialog(parent, wxString(), ToWx(folder), ToWx(name), ToWx(filter),
+  wxFileDialog dialog(parent, WxStr(IDS_SPEC_SAVE_PICTURE), ToWx(folder), ToWx(name), ToWx(filter),
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return FALSE;
   *path = FromWx(dialog.GetPath());
@@ -156,10 +157,9 @@ void CDlgSpecBase::SavePicture(UINT defaultNameId) {
   std::string path;
   const BOOL chosen = SaveDialog()(this, SpecPictureFolder(GetProgramDir()), LoadStr(defaultNameId),
                                    SpecPictureFilter(), &path);
-  if (chosen && !path.empty()) {
-    if (!std::filesystem::path(path).has_extension()) path += ".bmp";
-    if (SavePictureTo(path)) return;
-  }
+  // Cancel says nothing: nothing failed.
+  if (!chosen || path.empty()) return;
+  if (SavePictureTo(PicturePathWithExtension(path))) return;
   ShowMessage(IDS_SPEC_PICTURE_FAILED, MB_OK | MB_ICONWARNING);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/afx/RegularFile.h"
+#include "platform/afx/TemporaryName.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ BOOL WriteFileAtomic(const std::string& path, const std::string& bytes, BOOL bNo
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".tmp-XXXXXX";
+  std::string temp = dir + "/" + TemporaryNamePrefix(dir, base, 10) + "tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return FALSE;
   struct stat st{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/RegularFile.h"
+#include "platform/afx/TemporaryName.h"
 #include "platform/win/UserDirs.h"
 
 namespace {
@@ -194,7 +195,11 @@ bool ValidNames(const std::string& section, const std::string& key) {
 // `path`, keeping the old file's permissions.
 bool WriteAtomically(const std::string& path, const std::vector<std::string>& lines) {
   if (!MakeDirectories(DirectoryOf(path))) return false;
-  std::string temp = path + ".XXXXXX";
+  const std::string folder = DirectoryOf(path);
+  const std::size_t slash = path.rfind('/');
+  std::string temp = folder + "/" +
+                     TemporaryNamePrefix(folder, slash == std::string::npos ? path : path.substr(slash + 1), 6) +
+                     "XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   struct stat old;

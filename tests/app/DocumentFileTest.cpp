@@ -1192,6 +1192,37 @@ TEST_F(DocumentFileTest, AKilledSaveLeavesNothingOrTheNextSaveClearsIt) {
   }
 }
 
+// Any name the file system takes is saved: a name of 248 to 255 bytes
+// failed with "File name too long", the save's temporary name being 8
+// bytes longer than its target's. Named and unnamed temporaries alike, and
+// a save killed with such a name is cleared by the next one.
+TEST_F(DocumentFileTest, AnyNameTheFileSystemTakesIsSaved) {
+  FillDocument();
+  const std::string ascii248 = std::string(243, 'a') + ".kavo";
+  const std::string ascii255 = std::string(250, 'b') + ".kavo";
+  std::string cjk255;  // 83 three-byte characters, 249 bytes, and ".kavo"
+  for (int i = 0; i < 83; ++i) cjk255 += "实";
+  cjk255 = cjk255.substr(0, 249) + "x" + ".kavo";
+  ASSERT_EQ(ascii248.size(), 248u);
+  ASSERT_EQ(ascii255.size(), 255u);
+  ASSERT_EQ(cjk255.size(), 255u);
+  for (const BOOL unnamed : {TRUE, FALSE}) {
+    for (const std::string& name : {ascii248, ascii255, cjk255}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed, " : "named, ") + std::to_string(name.size()) + " bytes");
+      TempDir dir;
+      const std::string path = dir / name;
+      CDocumentFile::SetUnnamedTemporaries(unnamed);
+      const TDocFileResult first = m_doc.SaveFile(path, m_pages);
+      const TDocFileResult again = m_doc.SaveFile(path, m_pages);  // replacing it
+      CDocumentFile::SetUnnamedTemporaries(TRUE);
+      ASSERT_TRUE(first.bOk) << first.GetMessage();
+      ASSERT_TRUE(again.bOk) << again.GetMessage();
+      EXPECT_EQ(ToBytes(ReadFileBytes(path)), Store());
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
+    }
+  }
+}
+
 // What a save clears: only the temporary files of its own file's name that
 // no save holds and that hold nothing but a document's start. The file of a
 // save in progress elsewhere (held locked) stays until that save lets go.

@@ -100,6 +100,37 @@ TEST(MiniWndRuleTest, WidthOnlyGrowsInStepsOfFifty) {
   EXPECT_EQ(MiniWndTextHeight(14), 14);
 }
 
+// The statistics windows cascade down under each other from the chart: on
+// a screen of 1366 x 768 the third ran off its foot.
+TEST(MiniWndRuleTest, AWindowIsPlacedInsideTheScreensWorkArea) {
+  const TScreenArea screen{0, 0, 1366, 768};
+  struct Row { int x, y, w, h, wantX, wantY; };
+  const Row rows[] = {
+      {382, 412, 222, 149, 382, 412},   // inside: where asked
+      {382, 734, 222, 149, 382, 619},   // over the foot: up to it
+      {1300, 100, 222, 149, 1144, 100}, // over the right edge
+      {1300, 700, 222, 149, 1144, 619}, // both
+      {-40, -10, 222, 149, 0, 0},       // over the left and top
+      {200, 300, 1500, 900, 0, 0},      // larger than the screen: its title bar on it
+      {1144, 619, 222, 149, 1144, 619}, // flush with the corner
+  };
+  for (const Row& r : rows) {
+    const TScreenPlace p = PlaceInsideArea(r.x, r.y, r.w, r.h, screen);
+    EXPECT_EQ(p.x, r.wantX) << r.x << ", " << r.y << " " << r.w << " x " << r.h;
+    EXPECT_EQ(p.y, r.wantY) << r.x << ", " << r.y << " " << r.w << " x " << r.h;
+  }
+  // A work area that does not start at the origin (a panel at the top, a
+  // second screen at the right).
+  const TScreenArea right{1366, 30, 1280, 994};
+  const TScreenPlace p = PlaceInsideArea(2600, 10, 300, 200, right);
+  EXPECT_EQ(p.x, 2346);
+  EXPECT_EQ(p.y, 30);
+  // No screen known: where asked.
+  const TScreenPlace asked = PlaceInsideArea(5000, 5000, 300, 200, TScreenArea{});
+  EXPECT_EQ(asked.x, 5000);
+  EXPECT_EQ(asked.y, 5000);
+}
+
 TEST(NumberEditRuleTest, OnlyNumberCharacters) {
   std::string typed;
   for (char ch : std::string("1e5 -3.2,+x\b")) {

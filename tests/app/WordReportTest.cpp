@@ -16,6 +16,7 @@
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "platform/afx/Format.h"
 #include "platform/report/OdtDocument.h"
 #include "support/OdtInspect.h"
 #include "app/TempDir.h"
@@ -72,10 +73,11 @@ class CStubDesktop : public IReportDesktop {
   }
   BOOL OpenWithDefaultApplication(const std::string& path) override {
     m_shown.push_back(path);
-    return TRUE;
+    return m_bOpens;
   }
   std::deque<std::string> m_pictures;
   std::vector<std::string> m_shown;
+  BOOL m_bOpens = TRUE;  // whether the desktop starts an application
 };
 
 class WordReportTest : public testing::Test {
@@ -219,6 +221,63 @@ TEST_F(WordReportTest, FailuresShow441AndMakeNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(m_dir / "docs"));
     EXPECT_TRUE(m_desktop.m_shown.empty());
   }
+}
+
+// The report is written but nothing opens it (the desktop lists an
+// application it cannot start): the user is told where the report is.
+TEST_F(WordReportTest, AReportNothingOpensIsToldWithItsFile) {
+  m_desktop.m_bOpens = FALSE;
+  CWordReport report;
+  ASSERT_TRUE(report.RunReportCommand(m_place));
+  const std::string path = m_dir / "exp/<&>实验报告.odt";
+  EXPECT_EQ(m_desktop.m_shown, std::vector<std::string>{path});
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, FormatString(LoadStr(IDS_REPORT_NOT_OPENED).c_str(), path.c_str()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+  // Opened: nothing to say.
+  m_messages.Clear();
+  m_desktop.m_bOpens = TRUE;
+  ASSERT_TRUE(report.RunReportCommand(m_place));
+  EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+// The experiment's folder cannot be written: the report goes to the
+// documents folder, and the user is told where.
+TEST_F(WordReportTest, AReportThatCannotGoBesideTheExperimentSaysWhereItWent) {
+  m_place.documentPath = m_dir / "gone/<&>.kavo";  // a folder no longer there
+  CWordReport report;
+  ASSERT_TRUE(report.RunReportCommand(m_place));
+  const std::string path = m_dir / "docs/<&>实验报告.odt";
+  EXPECT_EQ(report.GetPath(), path);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, FormatString(LoadStr(IDS_REPORT_ELSEWHERE).c_str(), path.c_str()));
+  EXPECT_EQ(m_desktop.m_shown, std::vector<std::string>{path});
+  // An untitled experiment has no folder of its own: nothing to say.
+  m_messages.Clear();
+  m_place.documentPath.clear();
+  m_place.title = "无标题";
+  CWordReport untitled;
+  ASSERT_TRUE(untitled.RunReportCommand(m_place));
+  EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+// An experiment saved under a name of 248 to 255 bytes gets its report: the
+// report's name (the title and "实验报告") is cut to what the folder takes.
+TEST_F(WordReportTest, AnExperimentOfALongNameGetsItsReport) {
+  m_place.title = std::string(250, 'n') + ".kavo";
+  m_place.documentPath = m_dir / ("exp/" + m_place.title);
+  CWordReport report;
+  ASSERT_TRUE(report.RunReportCommand(m_place)) << (m_messages.GetShown().empty() ? "" : m_messages.GetShown()[0].text);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  const std::string name = std::filesystem::path(report.GetPath()).filename().string();
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.rfind(std::string(200, 'n'), 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".odt");
+  // A second report of the same name is numbered, and fits too.
+  CWordReport second;
+  ASSERT_TRUE(second.RunReportCommand(m_place));
+  EXPECT_NE(second.GetPath(), report.GetPath());
+  EXPECT_LE(std::filesystem::path(second.GetPath()).filename().string().size(), 255u);
 }
 
 TEST_F(WordReportTest, TheEnglishInterfaceMakesNoReport) {

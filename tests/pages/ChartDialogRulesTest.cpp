@@ -73,6 +73,28 @@ TEST(ChartDialogRulesTest, ScaleListsGreyTheEdits) {
   EXPECT_EQ(ChartScaleSelection(-5), -1);
 }
 
+// What an axis shows after OK: the range typed for it, unless its columns
+// changed in the same visit and the range was left as the dialog showed it
+// (then the new columns' range); the data's range for "自动比例".
+TEST(ChartDialogRulesTest, AnAxisShowsWhatWasTypedForIt) {
+  struct {
+    const char* what;
+    int scale;
+    BOOL columnsChanged, rangeTyped;
+    TChartAxisAfterOk expected;
+  } cases[] = {
+      {"manual, nothing changed", CHART_SCALE_MANUAL, FALSE, FALSE, CHART_AXIS_TYPED},
+      {"manual, a range typed", CHART_SCALE_MANUAL, FALSE, TRUE, CHART_AXIS_TYPED},
+      {"manual, another column and a range typed", CHART_SCALE_MANUAL, TRUE, TRUE, CHART_AXIS_TYPED},
+      {"manual, another column, the range as shown", CHART_SCALE_MANUAL, TRUE, FALSE, CHART_AXIS_COLUMNS},
+      {"automatic", CHART_SCALE_AUTO, FALSE, FALSE, CHART_AXIS_DATA},
+      {"automatic, another column", CHART_SCALE_AUTO, TRUE, TRUE, CHART_AXIS_DATA},
+      {"no scale chosen", -1, TRUE, TRUE, CHART_AXIS_COLUMNS},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChartAxisAfterOk(c.scale, c.columnsChanged, c.rangeTyped), c.expected) << c.what;
+}
+
 TEST(ChartDialogRulesTest, AxisTextsHaveTenSignificantDigits) {
   struct {
     double value;

@@ -102,6 +102,25 @@ TEST_F(LabWndRulesTest, PictureFileName) {
   for (const auto& c : cases) EXPECT_EQ(ChartPictureFileName(c.title), c.expected) << c.title;
 }
 
+// A picture's path gets ".bmp" when its file name has no extension,
+// whatever dots the folders' names have ("/home/u/lab.v2/pic" once stayed
+// without one).
+TEST_F(LabWndRulesTest, APictureNameWithoutAnExtensionGetsBmp) {
+  struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"/home/u/pic", "/home/u/pic.bmp"},
+      {"/home/u/lab.v2/pic", "/home/u/lab.v2/pic.bmp"},
+      {"/home/u/.config/单摆_图", "/home/u/.config/单摆_图.bmp"},
+      {"/home/u/pic.bmp", "/home/u/pic.bmp"},
+      {"/home/u/lab.v2/pic.png", "/home/u/lab.v2/pic.png"},
+      {"/home/u/.hidden", "/home/u/.hidden.bmp"},  // a leading "." is no extension
+      {"pic", "pic.bmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PicturePathWithExtension(c.path), c.expected) << c.path;
+}
+
 TEST_F(LabWndRulesTest, FastAcquisitionByModeTable) {
   struct {
     BOOL idle;

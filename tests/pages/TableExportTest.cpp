@@ -111,6 +111,20 @@ TEST_F(TableExportTest, AFailedExportLeavesNoFileAndTheOldOneUntouched) {
   EXPECT_EQ(Read(path), TableExportBytes({x}));
 }
 
+// An export of a name of 255 bytes is written (its temporary name was 7
+// bytes longer and failed).
+TEST_F(TableExportTest, AnExportOfANameOf255BytesIsWritten) {
+  CDataItem* x = AddColumn(Live(), "X", {1});
+  const std::string path = m_dir + std::string(251, 'e') + ".xls";
+  ASSERT_TRUE(WriteTableExport(path, {x}));
+  ASSERT_TRUE(WriteTableExport(path, {x}));
+  EXPECT_EQ(Read(path), TableExportBytes({x}));
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(m_dir)) entries += e.exists();
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(TableExportTest, SpreadsheetProgramComesFromTheMimeLists) {
   const std::string user = m_dir + "mimeapps.list";
   const std::string cache = m_dir + "mimeinfo.cache";

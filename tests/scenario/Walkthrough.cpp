@@ -122,6 +122,11 @@ void CProgram::PlugCollector() {
   if (!m_rig) m_rig = StartSimulatedCollector(Sensors());
 }
 
+void CProgram::UseMessageBoxes(IMessageService* service) {
+  m_pBoxes = service;
+  SetMessageService(service != nullptr ? service : &m_user);
+}
+
 void CProgram::UnplugCollector() {
   if (m_rig) m_rig->Unplug();
   m_rig.reset();
@@ -132,7 +137,8 @@ bool CProgram::Start(const std::vector<std::string>& args) {
   app->SetCommandLine(ClassifyCommandLine(args));
   m_look.Start(15);
   m_running = app->CallOnInit();
-  if (GetMessageService() != &m_user) SetMessageService(&m_user);
+  IMessageService* answers = m_pBoxes != nullptr ? m_pBoxes : &m_user;
+  if (GetMessageService() != answers) SetMessageService(answers);
   if (!m_running) return false;
   InstallFileChooser();
   RunFor(100);
@@ -266,7 +272,8 @@ void CProgram::InstallFileChooser() {
 void CProgram::OnLook(wxTimerEvent&) {
   if (m_inLook) return;
   m_inLook = true;
-  if (GetMessageService() != &m_user) SetMessageService(&m_user);
+  IMessageService* answers = m_pBoxes != nullptr ? m_pBoxes : &m_user;
+  if (GetMessageService() != answers) SetMessageService(answers);
   InstallFileChooser();
   bool answeredStillModal = false;
   for (wxWindow* window : wxTopLevelWindows) {

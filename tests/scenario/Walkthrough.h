@@ -92,6 +92,9 @@ class CProgram {
   std::vector<std::string> TakeDialogFaults();
 
   CUserAnswers& User() { return m_user; }
+  // The program's own message boxes (`service`, a CMessageDialogService)
+  // in place of the scripted answers, until called with null.
+  void UseMessageBoxes(IMessageService* service);
   // What the file dialogs of the document answer.
   std::string saveAnswer;
   std::string openAnswer;
@@ -114,6 +117,7 @@ class CProgram {
 
   std::filesystem::path m_dir;
   CUserAnswers m_user;
+  IMessageService* m_pBoxes = nullptr;
   std::unique_ptr<CSimCollectorRig> m_rig;
   std::deque<TDialogStep> m_expected;
   std::vector<std::string> m_faults;

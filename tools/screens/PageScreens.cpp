@@ -1,5 +1,6 @@
 // The experiment page in a frame standing in for its page view: one kind in
-// a grid (four charts), tables beside charts, all three kinds; the special
+// a grid (four charts), tables beside charts, all three kinds (and with a
+// meter, the table or the chart selected); the special
 // page with the Geiger counter; the page-name and add-page dialogs.
 #include <cmath>
 #include <memory>
@@ -101,6 +102,25 @@ const CScreenCaseRegistrar g_tablesCharts("page-tables-charts", wxSize(1000, 640
                                           [](wxFrame* f) { return MakePage(f, 0, 2, 2); });
 const CScreenCaseRegistrar g_allKinds("page-all-kinds", wxSize(1100, 720),
                                       [](wxFrame* f) { return MakePage(f, 2, 1, 1); });
+
+// The same page with one window selected, as a click selects it: its thin
+// black border drawn by the window itself.
+void SelectFirst(wxWindow* frame, int kind) {
+  for (wxWindow* child : frame->GetChildren()) {
+    auto* page = dynamic_cast<CLabPage*>(child);
+    if (page == nullptr || page->GetWindows(kind).empty()) continue;
+    page->GetWindows(kind).front()->SetSelected(TRUE);
+  }
+}
+const CScreenCaseRegistrar g_selectedMeter("page-selected-meter", wxSize(1100, 720),
+                                           [](wxFrame* f) { return MakePage(f, 2, 1, 1); },
+                                           [](wxWindow* w) { SelectFirst(w, PAGE_KIND_METER); });
+const CScreenCaseRegistrar g_selectedTable("page-selected-table", wxSize(1100, 720),
+                                           [](wxFrame* f) { return MakePage(f, 2, 1, 1); },
+                                           [](wxWindow* w) { SelectFirst(w, PAGE_KIND_GRID); });
+const CScreenCaseRegistrar g_selectedChart("page-selected-chart", wxSize(1100, 720),
+                                           [](wxFrame* f) { return MakePage(f, 2, 1, 1); },
+                                           [](wxWindow* w) { SelectFirst(w, PAGE_KIND_CHART); });
 
 const CScreenCaseRegistrar g_geigerPage("special-page-geiger", wxSize(760, 480), [](wxFrame* frame) -> wxWindow* {
   RegisterWindowClasses();

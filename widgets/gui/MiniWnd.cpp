@@ -5,6 +5,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
@@ -85,7 +86,24 @@ void CMiniWnd::Resize() {
   const int width = MiniWndClientWidth(m_nWidest, w);
   const int height = MiniWndTextHeight(m_strText.empty() ? 0 : h);
   m_wnd->SetClientSize(width + 20, height + 20);
+  // Grown while shown, it stays inside the screen (a window manager keeps
+  // a window inside the screen when it maps it, not when it grows).
+  if (m_wnd->IsShown()) MoveInsideScreen(m_wnd->GetPosition());
   m_wnd->Refresh(false);
+}
+
+void CMiniWnd::MoveInsideScreen(const wxPoint& wanted) {
+  int display = wxDisplay::GetFromPoint(wanted);
+  if (display == wxNOT_FOUND && m_parent != nullptr) display = wxDisplay::GetFromWindow(m_parent);
+  TScreenArea area;
+  if (display != wxNOT_FOUND || wxDisplay::GetCount() > 0) {
+    const wxRect work = wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
+    area = {work.x, work.y, work.width, work.height};
+  }
+  // The size with the manager's frame once the toolkit knows it.
+  const wxSize size = m_wnd->GetSize();
+  const TScreenPlace place = PlaceInsideArea(wanted.x, wanted.y, size.x, size.y, area);
+  if (!m_wnd->IsShown() || wxPoint(place.x, place.y) != m_wnd->GetPosition()) m_wnd->Move(place.x, place.y);
 }
 
 void CMiniWnd::SetTitle(const char* title) {
@@ -98,7 +116,7 @@ int CMiniWnd::ShowAt(const wxPoint& point, const char* text) {
   const std::string current = m_strText;
   SetText(text != nullptr ? text : current.c_str());
   m_wnd->SetTitle(ToWx(m_strCaption));
-  m_wnd->Move(point);
+  MoveInsideScreen(point);
   m_wnd->Show();
   return 0;
 }

@@ -27,7 +27,10 @@ class CMiniWnd {
   void SetText(const char* text);
   void SetTitle(const char* title);
   // Makes the window when needed, sets the text (the current one for null),
-  // moves it to `point` (screen coordinates) and shows it. Returns 0.
+  // moves it to `point` (screen coordinates), or as near to it as keeps the
+  // window inside the work area of the screen the point is on, and shows
+  // it. Returns 0. A text that makes the shown window larger keeps it
+  // inside that screen too.
   int ShowAt(const wxPoint& point, const char* text);
   // Destroys the window: TRUE when there was one.
   virtual bool Close();
@@ -47,6 +50,7 @@ class CMiniWnd {
   friend class CMiniWndWindow;
   void WindowDestroyed();
   void Resize();
+  void MoveInsideScreen(const wxPoint& wanted);
 
   wxWindow* m_parent;
   std::string m_strText;

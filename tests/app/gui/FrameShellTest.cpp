@@ -27,6 +27,8 @@
 #include "app/FrameRules.h"
 #include "app/StartupRules.h"
 #include "app/TempDir.h"
+#include "base/DesktopLauncher.h"
+#include "platform/afx/Format.h"
 #include "app/ZubApp.h"
 #include "app/gui/FrameShell.h"
 #include "base/MessageService.h"
@@ -480,6 +482,35 @@ TEST_F(FrameShellTest, HelpTellsAMissingManualAndDoesNothingInEnglish) {
   theApp.SetLanguage(CZubApp::LANG_ENGLISH);
   m_shell->OnHelpTopics();
   EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+// The manual opens through the desktop's launcher (GIO, where the toolkit's
+// way found nothing to start it with); when nothing opens it the user is
+// told, with the file's path.
+TEST_F(FrameShellTest, HelpOpensTheManualThroughTheDesktopOrSaysItCouldNot) {
+  struct CLauncher : IDesktopLauncher {
+    BOOL OpenFile(const std::string& path) override {
+      opened.push_back(path);
+      return starts;
+    }
+    std::vector<std::string> opened;
+    BOOL starts = FALSE;
+  } launcher;
+  const std::string moduleDir = theApp.GetModuleDir();
+  theApp.SetModuleDir(m_dir.path());
+  WriteFileBytes(UserManualPath(), "<html><body>manual</body></html>");
+  SetDesktopLauncher(&launcher);
+  m_shell->OnHelpTopics();
+  ASSERT_EQ(launcher.opened, std::vector<std::string>{UserManualPath()});
+  EXPECT_EQ(Shown(), std::vector<std::string>{FormatString(LoadStr(IDS_MANUAL_NOT_OPENED).c_str(),
+                                                           UserManualPath().c_str())});
+  m_messages.Clear();
+  launcher.starts = TRUE;
+  m_shell->OnHelpTopics();
+  EXPECT_EQ(launcher.opened.size(), 2u);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  SetDesktopLauncher(nullptr);
+  theApp.SetModuleDir(moduleDir);
 }
 
 }  // namespace

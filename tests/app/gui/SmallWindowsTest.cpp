@@ -4,6 +4,7 @@
 // filtering typed keys, the message dialog answering with buttons in the
 // interface language, and the dialogs' shared OK and Cancel row and close.
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
@@ -158,6 +159,37 @@ TEST_F(SmallWindowsTest, MiniWndSizeFollowsItsWidestText) {
   EXPECT_FALSE(mini.Close());
   wxtest::RunLoop(30);
   EXPECT_EQ(mini.destroyed, 1);
+}
+
+// The chart's result windows open under each other from the chart: on a
+// screen of 768 rows the lower ones ran off its foot, and a window whose
+// text grew while shown grew off it. The window is placed by the program
+// (without a window manager nothing else would).
+TEST_F(SmallWindowsTest, AFloatingWindowOpensAndGrowsInsideTheScreen) {
+  const wxRect screen = wxDisplay(0u).GetClientArea();
+  CCountingMiniWnd mini(m_frame);
+  mini.SetText("平均值\n最大值\n最小值");
+  ASSERT_EQ(mini.ShowAt(wxPoint(screen.GetRight() - 60, screen.GetBottom() - 30), nullptr), 0);
+  wxtest::RunLoop(50);
+  wxRect shown = mini.GetWindow()->GetScreenRect();
+  EXPECT_TRUE(screen.Contains(shown)) << shown.x << ", " << shown.y << " " << shown.width << " x " << shown.height;
+  // Nearest to where it was asked: flush with the corner.
+  EXPECT_EQ(mini.GetWindow()->GetRect().GetRight(), screen.GetRight());
+  EXPECT_EQ(mini.GetWindow()->GetRect().GetBottom(), screen.GetBottom());
+  // A text of thirty lines while shown.
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "第 " + std::to_string(i + 1) + " 行\n";
+  mini.SetText(lines.c_str());
+  wxtest::RunLoop(50);
+  shown = mini.GetWindow()->GetScreenRect();
+  EXPECT_GT(shown.height, 300);
+  EXPECT_TRUE(screen.Contains(shown)) << shown.x << ", " << shown.y << " " << shown.width << " x " << shown.height;
+  // Inside already: where asked.
+  mini.Close();
+  mini.SetText("x");
+  mini.ShowAt(wxPoint(screen.x + 40, screen.y + 50), nullptr);
+  wxtest::RunLoop(50);
+  EXPECT_EQ(mini.GetWindow()->GetPosition(), wxPoint(screen.x + 40, screen.y + 50));
 }
 
 TEST_F(SmallWindowsTest, NumberEditTakesOnlyNumberKeys) {

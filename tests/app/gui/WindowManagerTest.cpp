@@ -6,10 +6,13 @@
 // the main window starts where it was left, with the dialog of the start
 // centred over it, keeps its placement when a window beside it is hidden
 // and its normal placement through a maximised start, and a stored
-// placement that cannot be a window gives way to the default.
+// placement that cannot be a window gives way to the default; the chart's
+// statistics and fit results and the fit dialog open inside the screen, and
+// a message box opens above the fit results floating over the main window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -41,8 +44,20 @@
 #include "app/gui/ZubDoc.h"
 #include "base/MessageService.h"
 #include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "base/Syslog.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/DataLock.h"
 #include "data/DataManager.h"
+#include "data/DataType.h"
+#include "fit/FitModel.h"
+#include "pages/gui/CurveFitDlg.h"
+#include "pages/gui/FitCurve.h"
+#include "pages/gui/LabChart.h"
+#include "app/gui/ZubView.h"
+#include "widgets/gui/GuiText.h"
+#include "widgets/gui/MiniWnd.h"
 #include "app/gui/DocumentClasses.h"
 #include "platform/win/Profile.h"
 #include "support/WindowStacking.h"
@@ -527,3 +542,165 @@ TEST_F(MainPlacementWmTest, AStoredPlacementThatCannotBeAWindowGivesWayToTheDefa
 }
 
 }  // namespace
+
+namespace {
+
+// The chart's analysis windows in the started program, on the lesson's
+// screen of 1366 x 768: the statistics and fit results that float over the
+// main window, the fit dialog, and the message boxes among them.
+class AnalysisWindowsWmTest : public DialogStackingWmTest {
+ protected:
+  // The program started, and a chart of the lesson's seven pH readings
+  // over the volume filling its page.
+  CLabChart* StartWithTheTitration() {
+    Start();
+    auto* frame = dynamic_cast<CMainFrame*>(Frame());
+    if (frame == nullptr || frame->GetActiveView() == nullptr) return nullptr;
+    if (theDataManager.GetLiveGroup() == nullptr) theDataManager.CreateLiveGroup();
+    CDataGroup* group = theDataManager.GetLiveGroup();
+    auto column = [group](const char* symbol, const char* unit, const std::vector<double>& values) {
+      auto* item = new CDataItem(group, DT_SENSOR);
+      group->AddItem(std::unique_ptr<CDataItem>(item));
+      item->SetSymbol(symbol, TRUE);
+      item->SetUnit(unit);
+      theDataLock.Lock();
+      for (double v : values) item->AppendValue(v);
+      theDataLock.Unlock();
+      double lo = 0, hi = 0;
+      item->GetMinMax(lo, hi);
+      item->SetValueRange(lo, hi);
+      return item;
+    };
+    CDataItem* volume = column("V", "mL", {0, 2, 4, 6, 8, 10, 12});
+    CDataItem* pH = column("pH", "", {2.5, 2.44, 2.49, 2.38, 2.5, 2.57, 2.32});
+    CLabChart* chart = frame->GetActiveView()->GetPage().AddChart(0);
+    if (chart == nullptr) return nullptr;
+    chart->RemoveAllItems();
+    chart->SetXItem(volume);
+    chart->ShowYItem(pH, TRUE);
+    wxtest::RunLoop(100);
+    return chart;
+  }
+  // The main window where the teacher left it: low and to the right, so
+  // the chart's lower part is near the screen's foot.
+  void PlaceTheWindowLow() {
+    static_cast<wxTopLevelWindow*>(Frame())->Maximize(false);
+    wxtest::RunLoop(200);
+    Frame()->SetSize(300, 250, 1000, 500);
+    wxtest::WaitFor([this] { return wxtest::ScreenFrameRect(Frame()).y >= 240; }, 3000);
+    wxtest::RunLoop(200);
+  }
+  static wxRect Screen() { return wxDisplay(0u).GetClientArea(); }
+  // Where the manager framed `window`, once it has held still.
+  static wxRect FrameOnScreen(wxWindow* window) {
+    wxRect seen;
+    int settled = 0;
+    wxtest::WaitFor([&] {
+      const wxRect now = wxtest::ScreenFrameRect(window);
+      settled = now == seen && !now.IsEmpty() ? settled + 1 : 0;
+      seen = now;
+      return settled >= 5;
+    }, 3000);
+    return seen;
+  }
+  // The window of the program highest in the manager's stacking order
+  // (the message box itself left out).
+  static wxWindow* TopmostOtherThan(wxWindow* box) {
+    wxWindow* top = nullptr;
+    int highest = -1;
+    for (wxWindow* window : wxTopLevelWindows) {
+      if (window == box || !window->IsShown()) continue;
+      const int place = wxtest::StackIndex(window);
+      if (place > highest) {
+        highest = place;
+        top = window;
+      }
+    }
+    return top;
+  }
+};
+
+}  // namespace
+
+// The lesson: statistics, two line fits and a sine fit on the titration's
+// seven points; the sine fit is refused with a message box, which opened
+// beneath the fit results floating over the main window (its text hidden
+// behind them) and is now above every window of the program.
+TEST_F(AnalysisWindowsWmTest, AMessageBoxOpensAboveTheFitResultsFloatingOverTheChart) {
+  CLabChart* chart = StartWithTheTitration();
+  ASSERT_NE(chart, nullptr);
+  chart->ShowStatistics();
+  chart->Fit(FIT_LINE, 0);
+  chart->Fit(FIT_LINE, 0);
+  wxtest::RunLoop(100);
+  ASSERT_EQ(chart->GetInfoWindows().size(), 1u);
+  ASSERT_EQ(chart->GetFitCurves().size(), 2u);
+  for (const auto& fit : chart->GetFitCurves()) FrameOnScreen(fit->GetWnd().GetWindow());
+  CMessageDialogService boxes;
+  SetMessageService(&boxes);
+  wxMessageDialog* open = nullptr;
+  std::string text;
+  boxes.onShown = [&](wxMessageDialog& box) {
+    open = &box;
+    text = FromWx(box.GetMessage());
+  };
+  // Above the topmost of the program's other windows is above them all.
+  CStackingWatch watch([&open]() -> wxWindow* { return open; }, [&open] { return TopmostOtherThan(open); },
+                       AnswerMessage);
+  chart->Fit(FIT_SINE, 0);
+  SetMessageService(&m_messages);
+  EXPECT_TRUE(watch.Done());
+  EXPECT_EQ(text, LoadStr(IDS_FIT_UNSUITABLE));
+  EXPECT_TRUE(watch.Seen().IsAbove()) << watch.Seen();
+  EXPECT_EQ(chart->GetFitCurves().size(), 2u);  // refused: no curve
+  // Over a dialog of the program too (the fit dialog's own checks).
+  CAboutDlg dialog(Frame());
+  TStacking overDialog;
+  dialog.CallAfter([&] {
+    overDialog = MessageBox([] { ShowMessage(IDS_FIT_UNSUITABLE, MB_OK | MB_ICONWARNING); },
+                            [&dialog]() -> wxWindow* { return &dialog; });
+    dialog.EndModal(wxID_CANCEL);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(overDialog.IsAbove()) << overDialog;
+}
+
+// The statistics and fit results open under each other from the chart's
+// corner and the fit dialog over the chart: with the main window low on
+// the screen, every one of them is inside it.
+TEST_F(AnalysisWindowsWmTest, TheResultWindowsAndTheFitDialogOpenInsideTheScreen) {
+  CLabChart* chart = StartWithTheTitration();
+  ASSERT_NE(chart, nullptr);
+  PlaceTheWindowLow();
+  const wxRect screen = Screen();
+  ASSERT_GT(chart->GetScreenRect().GetBottom(), screen.height * 3 / 4);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    chart->ShowStatistics();
+    const wxRect stats = FrameOnScreen(chart->GetInfoWindows().back()->GetWindow());
+    EXPECT_TRUE(screen.Contains(stats)) << RectText(stats);
+    chart->Fit(FIT_LINE, 0);
+    const wxRect fit = FrameOnScreen(chart->GetFitCurves().back()->GetWnd().GetWindow());
+    EXPECT_TRUE(screen.Contains(fit)) << RectText(fit);
+  }
+  // The fit dialog, its list and its own coefficients' panel (wider).
+  std::vector<wxRect> dialogRects;
+  int look = 0;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    auto* dialog = dynamic_cast<CCurveFitDlg*>(OpenModal());
+    if (dialog == nullptr) return;
+    ++look;
+    if (look == 10 || look == 20) dialogRects.push_back(wxtest::ScreenFrameRect(dialog));
+    if (look == 11) {
+      wxCommandEvent toggle(wxEVT_BUTTON, CCurveFitDlg::IDC_PANEL_TOGGLE);
+      dialog->GetEventHandler()->ProcessEvent(toggle);
+    }
+    if (look == 21) CancelModal(dialog);
+  });
+  timer.Start(30);
+  chart->FitCurve();
+  timer.Stop();
+  ASSERT_EQ(dialogRects.size(), 2u);
+  for (const wxRect& r : dialogRects) EXPECT_TRUE(screen.Contains(r)) << RectText(r);
+}

@@ -129,6 +129,11 @@ TEST_F(ChartAnalysisTest, ADragPansAndAnAxisDragStretches) {
   CDataItem* x = Record("x", "", 11, [](int r) { return r * 10.0; });
   CDataItem* y = Record("y", "", 11, [](int r) { return r * 1.0; });
   CLabChart* chart = MakeChart(x, {y});
+  // Selected by an earlier click: the first press on a chart selects it,
+  // and its control moves inside the selection border.
+  chart->SetSelected(TRUE);
+  wxtest::RunLoop(20);
+  chart->GetChart().GetControl()->Update();
   chart->SetXRange(0, 100);
   chart->SetYRange(0, 10);
   const TChartRect p = Plot(chart);
@@ -386,6 +391,26 @@ TEST_F(ChartAnalysisTest, AFitOfARecordedCurveDrawsItsCurveOverTheData) {
   // Changed data are not fitted again.
   y->SetValue(3, 100);
   EXPECT_NEAR(fit->GetCoeffs()[2], 4.9, 1e-9);
+}
+
+// Seven pH readings every 2 mL: the sine fit once returned A = 1.9e14 and
+// drew vertical lines across the chart without a word. It is refused with
+// the fit's failure text and leaves no curve.
+TEST_F(ChartAnalysisTest, ASineFitThatCannotDescribeTheDataIsRefusedAndDrawsNothing) {
+  const double pH[] = {2.5, 2.44, 2.49, 2.38, 2.5, 2.57, 2.32};
+  CDataItem* v = Record("V", "mL", 7, [](int r) { return 2.0 * r; });
+  CDataItem* y = Record("pH", "", 7, [&](int r) { return pH[r]; });
+  CLabChart* chart = MakeChart(v, {y});
+  CLabChart::SetFitDialog([](CLabChart*, int, int, int, CLabChart::TFitChoice& c) {
+    c.nModel = FIT_SINE;
+    return TRUE;
+  });
+  RouteChartCommand(chart, ID_ANALYSIS_FITCURVE);
+  EXPECT_TRUE(chart->GetFitCurves().empty());
+  ASSERT_EQ(m_messages.m_texts.size(), 1u);
+  EXPECT_EQ(m_messages.m_texts[0], LoadStr(IDS_FIT_UNSUITABLE));
+  EXPECT_EQ(Fits(chart).GetSeriesCount(), 1);
+  EXPECT_EQ(Fits(chart).GetPointCount(1), 0);
 }
 
 TEST_F(ChartAnalysisTest, AStraightLineFitCoversTheVisibleRangeThinAndTheRowsThick) {

@@ -186,18 +186,19 @@ TEST_F(ChartPropertiesDlgTest, OkChangesAxesColumnsAndStyle) {
   }
   EXPECT_DOUBLE_EQ(m_chart->GetXMin(), 1);
   EXPECT_DOUBLE_EQ(m_chart->GetXMax(), 3.5);
-  // Adding Y columns sets the union of their ranges, after the manual
-  // range: the columns' ranges win over the typed one.
+  // The Y range typed in the same visit that added Y columns is what the
+  // axis shows (the columns' range once replaced it).
   EXPECT_EQ(m_chart->GetXItem(), m_v);
   EXPECT_EQ(m_chart->GetYItems(), (std::vector<CDataItem*>{m_time, m_v1}));
-  EXPECT_DOUBLE_EQ(m_chart->GetYMin(), -8);
-  EXPECT_DOUBLE_EQ(m_chart->GetYMax(), 8);
+  EXPECT_DOUBLE_EQ(m_chart->GetYMin(), -20);
+  EXPECT_DOUBLE_EQ(m_chart->GetYMax(), 20);
   EXPECT_TRUE(m_chart->IsPointsShown());
   EXPECT_FALSE(m_chart->IsLinesShown());
   EXPECT_EQ(GetProfileInt("Chart", "DefYProportion", -1), CHART_SCALE_MANUAL);
   EXPECT_EQ(GetProfileInt("Chart", "DefXProportion", -1), CHART_SCALE_MANUAL);
   {
-    // Another X column: its range replaces the manual one just applied.
+    // Another X column and a range typed for it: the typed range (the
+    // column's range once replaced it: choose V, type 0-20, OK, 0-100).
     CLabChartDlg dlg(m_chart, m_frame);
     dlg.Show();
     EXPECT_EQ(dlg.GetYScale()->GetSelection(), CHART_SCALE_MANUAL);  // remembered
@@ -207,8 +208,25 @@ TEST_F(ChartPropertiesDlgTest, OkChangesAxesColumnsAndStyle) {
     Press(dlg, wxID_OK);
   }
   EXPECT_EQ(m_chart->GetXItem(), m_v1);
-  EXPECT_DOUBLE_EQ(m_chart->GetXMin(), -8);
-  EXPECT_DOUBLE_EQ(m_chart->GetXMax(), 8);
+  EXPECT_DOUBLE_EQ(m_chart->GetXMin(), 2);
+  EXPECT_DOUBLE_EQ(m_chart->GetXMax(), 4);
+  EXPECT_DOUBLE_EQ(m_chart->GetYMin(), -20);  // untouched, columns unchanged
+  EXPECT_DOUBLE_EQ(m_chart->GetYMax(), 20);
+  {
+    // Another X column and another Y column, the ranges left as shown: the
+    // new columns' ranges.
+    CLabChartDlg dlg(m_chart, m_frame);
+    dlg.Show();
+    dlg.GetXColumn()->SetSelection(Entry(dlg.GetXColumn(), "t"));
+    Tick(dlg, m_time, false);
+    Press(dlg, wxID_OK);
+  }
+  EXPECT_EQ(m_chart->GetXItem(), m_time);
+  EXPECT_DOUBLE_EQ(m_chart->GetXMin(), 0);
+  EXPECT_DOUBLE_EQ(m_chart->GetXMax(), 4);
+  EXPECT_EQ(m_chart->GetYItems(), std::vector<CDataItem*>{m_v1});
+  EXPECT_DOUBLE_EQ(m_chart->GetYMin(), -8);
+  EXPECT_DOUBLE_EQ(m_chart->GetYMax(), 8);
   {
     // Every check mark removed: no curves, the style only stored.
     CLabChartDlg dlg(m_chart, m_frame);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "app/TempDir.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -23,7 +25,11 @@
 #include "data/DataTestSupport.h"
 #include "data/DataType.h"
 #include "acquisition/CollectManager.h"
+#include "pages/LabWndRules.h"
+#include "app/gui/WidgetPicture.h"
 #include "pages/gui/LabChart.h"
+#include "pages/gui/LabGrid.h"
+#include "pages/gui/LabMeter.h"
 #include "app/gui/DocumentClasses.h"
 #include "platform/afx/Archive.h"
 #include "platform/win/Profile.h"
@@ -278,6 +284,63 @@ TEST_F(LabChartTest, SelectionTakesFocusBorderAndClearsTheOtherWindow) {
   EXPECT_TRUE(b->GetWindowStyleFlag() & wxBORDER_SIMPLE);  // a hosted chart keeps its look
 }
 
+// The selected window is seen to be selected: its picture (the toolkit
+// drawing the window) has the thin dark border around it, and loses it when
+// another window is selected. The style flag alone changed no pixel on
+// this toolkit: a 200 x 100 meter kept its client size and its edges.
+TEST_F(LabChartTest, TheSelectedWindowShowsItsBorderInItsPicture) {
+  auto* meter = new CLabMeter(0);
+  meter->SetOwnerPage(&m_page);
+  m_page.m_windows.push_back(meter);
+  ASSERT_TRUE(meter->Create(wxRect(10, 10, 200, 100), m_frame, 1001));
+  meter->Show();
+  CLabChart* chart = MakeChart();
+  chart->SetSize(220, 10, 300, 200);
+  auto* grid = new CLabGrid(0);
+  grid->SetOwnerPage(&m_page);
+  m_page.m_windows.push_back(grid);
+  ASSERT_TRUE(grid->Create(wxRect(10, 220, 300, 150), m_frame, 1002));
+  grid->Show();
+  wxtest::RunLoop(50);
+  // How many pixels of the window's outermost ring are dark, of how many.
+  const auto ring = [](CLabWnd* w) {
+    const wxImage image = DrawWidget(w);
+    EXPECT_TRUE(image.IsOk());
+    int dark = 0, all = 0;
+    const auto dim = [&](int x, int y) {
+      ++all;
+      dark += image.GetRed(x, y) < 80 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80;
+    };
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      dim(x, 0);
+      dim(x, image.GetHeight() - 1);
+    }
+    for (int y = 1; y + 1 < image.GetHeight(); ++y) {
+      dim(0, y);
+      dim(image.GetWidth() - 1, y);
+    }
+    return std::make_pair(dark, all);
+  };
+  for (CLabWnd* w : std::vector<CLabWnd*>{meter, chart, grid}) {
+    SCOPED_TRACE(w->GetKind());
+    const auto before = ring(w);
+    EXPECT_LT(before.first, before.second / 2);
+    w->SetSelected(TRUE);
+    wxtest::RunLoop(50);
+    EXPECT_EQ(w->GetClientSize(), w->GetSize());  // the border is drawn, not the toolkit's
+    const auto selected = ring(w);
+    EXPECT_EQ(selected.first, selected.second);
+    // Another window selected: the border goes.
+    CLabWnd* other = w == meter ? static_cast<CLabWnd*>(chart) : meter;
+    other->SetSelected(TRUE);
+    wxtest::RunLoop(50);
+    EXPECT_FALSE(w->IsSelected());
+    const auto after = ring(w);
+    EXPECT_LT(after.first, after.second / 2);
+    other->SetSelected(FALSE);
+  }
+}
+
 TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
   CLabChart* chart = MakeChart();
   theApp.SetRunState(1);
@@ -311,6 +374,30 @@ TEST_F(LabChartTest, SavedPictureReadsBackAndAFailedWriteIsReported) {
   report.m_bOpen = TRUE;
   EXPECT_TRUE(chart->ExecuteCommand(ID_CHART_REPORT));
   EXPECT_EQ(report.m_pasted, (std::vector<std::string>{LoadStr(IDS_REPORT_PLACEHOLDER)}));
+}
+
+// "存储图...": a name without an extension gets ".bmp" also in a folder
+// whose name has a dot (the extension was added only to a path without
+// any dot); the file dialog has the program's title for saving a picture.
+TEST_F(LabChartTest, APictureSavedIntoAFolderWithADotGetsItsExtension) {
+  CLabChart* chart = MakeChart();
+  TempDir dir;
+  const std::string folder = dir / "lab.v2";
+  std::filesystem::create_directories(folder);
+  std::string proposed;
+  CLabChart::SetPictureDialog([&](wxWindow*, const std::string& title, const std::string& name,
+                                  const std::string&, std::string* path) {
+    EXPECT_EQ(title, LoadStr(IDS_SPEC_SAVE_PICTURE));
+    proposed = name;
+    *path = folder + "/pendulum";
+    return TRUE;
+  });
+  EXPECT_TRUE(chart->ExecuteCommand(ID_LAB_SAVEPICTURE));
+  CLabChart::SetPictureDialog({});
+  EXPECT_EQ(proposed, ChartPictureFileName(m_page.GetDocumentTitle()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/pendulum.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/pendulum"));
+  EXPECT_TRUE(m_messages.m_texts.empty());
 }
 
 TEST_F(LabChartTest, ColumnBothXAndYStaysObservedUntilItHoldsNoRole) {

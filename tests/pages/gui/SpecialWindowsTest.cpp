@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -115,7 +117,7 @@ class SpecialWindowsTest : public sensortest::SensorTableTest {
       m_dialogFilter = filter;
       m_dialogFolder = folder;
       if (m_bCancel) return FALSE;
-      *path = m_dir / name;
+      *path = m_answer.empty() ? std::string(m_dir / name) : m_answer;
       return TRUE;
     });
     m_frame = new wxFrame(nullptr, wxID_ANY, "special");
@@ -210,6 +212,8 @@ class SpecialWindowsTest : public sensortest::SensorTableTest {
   TempDir m_dir;
   std::string m_dialogName, m_dialogFilter, m_dialogFolder;
   bool m_bCancel = false;
+  // The path the dialog answers with; empty: the proposed name in m_dir.
+  std::string m_answer;
   bool m_bRoad = false;
   wxFrame* m_frame = nullptr;
   SpecPageStandIn* m_page = nullptr;
@@ -343,17 +347,61 @@ TEST_F(SpecialWindowsTest, GeigerCountAgainBeepSwitchAndFailedSaves) {
   feed(500);
   EXPECT_EQ(geiger->GetTimeline().GetHistory()[9], 0);
 
-  // A cancelled dialog and an unwritable path both say the save failed;
-  // the working folder is never moved.
+  // A cancelled dialog says nothing (it once said the save failed); a path
+  // that cannot be written says the save failed; the working folder is
+  // never moved.
   const std::string cwd = std::filesystem::current_path().string();
   m_bCancel = true;
   geiger->SavePicture(IDS_GEIGER_PICTURE_NAME);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  m_bCancel = false;
+  m_answer = m_dir / "no-such-folder/x.bmp";
+  geiger->SavePicture(IDS_GEIGER_PICTURE_NAME);
   ASSERT_EQ(m_messages.GetShown().size(), 1u);
   EXPECT_EQ(m_messages.GetShown()[0].text, "存储图片中出现错误，存储失败。");
-  m_bCancel = false;
-  EXPECT_FALSE(geiger->SavePictureTo(m_dir / "no-such-folder/x.bmp"));
   EXPECT_EQ(std::filesystem::current_path().string(), cwd);
+  // A name without an extension in a folder whose name has a dot gets
+  // ".bmp".
+  std::filesystem::create_directories(m_dir / "lab.v2");
+  m_answer = m_dir / "lab.v2/counts";
+  geiger->SavePicture(IDS_GEIGER_PICTURE_NAME);
+  EXPECT_TRUE(std::filesystem::is_regular_file(m_dir / "lab.v2/counts.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "lab.v2/counts"));
+  EXPECT_EQ(m_messages.GetShown().size(), 1u);
   ClockUseWall();
+}
+
+// The real file dialog of "存储图片": the program's title for saving a
+// picture (it had none), and Cancel says nothing.
+TEST_F(SpecialWindowsTest, TheSavePictureDialogHasItsTitleAndCancelSaysNothing) {
+  CDlgSpecBase::SetSaveDialog(nullptr);
+  auto* geiger = dynamic_cast<CDlgSpecGMJSQ*>(MakeSpecDlg(SENSOR_GEIGER));
+  ASSERT_NE(geiger, nullptr);
+  ASSERT_TRUE(geiger->Create(m_page));
+  geiger->Show();
+  // The toolkit's own file chooser (not one of the toolkit's windows):
+  // its title read and Cancel pressed.
+  std::string title;
+  bool seen = false;
+  wxTimer look;
+  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l != nullptr; l = l->next) {
+      if (seen || !GTK_IS_FILE_CHOOSER_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+      seen = true;
+      const char* text = gtk_window_get_title(GTK_WINDOW(l->data));
+      title = text != nullptr ? text : "";
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(windows);
+  });
+  look.Start(50);
+  geiger->SavePicture(IDS_GEIGER_PICTURE_NAME);
+  look.Stop();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(title, "存储图片");
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  geiger->Destroy();
 }
 
 // ---------------------------------------------------------------- double slit

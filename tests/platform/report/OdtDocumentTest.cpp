@@ -202,6 +202,21 @@ TEST_F(OdtDocumentTest, SavingReplacesAtomicallyOrNeverWhenAskedNotTo) {
   EXPECT_EQ(files, 1u);
 }
 
+// A report of a name of 255 bytes is written (its temporary name was 12
+// bytes longer and failed).
+TEST_F(OdtDocumentTest, AReportOfANameOf255BytesIsWritten) {
+  COdtDocument doc;
+  ASSERT_TRUE(doc.Load(kTemplate));
+  const std::string path = (m_dir / (std::string(251, 'r') + ".odt")).string();
+  ASSERT_TRUE(doc.Save(path, TRUE));
+  ASSERT_TRUE(doc.Save(path));
+  COdtDocument back;
+  EXPECT_TRUE(back.Load(path));
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(m_dir)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+}
+
 TEST(OdtEscapeTest, EscapesMarkupAndDropsControlCharacters) {
   EXPECT_EQ(XmlEscape("a<b>&\"'c"), "a&lt;b&gt;&amp;&quot;&apos;c");
   EXPECT_EQ(XmlEscape(std::string("x\x01y\tz", 5)), "xy\tz");

@@ -22,6 +22,17 @@ class ProfileTest : public ::testing::Test {
   TempDir m_dir;
 };
 
+// A profile of a name of 255 bytes is written (its temporary name was 7
+// bytes longer and failed).
+TEST_F(ProfileTest, AProfileOfANameOf255BytesIsWritten) {
+  const std::string path = m_dir / (std::string(251, 'p') + ".ini");
+  SetProfilePath(path);
+  ASSERT_TRUE(WriteProfileInt("Chart", "DefXProportion", 0));
+  ASSERT_TRUE(WriteProfileInt("Chart", "DefYProportion", 1));
+  EXPECT_EQ(GetProfileInt("Chart", "DefYProportion", 7), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+}
+
 TEST_F(ProfileTest, MissingFileGivesTheDefaults) {
   EXPECT_EQ(GetProfileString("UI", "Language", "Chinese"), "Chinese");
   EXPECT_EQ(GetProfileInt("MainWnd", "Maximized", 1), 1);
