@@ -69,12 +69,25 @@ BYTE CSimCollector::SensorType(int channel) const {
 
 void CSimCollector::SetSignal(int channel, const CSimSignal& signal) {
   std::lock_guard<std::mutex> l(m_lock);
-  if (channel >= 0 && channel < 4) m_signals[channel] = signal;
+  if (channel < 0 || channel >= 4) return;
+  m_signals[channel] = signal;
+  m_sources[channel].reset();
+}
+
+void CSimCollector::SetSource(int channel, std::shared_ptr<CSimSource> source) {
+  SetSource(channel, std::move(source), ClockNowUs());
+}
+
+void CSimCollector::SetSource(int channel, std::shared_ptr<CSimSource> source, ULONGLONG startUs) {
+  std::lock_guard<std::mutex> l(m_lock);
+  if (channel < 0 || channel >= 4) return;
+  m_sources[channel] = std::move(source);
+  m_sourceStart[channel] = startUs;
 }
 
 void CSimCollector::AddTimerEvent(int channel, DWORD timeUs, BYTE state) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_events.push_back(TimerEvent{channel & 3, timeUs, state});
+  m_events.push_back(TimerEvent{channel & 3, timeUs, state, HostTime(timeUs)});
 }
 
 void CSimCollector::AddExtendedPacket(int channel, std::vector<BYTE> bytes, BYTE sequence) {
@@ -245,6 +258,8 @@ void CSimCollector::Execute(const BYTE* p) {
       m_lastFrame = now;
       m_word = 0;
       m_sampleIndex = {};
+      // What the sensors did while nothing streamed is not reported.
+      TakeFromSources(now, false);
       break;
     case 4:
       if ((q[1] == 12 || q[1] == 14) && (q[0] == q[1] || q[0] + 4 == q[1])) {
@@ -274,6 +289,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_word = 0;
       m_sampleIndex = {};
       m_bufferedLeft = std::max(1, (m_bufferBytes + static_cast<int>(kFrame) - 1) / static_cast<int>(kFrame));
+      TakeFromSources(now, false);
       break;
     default: break;
   }
@@ -336,11 +352,50 @@ int CSimCollector::WordChannel(ULONGLONG word) const {
 
 WORD CSimCollector::MakeWord(ULONGLONG word, ULONGLONG hostUs) {
   const int channel = WordChannel(word);
-  const int value = m_signals[channel].ValueAt(hostUs - m_streamStart, m_sampleIndex[channel]++);
+  const ULONGLONG index = m_sampleIndex[channel]++;
+  int value = 0;
+  if (const std::shared_ptr<CSimSource>& source = m_sources[channel]) {
+    const ULONGLONG start = m_sourceStart[channel];
+    value = std::clamp(source->Reading(hostUs > start ? hostUs - start : 0, m_range[channel]), 0, 4095);
+  } else {
+    value = m_signals[channel].ValueAt(hostUs - m_streamStart, index);
+  }
   WORD bits = 0;
   if (m_scan == 2) bits = static_cast<WORD>(channel << 2);
   if (m_scan == 1) bits = static_cast<WORD>((word % 2) << 2);
   return static_cast<WORD>(value << 4 | bits);
+}
+
+void CSimCollector::TakeFromSources(ULONGLONG now, bool send) {
+  bool added = false;
+  for (int ch = 0; ch < 4; ++ch) {
+    const std::shared_ptr<CSimSource>& source = m_sources[ch];
+    if (!source) continue;
+    const ULONGLONG start = m_sourceStart[ch];
+    const ULONGLONG t = now > start ? now - start : 0;
+    std::vector<TSimTimerEvent> events;
+    source->TakeEvents(t, events);
+    if (send && m_timer[ch]) {
+      for (const TSimTimerEvent& e : events) {
+        const ULONGLONG host = start + e.timeUs;
+        m_events.push_back(TimerEvent{ch, CollectorTime(host), e.state, host});
+        added = true;
+      }
+    }
+    std::vector<TSimPacket> packets;
+    source->TakePackets(t, packets);
+    // A queue the frames cannot empty (two packets a frame) stops growing.
+    if (!send || !m_extRunning[ch] || m_data != 12 || m_ext[ch].size() > 256) continue;
+    for (TSimPacket& p : packets) {
+      if (p.bytes.size() > kPacket) p.bytes.resize(kPacket);
+      m_ext[ch].push_back(ExtPacket{std::move(p.bytes), p.sequence});
+    }
+  }
+  // The channels' events in the order they happened: a handler reads one
+  // gate's time when the other gate's reading comes.
+  if (added)
+    std::stable_sort(m_events.begin(), m_events.end(),
+                     [](const TimerEvent& a, const TimerEvent& b) { return a.host < b.host; });
 }
 
 ULONGLONG CSimCollector::NextFrameReady() const {
@@ -382,11 +437,12 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   Put32(f, 23, CollectorTime(lastHost));
 
   // Timer events of timer channels, as many as the timer area holds.
+  TakeFromSources(now, m_stream == RealTime);
   const bool anyTimer = m_analog < m_data;
   const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
   std::size_t events = 0;
   for (auto it = m_events.begin(); it != m_events.end();) {
-    if (HostTime(it->time) > now) {
+    if (it->host > now) {
       ++it;
       continue;
     }
