@@ -1,6 +1,12 @@
 #include "sim/collector/SimulateMode.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 
 #include "platform/afx/Clock.h"
 
@@ -120,4 +126,88 @@ void CSimulatedCollector::Plug() {
 bool CSimulatedCollector::IsPlugged() const {
   std::lock_guard<std::mutex> l(m_lock);
   return m_rig != nullptr;
+}
+
+CSimCollectorRig* CSimulatedCollector::Rig() {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_rig.get();
+}
+
+namespace {
+
+// The write end of the listening pipe, for the signal handler (-1: none).
+std::atomic<int> g_hotPlugPipe{-1};
+struct sigaction g_formerUnplug, g_formerPlug;
+
+constexpr char kUnplugRequest = 'u';
+constexpr char kPlugRequest = 'p';
+constexpr char kQuitRequest = 'q';
+
+// Only what is safe in a signal handler: one write, errno kept.
+void OnHotPlugSignal(int signal) {
+  const int saved = errno;
+  const int fd = g_hotPlugPipe.load();
+  if (fd >= 0) {
+    const char request = signal == SIGUSR1 ? kUnplugRequest : kPlugRequest;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &request, 1);
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+CSimulatedHotPlug::CSimulatedHotPlug(CSimulatedCollector& collector) : m_collector(collector) {
+  static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the pipe without a lock");
+  if (::pipe2(m_pipe, O_CLOEXEC) != 0) {
+    m_pipe[0] = m_pipe[1] = -1;
+    return;
+  }
+  // A full pipe drops a request rather than block the handler.
+  ::fcntl(m_pipe[1], F_SETFL, ::fcntl(m_pipe[1], F_GETFL) | O_NONBLOCK);
+  int none = -1;
+  if (!g_hotPlugPipe.compare_exchange_strong(none, m_pipe[1])) {
+    ::close(m_pipe[0]);
+    ::close(m_pipe[1]);
+    m_pipe[0] = m_pipe[1] = -1;
+    return;
+  }
+  m_thread = std::thread([this] { Run(); });
+  struct sigaction action = {};
+  action.sa_handler = OnHotPlugSignal;
+  sigemptyset(&action.sa_mask);
+  // Calls the signal interrupts go on; the toolkit's would not all retry.
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &action, &g_formerUnplug);
+  ::sigaction(SIGUSR2, &action, &g_formerPlug);
+}
+
+CSimulatedHotPlug::~CSimulatedHotPlug() {
+  if (!m_thread.joinable()) return;
+  ::sigaction(SIGUSR1, &g_formerUnplug, nullptr);
+  ::sigaction(SIGUSR2, &g_formerPlug, nullptr);
+  g_hotPlugPipe.store(-1);
+  const char quit = kQuitRequest;
+  // The reader empties a full pipe soon.
+  while (::write(m_pipe[1], &quit, 1) < 0 && (errno == EINTR || errno == EAGAIN)) ::usleep(1000);
+  m_thread.join();
+  ::close(m_pipe[0]);
+  ::close(m_pipe[1]);
+}
+
+int CSimulatedHotPlug::GetDoneCount() const {
+  std::lock_guard<std::mutex> l(m_lock);
+  return m_nDone;
+}
+
+void CSimulatedHotPlug::Run() {
+  for (;;) {
+    char request = 0;
+    const ssize_t n = ::read(m_pipe[0], &request, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || request == kQuitRequest) return;
+    if (request == kUnplugRequest) m_collector.Unplug();
+    if (request == kPlugRequest) m_collector.Plug();
+    std::lock_guard<std::mutex> l(m_lock);
+    ++m_nDone;
+  }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "sim/collector/SimCollector.h"
 #include "sim/collector/SimSensors.h"
@@ -39,6 +40,9 @@ class CSimulatedCollector {
   void Unplug();
   void Plug();
   bool IsPlugged() const;
+  // The collector plugged in now (null while pulled out); it stays valid
+  // until the next Unplug.
+  CSimCollectorRig* Rig();
 
  private:
   CSimulatedCollector(const TSimulateSpec& spec, ULONGLONG startUs);
@@ -47,4 +51,32 @@ class CSimulatedCollector {
   TSimulateSpec m_spec;
   ULONGLONG m_startUs;
   std::unique_ptr<CSimCollectorRig> m_rig;
+};
+
+// The hand at the USB socket while the program runs: the signal SIGUSR1
+// pulls the simulated collector out, SIGUSR2 plugs it in again. The
+// signal handler only writes the request into a pipe; a thread of its own
+// reads it and acts, in the order the signals came. One at a time; the
+// signals' former handling comes back when it goes.
+class CSimulatedHotPlug {
+ public:
+  explicit CSimulatedHotPlug(CSimulatedCollector& collector);
+  ~CSimulatedHotPlug();
+  CSimulatedHotPlug(const CSimulatedHotPlug&) = delete;
+  CSimulatedHotPlug& operator=(const CSimulatedHotPlug&) = delete;
+
+  // FALSE when the signals could not be taken (another one listens, or no
+  // pipe could be made); nothing is done then.
+  bool IsListening() const { return m_thread.joinable(); }
+  // The requests carried out so far.
+  int GetDoneCount() const;
+
+ private:
+  void Run();
+
+  CSimulatedCollector& m_collector;
+  int m_pipe[2] = {-1, -1};
+  std::thread m_thread;
+  mutable std::mutex m_lock;
+  int m_nDone = 0;
 };

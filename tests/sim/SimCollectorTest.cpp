@@ -2,8 +2,12 @@
 // driver. Frames are decoded here from the protocol's byte offsets, not by
 // the program's decoder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -793,6 +797,49 @@ TEST(SimulateMode, UnpluggedAndPluggedInAgainTheSensorsGoOn) {
   simulated.reset();
   EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
   ClockUseWall();
+}
+
+// SIGUSR1 pulls the program's simulated collector out, SIGUSR2 plugs it in
+// again, in the order they came; the signals' former handling comes back.
+TEST(SimulateMode, SignalsPullTheCollectorOutAndPlugItInAgain) {
+  RegisterCollectorDrivers();
+  std::string error;
+  std::unique_ptr<CSimulatedCollector> simulated = CSimulatedCollector::Start("1", &error);
+  ASSERT_NE(simulated, nullptr) << error;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &before), 0);
+  auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  {
+    CSimulatedHotPlug hotPlug(*simulated);
+    ASSERT_TRUE(hotPlug.IsListening());
+    // One at a time.
+    EXPECT_FALSE(CSimulatedHotPlug(*simulated).IsListening());
+
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 1; }));
+    EXPECT_FALSE(simulated->IsPlugged());
+    EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
+    ASSERT_EQ(::raise(SIGUSR2), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 2; }));
+    EXPECT_TRUE(simulated->IsPlugged());
+    EXPECT_EQ(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).size(), 1u);
+    // Out and in again at once: both, in that order.
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    ASSERT_EQ(::raise(SIGUSR2), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 4; }));
+    EXPECT_TRUE(simulated->IsPlugged());
+  }
+  struct sigaction after = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  ::sigaction(SIGUSR1, &before, nullptr);
+  simulated.reset();
+  EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
 }
 
 }  // namespace
