@@ -256,6 +256,8 @@ void CSimCollector::Execute(const BYTE* p) {
       m_stream = RealTime;
       m_streamStart = now;
       m_lastFrame = now;
+      m_lastHeader = now;
+      m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
       // What the sensors did while nothing streamed is not reported.
@@ -286,6 +288,8 @@ void CSimCollector::Execute(const BYTE* p) {
       m_stream = Buffered;
       m_streamStart = now;
       m_lastFrame = now;
+      m_lastHeader = now;
+      m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
       m_bufferedLeft = std::max(1, (m_bufferBytes + static_cast<int>(kFrame) - 1) / static_cast<int>(kFrame));
@@ -403,7 +407,7 @@ ULONGLONG CSimCollector::NextFrameReady() const {
   const ULONGLONG capacity = 32ULL * m_analog;
   const ULONGLONG full = m_streamStart + (m_word + std::max<ULONGLONG>(capacity, 1)) * period;
   if (m_stream == Buffered) return m_bufferedLeft > 0 ? full : ~0ULL;
-  if (m_stream == RealTime) return std::min(full, m_lastFrame + m_framePeriod);
+  if (m_stream == RealTime) return m_backlog ? m_lastFrame : std::min(full, m_lastFrame + m_framePeriod);
   return ~0ULL;
 }
 
@@ -416,12 +420,58 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   f[4] = m_stream == Buffered ? 16 : 1;
   for (int ch = 0; ch < 4; ++ch) f[6 + 2 * ch] = m_types[ch];
 
+  // Timer events of timer channels, as many as the timer area holds.
+  TakeFromSources(now, m_stream == RealTime);
   ULONGLONG n = capacity;
   if (m_stream == RealTime) {
     const ULONGLONG sampled = now > m_streamStart ? (now - m_streamStart) / period : 0;
     n = std::min(sampled > m_word ? sampled - m_word : 0, capacity);
   }
-  ULONGLONG lastHost = now;
+  // The program hands on a frame's timer events before its readings. So
+  // that a reading and an event reach it in the order they happened, a
+  // frame carries the events that came before its first reading, and its
+  // readings stop before the next event, which opens the next frame
+  // (ready at once: the readings held back are due).
+  ULONGLONG limit = now;
+  bool held = false;
+  if (m_stream == RealTime && n > 0) {
+    const ULONGLONG firstHost = m_streamStart + (m_word + 1) * period;
+    limit = firstHost;
+    ULONGLONG cut = ~0ULL;
+    for (const TimerEvent& e : m_events)
+      if (m_timer[e.channel] && e.host > firstHost && e.host <= now) cut = std::min(cut, e.host);
+    if (cut != ~0ULL) n = std::min(n, (cut - 1 - m_streamStart) / period - m_word);
+  }
+  const bool anyTimer = m_analog < m_data;
+  const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
+  std::size_t events = 0;
+  for (auto it = m_events.begin(); it != m_events.end();) {
+    if (it->host > limit) {
+      ++it;
+      continue;
+    }
+    if (!m_timer[it->channel]) {
+      it = m_events.erase(it);
+      continue;
+    }
+    if (events >= eventRoom) {
+      // More than the area holds: the readings wait for the rest.
+      if (m_stream == RealTime && n > 0) {
+        n = 0;
+        held = true;
+      }
+      break;
+    }
+    const std::size_t at = 64 + 64u * m_analog + 8 * events;
+    Put32(f, at, it->time);
+    f[at + 4] = static_cast<BYTE>(it->channel);
+    f[at + 5] = it->state;
+    ++events;
+    it = m_events.erase(it);
+  }
+
+  // A frame without readings says the time of the last frame's, or now.
+  ULONGLONG lastHost = held ? m_lastHeader : now;
   for (ULONGLONG i = 0; i < n; ++i) {
     const ULONGLONG w = m_word + i;
     lastHost = m_streamStart + (w + 1) * period;
@@ -435,29 +485,11 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   }
   Put32(f, 17, count);
   Put32(f, 23, CollectorTime(lastHost));
+  m_lastHeader = lastHost;
+  // Readings held back by an event are due: the next frame is ready at once.
+  m_backlog = m_stream == RealTime && m_analog > 0 &&
+              m_streamStart + (m_word + 1) * period <= now;
 
-  // Timer events of timer channels, as many as the timer area holds.
-  TakeFromSources(now, m_stream == RealTime);
-  const bool anyTimer = m_analog < m_data;
-  const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
-  std::size_t events = 0;
-  for (auto it = m_events.begin(); it != m_events.end();) {
-    if (it->host > now) {
-      ++it;
-      continue;
-    }
-    if (!m_timer[it->channel]) {
-      it = m_events.erase(it);
-      continue;
-    }
-    if (events >= eventRoom) break;
-    const std::size_t at = 64 + 64u * m_analog + 8 * events;
-    Put32(f, at, it->time);
-    f[at + 4] = static_cast<BYTE>(it->channel);
-    f[at + 5] = it->state;
-    ++events;
-    it = m_events.erase(it);
-  }
   Put16(f, 21, anyTimer ? static_cast<WORD>(8 * events) : 0xFFFF);
 
   // Extended packets A and B with 12 data packets.

@@ -144,6 +144,8 @@ class CSimCollector : public ISimUsbFunction {
   enum Stream { Idle, RealTime, Buffered } m_stream = Idle;
   ULONGLONG m_streamStart = 0;
   ULONGLONG m_lastFrame = 0;
+  ULONGLONG m_lastHeader = 0;  // the time the last frame's header said
+  bool m_backlog = false;      // readings due that the last frame held back
   ULONGLONG m_word = 0;  // words sampled into frames so far
   int m_bufferedLeft = 0;
   std::vector<BYTE> m_out;  // bytes of replies and of the frame being sent

@@ -275,21 +275,38 @@ TEST_F(SimCollectorTest, TimerEventsOfTimerChannels) {
   rig.collector->AddTimerEvent(1, now + 3000, 1);
   rig.collector->AddTimerEvent(1, now + 9000, 0);
   rig.collector->AddTimerEvent(2, now + 4000, 1);  // not a timer channel: dropped
-  rig.collector->AddTimerEvent(1, now + 30000, 1); // in the second frame
+  rig.collector->AddTimerEvent(1, now + 30000, 1);
   ASSERT_EQ(Write(1), STATUS_SUCCESS);
-  Frame f1 = NextFrame(10, 14);
-  Frame f2 = NextFrame(10, 14);
-  EXPECT_EQ(f1.eventBytes, 16);
-  ASSERT_EQ(f1.events.size(), 2u);
-  EXPECT_EQ(f1.events[0].time, now + 3000);
-  EXPECT_EQ(f1.events[0].channel, 1);
-  EXPECT_EQ(f1.events[0].state, 1);
-  EXPECT_EQ(f1.events[1].time, now + 9000);
-  EXPECT_EQ(f1.events[1].state, 0);
-  ASSERT_EQ(f2.events.size(), 1u);
-  EXPECT_EQ(f2.events[0].time, now + 30000);
-  Frame f3 = NextFrame(10, 14);
-  EXPECT_EQ(f3.eventBytes, 0) << "timer channels but no event";
+  std::vector<Frame> frames;
+  while (rig.collector->ClockUs() - now < 60000 && frames.size() < 20) frames.push_back(NextFrame(10, 14));
+  std::vector<Event> events;
+  for (const Frame& f : frames) events.insert(events.end(), f.events.begin(), f.events.end());
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].time, now + 3000);
+  EXPECT_EQ(events[0].channel, 1);
+  EXPECT_EQ(events[0].state, 1);
+  EXPECT_EQ(events[1].time, now + 9000);
+  EXPECT_EQ(events[1].state, 0);
+  EXPECT_EQ(events[2].time, now + 30000);
+  // The program reads a frame's events before its samples: each event
+  // comes in the frame whose samples all follow it, after every sample
+  // before it.
+  DWORD lastSample = now;
+  std::size_t samples = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.lastTime - now);
+    if (!f.samples.empty()) EXPECT_EQ(f.eventBytes, 8 * f.events.size());
+    for (const Event& e : f.events) {
+      EXPECT_GE(e.time, lastSample);
+      if (!f.samples.empty()) EXPECT_LE(e.time, f.samples.front().time);
+    }
+    for (const Sample& x : f.samples) EXPECT_GT(x.time, lastSample);
+    if (!f.samples.empty()) lastSample = f.samples.back().time;
+    samples += f.samples.size();
+  }
+  // No sample lost: one every 1.25 ms of the four channels' scan.
+  EXPECT_NEAR(static_cast<double>(samples), (frames.back().lastTime - now) / 1250.0, 1.0);
+  EXPECT_EQ(frames.back().eventBytes, 0) << "timer channels but no event";
 }
 
 TEST_F(SimCollectorTest, ExtendedPacketsOfGeigerAndDoubleSlit) {
@@ -474,11 +491,13 @@ class SimSourceFramesTest : public SimCollectorTest {
     }
   }
   // `seconds` of frames with A analog and D data packets.
+  // The frames of `seconds` of streaming (a frame at least every 20 ms).
   std::vector<Frame> Stream(double seconds, int A, int D) {
     EXPECT_EQ(Write(1), STATUS_SUCCESS);
     std::vector<Frame> frames;
-    const int count = static_cast<int>(seconds / 0.020);
-    for (int i = 0; i < count; ++i) frames.push_back(NextFrame(A, D));
+    const DWORD from = rig.collector->ClockUs();
+    const DWORD span = static_cast<DWORD>(seconds * 1e6);
+    while (rig.collector->ClockUs() - from < span && frames.size() < seconds / 0.001) frames.push_back(NextFrame(A, D));
     return frames;
   }
   // Every event of the frames, its time in µs since the sources started.
