@@ -182,11 +182,17 @@ BOOL CCollectManager::StartCollect() {
   TCollectParam* shared = &m_param;
   const TCollectParam settings = m_param;
   std::atomic<bool>* pending = &m_bStartPending;
+  // A record asked for from here on is this recording's, also when it comes
+  // before the worker's next frame starts the handler (whose start clears
+  // the request); one left from the recording before is not.
+  m_param.bRecordRequest = 0;
   m_collector.GetHandOver().Apply([handler, shared, settings, context, pending] {
     if (handler != nullptr) {
+      const int asked = shared->bRecordRequest.exchange(0);
       handler->UseParam(shared, settings);
       handler->SetStartContext(context);
       handler->Start();
+      if (asked != 0) shared->bRecordRequest = asked;
     }
     shared->bRunning = 1;
     *pending = false;
@@ -225,6 +231,7 @@ void CCollectManager::StopRunning(int reason) {
     if (handler != nullptr) {
       handler->Stop();
       handler->SetLiveTimeItem(nullptr);
+      handler->ForgetStartContext();
     }
   });
   DeleteRetiredColumns();
@@ -436,7 +443,11 @@ void CCollectManager::SendRangeConfig() {
 }
 
 void CCollectManager::OnDeviceOpened() {
-  SetHandlerMode(HANDLER_MODE_NORMALSPEED);
+  // The kind the sampling mode asks for, after every open whoever opened
+  // the collector (start-up, the offline switch, a rescan after a device
+  // change): the real-time kind alone would leave a photogate, a special
+  // experiment or a timer-driven sensor recording no row.
+  SelectHandler();
   TCollectConfig config;
   FillSensorConfig(&config);
   config.dwMask = TCollectConfig::MASK_ALL;
@@ -669,11 +680,15 @@ BOOL CCollectManager::AutoSetup(std::string* message) {
 void CCollectManager::RemoveTimerColumns() {
   IAcquisitionApp& app = GetAcquisitionApp();
   for (int link : {LINK_TIMER2, LINK_TIME_DIFF}) {
-    if (m_pLinks[link] == nullptr) continue;
-    CDataItem* item = m_pLinks[link];
-    m_pLinks[link] = nullptr;
-    app.RemoveColumn(item);
+    CDataItem* item = GetLink(link);
+    SetLink(link, nullptr);
+    if (item != nullptr) app.RemoveColumn(item);
   }
+}
+
+void CCollectManager::SetLink(int index, const CDataItem* column) {
+  if (index < 0 || index >= kLinks) return;
+  m_linkIds[index] = column != nullptr ? column->GetID()->GetGuid() : GUID{};
 }
 
 namespace {
@@ -704,11 +719,11 @@ BOOL CCollectManager::SetTimeDiffColumn(BOOL on) {
   if (on) {
     const int timing = GetGDMTimingMode();
     const CSensor* gate = GetFirstPhotogate();
-    if (timing == GDM_TIMING_GATE || (timing == GDM_TIMING_GRATING && m_pLinks[LINK_TIMER2] == nullptr)) {
-      CDataItem* after = timing == GDM_TIMING_GRATING ? m_pLinks[LINK_TIME_DIFF] : nullptr;
-      if (m_pLinks[LINK_TIME_DIFF] == nullptr) {
+    if (timing == GDM_TIMING_GATE || (timing == GDM_TIMING_GRATING && GetLink(LINK_TIMER2) == nullptr)) {
+      CDataItem* after = timing == GDM_TIMING_GRATING ? GetLink(LINK_TIME_DIFF) : nullptr;
+      if (GetLink(LINK_TIME_DIFF) == nullptr) {
         CDataItem* item = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, after));
-        m_pLinks[LINK_TIME_DIFF] = item;
+        SetLink(LINK_TIME_DIFF, item);
         if (item != nullptr) item->SetOrigin(1);
       }
     }
@@ -731,10 +746,10 @@ BOOL CCollectManager::SetGDMTimingMode(int mode) {
     const CSensor* gate = GetFirstPhotogate();
     CDataItem* own = gate != nullptr ? gate->GetDataItem() : nullptr;
     CDataItem* t2 = app.CreateColumn(PhotogateColumn(gate, "t2", IDS_TIMER2, own));
-    m_pLinks[LINK_TIMER2] = t2;
+    SetLink(LINK_TIMER2, t2);
     if (t2 != nullptr) t2->SetOrigin(2);
     CDataItem* t12 = app.CreateColumn(PhotogateColumn(gate, "t12", IDS_TIME_DIFF, t2));
-    m_pLinks[LINK_TIME_DIFF] = t12;
+    SetLink(LINK_TIME_DIFF, t12);
     if (t12 != nullptr) t12->SetOrigin(1);
     m_bTimeDiff = TRUE;
   } else if (mode != GDM_TIMING_COUNTING) {
@@ -742,6 +757,11 @@ BOOL CCollectManager::SetGDMTimingMode(int mode) {
     m_bTimeDiff = FALSE;
   }
   if (aroundCounting) AutoSetup();
+  // The handler times the photogates by its own copy of the settings: the
+  // live readings follow the new mode from the next event on, and an event
+  // queued under the old mode does not start a reading of the new one.
+  if (CHandler* handler = m_pHandler)
+    m_collector.GetHandOver().Apply([handler, mode] { handler->SetGDMTimingMode(mode); });
   return TRUE;
 }
 
@@ -775,8 +795,10 @@ BOOL CCollectManager::CheckSensors(std::string* message) {
 }
 
 CDataItem* CCollectManager::GetLink(int index) const {
-  if (index < 0 || index >= kLinks) return nullptr;
-  return m_pLinks[index];
+  if (index < 0 || index >= kLinks || m_linkIds[index].IsNull()) return nullptr;
+  CDataID id;
+  id.SetGuid(m_linkIds[index]);
+  return theDataManager.FindItemById(&id);
 }
 
 // ---------------------------------------------------------------- handler
@@ -838,6 +860,13 @@ void CCollectManager::Reset() {
   DeleteRetiredColumns();
   m_manualColumns = TManualColumns{};
   m_triggerSetting = TTriggerModeSetting{};
+  // The photogate's "t2" and "t12" go with the document; a time difference
+  // or a timing mode without them would refuse every gate on its own and
+  // post grating rows to no column. A photogate added next starts in its
+  // first range, the gate timing.
+  for (GUID& link : m_linkIds) link = GUID{};
+  m_bTimeDiff = FALSE;
+  m_param.nGDMTimingMode = GDM_TIMING_GATE;
   const TTimerModeSetting timer{};
   ApplyTimerMode(&timer, nullptr, FALSE, TRUE);
   m_param.bRunning = 0;
@@ -869,14 +898,18 @@ void CCollectManager::WritePart(CArchive& ar) {
   ar << static_cast<std::int32_t>(GetSensorCount());
   for (const auto& s : m_sensors) s->Serialize(ar);
   ar << m_strReserved;
+  // The links whose columns the document holds.
+  CDataItem* columns[kLinks];
   std::int32_t links = 0;
-  for (CDataItem* item : m_pLinks)
-    if (item != nullptr) ++links;
+  for (int i = 0; i < kLinks; ++i) {
+    columns[i] = GetLink(i);
+    if (columns[i] != nullptr) ++links;
+  }
   ar << links;
   for (int i = 0; i < kLinks; ++i) {
-    if (m_pLinks[i] == nullptr) continue;
+    if (columns[i] == nullptr) continue;
     ar << std::int32_t{i};
-    CDataID id = *m_pLinks[i]->GetID();
+    CDataID id = *columns[i]->GetID();
     id.Serialize(ar);
   }
   ar << std::int32_t{GetGDMTimingMode()};
@@ -925,8 +958,9 @@ void CCollectManager::ReadPart(CArchive& ar) {
 
   ar >> m_strReserved;
 
+  // Only the document's own links: an older one has none.
+  for (GUID& link : m_linkIds) link = GUID{};
   if (ar.IsFileVersionAtLeast(kDocVersion4100)) {
-    for (CDataItem*& link : m_pLinks) link = nullptr;
     const std::int32_t links = ReadSettingInt(ar);
     if (links < 0 || static_cast<std::size_t>(links) > ar.Remaining() / kLinkRecord)
       AfxThrowArchiveException(CArchiveException::badValue,
@@ -936,7 +970,7 @@ void CCollectManager::ReadPart(CArchive& ar) {
       CDataID id;
       id.Serialize(ar);
       if (index < 0 || index >= kLinks) continue;
-      m_pLinks[index] = theDataManager.FindItemById(&id);
+      SetLink(index, theDataManager.FindItemById(&id));
     }
   }
 

@@ -18,6 +18,7 @@
 #include "acquisition/collector/CollectKavo.h"
 #include "base/ModifiedNotifier.h"
 #include "data/TimeSettings.h"
+#include "platform/afx/Guid.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/WinTypes.h"
 
@@ -176,6 +177,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL SetGDMTimingMode(int mode);
   void GetGDMSetting(TGDMModeSetting* setting) const { *setting = m_gdmSetting; }
   BOOL CheckSensors(std::string* message);
+  // The column of a link, null when the link is empty or its column is no
+  // longer in the document.
   CDataItem* GetLink(int index) const;
 
   // The setting checks of the sampling pages (ModeSettings.cpp). Each
@@ -191,7 +194,9 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   BOOL IsBufferTooLong(int mode, int subMode, double rate, double span,
                        std::string* message) const;
 
-  // New or closed document.
+  // New or closed document. The photogate's columns go with the document:
+  // the links are emptied, the time difference is off and the photogates
+  // are timed at the gate again.
   void Reset();
   // The document's acquisition part, written and read in place.
   void Serialize(CArchive& ar) override;
@@ -218,7 +223,13 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
 
   // In the order they were added.
   std::vector<std::unique_ptr<CSensor>> m_sensors;
-  CDataItem* m_pLinks[kLinks] = {};
+  // The column links, held by the columns' identities and looked up in the
+  // document at each use (GetLink); a null identity is no link. The
+  // document deletes its columns without telling the controller (a new or
+  // opened experiment, the user's delete), so no link may be a pointer:
+  // it would outlive its column, whose freed address may even come back as
+  // another column.
+  GUID m_linkIds[kLinks] = {};
   BOOL m_bAutoIdentify = TRUE;
   TTimerModeSetting m_timerSetting;
   TTriggerModeSetting m_triggerSetting;
@@ -243,6 +254,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
   // The first listed photogate (class 4), null when none.
   CSensor* GetFirstPhotogate() const;
   void RemoveTimerColumns();
+  // The link names `column` (null: no link).
+  void SetLink(int index, const CDataItem* column);
   // Makes `param` current and tells the application as the mode requires.
   void MakeModeCurrent(TCollectParam& param, BOOL tellApp);
   void StopRunning(int reason);

@@ -588,11 +588,16 @@ TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& page
 
 void CDocumentFile::EmptyContents(IDocumentPages& pages) {
   pages.ResetPages();
-  // Not deleted with the others under the collector's worker.
+  ReleaseContents();
+  ResetStyleSlots();
+}
+
+void CDocumentFile::ReleaseContents() {
+  // Not deleted with the others under the collector's worker, which runs
+  // until the collector closes (at the program's end, after the document).
   theCollectManager.RetireSensorColumns();
   theCollectManager.Reset();
   theDataManager.RemoveAll();
-  ResetStyleSlots();
 }
 
 void CDocumentFile::NewContents() {

@@ -181,6 +181,9 @@ class CDocumentFile {
   // be in one), CCollectManager::Reset, CDataManager::RemoveAll,
   // ResetStyleSlots. The block, texts, lock and version are kept.
   static void EmptyContents(IDocumentPages& pages);
+  // The document's data let go at its end: the sensors' columns retired,
+  // CCollectManager::Reset, CDataManager::RemoveAll.
+  static void ReleaseContents();
   // After emptying: the document's log settings forgotten, the live group
   // made when the data manager holds none.
   static void NewContents();

@@ -7,6 +7,7 @@
 #include "acquisition/Sensor.h"
 #include "acquisition/SensorInfoTable.h"
 #include "app/SensorImageList.h"
+#include "app/ZubApp.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "base/Utilities.h"
@@ -99,7 +100,11 @@ TSensorDetails GetSensorDetails(const CSensor* sensor, int timingMode, BOOL edit
 UINT ChangeSensorCombo(CCollectManager& manager, CSensor* sensor, int m) {
   if (sensor == nullptr || m < 0) return 0;
   if (sensor->GetType() != SENSOR_PHOTOGATE) {
-    if (m < sensor->GetInfo().nRangeCount && m < TSensorInfo::kRanges) sensor->SetRange(m);
+    if (m >= sensor->GetInfo().nRangeCount || m >= TSensorInfo::kRanges) return 0;
+    // A range converts only what is recorded after it: the run recorded in
+    // the range before keeps its values, unit and times.
+    if (m != sensor->GetRange() && !theApp.KeepLiveData()) return IDS_RANGE_NOT_CHANGED;
+    sensor->SetRange(m);
     return 0;
   }
   if (m >= kPhotogateTimingModes) return 0;
@@ -111,8 +116,12 @@ UINT ChangeSensorCombo(CCollectManager& manager, CSensor* sensor, int m) {
   } else if (a == GDM_TIMING_GRATING) {
     timeDiff = 0;
   }
+  // Into or out of counting the photogates change their range (times
+  // become counts): the run recorded before is kept as it is.
+  const BOOL aroundCounting = (m == GDM_TIMING_COUNTING) != (a == GDM_TIMING_COUNTING);
+  if (aroundCounting && !theApp.KeepLiveData()) return IDS_RANGE_NOT_CHANGED;
   manager.SetGDMTimingMode(m);
-  if ((m == GDM_TIMING_COUNTING) != (a == GDM_TIMING_COUNTING)) {
+  if (aroundCounting) {
     for (CSensor* s : manager.GetSensors())
       if (s->GetType() == SENSOR_PHOTOGATE) s->SetRange(m == GDM_TIMING_COUNTING ? kRangeCounting : kRangeTiming);
   }

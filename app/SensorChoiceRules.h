@@ -63,8 +63,10 @@ std::string FormatElectrodeConstant(double scale);
 // Combo 1052 changed to entry m for the chosen sensor: a range for most
 // types, the timing mode for a photogate (the grating alone, every listed
 // photogate's range around the counting mode, the time difference on into
-// the grating and off out of it). 0 when done; string 483 when the grating
-// is refused (nothing changed: the combo goes back).
+// the grating and off out of it). Before a range changes, the live data
+// (the run recorded in the range before) is kept as a history group. 0
+// when done; string 483 when the grating is refused, 9340 when the live
+// data could not be kept (nothing changed: the combo goes back).
 UINT ChangeSensorCombo(CCollectManager& manager, CSensor* sensor, int m);
 
 // The time-difference box as the refresh shows it.

@@ -117,7 +117,11 @@ BOOL CZubApp::OnCollectStarted() {
   if (m_pActiveDocument != nullptr) m_pActiveDocument->OnStartCollect();
   m_nRunState = RUN_RECORDING;
   if (m_pMainFrame != nullptr) m_pMainFrame->EnableRefreshTimer(TRUE);
-  SetCurRecord(0, nullptr);
+  // The first record row: 0 once the document cleared the sampled data;
+  // after the rows kept in manual mode ("No" to clearing) otherwise, so
+  // that the new records follow them instead of writing over them.
+  CDataGroup* live = LiveGroupOrNull();
+  SetCurRecord(live != nullptr ? live->GetSampledRowCount() : 0, nullptr);
   return TRUE;
 }
 

@@ -165,6 +165,10 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide, public IPageSide {
   CDataItem* CreateColumn(const TColumnDesc& desc) override;
   void RemoveColumn(CDataItem* item) override;
 
+  // Saves the live data as a history group when it holds any; FALSE when
+  // the data manager refused (its message has been shown).
+  BOOL KeepLiveData();
+
   BOOL HasMainWindow() override { return m_pMainFrame != nullptr; }
   BOOL IsOffline() override { return m_bOffline; }
   void SetOffline(BOOL offline) { m_bOffline = offline; }
@@ -202,9 +206,6 @@ class CZubApp : public IAcquisitionApp, public IDocumentSide, public IPageSide {
   // The first sensor's columns replace the default ones; FALSE when the
   // live data could not be kept as a history group.
   BOOL BuildFirstSensorColumns(CDataGroup* live);
-  // Saves the live data as a history group when it holds any; FALSE when
-  // the data manager refused (its message has been shown).
-  BOOL KeepLiveData();
   // An ending step of start-up: the exit code to give, FALSE to return.
   BOOL EndStart(int exitCode);
 

@@ -1,10 +1,14 @@
 #include "data/ColumnPageRules.h"
 
+#include <mutex>
+
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataLock.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
 #include "platform/afx/Format.h"
 
 TSymbolCheck CheckColumnSymbol(const CDataItem* item, const std::string& symbol, const CDataGroup* target) {
@@ -91,7 +95,11 @@ TGeneralPageEnabling GeneralPageEnabling(CDataItem& column, bool editable, bool 
   e.typeList = editable;
   CDataType* type = CDataType::GetTypeObject(column.GetType());
   e.lock = editable && type != nullptr && type->IsEditable(&column);
-  e.prompt = column.GetType() == DT_NUMBER || column.GetType() == DT_TEXT;
+  // Locked or recording, the display page and the lock box alone take
+  // input.
+  e.prompt = editable && (column.GetType() == DT_NUMBER || column.GetType() == DT_TEXT);
+  e.formula = editable;
+  e.numberDecimals = editable;
   return e;
 }
 
@@ -100,7 +108,19 @@ int DecimalsEntry(int decimals) { return decimals >= 0 && decimals <= 6 ? decima
 int DecimalsFromEntry(int entry) { return entry >= 0 && entry <= 6 ? entry : -1; }
 
 bool ApplyGeneralPage(CDataItem& column, const TGeneralPageValues& values, bool allowGroupChange,
-                      std::string* error) {
+                      bool editable, std::string* error) {
+  if (!editable) {
+    column.SetLocked(values.locked ? TRUE : FALSE);
+    return true;
+  }
+  // A formula the value type refuses changes nothing: it is checked before
+  // the names, type and lock are applied.
+  if (values.type == DT_EXPR &&
+      !CDataTypeExpr::GetInstance()->CheckExpression(&column, values.expression, error))
+    return false;
+  // The acquisition worker reads a formula column's parser and sources,
+  // and the observers of its source columns, while it appends rows.
+  std::lock_guard<CCriticalSection> lock(theDataLock);
   if (allowGroupChange && values.group != nullptr) column.SetGroup(values.group);
   column.SetSymbol(values.symbol, FALSE);
   column.SetDescription(values.description);

@@ -52,6 +52,8 @@ std::string SensorExplanation(const std::string& typeName, int channel);
 // Which controls of the general page take input at opening.
 struct TGeneralPageEnabling {
   bool group, names, typeList, lock, prompt;
+  bool formula;          // the formula panel: its edit, buttons and decimals
+  bool numberDecimals;   // the number panel's decimals
 };
 TGeneralPageEnabling GeneralPageEnabling(CDataItem& column, bool editable, bool allowGroupChange);
 
@@ -70,11 +72,12 @@ struct TGeneralPageValues {
   std::string expression;        // a formula column's text
 };
 // Sets the column's names, type, lock, prompt and decimals and, for a
-// formula column, compiles the text (CDataType::SetExpression). FALSE with
-// the error text when the formula does not compile (everything else is
-// applied then).
+// formula column, compiles the text (CDataType::SetExpression), under
+// theDataLock. FALSE with the error text, the column left as it was, when
+// the formula would not compile. Not `editable` (the document locked or a
+// recording running, IsDataEditable): only the lock is applied.
 bool ApplyGeneralPage(CDataItem& column, const TGeneralPageValues& values, bool allowGroupChange,
-                      std::string* error);
+                      bool editable, std::string* error);
 
 // ---- The display page ----
 // Point styles 1 to 16 in list order: their text and 16 x 16 icon.

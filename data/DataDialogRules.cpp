@@ -2,6 +2,7 @@
 
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "base/Utilities.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
@@ -10,7 +11,46 @@
 
 namespace {
 constexpr const char* kSection = "CreateData";
+
+// An edit's text that is one decimal number and nothing else (blanks
+// around it aside): an optional sign, digits with an optional point (at
+// least one digit), an optional exponent.
+bool ReadWholeNumber(const std::string& text, double* value) {
+  const std::string t = TrimText(text);
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != t.size()) return false;
+  *value = StringToDouble(t);
+  return true;
 }
+
+// An entry's name in a message: its label without the closing colon.
+std::string EntryName(UINT label) {
+  std::string name = TrimText(LoadStr(label));
+  for (const char* colon : {":", "："}) {
+    const std::string c = colon;
+    if (name.size() >= c.size() && name.compare(name.size() - c.size(), c.size(), c) == 0)
+      name.erase(name.size() - c.size());
+  }
+  return TrimText(name);
+}
+}  // namespace
 
 TCreateDataCheck CheckCreateData(int mode, double start, double endOrCount, double step) {
   TCreateDataCheck check;
@@ -34,6 +74,36 @@ TCreateDataCheck CheckCreateData(int mode, double start, double endOrCount, doub
   }
   if (check.stringId != 0) check.message = LoadStr(check.stringId);
   return check;
+}
+
+TCreateDataCheck CheckCreateDataEntries(int mode, const std::string& item1, const std::string& item2,
+                                        const std::string& item3, TCreateDataNumbers* numbers) {
+  const TCreateDataLabels labels = CreateDataLabels(mode);
+  struct TEntry {
+    const std::string& text;
+    UINT label;
+    ECreateField field;
+    double* value;
+  };
+  TCreateDataNumbers n;
+  const TEntry entries[] = {
+      {item1, labels.first, ECreateField::Start, &n.start},
+      {item2, labels.second, ECreateField::EndOrCount, &n.endOrCount},
+      {item3, labels.step, ECreateField::Step, &n.step},
+  };
+  for (const TEntry& e : entries) {
+    if (e.label == 0) continue;  // the constant fill has no step
+    if (!ReadWholeNumber(e.text, e.value)) {
+      TCreateDataCheck check;
+      check.stringId = IDS_CREATE_NOT_NUMBER;
+      check.focus = e.field;
+      check.message = FormatString(LoadStr(IDS_CREATE_NOT_NUMBER).c_str(), EntryName(e.label).c_str());
+      if (numbers != nullptr) *numbers = n;
+      return check;
+    }
+  }
+  if (numbers != nullptr) *numbers = n;
+  return CheckCreateData(mode, n.start, n.endOrCount, n.step);
 }
 
 int CreateDataDecimals(const CDataItem& target) {

@@ -24,6 +24,18 @@ struct TCreateDataCheck {
 };
 TCreateDataCheck CheckCreateData(int mode, double start, double endOrCount, double step);
 
+// The numbers of the three edits.
+struct TCreateDataNumbers {
+  double start = 0, endOrCount = 0, step = 0;
+};
+// The dialog's check of the edits' texts (start or number, end or count,
+// step): every entry the rule uses (the step only for a sequence) must be
+// a number, else it is refused with string IDS_CREATE_NOT_NUMBER naming
+// it (its label without the colon) and the focus goes to it; the numbers
+// then go through CheckCreateData. *numbers receives what was read.
+TCreateDataCheck CheckCreateDataEntries(int mode, const std::string& item1, const std::string& item2,
+                                        const std::string& item3, TCreateDataNumbers* numbers);
+
 // The decimals the three edits accept: the column's decimals when above 0,
 // otherwise 6 (the count of a constant fill always takes 0).
 int CreateDataDecimals(const CDataItem& target);

@@ -11,6 +11,7 @@
 #include "base/Utilities.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
 #include "data/DocumentSide.h"
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
@@ -218,7 +219,14 @@ BOOL CDataGroup::SetName(const std::string& name) {
   const BOOL acceptable = g_pGroupOwner != nullptr ? g_pGroupOwner->CheckGroupName(name, nullptr)
                                                    : !TrimText(name).empty();
   if (!acceptable) return FALSE;
+  // The full names of a history group's columns hold its name.
+  std::vector<std::pair<const CDataItem*, std::string>> renamed;
+  if (!IsLiveGroup()) {
+    for (const auto& item : m_arrItems)
+      if (item->GetObserverCount() > 0) renamed.emplace_back(item.get(), item->GetFullName());
+  }
   m_strName = name;
+  CDataTypeExpr::CarryRenames(renamed);
   SetModifiedFlag(TRUE);
   for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it)
     (*it)->Notify(nullptr, DC_ATTRIBUTES, DA_NAMES, 0);
@@ -346,11 +354,41 @@ BOOL CDataGroup::HasSampledData() const {
   });
 }
 
+namespace {
+
+bool IsSampledColumn(const CDataItem& item) {
+  return item.GetType() == DT_TIME || item.GetType() == DT_SENSOR || item.GetOrigin() != 0;
+}
+
+bool IsHandEnteredColumn(const CDataItem& item) {
+  return item.IsPromptInput() && (item.GetType() == DT_NUMBER || item.GetType() == DT_TEXT);
+}
+
+}  // namespace
+
 void CDataGroup::ClearSampledData() {
   for (const auto& item : m_arrItems) {
-    if (item->GetType() == DT_TIME || item->GetType() == DT_SENSOR || item->GetOrigin() != 0)
-      item->GetDataType()->ClearValues(item.get());
+    if (IsSampledColumn(*item)) item->GetDataType()->ClearValues(item.get());
   }
+}
+
+int CDataGroup::GetSampledRowCount() const {
+  int rows = 0;
+  for (const auto& item : m_arrItems)
+    if (IsSampledColumn(*item)) rows = std::max(rows, item->GetCount());
+  return rows;
+}
+
+void CDataGroup::ClearHandEnteredData() {
+  for (const auto& item : m_arrItems) {
+    if (IsHandEnteredColumn(*item) && item->GetCount() > 0) item->GetDataType()->ClearValues(item.get());
+  }
+}
+
+void CDataGroup::ClearRecordedData() {
+  const BOOL recorded = HasSampledData();
+  ClearSampledData();
+  if (recorded) ClearHandEnteredData();
 }
 
 // ---- copy ---------------------------------------------------------------------

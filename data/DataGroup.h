@@ -108,6 +108,15 @@ class CDataGroup : public CModifiedNotifier, public CObject {
   BOOL IsEmpty() const;          // no column holds a value
   BOOL HasSampledData() const;
   void ClearSampledData();       // time, sensor and origin-marked columns
+  // The rows the sampled columns (time, sensor, origin-marked) hold.
+  int GetSampledRowCount() const;
+  // The hand-entered columns: number and text columns marked to be asked
+  // for at each manual record. Their values belong to the recording's rows.
+  void ClearHandEnteredData();
+  // A recording's data cleared: the sampled data and, when there were any,
+  // the values typed beside them (values typed before any row was recorded
+  // wait for the rows of the next recording).
+  void ClearRecordedData();
 
   std::string m_strName;
   std::int64_t m_tCreated = 0;   // seconds since 1970-01-01 UTC

@@ -12,6 +12,7 @@
 #include "base/Utilities.h"
 #include "data/DataGroup.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
 #include "data/DataTypeText.h"
 #include "data/ExprParser.h"
 #include "data/SensorCodes.h"
@@ -130,7 +131,9 @@ BOOL CDataItem::SetSymbol(const std::string& name, BOOL bAutoRename) {
     }
   }
   if (taken == m_strSymbol) return TRUE;
+  const std::string oldName = GetFullName();
   m_strSymbol = taken;
+  CDataTypeExpr::CarryRenames({{this, oldName}});
   NotifyAttributes(DA_NAMES);
   return TRUE;
 }
@@ -472,6 +475,7 @@ void CDataItem::BindSensor(IBoundSensor* pSensor) {
     m_pSensor = nullptr;
     return;
   }
+  const std::string oldName = GetFullName();
   std::string symbol = pSensor->GetSymbol();
   if (pSensor->GetType() == SENSOR_MULTIPLE && m_pGroup != nullptr) {
     // The kind of sensor used several at once: A, B, C after the symbol.
@@ -492,6 +496,7 @@ void CDataItem::BindSensor(IBoundSensor* pSensor) {
   m_nExprKind = 0;
   m_strReserved.clear();
   if (m_pGroup != nullptr) TakeUniqueNames();
+  CDataTypeExpr::CarryRenames({{this, oldName}});
   NotifyAttributes(DA_ALL);
 }
 

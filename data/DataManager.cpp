@@ -144,6 +144,10 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   m_arrGroups.push_back(std::move(group));
   SetModifiedFlag(TRUE);
   live->CopyTo(added, hint);
+  // The copy moved the recording's time and sensor values out of the live
+  // group; the values typed by hand at its records go with them, or the
+  // next recording would pair its rows with the kept run's typed values.
+  live->ClearHandEnteredData();
   SetModifiedFlag(TRUE);
   return TRUE;
 }

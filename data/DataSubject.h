@@ -79,6 +79,7 @@ class CDataSubject {
   // Empties the list without telling the observers.
   void RemoveAllObservers();
   int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
+  const std::vector<CDataObserver*>& GetObservers() const { return m_observers; }
   BOOL HasObserver(const CDataObserver* observer) const;
 
  protected:

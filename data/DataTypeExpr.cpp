@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "data/DataLock.h"
@@ -226,6 +227,22 @@ void CDataTypeExpr::CDeferredValues::Compute() {
 
 BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
                                   std::string* error) {
+  std::string expr;
+  if (!ConvertText(item, text, &expr, error)) return FALSE;
+  // The acquisition worker computes a formula column's new rows with its
+  // parser and cells while it appends under this lock.
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  item->m_strExpression = TrimText(text);
+  return Compile(item, expr, error);
+}
+
+BOOL CDataTypeExpr::CheckExpression(CDataItem* item, const std::string& text, std::string* error) {
+  std::string expr;
+  return ConvertText(item, text, &expr, error);
+}
+
+BOOL CDataTypeExpr::ConvertText(CDataItem* item, const std::string& text, std::string* converted,
+                                std::string* error) {
   const std::string trimmed = TrimText(text);
   // The column's own name is not a variable of its formula (it is left
   // out of the variables): say so plainly rather than with the engine's complaint
@@ -269,13 +286,13 @@ BOOL CDataTypeExpr::SetExpression(CDataItem* item, const std::string& text,
     if (error) *error = LoadStr(IDS_DERIVATIVE_ALONE);
     return FALSE;
   }
-
-  item->m_strExpression = trimmed;
-  return Compile(item, expr, error);
+  *converted = expr;
+  return TRUE;
 }
 
 BOOL CDataTypeExpr::Compile(CDataItem* item, const std::string& expr,
                             std::string* error) {
+  std::lock_guard<CCriticalSection> lock(theDataLock);
   CExprParser* parser = item->m_pParser.get();
   if (g_pDeferredValues != nullptr) g_pDeferredValues->m_waiting.erase(item);
   ClearSources(item);
@@ -590,12 +607,14 @@ void CDataTypeExpr::RecomputeAppend(CDataItem* item, CDataItem* sender,
     if (IsEqualValue(value, MISSING_VALUE)) return;
     item->AppendValue(value);
   } else if (item->m_nExprKind == EXPR_DERIVATIVE) {
-    // Row index - 1 has its slope once the differentiated column has the
-    // row after it.
-    if (item->m_arrSources.size() < 2 || sender != item->m_arrSources[1].source ||
-        index < 2) {
-      return;
-    }
+    // Row index - 1 has its slope once both columns have the row after it.
+    // A recording appends its columns one after the other, in channel
+    // order, so either may be the last to bring the row.
+    if (item->m_arrSources.size() < 2 || index < 2) return;
+    CDataItem* x = item->m_arrSources[0].source;
+    CDataItem* y = item->m_arrSources[1].source;
+    CDataItem* other = sender == y ? x : y;
+    if (other->GetCount() <= index) return;
     item->SetCount(index - 1);
     item->AppendValue(EvaluateRow(item, index - 1));
   }
@@ -640,6 +659,41 @@ void CDataTypeExpr::RecomputeTruncate(CDataItem* item, int first,
   if (end <= start) return;
   EvaluateRows(item, start, end);
   item->Notify(nullptr, DC_VALUES, start, end - start);
+}
+
+// ---- renamed sources ------------------------------------------------------
+
+void CDataTypeExpr::CarryRenames(const std::vector<std::pair<const CDataItem*, std::string>>& renamed) {
+  // A formula column observes every column it reads.
+  std::unordered_map<const CDataItem*, const std::string*> oldNames;
+  std::vector<CDataItem*> readers;
+  std::unordered_set<const CDataItem*> listed;
+  for (const auto& [column, oldName] : renamed) {
+    if (column == nullptr || column->GetFullName() == oldName) continue;
+    oldNames.emplace(column, &oldName);
+    for (CDataObserver* observer : column->GetObservers()) {
+      auto* reader = dynamic_cast<CDataItem*>(observer);
+      if (reader != nullptr && reader->GetType() == DT_EXPR && listed.insert(reader).second)
+        readers.push_back(reader);
+    }
+  }
+  for (CDataItem* reader : readers) {
+    // Every name the text quotes, so that it is read as it was compiled.
+    std::unordered_map<std::string, std::string> names;
+    bool renamedSource = false;
+    for (const TExprSource& src : reader->m_arrSources) {
+      if (src.source == nullptr) continue;
+      const auto it = oldNames.find(src.source);
+      if (it != oldNames.end()) {
+        names.emplace(*it->second, src.source->GetFullName());
+        renamedSource = true;
+      } else {
+        const std::string name = src.source->GetFullName();
+        names.emplace(name, name);
+      }
+    }
+    if (renamedSource) reader->m_strExpression = CExprParser::RenameQuotedNames(reader->m_strExpression, names);
+  }
 }
 
 // ---- copying into another group -------------------------------------------

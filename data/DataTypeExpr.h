@@ -12,6 +12,7 @@
 #pragma once
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "data/DataType.h"
@@ -47,6 +48,9 @@ class CDataTypeExpr : public CDataType {
   // that uses derivate other than as the bare derivate("Y","X").
   BOOL SetExpression(CDataItem* item, const std::string& text,
                      std::string* error) override;
+  // SetExpression's checks alone: TRUE when the text would compile for
+  // the column, which is left as it is.
+  BOOL CheckExpression(CDataItem* item, const std::string& text, std::string* error);
   // The formula over the sources' current values, under theDataLock.
   double GetCurrentValue(CDataItem* item) override;
   void Attach(CDataItem* item) override;
@@ -75,8 +79,8 @@ class CDataTypeExpr : public CDataType {
   };
 
   // Compiles an expression in engine form ("@" names), binds the sources
-  // and computes every row. FALSE, the column left without sources, when it
-  // does not parse or breaks the rules above.
+  // and computes every row, under theDataLock. FALSE, the column left
+  // without sources, when it does not parse or breaks the rules above.
   BOOL Compile(CDataItem* item, const std::string& expr,
                std::string* error = nullptr);
   // One row: 1e308 when a source value is missing, the formula fails or the
@@ -106,7 +110,18 @@ class CDataTypeExpr : public CDataType {
   // frees the entries and their cells.
   void ClearSources(CDataItem* item);
 
+  // Columns renamed, each with the full name it had (a column's new symbol,
+  // or its group's new name): every formula column reading one of them
+  // names it by its new full name in its text, so that the text compiles
+  // to what the column computes and is saved so. A column whose full name
+  // did not change is passed over.
+  static void CarryRenames(const std::vector<std::pair<const CDataItem*, std::string>>& renamed);
+
  private:
+  // The user's text for the column in engine form, checked as
+  // SetExpression checks it.
+  BOOL ConvertText(CDataItem* item, const std::string& text, std::string* converted,
+                   std::string* error);
   // A compiled column's rows: as many as its longest source has, each
   // computed, and its observers told.
   void ComputeValues(CDataItem* item);

@@ -5,6 +5,7 @@
 #include "data/BoundSensor.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
+#include "data/DataTypeExpr.h"
 #include "data/DocumentSide.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Exceptions.h"
@@ -52,7 +53,9 @@ void CDataTypeSensor::Rebind(CDataItem* item, IBoundSensor* sensor, int sensorTy
     proposal.clear();
     if (!group->MakeUniqueDescription(item, description, &proposal)) description = proposal;
   }
+  const std::string oldName = item->GetFullName();
   item->m_strSymbol = symbol;
+  CDataTypeExpr::CarryRenames({{item, oldName}});
   item->m_strDescription = description;
   item->m_strUnit = sensor->GetUnit();
   item->m_dMin = sensor->GetRangeMin();

@@ -513,6 +513,27 @@ std::string CExprParser::ErrorMessage(int engineCode, const std::string& token,
   return text;
 }
 
+std::string CExprParser::RenameQuotedNames(const std::string& text,
+                                           const std::unordered_map<std::string, std::string>& names) {
+  TNameShapes shapes;
+  for (const auto& kv : names) shapes.Add(kv.first);
+  std::string out;
+  std::size_t copied = 0;
+  ScanQuotedNames(text, [&]() -> const TNameShapes& { return shapes; },
+                  [&](std::size_t pos, std::string_view name) {
+                    const auto it = names.find(std::string(name));
+                    if (it == names.end()) return false;
+                    out.append(text, copied, pos - copied);
+                    out += '"';
+                    out += it->second;
+                    out += '"';
+                    copied = pos + name.size() + 2;
+                    return true;
+                  });
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
 BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
   if (text.empty()) {
     if (error) *error = LoadStr(IDS_EXPR_EMPTY);

@@ -143,6 +143,12 @@ class CExprParser : public mu::Parser {
   std::vector<std::pair<std::string, std::string>> GetFunctionMenuTexts()
       const;
 
+  // A formula text with its quoted names rewritten: every quoted name that
+  // is a key of `names` (found as SetItemExpr finds the names of its
+  // columns) becomes its value, still quoted; the rest stays as it is.
+  static std::string RenameQuotedNames(const std::string& text,
+                                       const std::unordered_map<std::string, std::string>& names);
+
   // "@" and the address in 16 upper-case hexadecimal digits.
   static std::string ItemVarName(const CDataItem* item);
   // The address a column variable name gives; null for any other name.

@@ -7,6 +7,7 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/DataTypeExpr.h"
 #include "data/ExprParser.h"
 
 namespace {
@@ -65,10 +66,16 @@ bool FindFormulaPlaceholder(const std::string& text, long& start, long& length) 
   return true;
 }
 
-BOOL CheckFormulaText(CExprParser& parser, const std::string& text, std::string* error) {
+BOOL CheckFormulaText(CExprParser& parser, CDataItem* item, const std::string& text,
+                      std::string* error) {
   const std::string trimmed = Trim(text);
   if (!parser.SetItemExpr(trimmed, error)) return FALSE;
-  if (trimmed.find("derivate") == std::string::npos) return TRUE;
+  // What the panel accepts, the column's value type must take as it is:
+  // it also refuses formula columns computing each other in a circle.
+  auto valueTypeTakes = [&] {
+    return item == nullptr || CDataTypeExpr::GetInstance()->CheckExpression(item, trimmed, error);
+  };
+  if (trimmed.find("derivate") == std::string::npos) return valueTypeTakes();
   std::vector<std::string> names;
   try {
     for (const auto& kv : parser.GetUsedVar())
@@ -88,5 +95,5 @@ BOOL CheckFormulaText(CExprParser& parser, const std::string& text, std::string*
     if (error != nullptr) *error = LoadStr(IDS_DERIVATIVE_FORM);
     return FALSE;
   }
-  return TRUE;
+  return valueTypeTakes();
 }

@@ -33,11 +33,14 @@ std::string FormulaFunctionInsertText(const std::string& menuText);
 
 // The selection after an insertion, in characters (not bytes) of the
 // edit's text: the first argument placeholder of the function menu in the
-// interface language (string 551, "参数" or "arg") with its digit, else
+// interface language (string 551, "参数" or "Parameter") with its digit, else
 // the first "..." (3 characters). FALSE when there is none.
 bool FindFormulaPlaceholder(const std::string& text, long& start, long& length);
 
-// The panel's check: the trimmed text compiles on `parser` (on which every
-// other column is defined), and a formula with "derivate" is exactly one
-// derivative of one column against another. FALSE with the text to show.
-BOOL CheckFormulaText(CExprParser& parser, const std::string& text, std::string* error);
+// The panel's check of a formula for `item`: the trimmed text compiles on
+// `parser` (on which every other column is defined), a formula with
+// "derivate" is exactly one derivative of one column against another, and
+// the column's value type takes it (CDataTypeExpr::CheckExpression: no
+// circle of formula columns). FALSE with the text to show.
+BOOL CheckFormulaText(CExprParser& parser, CDataItem* item, const std::string& text,
+                      std::string* error);

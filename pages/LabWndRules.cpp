@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -344,4 +345,23 @@ TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, 
       break;
   }
   return r;
+}
+
+TChartRange RecordingTimeAxis(double xmin, double xmax, double columnMax) {
+  double width = xmax - xmin;
+  if (IsMissingValue(xmin) || IsMissingValue(xmax) || !std::isfinite(width) || !(width > 0.0)) {
+    double lo = 0, hi = 0;
+    ChartXRange(TRUE, 0.0, columnMax, lo, hi);
+    width = hi - lo;
+  }
+  // A time column without a span of its own: the ten seconds a time
+  // window is cut to.
+  if (!std::isfinite(width) || !(width > 0.0)) width = 10.0;
+  // In whole nanoseconds: a view dragged along kept its width only up to
+  // the last bit (1.4856405898675731 .. 4.4856405898675726 is 3 s less
+  // 4e-16), and the last row of a 3-s run, at 3 s, fell beyond an axis
+  // that much narrower and scrolled the run's first half away.
+  const double whole = std::round(width * 1e9) / 1e9;
+  if (whole > 0.0) width = whole;
+  return {0.0, width};
 }

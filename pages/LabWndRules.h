@@ -197,3 +197,11 @@ struct TAutoModeResult {
 };
 TAutoModeResult ChartAutoMode(int nMode, BOOL bTimeX, double xmin, double xmax, double first,
                               double last);
+// The X axis of a chart over the live time column when a recording starts,
+// in every auto mode: from the recording's start, 0 s, and as wide as the
+// view xmin..xmax was, wherever an earlier recording, a replay or the user
+// left that view (the width in whole nanoseconds, so that the rounding a
+// dragged view's limits picked up makes it no narrower). A view without a
+// finite width takes the time column's own window up to `columnMax`, cut
+// as ChartXRange cuts it.
+TChartRange RecordingTimeAxis(double xmin, double xmax, double columnMax);

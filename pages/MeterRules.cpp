@@ -126,6 +126,13 @@ std::string MeterCaption(const std::string& symbol, int channel) {
   return symbol + "(CH" + static_cast<char>('1' + channel) + ")";
 }
 
+std::string MeterReadingText(const std::string& value, const std::string& unit) {
+  // A unit that begins with a digit would run into the number: 24 and
+  // "1/min" read as 241 per minute.
+  if (!value.empty() && !unit.empty() && unit[0] >= '0' && unit[0] <= '9') return value + " " + unit;
+  return value + unit;
+}
+
 std::string MeterFaceOnRead(const std::string& face, int language) {
   if (language == LANGUAGE_ENGLISH && face == "宋体") return "Microsoft Sans Serif";
   return face;

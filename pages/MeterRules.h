@@ -84,6 +84,10 @@ void MeterNeedleTriangle(const TDialGeometry& dial, int clientHeight, double deg
 // bound to a sensor on channel 0 to 3 (n = channel + 1; -1 for none).
 std::string MeterCaption(const std::string& symbol, int channel);
 
+// The digital face's reading: the value followed by its unit, set off by a
+// space when the unit begins with a digit ("24 1/min", not "241/min").
+std::string MeterReadingText(const std::string& value, const std::string& unit);
+
 // The face a stored record is shown with: in the English interface "宋体"
 // becomes "Microsoft Sans Serif"; every other face stays.
 std::string MeterFaceOnRead(const std::string& face, int language);

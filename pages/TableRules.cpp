@@ -131,6 +131,24 @@ BOOL TableResolveBlock(BOOL bHasSelection, LONG selCol1, LONG selRow1, LONG selC
   return TRUE;
 }
 
+BOOL TableWritesColumnType(int type) { return type != DT_EXPR; }
+
+// Windows key codes, as the sheet reports keys.
+constexpr LONG kTableVkReturn = 13;
+constexpr LONG kTableVkDelete = 46;
+
+int TableKeyAction(LONG vk, BOOL bEditing, BOOL bCtrl) {
+  if (bCtrl) {
+    if (vk == 'C') return TABLE_KEY_COPY;
+    if (vk == 'V') return TABLE_KEY_PASTE;
+    return TABLE_KEY_PASS;
+  }
+  if (bEditing) return TABLE_KEY_PASS;  // the editor's own keys
+  if (vk == kTableVkReturn) return TABLE_KEY_OPEN_EDITOR;
+  if (vk == kTableVkDelete) return TABLE_KEY_CLEAR;
+  return TABLE_KEY_PASS;
+}
+
 BOOL TableDeleteRange(int count, LONG row1, LONG row2, int& first, int& n) {
   first = static_cast<int>(row1 - 1);
   if (first < 0 || first >= count || row2 < row1) return FALSE;

@@ -64,6 +64,27 @@ BOOL TableResolveBlock(BOOL bHasSelection, LONG selCol1, LONG selRow1, LONG selC
                        BOOL bHasActive, LONG activeCol, LONG activeRow, LONG rowCount,
                        LONG colCount, TTableBlock& block);
 
+// Whether the table's cell commands, its pastes and typed edits write into
+// a column of value type `type`: a formula column (2) shows its formula's
+// values, so clearing, deleting, inserting, pasting, typing and storing a
+// result leave it to its formula.
+BOOL TableWritesColumnType(int type);
+
+// What the table does with a key-down before the sheet sees it (`vk` a
+// Windows key code; `bEditing` while a cell's editor is open): Enter opens
+// the editor, Delete clears the cells of the block, Ctrl+C and Ctrl+V copy
+// and paste; everything else passes. A typed character starts an edit
+// with that character in the sheet itself, Enter in the editor stores and
+// moves down, Escape cancels.
+enum ETableKey : int {
+  TABLE_KEY_PASS = 0,
+  TABLE_KEY_OPEN_EDITOR,
+  TABLE_KEY_CLEAR,  // the key goes no further
+  TABLE_KEY_COPY,   // the key then goes on as usual
+  TABLE_KEY_PASTE,  // likewise
+};
+int TableKeyAction(LONG vk, BOOL bEditing, BOOL bCtrl);
+
 // The values "删除格子" removes from a column of `count` values for the
 // block rows [row1, row2]: first index and how many, cut to the column;
 // FALSE when the column ends above the block (nothing to delete there).

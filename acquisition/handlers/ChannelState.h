@@ -96,10 +96,24 @@ struct TChannelState {
   // reads 125 (a running sum of doubles drifts and the truncated 60 / mean
   // came out one low).
   TValueRing<std::int64_t> beatIntervals{100};
+  // The raw reading and value are a beat rate (0 until a beat is timed),
+  // not a converted reading.
+  BOOL bBeatRate = FALSE;
 
   void ClearBeat() {
     beatTime = 0;
     bBeatHigh = bBeatLow = FALSE;
+  }
+  // The channel's readings become beat rates: no rate until a beat has been
+  // timed (the reading of the range before is none), and no interval of an
+  // earlier run of beats counts.
+  void StartBeatRate() {
+    nRaw = 0;
+    dValue = 0.0;
+    average.Clear();
+    beatIntervals.Clear();
+    ClearBeat();
+    bBeatRate = TRUE;
   }
 };
 

@@ -106,6 +106,11 @@ void CHandler::UseParam(TCollectParam* shared, const TCollectParam& settings) {
 
 void CHandler::SetLiveTimeItem(CDataItem* item) { m_pSettings->pLiveTimeItem = item; }
 
+void CHandler::SetGDMTimingMode(int mode) {
+  m_pSettings->nGDMTimingMode = mode;
+  for (TChannelState& s : g_channelStates) s.events.Clear();
+}
+
 BOOL CHandler::Start() {
   m_nRows = 0;
   m_bEnded = FALSE;
@@ -139,6 +144,7 @@ void CHandler::ProcessLive(CSensor* sensor, BYTE channel, std::int64_t time, uns
   s.nRaw.store(value, std::memory_order_release);
   const double converted = sensor->Convert(static_cast<unsigned>(value));
   s.dValue.store(converted, std::memory_order_release);
+  s.bBeatRate = FALSE;
   if (sensor->GetType() != SENSOR_CONTACT_PLATE)
     if (CDataItem* item = sensor->GetDataItem()) item->SetCurrentValue(converted);
   if (sensor == GetPrimary()) {

@@ -100,10 +100,20 @@ class CHandler {
   void UseParam(TCollectParam* shared, const TCollectParam& settings);
   // Before Start, with it: what the start needs of the GUI thread's state.
   void SetStartContext(const TStartContext& context) { m_start = context; }
+  // After a stop: the recording's columns and sensors are forgotten (they
+  // may go with the document before the next start); its serial stays.
+  void ForgetStartContext() {
+    const int serial = m_start.nSerial;
+    m_start = TStartContext{};
+    m_start.nSerial = serial;
+  }
   // The live time column of the settings alone (null once a recording has
   // stopped: the column may go with the live group's columns afterwards).
   // Worker thread for a linked handler.
   void SetLiveTimeItem(CDataItem* item);
+  // The photogate timing mode of the settings alone; the channels' queued
+  // photogate events are dropped. Worker thread for a linked handler.
+  void SetGDMTimingMode(int mode);
   const TCollectParam& GetSettings() const { return *m_pSettings; }
 
   // WM_COLLECT_NOTIFY to the GUI thread, wParam = code x 65536 + sub;

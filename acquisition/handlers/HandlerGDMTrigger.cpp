@@ -31,6 +31,7 @@ BOOL CHandlerGDMTrigger::Start() {
 BOOL CHandlerGDMTrigger::Stop() {
   m_bTimeDiff = FALSE;
   m_pTimeDiff = nullptr;
+  m_pSecond = nullptr;
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/Sensor.h"
+#include "acquisition/collector/CollectorProtocol.h"
 #include "acquisition/handlers/ChannelState.h"
 #include "data/DataItem.h"
 #include "data/DataLock.h"
@@ -20,9 +21,12 @@ BOOL CHandlerHighSpeed::Start() {
   m_nSamples = -1;
   CSensor* primary = GetPrimary();
   m_nPrimary = primary != nullptr ? primary->GetChannel() : 255;
+  // One channel's sampling interval: the period between two sample words
+  // times the words of one scan (the state holds the scan as its command
+  // code, SCAN_ONE, SCAN_TWO or SCAN_FOUR).
   const double period = m_pState != nullptr ? m_pState->nPeriod * 1e-6 : 0.0;
-  const int scan = m_pState != nullptr ? m_pState->nScanMode : 1;
-  m_dStep = period * (scan == 4 ? 4 : scan == 2 ? 2 : 1);
+  const BYTE scan = m_pState != nullptr ? m_pState->nScanMode : BYTE{collector::SCAN_ONE};
+  m_dStep = period * collector::GetScanFactor(scan);
   CHandler::Start();
   return TRUE;
 }

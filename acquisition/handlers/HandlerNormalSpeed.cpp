@@ -49,6 +49,7 @@ void CHandlerNormalSpeed::OnAnalog(BYTE channel, std::int64_t time, unsigned raw
   if (sensor->GetType() == SENSOR_HEART_RATE && sensor->GetRangeMax() > 101.0) {
     // Beat rate: the baseline from eight readings, a beat is a high and a
     // low excursion and the return to the baseline.
+    if (!s.bBeatRate) s.StartBeatRate();
     s.average.Push(static_cast<int>(raw));
     if (s.average.IsFull()) {
       const int m = s.average.GetMean() - 2048;

@@ -345,7 +345,9 @@ void CDlgSensors::OnCombo() {
   const UINT refusal = ChangeSensorCombo(theCollectManager, sensor, m);
   if (refusal != 0) {
     ShowMessage(refusal, MB_OK | MB_ICONWARNING);
-    m_combo->SetSelection(theCollectManager.GetGDMTimingMode());
+    // Back to what the sensor has: its range, or a photogate's timing mode.
+    m_combo->SetSelection(
+        GetSensorDetails(sensor, theCollectManager.GetGDMTimingMode(), TRUE).nComboSelection);
     return;
   }
   // Every entry anew from its own sensor (a timing mode reaches every

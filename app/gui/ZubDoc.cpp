@@ -62,8 +62,9 @@ CZubDoc::~CZubDoc() {
   // The views went with the frame's window; nothing of them is touched.
   m_views.clear();
   m_pCurView = nullptr;
-  theCollectManager.Reset();
-  theDataManager.RemoveAll();
+  // The collector closes after the main window: its worker may be in a
+  // sensor's column now.
+  CDocumentFile::ReleaseContents();
 }
 
 void CZubDoc::AttachFrame(CMainFrame* frame) {
@@ -421,12 +422,14 @@ void CZubDoc::OnStartCollect() {
   SetModifiedFlag(TRUE);
   if (theDataManager.GetGroupCount() > 0) {
     CDataGroup* live = theDataManager.GetLiveGroup();
+    // "No" keeps the rows as they are: the application records after them.
+    // Cleared, a recording takes the values typed beside its rows along.
     if (theCollectManager.GetMode() == SAMPLING_MANUAL) {
       if (live->HasSampledData() &&
           ShowMessage(IDS_CLEAR_COLLECTED_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        live->ClearSampledData();
+        live->ClearRecordedData();
     } else {
-      live->ClearSampledData();
+      live->ClearRecordedData();
     }
   }
   for (CZubView* view : m_views) {

@@ -173,7 +173,7 @@ void CZubDoc::OnClearCollected() {
     ShowMessage(IDS_CLEAR_COLLECTED_BUSY, MB_OK | MB_ICONWARNING);
     return;
   }
-  if (theDataManager.GetGroupCount() > 0) theDataManager.GetLiveGroup()->ClearSampledData();
+  if (theDataManager.GetGroupCount() > 0) theDataManager.GetLiveGroup()->ClearRecordedData();
 }
 
 // ---- replay and report ----------------------------------------------------------------

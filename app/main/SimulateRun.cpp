@@ -11,6 +11,7 @@
 #include "acquisition/CollectDispatch.h"
 #include "acquisition/CollectManager.h"
 #include "acquisition/NotifyPumpThread.h"
+#include "acquisition/SampleTables.h"
 #include "acquisition/Sensor.h"
 #include "app/ZubApp.h"
 #include "data/DataGroup.h"
@@ -56,16 +57,32 @@ int PrintRows(CCollectKavo& kavo, std::FILE* out) {
   std::fprintf(out, "\n");
   const int rows = time != nullptr ? time->GetCount() : 0;
   for (int r = 0; r < rows; ++r) {
-    std::fprintf(out, "%10.4f", time->GetValue(r));
+    // Microseconds: a high-speed row is a few of them from the last.
+    std::fprintf(out, "%10.6f", time->GetValue(r));
     for (CDataItem* c : columns) std::fprintf(out, " %12.4f", r < c->GetCount() ? c->GetValue(r) : 0.0);
     std::fprintf(out, "\n");
   }
   return rows;
 }
 
+// The rows' count, the first and last time and the step between the first
+// two, in one line.
+void PrintSummary(int rows, std::FILE* out) {
+  std::lock_guard<CCriticalSection> lock(theDataLock);
+  CDataGroup* live = theDataManager.GetGroupCount() > 0 ? theDataManager.GetLiveGroup() : nullptr;
+  CDataItem* time = live != nullptr ? live->GetTimeItem() : nullptr;
+  std::fprintf(out, "%d rows recorded", rows);
+  if (time != nullptr && rows > 0 && time->GetCount() >= rows) {
+    std::fprintf(out, ", t %g to %g s", time->GetValue(0), time->GetValue(rows - 1));
+    if (rows > 1) std::fprintf(out, ", step %g s", time->GetValue(1) - time->GetValue(0));
+  }
+  std::fprintf(out, "\n");
+}
+
 }  // namespace
 
-int RunSimulation(const std::string& value, double seconds, std::FILE* out, std::FILE* err) {
+int RunSimulation(const std::string& value, double seconds, std::FILE* out, std::FILE* err,
+                  double rate) {
   // The application services build the sensors' columns in the live group,
   // where the handler appends the rows.
   if (theDataManager.GetGroupCount() == 0) theDataManager.CreateLiveGroup();
@@ -98,6 +115,13 @@ int RunSimulation(const std::string& value, double seconds, std::FILE* out, std:
         // its done notice, span times rate plus one rows.
         gui.RunOnThread([&] {
           TCollectParam param = theCollectManager.GetCollectParam();
+          const int row = rate > 0.0 ? FindRateRow(rate) : -1;
+          if (row >= 0) {
+            const TSampleRate& r = GetRateRow(row);
+            param.dRate = r.dRate;
+            param.nWindow = r.nWindow;
+            param.nDecimation = r.nDecimation;
+          }
           param.dTimeSpan = seconds;
           theCollectManager.SetCollectParam(&param);
         });
@@ -117,10 +141,11 @@ int RunSimulation(const std::string& value, double seconds, std::FILE* out, std:
           gui.RunOnThread([&] { r = !theCollectManager.IsRunning(); });
           return r;
         };
+        if (!started) std::fprintf(err, "the recording did not start (the log says why)\n");
         if (started && !WaitFor(stopped, static_cast<int>(seconds) + 10))
           gui.RunOnThread([&] { theCollectManager.StopCollect(0); });
         const int rows = PrintRows(kavo, out);
-        std::fprintf(out, "%d rows recorded\n", rows);
+        PrintSummary(rows, out);
         code = started && rows > 0 ? 0 : 1;
       }
       gui.RunOnThread([&] {

@@ -199,6 +199,8 @@ CDataItemPage::CDataItemPage(wxWindow* parent, CDataItem* item, BOOL allowGroupC
   // Initialisation.
   const bool editable = IsDataEditable();
   const TGeneralPageEnabling enabling = GeneralPageEnabling(*item, editable, allowGroupChange != FALSE);
+  m_bFormulaEditable = enabling.formula;
+  m_number->GetDecimals()->Enable(enabling.numberDecimals);
   m_group->Enable(enabling.group);
   m_symbol->Enable(enabling.names);
   m_description->Enable(enabling.names);
@@ -262,9 +264,10 @@ void CDataItemPage::OnTypeChanged() {
   if (view.lockForced) m_lock->SetValue(true);
   m_lock->Enable(view.lockEnabled);
   if (!view.typeListEnabled) m_types->Enable(false);
-  m_calc->Enable(view.formulaEnabled);
-  m_calc->GetDecimals()->Enable(view.formulaEnabled);
-  m_calc->GetFormula()->Enable(view.formulaEnabled);
+  const bool formula = view.formulaEnabled && m_bFormulaEditable;
+  m_calc->Enable(formula);
+  m_calc->GetDecimals()->Enable(formula);
+  m_calc->GetFormula()->Enable(formula);
   Layout();
   if (GetSizer() != nullptr) GetSizer()->SetSizeHints(this);
   if (GetParent() != nullptr) GetParent()->Layout();
@@ -281,7 +284,8 @@ BOOL CDataItemPage::ValidatePage() {
   m_strSymbol = check.symbol;
   m_strDescription = Trim(FromWx(m_description->GetValue()));
   m_strUnit = Trim(FromWx(m_unit->GetValue()));
-  if (m_calc->IsShown()) return m_calc->CheckExpression();
+  // Locked or recording, the formula is not applied, so not checked.
+  if (m_calc->IsShown() && IsDataEditable()) return m_calc->CheckExpression();
   return TRUE;
 }
 
@@ -299,7 +303,7 @@ BOOL CDataItemPage::Apply() {
                                            : m_number->GetDecimalsValue();
   values.expression = FromWx(m_calc->GetFormula()->GetValue());
   std::string error;
-  if (!ApplyGeneralPage(*m_item, values, m_bAllowGroupChange != FALSE, &error)) {
+  if (!ApplyGeneralPage(*m_item, values, m_bAllowGroupChange != FALSE, IsDataEditable(), &error)) {
     // The panel's check passed; the value type still refused the text.
     ShowMessageText(error, MB_OK | MB_ICONERROR);
     return FALSE;

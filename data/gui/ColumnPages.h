@@ -108,6 +108,7 @@ class CDataItemPage : public wxPanel {
   CDlgDINumber* m_number;
   CDlgDICalc* m_calc;
   int m_nLastType = 0;
+  bool m_bFormulaEditable = true;   // the formula panel may take input
   int m_nExplainWidth = 300;
   std::string m_strSymbol;   // the checked, trimmed texts
   std::string m_strDescription;

@@ -121,10 +121,10 @@ void CDlgCreateData::OnRuleChanged() {
 
 void CDlgCreateData::OnOK(wxCommandEvent&) {
   const int mode = m_rule->GetSelection() == CREATE_CONSTANT ? CREATE_CONSTANT : CREATE_SEQUENCE;
-  const double start = m_edits[0]->GetNumber();
-  const double end = m_edits[1]->GetNumber();
-  const double step = mode == CREATE_CONSTANT ? 0 : m_edits[2]->GetNumber();
-  const TCreateDataCheck check = CheckCreateData(mode, start, end, step);
+  TCreateDataNumbers numbers;
+  const TCreateDataCheck check = CheckCreateDataEntries(mode, FromWx(m_edits[0]->GetValue()),
+                                                        FromWx(m_edits[1]->GetValue()),
+                                                        FromWx(m_edits[2]->GetValue()), &numbers);
   if (check.stringId != 0) {
     ShowMessageText(check.message, MB_OK | MB_ICONERROR);
     CDecimalEdit* focus = check.focus == ECreateField::Start     ? m_edits[0]
@@ -135,9 +135,9 @@ void CDlgCreateData::OnOK(wxCommandEvent&) {
     return;
   }
   m_nMode = mode;
-  m_dStart = start;
-  m_dEnd = end;
-  m_dStep = step;
+  m_dStart = numbers.start;
+  m_dEnd = numbers.endOrCount;
+  m_dStep = numbers.step;
   TCreateDataEntries entries;
   entries.type = mode;
   entries.item1 = FromWx(m_edits[0]->GetValue());

@@ -5,6 +5,8 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
+#include <unordered_set>
+
 #include "base/MessageService.h"
 #include "base/StringTable.h"
 #include "data/DataGroup.h"
@@ -83,15 +85,15 @@ wxTreeItemId CDataManagerTreeCtrl::AppendColumnNode(const wxTreeItemId& groupNod
 }
 
 void CDataManagerTreeCtrl::AddMissing() {
+  // Each group's nodes are looked at once: a walk per column would cost
+  // the square of a group's columns.
   for (CDataGroup* group : theDataManager.GetGroups()) {
     wxTreeItemId groupNode = FindGroupNode(group);
     if (!groupNode.IsOk()) groupNode = AppendGroupNode(group);
-    for (CDataItem* item : group->GetItems()) {
-      bool found = false;
-      for (const wxTreeItemId& child : GetColumnNodes(groupNode))
-        if (GetNodeItem(child) == item) found = true;
-      if (!found) AppendColumnNode(groupNode, item);
-    }
+    std::unordered_set<const CDataItem*> shown;
+    for (const wxTreeItemId& child : GetColumnNodes(groupNode)) shown.insert(GetNodeItem(child));
+    for (CDataItem* item : group->GetItems())
+      if (shown.count(item) == 0) AppendColumnNode(groupNode, item);
   }
   for (const wxTreeItemId& groupNode : GetGroupNodes())
     if (ItemHasChildren(groupNode)) Expand(groupNode);
@@ -104,8 +106,10 @@ void CDataManagerTreeCtrl::RemoveStale() {
       Delete(groupNode);
       continue;
     }
+    const std::vector<CDataItem*>& items = group->GetItems();
+    const std::unordered_set<const CDataItem*> held(items.begin(), items.end());
     for (const wxTreeItemId& child : GetColumnNodes(groupNode))
-      if (group->GetItemIndex(GetNodeItem(child)) < 0) Delete(child);
+      if (held.count(GetNodeItem(child)) == 0) Delete(child);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <memory>
+
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "data/ColumnPageRules.h"
@@ -55,7 +57,7 @@ CDlgDICalc::~CDlgDICalc() { m_parser.ForgetVariables(); }
 
 BOOL CDlgDICalc::CheckExpression() {
   std::string error;
-  if (CheckFormulaText(m_parser, FromWx(m_edit->GetValue()), &error)) return TRUE;
+  if (CheckFormulaText(m_parser, m_item, FromWx(m_edit->GetValue()), &error)) return TRUE;
   ShowMessageText(error, MB_OK | MB_ICONERROR);
   m_edit->SetFocus();
   m_edit->SelectAll();
@@ -116,13 +118,22 @@ void CDlgDICalc::OnColumnButton(wxCommandEvent&) {
 }
 
 void CDlgDICalc::OnExample(wxCommandEvent&) {
-  wxDialog dlg(this, 368, WxStr(IDS_CALC_EXAMPLE_CAPTION));
+  std::unique_ptr<wxDialog> dlg(CreateFormulaExamples(this));
+  dlg->ShowModal();
+}
+
+wxDialog* CreateFormulaExamples(wxWindow* parent) {
+  auto* dlg = new wxDialog(parent, IDD_FORMULA_EXAMPLES, WxStr(IDS_CALC_EXAMPLE_CAPTION));
+  dlg->SetFont(DialogFont());
   auto* top = new wxBoxSizer(wxVERTICAL);
-  const wxBitmap bitmap = LoadResourceBitmap(372);
-  if (bitmap.IsOk()) top->Add(new wxStaticBitmap(&dlg, wxID_ANY, bitmap), 0, wxALL, 8);
-  top->Add(new wxButton(&dlg, wxID_OK, WxStr(IDS_BUTTON_OK)), 0, wxALIGN_RIGHT | wxALL, 8);
-  dlg.SetSizerAndFit(top);
-  dlg.ShowModal();
+  const wxBitmap bitmap = LoadResourceBitmap(IDB_FORMULA_EXAMPLES);
+  if (bitmap.IsOk()) top->Add(new wxStaticBitmap(dlg, IDB_FORMULA_EXAMPLES, bitmap), 0, wxALL, 8);
+  auto* ok = new wxButton(dlg, wxID_OK, WxStr(IDS_BUTTON_OK));
+  ok->SetDefault();
+  top->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+  dlg->SetSizerAndFit(top);
+  dlg->CentreOnParent();
+  return dlg;
 }
 
 // ---- CDlgInsertSymbol ----

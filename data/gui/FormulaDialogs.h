@@ -52,6 +52,13 @@ class CDlgDICalc : public wxPanel {
   std::vector<TFormulaColumnEntry> m_columns;
 };
 
+// The examples window of the formula panel's "示例" button (dialog 368,
+// "表达式示例"): the picture of examples (bitmap 372, an English twin for
+// the English interface, as the static bitmap IDB_FORMULA_EXAMPLES) and
+// OK. Not shown; the caller owns it.
+enum { IDD_FORMULA_EXAMPLES = 368, IDB_FORMULA_EXAMPLES = 372 };
+wxDialog* CreateFormulaExamples(wxWindow* parent);
+
 class CDlgInsertSymbol : public wxDialog {
  public:
   enum { IDD = 375, IDC_SUBSET = 1151, IDC_GRID = 1153, IDC_CODE = 1046 };

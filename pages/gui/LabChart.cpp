@@ -586,9 +586,22 @@ void CLabChart::ShowSelectionFlag(BOOL bShow) {
 
 // ---- live display ----------------------------------------------------------
 
+void CLabChart::StartTimeAxis() {
+  if (m_pXItem == nullptr || m_pXItem->GetType() != DT_TIME || !m_pXItem->GetDataType()->IsSampled(m_pXItem))
+    return;
+  const TChartRange axis = RecordingTimeAxis(GetXMin(), GetXMax(), m_pXItem->GetMax());
+  if (axis.min != GetXMin() || axis.max != GetXMax()) SetXRange(axis.min, axis.max);
+}
+
 void CLabChart::OnStartSampling() {
   CLabWnd::OnStartSampling();
   m_bDerivLast = FALSE;
+  // Before the first rows: scrolled to them from a view an earlier
+  // recording, a replay or the user left elsewhere, the axis was centred on
+  // 0 s, half of it before the recording, and stayed so for every later
+  // recording that fitted into it. In every sampling mode, as the rows of
+  // the slow modes come through column events.
+  if (!m_bHosted) StartTimeAxis();
   if (!m_bHosted && !IsFastSamplingModeNow()) {
     m_bFollows = FALSE;
     m_bXLive = FALSE;
@@ -694,6 +707,12 @@ void CLabChart::OnReplayGroup(CDataGroup* pGroup) {
       LoadPoints(-1, m_nShownCount, m_pXItem->GetCount() - m_nShownCount);
     for (std::size_t i = 0; i < m_arrYItems.size(); ++i)
       LoadPoints(static_cast<int>(i), m_nShownCount, m_arrYItems[i]->GetCount() - m_nShownCount);
+    // The view the replay moved along is put back: left where the replay
+    // ended, the next recording scrolled from there.
+    if (m_bReplayViewKept) {
+      m_bReplayViewKept = FALSE;
+      SetXRange(m_dReplayView[0], m_dReplayView[1]);
+    }
     return;
   }
   m_nShownCount = 0;
@@ -705,6 +724,12 @@ void CLabChart::OnReplayGroup(CDataGroup* pGroup) {
   if (!m_bReplaying) return;
   DeleteAnalysisWindows();
   m_nShownCount = 0;
+  // A replay started over one that did not end keeps the first one's view.
+  if (m_bXReplayed && !m_bReplayViewKept) {
+    m_bReplayViewKept = TRUE;
+    m_dReplayView[0] = GetXMin();
+    m_dReplayView[1] = GetXMax();
+  }
   CChartData* data = Data();
   if (m_bXReplayed && data != nullptr) {
     data->SetFirstPoint(1, 1);

@@ -214,6 +214,9 @@ class CLabChart : public CLabWnd {
   void ApplyAutoMode(CChartData* data, int start, int end);
   // X and Y values of rows start..end-1 into the points start+1..end.
   void CopyRows(CChartData* data, int start, int end);
+  // A recording starts: a chart over the live time column shows it from
+  // its start (RecordingTimeAxis).
+  void StartTimeAxis();
   void OnSizeEvent(wxSizeEvent& event);
   void OnDestroyWindow();
   void ShowResultWindow(UINT nTitle, const std::string& text);
@@ -235,6 +238,10 @@ class CLabChart : public CLabWnd {
   CSeriesPairSlots m_slots;
   std::vector<int> m_arrTangent;
   BOOL m_bXReplayed = FALSE;
+  // The X view a replay found, put back when it ends (the replay's auto
+  // mode moves the view along its rows).
+  BOOL m_bReplayViewKept = FALSE;
+  double m_dReplayView[2] = {0, 0};
   LONG m_selPixels[4] = {0, 0, 0, 0};
   TChartSelection m_selection;
   BOOL m_bExamine = FALSE;

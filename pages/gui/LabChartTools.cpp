@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "base/StringIds.h"
 #include "base/StringTable.h"
-#include "data/ColumnAnalysis.h"
 #include "data/DataItem.h"
+#include "data/DataLock.h"
+#include "pages/ChartColumnReads.h"
 #include "pages/gui/LabChart.h"
 #include "widgets/gui/GuiText.h"
 
@@ -73,24 +75,10 @@ void CLabChart::ZoomOut() {
 }
 
 void CLabChart::ZoomToData(UINT nAxes) {
-  if (m_pXItem == nullptr || m_arrYItems.empty() || m_pXItem->GetValidCount() == 0) return;
-  int yCount = 0;
-  for (CDataItem* y : m_arrYItems) yCount = std::max(yCount, y->GetCount());
-  const int last = std::min(m_pXItem->GetCount(), yCount) - 1;
-  if (last < 0) return;
-  double xlo = 0, xhi = 0;
-  if (!m_pXItem->GetMinMax(xlo, xhi, 0, last)) return;
-  double ylo = 0, yhi = 0;
-  bool any = false;
-  for (CDataItem* y : m_arrYItems) {
-    double lo = 0, hi = 0;
-    if (!y->GetMinMax(lo, hi, 0, last)) continue;
-    ylo = any ? std::min(ylo, lo) : lo;
-    yhi = any ? std::max(yhi, hi) : hi;
-    any = true;
-  }
-  if (!any) return;
-  const TChartLimits lim = ChartZoomToDataLimits(GetLimits(), nAxes, xlo, xhi, ylo, yhi);
+  // A recording may be appending to the columns: read under the data lock.
+  TChartExtent e;
+  if (!ReadChartExtent(m_pXItem, m_arrYItems, e)) return;
+  const TChartLimits lim = ChartZoomToDataLimits(GetLimits(), nAxes, e.xlo, e.xhi, e.ylo, e.yhi);
   if (nAxes & 1) SetXRange(lim.xmin, lim.xmax);
   if (nAxes & 2) SetYRange(lim.ymin, lim.ymax);
 }
@@ -186,7 +174,8 @@ void CLabChart::OnControlMouseMove(LONG x, LONG y) {
   if ((m_bExamine || m_bTangent) && !IsEmpty() && InsidePlot(plot, x, y)) {
     LONG series = 0, point = 0, distance = 0;
     m_chart.GetSeriesGroup(1)->NearestPoint(x, y, CHART_NEAREST_X, series, point, distance);
-    if (point >= 1 && point <= m_pXItem->GetCount()) ExaminePoint(static_cast<int>(point) - 1);
+    // A point beyond the X column's rows is refused by the reading.
+    if (point >= 1) ExaminePoint(static_cast<int>(point) - 1);
   }
   UpdateCoordHint(x, y);
 }
@@ -361,17 +350,20 @@ void CLabChart::UpdateExamineWindow() {
 }
 
 void CLabChart::ExaminePoint(int row) {
-  if (m_pXItem == nullptr || row < 0 || row >= m_pXItem->GetCount()) return;
+  // The row's values, texts and slopes in one reading under the data lock
+  // (a recording may be appending); the drawing below holds no lock.
+  TChartRowReading reading;
+  if (!ReadChartRow(m_pXItem, m_arrYItems, row, m_bExamine, m_bTangent, reading)) return;
   if (m_pOwnerPage != nullptr) m_pOwnerPage->HighlightGridRow(row);
-  if (m_chart.IsCreated()) m_chart.GetCursorX()->SetPosition(m_pXItem->GetValue(row));
+  if (m_chart.IsCreated()) m_chart.GetCursorX()->SetPosition(reading.x);
   std::vector<TReadoutColumn> cols = ReadoutColumns(m_arrYItems);
   CChartData* fit = FitData();
   if (fit != nullptr && m_bTangent) fit->SetDrawingSuspended(TRUE);
   for (std::size_t i = 0; i < m_arrYItems.size(); ++i) {
     CDataItem* y = m_arrYItems[i];
-    if (m_bExamine) y->GetText(row, cols[i].value);
+    if (m_bExamine) cols[i].value = reading.texts[i];
     if (!m_bTangent) continue;
-    const double slope = GetTangentSlope(static_cast<int>(i), row);
+    const double slope = reading.slopes[i];
     if (!IsChartMissing(slope)) y->FormatValue(slope, cols[i].slope);
     if (fit == nullptr || i >= m_arrTangent.size()) continue;
     // The segment is 100 pixels long on screen whatever the axes' scales.
@@ -385,7 +377,7 @@ void CLabChart::ExaminePoint(int row) {
     const double ratio = yPerPx != 0 ? xPerPx / yPerPx : 0;
     const double w = TangentXExtent(slope, ratio, (GetXMax() - GetXMin()) / std::max<LONG>(1, plot.Width()));
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    GetTangentSegment(static_cast<int>(i), row, slope, w, x1, y1, x2, y2);
+    TangentSegment(reading.x, reading.values[i], slope, w, x1, y1, x2, y2);
     const LONG s = m_arrTangent[i];
     fit->SetXValue(s, 1, x1);
     fit->SetYValue(s, 1, y1);
@@ -399,13 +391,12 @@ void CLabChart::ExaminePoint(int row) {
 
 double CLabChart::GetTangentSlope(int index, int row) {
   if (m_pXItem == nullptr || index < 0 || index >= static_cast<int>(m_arrYItems.size())) return MISSING_VALUE;
-  CDataItem* y = m_arrYItems[index];
-  if (row <= 0 || row + 1 >= m_pXItem->GetCount() || row + 1 >= y->GetCount()) return MISSING_VALUE;
-  return LineSlope(m_pXItem, y, row - 1, 3);  // the line through the row and its neighbours
+  return ReadTangentSlope(m_pXItem, m_arrYItems[index], row);  // under the data lock
 }
 
 BOOL CLabChart::GetTangentSegment(int index, int row, double slope, double width, double& x1,
                                   double& y1, double& x2, double& y2) {
+  std::lock_guard<CCriticalSection> lock(theDataLock);  // a recording may be appending
   const double x = m_pXItem != nullptr ? m_pXItem->GetValue(row) : 0.0;
   const double y = index >= 0 && index < static_cast<int>(m_arrYItems.size())
                        ? m_arrYItems[index]->GetValue(row)

@@ -546,10 +546,15 @@ LRESULT CLabGrid::CommitCellText(LONG col, LONG row) {
     return 1;
   }
   if (m_pSheet == nullptr || col < 1 || col > static_cast<LONG>(m_arrItems.size()) || row < 1) return 1;
+  CDataItem* item = m_arrItems[static_cast<std::size_t>(col - 1)];
+  if (!TableWritesColumnType(item->GetType())) return 1;
   char buffer[257];
   m_pSheet->Model().GetText(col, row, buffer, sizeof(buffer));
-  CDataItem* item = m_arrItems[static_cast<std::size_t>(col - 1)];
   item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), buffer);
+  // A value typed into the last row needs the row below for the next one:
+  // without it Enter stays put and the next value is typed over this one.
+  CSheetModel& m = m_pSheet->Model();
+  if (row >= m.GetMaxRows()) m.SetMaxRows(row + 1);
   MarkModified();
   return 0;
 }
@@ -570,14 +575,14 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
           cell->col <= static_cast<LONG>(m_arrItems.size()))
         ShowItemProperties(m_arrItems[static_cast<std::size_t>(cell->col - 1)], this);
       return 0;
-    case SSM_KEYDOWN: {
-      const LONG key = static_cast<LONG>(lParam);
-      if (key == SS_VK_RETURN && !m.GetEditMode()) m.SetEditMode(TRUE);
-      if ((key == 'C' || key == 'V') && wxGetKeyState(WXK_CONTROL)) {
-        if (key == 'C') Copy(); else Paste();
+    case SSM_KEYDOWN:
+      switch (TableKeyAction(static_cast<LONG>(lParam), m.GetEditMode(), wxGetKeyState(WXK_CONTROL))) {
+        case TABLE_KEY_OPEN_EDITOR: m.SetEditMode(TRUE); return 0;
+        case TABLE_KEY_CLEAR: ClearBlockValues(TRUE); return 1;
+        case TABLE_KEY_COPY: Copy(); return 0;
+        case TABLE_KEY_PASTE: Paste(); return 0;
+        default: return 0;
       }
-      return 0;
-    }
     case SSM_EDITCOMMIT:
     case SSM_PASTECOMMIT:
       return cell != nullptr ? CommitCellText(cell->col, cell->row) : 1;
@@ -596,11 +601,10 @@ LRESULT CLabGrid::OnSheetNotify(UINT message, LPARAM lParam) {
       }
       return 0;
     }
-    case SSM_EDITSTART: {
-      TSheetEditStart* start = reinterpret_cast<TSheetEditStart*>(lParam);
-      if (start != nullptr && start->how == 0) start->cancel = 1;
+    case SSM_EDITSTART:
+      // Typing on a cell starts its edit with the typed character, as any
+      // other way does (the commit is refused during fast acquisition).
       return 0;
-    }
     default:
       return 0;
   }
@@ -674,12 +678,22 @@ BOOL CLabGrid::GetBlock(TTableBlock& block) const {
                            m.GetMaxRows(), m.GetMaxCols(), block);
 }
 
-void CLabGrid::ClearCells() {
+void CLabGrid::ClearCells() { ClearBlockValues(FALSE); }
+
+void CLabGrid::ClearBlockValues(BOOL bByKey) {
+  // The Delete key is an edit: during fast acquisition it is refused as a
+  // typed value is, and it leaves the cells no edit may change.
+  if (bByKey && IsFastCollecting()) {
+    ShowMessage(IDS_TABLE_EDIT_FAST, MB_OK | MB_ICONWARNING);
+    return;
+  }
   TTableBlock b;
   if (GetBlock(b)) {
     const LONG last = std::min<LONG>(b.col2, static_cast<LONG>(m_arrItems.size()));
     for (LONG c = b.col1; c <= last; ++c) {
       CDataItem* item = m_arrItems[static_cast<std::size_t>(c - 1)];
+      if (!TableWritesColumnType(item->GetType())) continue;
+      if (bByKey && item->IsLocked()) continue;
       for (LONG r = b.row1; r <= b.row2; ++r) item->GetDataType()->SetValueAt(item, static_cast<int>(r - 1), MISSING_VALUE);
     }
   }
@@ -693,7 +707,7 @@ void CLabGrid::DeleteCells() {
     // Copied: a deletion's events may change what the table shows.
     std::vector<CDataItem*> columns(m_arrItems.begin() + (b.col1 - 1), m_arrItems.begin() + last);
     for (CDataItem* item : columns) {
-      if (item->GetType() == DT_EXPR) continue;
+      if (!TableWritesColumnType(item->GetType())) continue;
       int first = 0, n = 0;
       // A column shorter than the block loses only what it holds.
       if (TableDeleteRange(item->GetCount(), b.row1, b.row2, first, n))
@@ -708,8 +722,10 @@ void CLabGrid::InsertRow() {
   if (GetBlock(b)) {
     const LONG last = std::min<LONG>(b.col2, static_cast<LONG>(m_arrItems.size()));
     std::vector<CDataItem*> columns(m_arrItems.begin() + (b.col1 - 1), m_arrItems.begin() + last);
+    // A formula column gets its new row from its source's insert.
     for (CDataItem* item : columns)
-      item->GetDataType()->InsertValue(item, static_cast<int>(b.row1 - 1), MISSING_VALUE);
+      if (TableWritesColumnType(item->GetType()))
+        item->GetDataType()->InsertValue(item, static_cast<int>(b.row1 - 1), MISSING_VALUE);
   }
   MarkModified();
 }
@@ -812,7 +828,9 @@ void CLabGrid::ShowSelectionStats(int kind) {
   CDataItem* below = nullptr;
   if (b.col1 == b.col2 && b.col1 >= 1 && b.col1 <= static_cast<LONG>(m_arrItems.size())) {
     CDataItem* item = m_arrItems[static_cast<std::size_t>(b.col1 - 1)];
-    if (item->GetType() != DT_TEXT && IsMissingValue(ColumnValueAt(item, static_cast<int>(b.row2)))) below = item;
+    if (item->GetType() != DT_TEXT && TableWritesColumnType(item->GetType()) &&
+        IsMissingValue(ColumnValueAt(item, static_cast<int>(b.row2))))
+      below = item;
   }
   const std::string text = TableStatsMessage(kind, stats, below != nullptr);
   if (below == nullptr) {

@@ -116,6 +116,10 @@ class CLabGrid : public TSpread, private ISheetOwner {
   LRESULT OnSheetNotify(UINT message, LPARAM lParam) override;
   void OnSheetCommand(WORD code) override;
 
+  // Every cell of the block becomes empty (formula columns excepted); by
+  // the Delete key also not those of locked columns, and not at all during
+  // fast acquisition (message 590).
+  void ClearBlockValues(BOOL bByKey);
   void SetupSheet();
   void FitHeaderWidth(int index);
   void WriteCell(int index, int row, BOOL bLock);

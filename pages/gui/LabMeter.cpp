@@ -260,7 +260,7 @@ void CLabMeter::DrawDigital(wxDC& dc, const wxRect& client) {
   if (m_nDpiY == 0) m_nDpiY = ScreenDpiY(this);
   const int height = MeterFontHeight(rect.Height(), m_nDpiY);
   if (rect.Width() <= 0 || rect.Height() <= 0 || height == 0) return;
-  const wxString text = ToWx(m_strCaption + "\n" + m_strValue + m_strUnit);
+  const wxString text = ToWx(m_strCaption + "\n" + MeterReadingText(m_strValue, m_strUnit));
   const int weight = m_bBold ? 700 : 400;
   dc.SetFont(Font(-height, weight, m_strFace, m_bItalic != FALSE));
   dc.SetTextForeground(ToColour(m_crText));

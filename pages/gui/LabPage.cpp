@@ -403,6 +403,8 @@ void CLabPage::RecalcLayout() {
       s->SetRowInfo(r, record.rowInfo[static_cast<std::size_t>(r)].nIdealSize, 0);
     for (int c = 0; c < record.nCols; ++c)
       s->SetColumnInfo(c, record.colInfo[static_cast<std::size_t>(c)].nIdealSize, 0);
+    // The meters under the tables keep the meter area's height.
+    if (record.nFlags == SPLIT_STACK && record.nRows > 1) s->KeepLowerRowHeight(record.rowInfo[1].nIdealSize);
   }
   for (const TWindowPlace& place : layout.windows) {
     CLabWnd* w = m_wnds[static_cast<std::size_t>(place.kind)][static_cast<std::size_t>(place.index)];
@@ -454,6 +456,9 @@ void CLabPage::RestoreLayout() {
       const TRowColInfo& info = record.colInfo[static_cast<std::size_t>(c)];
       s->SetColumnInfo(c, c + 1 < record.nCols ? std::max(info.nCurSize, 0) : info.nIdealSize, info.nMinSize);
     }
+    // The meters under the tables keep the height they were written with,
+    // whatever size the page passes through while the window settles.
+    if (record.nFlags == SPLIT_STACK && record.nRows > 1) s->KeepLowerRowHeight(record.rowInfo[1].nCurSize);
   }
   for (const TWindowPlace& place : StoredWindowPlaces(stored)) {
     CLabWnd* w = m_wnds[static_cast<std::size_t>(place.kind)][static_cast<std::size_t>(place.index)];

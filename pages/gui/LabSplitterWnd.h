@@ -2,7 +2,9 @@
 // (flags, own index, parent, grid, the size triplets and the pane map,
 // pages/PageLayout.h) and writes and reads it; a bar dragged marks the
 // document modified; while locked no bar moves; a splitter of flags 1
-// (tables above meters) keeps its lower row's height when resized.
+// (tables above meters) keeps its lower row's height when resized: the
+// height the layout gave it, it was read with or the user dragged it to,
+// never one a layout at a passing size left.
 #pragma once
 #include "base/ModifiedNotifier.h"
 #include "pages/PageLayout.h"
@@ -26,13 +28,19 @@ class CLabSplitterWnd : public CSplitterWnd, public CModifiedNotifier {
   const TSplitterRecord& Record() const { return m_record; }
   void SetLocked(BOOL bLocked) { m_bLocked = bLocked ? TRUE : FALSE; }
   BOOL IsLocked() const { return m_bLocked; }
+  // The height the lower row of a stacking splitter keeps through resizes
+  // (0: its current height, as before any layout).
+  void KeepLowerRowHeight(int height) { m_nLowerRow = height > 0 ? height : 0; }
+  int GetKeptLowerRowHeight() const { return m_nLowerRow; }
 
  protected:
   void OnInvertTracker() override { SetModifiedFlag(TRUE); }
   bool CanTrack() const override { return !m_bLocked; }
   void OnResize(int cx, int cy) override;
+  void OnBarMoved() override;
 
  private:
   TSplitterRecord m_record;
   BOOL m_bLocked = FALSE;
+  int m_nLowerRow = 0;
 };

@@ -168,4 +168,5 @@ void CSplitterWnd::OnMotion(wxMouseEvent& event) {
   infos[static_cast<std::size_t>(index)].nIdealSize = std::max(pos - start - kSplitterBar / 2, 0);
   OnInvertTracker();
   RecalcLayout();
+  OnBarMoved();
 }

@@ -45,6 +45,8 @@ class CSplitterWnd : public wxWindow {
   // A bar drag moved the tracker (the class library inverts its tracker
   // here); the page's splitter marks the document modified.
   virtual void OnInvertTracker() {}
+  // A bar drag laid the rows and columns out anew.
+  virtual void OnBarMoved() {}
   // Whether bars react to the mouse now.
   virtual bool CanTrack() const { return true; }
   virtual void OnResize(int cx, int cy);

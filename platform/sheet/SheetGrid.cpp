@@ -7,6 +7,7 @@
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include <pango/pangocairo.h>
 
@@ -626,7 +627,8 @@ void CSheetGrid::CommitTyped(LONG col, LONG row, const std::string& text) {
 void CSheetGrid::OnKeyDown(wxKeyEvent& event) {
   const LONG vk = WindowsKeyCode(event.GetKeyCode());
   const BOOL editing = IsCellEditControlEnabled() ? TRUE : FALSE;
-  Notify(SSM_KEYDOWN, vk);
+  // The owner took the key (Delete emptying the block): nothing more.
+  if (Notify(SSM_KEYDOWN, vk) != 0) return;
   // The owner opened the editor on this key (Enter): the key did its work.
   if (!editing && IsCellEditControlEnabled()) return;
   if (vk == SS_VK_TAB && !m_model.GetBool(SS_OPT_TAB_MOVES)) return;
@@ -650,6 +652,16 @@ void CSheetGrid::OnKeyDown(wxKeyEvent& event) {
 void CSheetGrid::OnChar(wxKeyEvent& event) {
   const wxChar ch = event.GetUnicodeKey();
   const bool printable = ch >= 32 && ch != 127 && !event.ControlDown() && !event.AltDown();
+  // Characters reach the grid itself while its editor is open only when an
+  // input method committed several at once (a Chinese word): the first one
+  // opened the editor, the others belong in it.
+  if (printable && IsCellEditControlEnabled()) {
+    const wxGridCellEditorPtr editor(GetCellEditor(GetGridCursorRow(), GetGridCursorCol()));
+    if (auto* text = editor ? wxDynamicCast(editor->GetControl(), wxTextCtrl) : nullptr) {
+      text->WriteText(wxString(ch));
+      return;
+    }
+  }
   if (!printable || IsCellEditControlEnabled() || !CanEnableCellControl()) {
     event.Skip();
     return;

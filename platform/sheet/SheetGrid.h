@@ -10,6 +10,10 @@
 // the notice comes before the newly visible cells are drawn, so texts the
 // owner puts into them show at once.
 //
+// Keys: 0x516 tells the owner of every key-down before the grid acts on it;
+// a non-zero answer takes the key. A typed character (a key, or what an
+// input method commits) starts the active cell's edit with itself.
+//
 // Typed edits: an edit starts with the notice 0x528 (which may cancel it);
 // the text the cell type keeps is stored, then 0x503 asks the owner, whose
 // non-zero answer refuses it (the cell gets its old text back); 0x50F

@@ -33,7 +33,7 @@ enum : UINT {
   SSM_ACTIVECELL = 0x50A,    // the active cell changed (the new cell)
   SSM_CLICK = 0x50D,         // left click on a cell or a header cell
   SSM_CHANGED = 0x50F,       // cell texts were changed by the user
-  SSM_KEYDOWN = 0x516,       // lParam is the key code (Windows key codes)
+  SSM_KEYDOWN = 0x516,       // lParam is the key code (Windows key codes); non-zero takes the key
   SSM_COLWIDTH = 0x521,      // the user dragged a column's width (row -1)
   SSM_EDITSTART = 0x528,     // TSheetEditStart: an edit is about to start
 };

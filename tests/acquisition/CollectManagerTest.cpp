@@ -46,7 +46,6 @@ class ControllerTest : public SensorTableTest {
     M().Reset();
     M().m_gdmSetting = TGDMModeSetting{};
     M().m_specSetting = TSpecModeSetting{};
-    M().SetGDMTimingMode(0);
     M().m_bAutoIdentify = TRUE;
     M().Initialize();
     m_app.Take();
@@ -56,8 +55,6 @@ class ControllerTest : public SensorTableTest {
     M().Reset();
     SetDetected({0, 0, 0, 0});
     CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
-    for (CDataItem*& link : M().m_pLinks) link = nullptr;
-    M().m_bTimeDiff = FALSE;
     theDataManager.RemoveAll();
     ResetChannelValues();
     SensorTableTest::TearDown();
@@ -539,6 +536,64 @@ TEST_F(ControllerTest, TheRowCountIsTheNewRecordingsFromItsStartOn) {
   ASSERT_TRUE(M().StopCollect(0));
 }
 
+// Manual mode: a record asked for as soon as the start has returned, before
+// the worker has taken the start at its next frame, is the run's first
+// record, not thrown away by the handler's start; a request left from the
+// run before is not.
+TEST_F(ControllerTest, ARecordAskedForBeforeTheWorkerTookTheStartIsKept) {
+  struct Rows : CCollectNotifyReceiver {
+    LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {
+      int code = 0;
+      WORD sub = 0;
+      DecodeCollectNotify(wParam, &code, &sub);
+      if (code == CN_RECORD_ROW) {
+        ++count;
+        FreeManualRecord(reinterpret_cast<TManualRecordData*>(lParam));
+      }
+      return 1;
+    }
+    int count = 0;
+  } rows;
+  GetCollectNotifyBridge().Connect(&rows, [] {});
+  CCollectorStandIn::SetOpen(M().GetCollector(), TRUE);
+  SetDetected({1, 0, 0, 0});
+  ASSERT_GE(Add(1), 0);
+  M().GetCollector().GetState().bOverflow = 0;
+  const TManualColumns columns{};
+  ASSERT_TRUE(M().ApplyRecMode(&columns, nullptr, FALSE));
+  ASSERT_EQ(M().GetMode(), SAMPLING_MANUAL);
+  CWorkerHandOver& worker = M().GetCollector().GetHandOver();
+  worker.Attach();
+  std::int64_t now = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i, now += 10'000) M().GetHandler()->OnAnalog(0, now, 2048, TRUE);
+    GetCollectNotifyBridge().DispatchPending();
+  };
+
+  ASSERT_TRUE(M().StartCollect());
+  EXPECT_TRUE(M().RequestRecord());
+  worker.RunPending();
+  frames(5);
+  EXPECT_EQ(rows.count, 1);
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+
+  // Asked for, then stopped before any reading: the next run starts clean.
+  ASSERT_TRUE(M().StartCollect());
+  worker.RunPending();
+  EXPECT_TRUE(M().RequestRecord());
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+  ASSERT_TRUE(M().StartCollect());
+  worker.RunPending();
+  frames(5);
+  EXPECT_EQ(rows.count, 1);
+  ASSERT_TRUE(M().StopCollect(0));
+  worker.RunPending();
+  worker.Detach();
+  GetCollectNotifyBridge().Disconnect();
+}
+
 // The notice decoder: codes 9 to 20 do nothing (8, the set-up change, is the
 // control); a special experiment's bytes reach the special page when there
 // is one, and nothing happens without.
@@ -686,6 +741,77 @@ TEST_F(ControllerTest, PhotogateTimingModesAndTheirColumns) {
   M().SetGDMTimingMode(0);
   EXPECT_EQ(M().GetMode(), 3);
   EXPECT_EQ(M().m_gdmSetting.nSubMode, 0);
+}
+
+// A timing mode chosen while the handler delivers live values reaches them
+// at once, not only at the next start. Gate: the blocked time; motion: the
+// time between two blockings; pendulum: the time of a full swing, three
+// passes (the first to the third).
+TEST_F(ControllerTest, ATimingModeChangeReachesTheLiveReadings) {
+  SetDetected({2, 0, 0, 0});
+  Add(2);
+  ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_GDMTRIGGER);
+  auto gate = [](std::int64_t t, int state) { M().GetCollector().GetHandler()->OnDigital(0, t, state); };
+  auto reading = [] { return g_channelStates[0].dValue.load(); };
+  const std::int64_t t0 = std::int64_t{1} << 32;
+
+  gate(t0 + 1'000'000, 1);
+  gate(t0 + 1'030'000, 0);
+  EXPECT_NEAR(reading(), 0.03, 1e-12);
+
+  M().SetGDMTimingMode(GDM_TIMING_MOTION);
+  gate(t0 + 2'000'000, 1);
+  gate(t0 + 2'030'000, 0);
+  gate(t0 + 2'400'000, 1);
+  EXPECT_NEAR(reading(), 0.4, 1e-12);
+
+  M().SetGDMTimingMode(GDM_TIMING_PENDULUM);
+  for (std::int64_t pass : {3'000'000, 3'500'000, 4'000'000}) {
+    gate(t0 + pass, 1);
+    gate(t0 + pass + 20'000, 0);
+  }
+  EXPECT_NEAR(reading(), 1.0, 1e-12);
+
+  // Back to the gate: a blocking left queued in another mode is not taken
+  // for this one's start.
+  M().SetGDMTimingMode(GDM_TIMING_MOTION);
+  gate(t0 + 5'000'000, 1);
+  M().SetGDMTimingMode(GDM_TIMING_GATE);
+  gate(t0 + 5'500'000, 0);
+  EXPECT_NEAR(reading(), 1.0, 1e-12);  // no 0.5 s blocked time: the swing's reading stays
+  gate(t0 + 6'000'000, 1);
+  gate(t0 + 6'050'000, 0);
+  EXPECT_NEAR(reading(), 0.05, 1e-12);
+}
+
+// The user deletes the "t12" column the grating timing made: the link goes
+// with it. The acquisition part saves and reads back the "t2" link alone,
+// and leaving the grating timing removes only the column that is left.
+TEST_F(ControllerTest, ALinkGoesWithItsDeletedColumn) {
+  SetDetected({2, 0, 0, 0});
+  Add(2);
+  M().SetGDMTimingMode(GDM_TIMING_GRATING);
+  CDataItem* t2 = M().GetLink(CCollectManager::LINK_TIMER2);
+  CDataItem* t12 = M().GetLink(CCollectManager::LINK_TIME_DIFF);
+  ASSERT_NE(t2, nullptr);
+  ASSERT_NE(t12, nullptr);
+  theDataManager.GetLiveGroup()->RemoveItem(t12, TRUE);
+  EXPECT_EQ(M().GetLink(CCollectManager::LINK_TIME_DIFF), nullptr);
+  EXPECT_EQ(M().GetLink(CCollectManager::LINK_TIMER2), t2);
+
+  CArchive out;
+  M().Serialize(out);
+  CArchive in(out.GetBuffer().data(), out.GetBuffer().size());
+  in.SetFileVersion(out.GetFileVersion());
+  M().Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(M().GetLink(CCollectManager::LINK_TIMER2), t2);
+  EXPECT_EQ(M().GetLink(CCollectManager::LINK_TIME_DIFF), nullptr);
+
+  m_app.Take();
+  M().SetGDMTimingMode(GDM_TIMING_GATE);
+  EXPECT_EQ(m_app.Take(), (Calls{"remove t2"}));
+  EXPECT_EQ(M().GetLink(CCollectManager::LINK_TIMER2), nullptr);
 }
 
 TEST_F(ControllerTest, TimeDifferenceColumn) {
@@ -881,10 +1007,12 @@ TEST_F(DocumentPartTest, WrittenByteForByte) {
   M().m_param.nGDMTimingMode = 2;
   TColumnDesc d;
   d.strSymbol = "t12";
-  M().m_pLinks[1] = m_app.CreateColumn(d);
+  const GUID t12 = m_app.CreateColumn(d)->GetID()->GetGuid();
   d.strSymbol = "t2";
-  M().m_pLinks[2] = m_app.CreateColumn(d);
-  f.links = {{1, M().m_pLinks[1]->GetID()->GetGuid()}, {2, M().m_pLinks[2]->GetID()->GetGuid()}};
+  const GUID t2 = m_app.CreateColumn(d)->GetID()->GetGuid();
+  M().m_linkIds[1] = t12;
+  M().m_linkIds[2] = t2;
+  f.links = {{1, t12}, {2, t2}};
 
   CArchive ar;
   M().Serialize(ar);
@@ -911,10 +1039,8 @@ TEST_F(DocumentPartTest, ReadAtEachVersionGate) {
   for (const Case& c : cases) {
     M().Reset();
     M().m_gdmSetting = TGDMModeSetting{};
-    M().m_bTimeDiff = FALSE;
     M().m_specSetting = TSpecModeSetting{};
     M().m_param.nGDMTimingMode = 1;
-    for (CDataItem*& link : M().m_pLinks) link = nullptr;
     Load(MakePart(f, c.version), c.version);
     const std::string v = FormatString("%08x", c.version);
     EXPECT_EQ(M().GetMode(), 1) << v;  // the mode read, applied after the sensors

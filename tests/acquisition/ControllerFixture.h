@@ -39,7 +39,6 @@ class ControllerFixture : public ::testing::Test {
     CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
     M().Reset();
     M().m_gdmSetting = TGDMModeSetting{};
-    M().SetGDMTimingMode(0);
     M().m_bAutoIdentify = TRUE;
     M().Initialize();
     m_app.Take();
@@ -50,9 +49,6 @@ class ControllerFixture : public ::testing::Test {
     M().Reset();
     SetDetected({0, 0, 0, 0});
     CCollectorStandIn::SetOpen(M().GetCollector(), FALSE);
-    for (CDataItem*& link : M().m_pLinks) link = nullptr;
-    M().m_bTimeDiff = FALSE;
-    M().SetGDMTimingMode(0);
     theDataManager.RemoveAll();
     ResetChannelValues();
     theSensorInfoTable.RemoveAll();

@@ -541,6 +541,40 @@ TEST_F(AppServicesTest, AnEmptyingKeepsTheSensorColumnTheWorkerIsIn) {
   collector.GetState().slots[0].nType = 0;
 }
 
+// The document's end (the main window closed: the collector is closed
+// only after it) while the worker is inside a sensor's column writing its
+// live value: as with an emptying, the column outlives that frame.
+TEST_F(AppServicesTest, TheDocumentsEndKeepsTheSensorColumnTheWorkerIsIn) {
+  CCollectKavo& collector = M().GetCollector();
+  collector.GetState().slots[0].nType = 4;
+  ASSERT_EQ(M().AddSensor(4), 0);
+  ASSERT_NE(M().GetSensorAt(0)->GetDataItem(), nullptr);
+  CWorkerHandOver& handOver = collector.GetHandOver();
+  handOver.Attach();
+  std::atomic<int> step{0};
+  std::thread worker([&] {
+    handOver.RunPending();
+    CSensor* sensor = collector.GetSlotSensor(0);
+    CDataItem* column = sensor != nullptr ? sensor->GetDataItem() : nullptr;
+    step.store(1);
+    while (step.load() != 2) std::this_thread::yield();
+    if (column != nullptr) column->SetCurrentValue(1.5);
+    handOver.RunPending();
+    handOver.Detach();
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  CDocumentFile::ReleaseContents();
+  EXPECT_EQ(M().GetRetiredColumnCount(), 1) << "the column waits for the worker";
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
+  step.store(2);
+  worker.join();
+  M().DeleteRetiredColumns();
+  EXPECT_EQ(M().GetRetiredColumnCount(), 0);
+  EXPECT_EQ(M().GetSensorCount(), 0);
+  theDataManager.CreateLiveGroup();
+  collector.GetState().slots[0].nType = 0;
+}
+
 // ---------------------------------------------------------------- recorded rows
 
 TEST_F(AppServicesTest, RecordedRowsByKind) {
@@ -610,6 +644,34 @@ TEST_F(AppServicesTest, RecordedRowsByKind) {
   EXPECT_EQ(t->GetCount(), 2);  // numbered by the record, not the elapsed time
   EXPECT_EQ(t->GetValue(1), 2.0);
   EXPECT_TRUE(m_frame.calls.empty());
+}
+
+// A manual recording the document started without clearing (the user's
+// "No"): its first record row follows the rows kept, so its records go
+// after them instead of over them.
+TEST_F(AppServicesTest, ARecordingThatKeepsTheRowsBeforeItRecordsAfterThem) {
+  ASSERT_EQ(M().AddSensor(6), 0);
+  CDataItem* t = Live()->GetItem(0);
+  CDataItem* ph = Live()->FindItemBySymbol("pH");
+  for (int r = 0; r < 6; ++r) {
+    t->AppendValue(0.25 * r);
+    ph->AppendValue(7.0);
+  }
+  EXPECT_TRUE(theApp.OnCollectStarted());
+  EXPECT_EQ(theApp.GetCurRecord(), 6);
+  TManualRecordData r{};
+  r.nCount = 1;
+  r.pItems[0] = ph;
+  r.dValues[0] = 4.5;
+  r.dElapsed = 0.25;
+  r.nKind = TManualRecordData::KIND_TRIGGERED;
+  theApp.OnRecordData(0, &r);
+  ASSERT_EQ(ph->GetCount(), 7);
+  EXPECT_EQ(ph->GetValue(0), 7.0);
+  EXPECT_EQ(ph->GetValue(6), 4.5);
+  EXPECT_EQ(t->GetValue(5), 1.25);
+  EXPECT_EQ(t->GetValue(6), 0.25);
+  EXPECT_EQ(theApp.GetCurRecord(), 7);
 }
 
 TEST_F(AppServicesTest, RowNamingARemovedColumnSkipsIt) {

@@ -42,6 +42,7 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
+#include "data/SensorCodes.h"
 #include "platform/afx/Guid.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/TextCodec.h"
@@ -534,36 +535,41 @@ void WriteAcquisitionPart(CArchive& ar, DWORD version) {
   if (CArchive::IsVersionAtLeast(version, 0x1000104)) ar << std::int32_t{0};  // timing mode
 }
 
+// A document of an older version with an empty live group, an empty
+// acquisition part and two pages, "一" and "二", the second current.
+Bytes OlderDocument(DWORD version) {
+  CArchive ar;
+  ar.SetFileVersion(version);
+  ar.Write("KAVO", 4);
+  ar << static_cast<std::uint32_t>(version);
+  Bytes block(304, 0);
+  const std::string name = Utf8ToCp936("旧实验");
+  std::copy(name.begin(), name.end(), block.begin());
+  PutInt(block, 300, 3);
+  ar.Write(block.data(), block.size());
+  ar.Write("ab\0", 3);
+  ar.WriteStringBytes("C:\\zub.log");
+  ar << std::int32_t{3} << std::int64_t{0};
+  // A live group without columns (the column's own gate is the data
+  // model's test).
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  theDataManager.GetLiveGroup()->RemoveAll(FALSE);
+  theDataManager.Serialize(ar);
+  WriteAcquisitionPart(ar, version);
+  ar << std::int32_t{2};
+  ar << std::int32_t{7} << std::string("一");
+  ar << std::int32_t{8} << std::string("二");
+  ar << std::int32_t{1} << std::string();
+  return ar.GetBuffer();
+}
+
 TEST_F(DocumentFileTest, OlderVersionsBuiltByTheTestOpen) {
   for (DWORD version : {0x3u, 0x104u, 0x1000104u}) {
     SCOPED_TRACE(version);
-    CArchive ar;
-    ar.SetFileVersion(version);
-    ar.Write("KAVO", 4);
-    ar << static_cast<std::uint32_t>(version);
-    Bytes block(304, 0);
-    const std::string name = Utf8ToCp936("旧实验");
-    std::copy(name.begin(), name.end(), block.begin());
-    PutInt(block, 300, 3);
-    ar.Write(block.data(), block.size());
-    ar.Write("ab\0", 3);
-    ar.WriteStringBytes("C:\\zub.log");
-    ar << std::int32_t{3} << std::int64_t{0};
-    // A live group without columns (the column's own gate is the data
-    // model's test).
-    theDataManager.RemoveAll();
-    theDataManager.CreateLiveGroup();
-    theDataManager.GetLiveGroup()->RemoveAll(FALSE);
-    theDataManager.Serialize(ar);
-    WriteAcquisitionPart(ar, version);
-    ar << std::int32_t{2};
-    ar << std::int32_t{7} << std::string("一");
-    ar << std::int32_t{8} << std::string("二");
-    ar << std::int32_t{1} << std::string();
-
+    const Bytes bytes = OlderDocument(version);
     CDocumentFile doc;
     CStandInPages pages;
-    const Bytes& bytes = ar.GetBuffer();
     TDocFileResult r = Load(bytes, doc, pages);
     ASSERT_TRUE(r.bOk) << r.GetMessage();
     EXPECT_EQ(doc.GetFileVersion(), version);
@@ -573,6 +579,58 @@ TEST_F(DocumentFileTest, OlderVersionsBuiltByTheTestOpen) {
     EXPECT_EQ(pages.m_nCurrent, 1);
     EXPECT_EQ(pages.Page(1).m_strName, "二");
     EXPECT_EQ(theSyslog.GetDocumentPathBytes(), "C:\\zub.log");
+  }
+}
+
+// The photogate's "t2" and "t12" columns go with their experiment. After a
+// new experiment, or an older document opened (which names no columns for
+// the controller), nothing of the controller names them: the experiment
+// saves and reads back, its photogate settings are those of a program
+// without photogates (gates timed, no time difference, so every gate on its
+// own is allowed), and a photogate added in grating timing makes its own
+// two columns in this experiment.
+TEST_F(DocumentFileTest, AnotherExperimentKeepsNoLinkToTheOldPhotogateColumns) {
+  const Bytes older = OlderDocument(0x2);
+  for (const char* next : {"new", "older document opened"}) {
+    SCOPED_TRACE(next);
+    ASSERT_EQ(theCollectManager.AddSensor(SENSOR_PHOTOGATE), 0);
+    theCollectManager.SetGDMTimingMode(GDM_TIMING_GRATING);
+    ASSERT_NE(theCollectManager.GetLink(CCollectManager::LINK_TIMER2), nullptr);
+    ASSERT_NE(theCollectManager.GetLink(CCollectManager::LINK_TIME_DIFF), nullptr);
+    ASSERT_TRUE(theCollectManager.GetTimeDiff());
+
+    if (std::string(next) == "new") {
+      CDocumentFile::EmptyContents(m_pages);
+      CDocumentFile::NewContents();
+    } else {
+      CDocumentFile doc;
+      ASSERT_TRUE(Load(older, doc, m_pages).bOk);
+    }
+    EXPECT_EQ(theCollectManager.GetLink(CCollectManager::LINK_TIMER2), nullptr);
+    EXPECT_EQ(theCollectManager.GetLink(CCollectManager::LINK_TIME_DIFF), nullptr);
+    EXPECT_FALSE(theCollectManager.GetTimeDiff());
+    EXPECT_EQ(theCollectManager.GetGDMTimingMode(), GDM_TIMING_GATE);
+    TGDMModeSetting own;
+    own.nSensor = -1;
+    std::string message;
+    EXPECT_TRUE(theCollectManager.CheckGDMSetting(&own, &message)) << message;
+
+    const Bytes saved = Store();
+    CDocumentFile reopened;
+    ASSERT_TRUE(Load(saved, reopened, m_pages).bOk);
+    EXPECT_EQ(theCollectManager.GetLink(CCollectManager::LINK_TIMER2), nullptr);
+    EXPECT_EQ(theCollectManager.GetLink(CCollectManager::LINK_TIME_DIFF), nullptr);
+
+    ASSERT_EQ(theCollectManager.AddSensor(SENSOR_PHOTOGATE), 0);
+    theCollectManager.SetGDMTimingMode(GDM_TIMING_GRATING);
+    for (int link : {CCollectManager::LINK_TIMER2, CCollectManager::LINK_TIME_DIFF}) {
+      CDataItem* column = theCollectManager.GetLink(link);
+      ASSERT_NE(column, nullptr);
+      EXPECT_GE(theDataManager.GetLiveGroup()->GetItemIndex(column), 0);
+      EXPECT_EQ(column->GetSymbol(), link == CCollectManager::LINK_TIMER2 ? "t2" : "t12");
+    }
+    CDocumentFile::EmptyContents(m_pages);
+    CDocumentFile::NewContents();
   }
 }
 
@@ -633,8 +691,6 @@ TEST_F(DocumentFileTest, NewDocumentMatchesTheHandWrittenGoldenFile) {
   TSpecModeSetting spec;
   spec.nValue1 = spec.nValue2 = 0;
   theCollectManager.ApplySpecMode(&spec, nullptr);
-  theCollectManager.SetTimeDiffColumn(FALSE);
-  theCollectManager.SetGDMTimingMode(0);
 
   CEmptyPages pages;
   CDocumentFile::EmptyContents(pages);

@@ -9,6 +9,11 @@
 
 #include "TempDir.h"
 #include "acquisition/ControllerFixture.h"
+#include "app/ZubApp.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/SensorCodes.h"
+#include "support/AppStandIns.h"
 #include "app/SensorChoiceRules.h"
 #include "app/SensorImageList.h"
 #include "base/StringIds.h"
@@ -216,6 +221,123 @@ TEST_F(SensorChoiceRulesTest, ElectrodeConstant) {
   cell->SetScale(0.00001);
   EXPECT_EQ(GetSensorDetails(cell, 0, TRUE).strElectrode, "1e-005");
   EXPECT_FALSE(GetSensorDetails(cell, 0, FALSE).bElectrodeEnabled);
+}
+
+// The application builds the sensors' columns, with a main window: the
+// time column takes the settings of each mode made current.
+class RangeChangeTest : public ControllerFixture {
+ protected:
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    SetAcquisitionApp(&theApp);
+    theApp.SetMainFrame(&m_frame);
+  }
+  void TearDown() override {
+    theApp.SetMainFrame(nullptr);
+    SetAcquisitionApp(&m_app);
+    ControllerFixture::TearDown();
+  }
+  // `rows` rows 5 ms apart, as a recording at 200 points per second.
+  static void Record(CDataItem* time, CDataItem* column, int rows) {
+    for (int r = 0; r < rows; ++r) {
+      time->SetValue(r, r * 0.005);
+      column->SetValue(r, 64 + r % 3);
+    }
+  }
+  standin::CMainFrame m_frame;
+};
+
+// A range change converts only what is recorded after it: the run recorded
+// in the pulse wave (4 s at 200 points per second, in %) keeps its values,
+// unit and times as a history group, and the live columns start empty in
+// the beat rate (per minute, 1 point per second). Without a run nothing is
+// kept. When the run cannot be kept (twenty groups), the range stays and
+// so does the run.
+TEST_F(RangeChangeTest, ARangeChangeConvertsOnlyWhatIsRecordedAfterIt) {
+  SetDetected({SENSOR_HEART_RATE, 0, 0, 0});
+  CSensor* heart = Add(SENSOR_HEART_RATE);
+  ASSERT_NE(heart, nullptr);
+  ASSERT_EQ(ChangeSensorCombo(M(), heart, 1), 0u);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* time = live->GetTimeItem();
+  CDataItem* wave = heart->GetDataItem();
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_EQ(wave->GetUnit(), "%");
+  ASSERT_EQ(time->GetDecimals(), 3);
+  Record(time, wave, 801);
+
+  ASSERT_EQ(ChangeSensorCombo(M(), heart, 0), 0u);
+  EXPECT_EQ(heart->GetRange(), 0);
+  // The live columns hold no value of the run in their new settings.
+  EXPECT_EQ(heart->GetDataItem(), wave);
+  EXPECT_EQ(wave->GetUnit(), "次/分");
+  EXPECT_EQ(wave->GetCount(), 0);
+  EXPECT_EQ(time->GetCount(), 0);
+  EXPECT_EQ(time->GetDecimals(), 0);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 2);
+  CDataGroup* run = theDataManager.GetGroup(1);
+  const CDataItem* keptTime = run->GetItem(live->GetItemIndex(time));
+  const CDataItem* keptWave = run->GetItem(live->GetItemIndex(wave));
+  ASSERT_NE(keptTime, nullptr);
+  ASSERT_NE(keptWave, nullptr);
+  EXPECT_EQ(keptWave->GetUnit(), "%");
+  EXPECT_EQ(keptWave->GetDecimals(), 1);
+  ASSERT_EQ(keptWave->GetCount(), 801);
+  EXPECT_EQ(keptWave->GetValues()[1], 65.0);
+  EXPECT_EQ(keptTime->GetUnit(), "s");
+  EXPECT_EQ(keptTime->GetDecimals(), 3);
+  ASSERT_EQ(keptTime->GetCount(), 801);
+  EXPECT_DOUBLE_EQ(keptTime->GetValues()[800], 4.0);
+
+  while (theDataManager.GetGroupCount() < CDataManager::MAX_GROUPS)
+    ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  Record(time, wave, 10);
+  m_messages.Clear();
+  EXPECT_EQ(ChangeSensorCombo(M(), heart, 1), IDS_RANGE_NOT_CHANGED);
+  EXPECT_EQ(heart->GetRange(), 0);
+  EXPECT_EQ(wave->GetUnit(), "次/分");
+  EXPECT_EQ(wave->GetCount(), 10);
+  EXPECT_EQ(time->GetCount(), 10);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);  // the data manager's refusal
+  EXPECT_EQ(m_messages.GetShown()[0].text, LoadStr(IDS_TOO_MANY_GROUPS));
+}
+
+// Into counting a photogate's range turns times into counts: the times
+// recorded before are kept in seconds; out of it again, the counts in
+// their unit. Changes between the timing modes keep the range and the run.
+TEST_F(RangeChangeTest, ThePhotogateRunIsKeptAroundTheCountingMode) {
+  SetDetected({SENSOR_PHOTOGATE, 0, 0, 0});
+  CSensor* gate = Add(SENSOR_PHOTOGATE);
+  ASSERT_NE(gate, nullptr);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* time = live->GetTimeItem();
+  CDataItem* column = gate->GetDataItem();
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(column, nullptr);
+  Record(time, column, 5);
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_MOTION), 0u);
+  EXPECT_EQ(theDataManager.GetGroupCount(), 1);
+  EXPECT_EQ(column->GetCount(), 5);
+
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_COUNTING), 0u);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 2);
+  const CDataItem* kept = theDataManager.GetGroup(1)->GetItem(live->GetItemIndex(column));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetUnit(), "s");
+  EXPECT_EQ(kept->GetCount(), 5);
+  EXPECT_EQ(column->GetUnit(), "次");
+  EXPECT_EQ(column->GetCount(), 0);
+
+  Record(time, column, 3);
+  ASSERT_EQ(ChangeSensorCombo(M(), gate, GDM_TIMING_GATE), 0u);
+  ASSERT_EQ(theDataManager.GetGroupCount(), 3);
+  kept = theDataManager.GetGroup(2)->GetItem(live->GetItemIndex(column));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetUnit(), "次");
+  EXPECT_EQ(kept->GetCount(), 3);
+  EXPECT_EQ(column->GetUnit(), "s");
 }
 
 }  // namespace

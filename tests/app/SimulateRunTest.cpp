@@ -40,10 +40,10 @@ class SimulateRunTest : public SensorTableTest {
   // What RunSimulation printed on its output, line by line (its errors in
   // `errors` when given).
   std::vector<std::string> Run(const std::string& value, double seconds, int* code,
-                               std::vector<std::string>* errors = nullptr) {
+                               std::vector<std::string>* errors = nullptr, double rate = 0.0) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    *code = RunSimulation(value, seconds, out, err);
+    *code = RunSimulation(value, seconds, out, err, rate);
     std::vector<std::string> lines = Lines(out);
     std::vector<std::string> errLines = Lines(err);
     if (errors != nullptr) *errors = errLines;
@@ -96,9 +96,37 @@ TEST_F(SimulateRunTest, ThreeSecondsArePrintedRowByRowFromTheLiveColumns) {
     ASSERT_EQ(std::sscanf(lines[at + r].c_str(), "%lf %lf %lf", &t, &a, &b), 3) << r;
     EXPECT_NEAR(t, r / rate, 1e-4) << r;
   }
-  EXPECT_EQ(lines.back(), std::to_string(expected) + " rows recorded");
+  int rows = 0;
+  double first = -1.0, last = -1.0, step = -1.0;
+  ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d rows recorded, t %lf to %lf s, step %lf s", &rows,
+                        &first, &last, &step),
+            4);
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(first, 0.0);
+  EXPECT_NEAR(last, 3.0, 1e-4);
+  EXPECT_NEAR(step, 1.0 / rate, 1e-4);
   EXPECT_FALSE(theCollectManager.GetCollector().IsOpen());
   EXPECT_EQ(theCollectManager.GetCollector().GetWorkerCount(), 0);
+}
+
+// A high-speed rate asked for: two voltage sensors at 12500 points per
+// second each for 0.1 s are collected in the collector's buffer, 1251 rows
+// 80 microseconds apart, the last at 0.1 s.
+TEST_F(SimulateRunTest, AHighSpeedRateRecordsThroughTheBuffer) {
+  int code = -1;
+  const std::vector<std::string> lines = Run("1,1", 0.1, &code, nullptr, 12500.0);
+  EXPECT_EQ(code, 0);
+  ASSERT_FALSE(lines.empty());
+  int rows = 0;
+  double first = -1.0, last = -1.0, step = -1.0;
+  ASSERT_EQ(std::sscanf(lines.back().c_str(), "%d rows recorded, t %lf to %lf s, step %lf s", &rows,
+                        &first, &last, &step),
+            4)
+      << lines.back();
+  EXPECT_EQ(rows, 1251);
+  EXPECT_EQ(first, 0.0);
+  EXPECT_NEAR(last, 0.1, 1e-9);
+  EXPECT_NEAR(step, 8e-5, 1e-9);
 }
 
 TEST_F(SimulateRunTest, AValueThatIsNoListOfTypesIsRefused) {

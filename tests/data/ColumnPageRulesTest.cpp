@@ -11,6 +11,8 @@
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
+#include "data/DataTypeExpr.h"
+#include "platform/afx/Format.h"
 #include "base/StringTable.h"
 
 namespace {
@@ -154,7 +156,7 @@ TEST_F(ColumnPageRulesTest, ApplyReachesTheColumnAndARefusedFormulaKeepsTheOld) 
   values.locked = false;
   values.expression = "\"X\"*2";
   std::string error;
-  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error)) << error;
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, true, &error)) << error;
   EXPECT_EQ(f->GetSymbol(), "g");
   EXPECT_EQ(f->GetDescription(), "两倍");
   EXPECT_EQ(f->GetUnit(), "m");
@@ -163,19 +165,128 @@ TEST_F(ColumnPageRulesTest, ApplyReachesTheColumnAndARefusedFormulaKeepsTheOld) 
   EXPECT_DOUBLE_EQ(f->GetDataType()->GetValue(f, 2), 6);
 
   values.expression = "\"nobody\"+1";
-  EXPECT_FALSE(ApplyGeneralPage(*f, values, false, &error));
+  EXPECT_FALSE(ApplyGeneralPage(*f, values, false, true, &error));
   EXPECT_NE(error.find("表达式不正确"), std::string::npos);
   EXPECT_EQ(f->GetExpression(), "\"X\"*2");
 
   // Back to a number column with automatic decimals; a text column keeps them.
   values.type = DT_NUMBER;
   values.decimals = -1;
-  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error));
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, true, &error));
   EXPECT_EQ(f->GetDecimals(), -1);
   values.type = DT_TEXT;
   values.decimals = 4;
-  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, &error));
+  ASSERT_TRUE(ApplyGeneralPage(*f, values, false, true, &error));
   EXPECT_EQ(f->GetDecimals(), -1);
+  theDataManager.RemoveAll();
+}
+
+// Locked or recording, only the display page and the lock box may change:
+// names, type, the record-mode prompt and both panels (the formula, its
+// decimals, the number panel's decimals) are read-only.
+TEST_F(ColumnPageRulesTest, LockedOrRecordingLeavesNothingButTheLockToChange) {
+  CDataGroup group;
+  struct Row {
+    int type;
+    bool editable;
+    bool names, typeList, prompt, formula, numberDecimals;
+  };
+  const Row rows[] = {
+      {DT_NUMBER, true, true, true, true, true, true},
+      {DT_NUMBER, false, false, false, false, false, false},
+      {DT_TEXT, true, true, true, true, true, true},
+      {DT_TEXT, false, false, false, false, false, false},
+      {DT_EXPR, true, true, true, false, true, true},
+      {DT_EXPR, false, false, false, false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "type " << r.type << (r.editable ? " editable" : " locked"));
+    CDataItem item(&group, r.type);
+    const TGeneralPageEnabling e = GeneralPageEnabling(item, r.editable, false);
+    EXPECT_EQ(e.names, r.names);
+    EXPECT_EQ(e.typeList, r.typeList);
+    EXPECT_EQ(e.prompt, r.prompt);
+    EXPECT_EQ(e.formula, r.formula);
+    EXPECT_EQ(e.numberDecimals, r.numberDecimals);
+  }
+}
+
+// Applying a locked or recording column's page changes its lock and
+// nothing else: a formula column is not compiled again (the acquisition
+// worker computes it while a recording runs), a number column keeps its
+// decimals.
+TEST_F(ColumnPageRulesTest, ApplyingWhileNotEditableChangesOnlyTheLock) {
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* a = live->GetItem(0);
+  a->SetSymbol("A", FALSE);
+  a->FillValues(0, 1, 3, 1);
+  CDataItem* n = live->GetItem(1);
+  CDataItem* f = Add(*live, "F");
+  f->SetType(DT_EXPR, FALSE);
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "2*\"A\"", nullptr));
+  const double* cell = f->GetSources().at(0).cell;
+  const long long evaluated = CDataTypeExpr::GetEvaluatedRowCount();
+
+  TGeneralPageValues values;
+  values.symbol = "F2";
+  values.type = DT_EXPR;
+  values.locked = true;
+  values.decimals = 3;
+  values.expression = "3*\"A\"";
+  std::string error;
+  EXPECT_TRUE(ApplyGeneralPage(*f, values, false, false, &error)) << error;
+  EXPECT_EQ(f->GetSymbol(), "F");
+  EXPECT_EQ(f->GetExpression(), "2*\"A\"");
+  EXPECT_EQ(f->GetDecimals(), -1);
+  EXPECT_EQ(f->GetSources().at(0).cell, cell);
+  EXPECT_EQ(CDataTypeExpr::GetEvaluatedRowCount(), evaluated);
+  EXPECT_DOUBLE_EQ(f->GetValue(2), 6);
+
+  ASSERT_EQ(n->GetDecimals(), -1);
+  values.symbol = n->GetSymbol();
+  values.type = DT_NUMBER;
+  values.locked = true;
+  ASSERT_TRUE(ApplyGeneralPage(*n, values, false, false, &error));
+  EXPECT_EQ(n->GetDecimals(), -1);
+  EXPECT_TRUE(n->IsLocked());
+  theDataManager.RemoveAll();
+}
+
+// A formula the value type refuses (here a circle: F reads A) leaves the
+// column as it was: its name, type, lock and decimals are applied only
+// with a formula that compiles.
+TEST_F(ColumnPageRulesTest, ARefusedFormulaChangesNothing) {
+  theDataManager.RemoveAll();
+  theDataManager.CreateLiveGroup();
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* a = live->GetItem(0);
+  a->SetSymbol("A", FALSE);
+  a->FillValues(0, 1, 3, 1);
+  CDataItem* f = Add(*live, "F");
+  f->SetType(DT_EXPR, FALSE);
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "2*\"A\"", nullptr));
+
+  TGeneralPageValues values;
+  values.symbol = "A2";
+  values.description = "a";
+  values.type = DT_EXPR;
+  values.locked = true;
+  values.decimals = 2;
+  values.expression = "\"F\"+1";
+  std::string error;
+  EXPECT_FALSE(ApplyGeneralPage(*a, values, false, true, &error));
+  EXPECT_EQ(error, FormatString(LoadStr(IDS_FORMULA_CYCLE).c_str(), "F"));
+  EXPECT_EQ(a->GetSymbol(), "A");
+  EXPECT_EQ(a->GetType(), DT_NUMBER);
+  EXPECT_FALSE(a->IsLocked());
+  EXPECT_EQ(a->GetDecimals(), -1);
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(f->GetExpression(), "2*\"A\"");
+  ASSERT_EQ(f->GetSources().size(), 1u);
+  EXPECT_EQ(f->GetSources()[0].source, a);
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{2, 4, 6}));
   theDataManager.RemoveAll();
 }
 

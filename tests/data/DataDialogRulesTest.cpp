@@ -9,10 +9,12 @@
 #include "DataTestSupport.h"
 #include "app/TempDir.h"
 #include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataDialogRules.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataType.h"
+#include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -41,6 +43,52 @@ TEST(CreateDataRulesTest, ChecksOfBothRules) {
   }
   EXPECT_EQ(CheckCreateData(CREATE_CONSTANT, 0, 0, 0).message, "行数必须大于1，并且小于40000！");
   EXPECT_EQ(CheckCreateData(CREATE_SEQUENCE, 5, 1, 1).message, "递增数值大于0时，终止值必须大于开始值！");
+}
+
+// The edits' texts: every entry the rule uses must hold a number, else it
+// is refused by its name (the label without its colon) and the focus goes
+// to it; the step is not read for a constant fill.
+TEST(CreateDataRulesTest, EmptyOrNonNumericEntriesAreRefusedByName) {
+  struct Row {
+    int mode;
+    const char *item1, *item2, *item3;
+    const char* named;     // the entry refused by name, null: passed on
+    ECreateField focus;
+  };
+  const Row rows[] = {
+      {CREATE_SEQUENCE, "", "", "", "开始", ECreateField::Start},   // the dialog's first use
+      {CREATE_SEQUENCE, "1", "", "1", "终止", ECreateField::EndOrCount},
+      {CREATE_SEQUENCE, "1", "5", "", "递增", ECreateField::Step},
+      {CREATE_SEQUENCE, "1", "5", "abc", "递增", ECreateField::Step},
+      {CREATE_SEQUENCE, "1x", "5", "1", "开始", ECreateField::Start},
+      {CREATE_SEQUENCE, "  ", "5", "1", "开始", ECreateField::Start},
+      {CREATE_CONSTANT, "", "3", "", "数字", ECreateField::Start},
+      {CREATE_CONSTANT, "2.5", "", "", "行数", ECreateField::EndOrCount},
+      {CREATE_CONSTANT, "2.5", "3", "", nullptr, ECreateField::None},      // no step needed
+      {CREATE_CONSTANT, "2.5", "3", "junk", nullptr, ECreateField::None},
+      {CREATE_SEQUENCE, " 1 ", "5", ".5", nullptr, ECreateField::None},
+      {CREATE_SEQUENCE, "-0", "2", "1e-1", nullptr, ECreateField::None},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.mode << " '" << r.item1 << "' '" << r.item2 << "' '" << r.item3 << "'");
+    TCreateDataNumbers numbers;
+    const TCreateDataCheck c = CheckCreateDataEntries(r.mode, r.item1, r.item2, r.item3, &numbers);
+    if (r.named != nullptr) {
+      EXPECT_EQ(c.stringId, IDS_CREATE_NOT_NUMBER);
+      EXPECT_EQ(c.message, FormatString(LoadStr(IDS_CREATE_NOT_NUMBER).c_str(), r.named));
+    } else {
+      EXPECT_EQ(c.stringId, 0u) << c.message;
+    }
+    EXPECT_EQ(c.focus, r.focus);
+  }
+  TCreateDataNumbers numbers;
+  ASSERT_EQ(CheckCreateDataEntries(CREATE_SEQUENCE, " 1 ", "5", ".5", &numbers).stringId, 0u);
+  EXPECT_EQ(numbers.start, 1);
+  EXPECT_EQ(numbers.endOrCount, 5);
+  EXPECT_EQ(numbers.step, 0.5);
+  // Numbers pass on to the rule's own checks.
+  EXPECT_EQ(CheckCreateDataEntries(CREATE_SEQUENCE, "5", "1", "1", &numbers).stringId, IDS_CREATE_END_ABOVE);
+  EXPECT_EQ(CheckCreateDataEntries(CREATE_CONSTANT, "5", "0", "", &numbers).stringId, IDS_CREATE_ROWS_RANGE);
 }
 
 class CreateDataColumnTest : public datatest::DataTest {};

@@ -192,6 +192,43 @@ TEST_F(DataGroupTest, SampledDataAndClearing) {
   EXPECT_EQ(f->GetCount(), 0);
 }
 
+// A recording's data: the sampled columns' rows, and the values typed by
+// hand beside them in the columns asked for at each manual record (number
+// and text). A plain number column the user filled is no part of it.
+// Values typed before any row was recorded stay for the next recording.
+TEST_F(DataGroupTest, ARecordingsDataIsItsSampledRowsAndTheValuesTypedBesideThem) {
+  CDataGroup group;
+  CDataItem* t = Add(group, "t", DT_TIME);
+  CDataItem* s = Add(group, "s", DT_SENSOR);
+  CDataItem* v = Add(group, "V");
+  v->SetPromptInput(TRUE);
+  CDataItem* note = Add(group, "note", DT_TEXT);
+  note->SetPromptInput(TRUE);
+  CDataItem* plain = Add(group, "n");
+  EXPECT_EQ(group.GetSampledRowCount(), 0);
+
+  // Typed before the first row: kept by a clearing.
+  v->AppendValue(1.5);
+  group.ClearRecordedData();
+  EXPECT_EQ(v->GetCount(), 1);
+
+  for (double x : {0.0, 0.5, 1.0}) t->AppendValue(x);
+  for (double x : {7.1, 7.2}) s->AppendValue(x);
+  v->AppendValue(2.5);
+  v->AppendValue(3.5);
+  note->GetDataType()->SetTextAt(note, 0, "clear");
+  plain->AppendValue(9);
+  EXPECT_EQ(group.GetSampledRowCount(), 3);  // the longest sampled column
+
+  group.ClearRecordedData();
+  EXPECT_EQ(t->GetCount(), 0);
+  EXPECT_EQ(s->GetCount(), 0);
+  EXPECT_EQ(v->GetCount(), 0);
+  EXPECT_EQ(note->GetCount(), 0);
+  EXPECT_EQ(plain->GetCount(), 1);
+  EXPECT_EQ(group.GetSampledRowCount(), 0);
+}
+
 TEST_F(DataGroupTest, RenamingAsksTheOwnerAndTellsEveryColumn) {
   CFakeOwner owner;
   IDataGroupOwner* const previous = GetDataGroupOwner();  // the data manager's

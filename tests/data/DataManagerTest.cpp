@@ -96,6 +96,23 @@ TEST_F(DataManagerTest, HistoryGroupsMoveSampledDataAndTakeFreeNames) {
   EXPECT_EQ(theDataManager.FindGroup("历史1"), nullptr);
 }
 
+// Kept as history, a recording takes the values typed at its records with
+// its readings: the live group's hand-entered columns are empty afterwards,
+// the copy holds them; a plain number column is copied and stays.
+TEST_F(DataManagerTest, AHistoryGroupTakesTheValuesTypedAtTheRecords) {
+  CDataItem* t = AddColumn(Live(), "t", {0, 1, 2}, DT_TIME);
+  CDataItem* v = AddColumn(Live(), "V", {0, 5, 10});
+  v->SetPromptInput(TRUE);
+  CDataItem* n = AddColumn(Live(), "N", {4});
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* h1 = theDataManager.GetGroup(1);
+  EXPECT_EQ(t->GetCount(), 0);
+  EXPECT_EQ(v->GetCount(), 0);
+  EXPECT_EQ(Values(n), (std::vector<double>{4}));
+  EXPECT_EQ(Values(h1->FindItemBySymbol("V")), (std::vector<double>{0, 5, 10}));
+  EXPECT_EQ(Values(h1->FindItemBySymbol("N")), (std::vector<double>{4}));
+}
+
 TEST_F(DataManagerTest, TwentyGroupsAtMost) {
   for (int i = 1; i < CDataManager::MAX_GROUPS; ++i) {
     ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
@@ -221,6 +238,29 @@ TEST_F(DataManagerTest, LoadingRecompilesFormulasAgainstTheLoadedColumns) {
   a->SetValue(0, 10);
   EXPECT_EQ(Live()->FindItemBySymbol("F")->GetValue(0), 20);
   EXPECT_EQ(g->GetValue(0), 21);
+}
+
+// A renamed column's new name is what its formulas save, so the document
+// reopens with every formula reading the column it read.
+TEST_F(DataManagerTest, ARenamedSourceStillFeedsItsFormulaAfterReopening) {
+  CDataItem* u = AddColumn(Live(), "U", {1, 2, 3});
+  AddFormula(Live(), "F", "2*\"U\"");
+  ASSERT_TRUE(u->SetSymbol("V", FALSE));
+  const std::vector<BYTE> bytes = Store();
+  // The saved text names V, in the archive's string form (length, bytes).
+  const std::string saved = std::string("\x05") + "2*\"V\"";
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), saved.begin(), saved.end()), bytes.end());
+
+  Load(bytes);
+  CDataItem* v = Live()->FindItemBySymbol("V");
+  CDataItem* f = Live()->FindItemBySymbol("F");
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetExpression(), "2*\"V\"");
+  ASSERT_EQ(f->GetSources().size(), 1u);
+  EXPECT_EQ(f->GetSources()[0].source, v);
+  v->SetValue(1, 100);
+  EXPECT_EQ(f->GetValue(1), 200);
 }
 
 TEST_F(DataManagerTest, FormulaNamingAMissingColumnKeepsItsSavedValues) {

@@ -352,4 +352,87 @@ TEST_F(FormulaColumns, WholeColumnEqualsItsRowByRowValues) {
   }
 }
 
+
+// A recording appends channel after channel: the differentiated column
+// may come before or after the one it is differentiated against. Row r of
+// the derivative is filled once both have row r + 1, whichever came last;
+// row 0 waits for the recording's end. x = 0 .. 5 and y = x²: the slope is
+// 2x through three rows, (y1 - y0) / (x1 - x0) = 1 and 9 at the ends.
+TEST_F(FormulaColumns, DerivativeRowsAreTheSameWhicheverSourceIsAppendedFirst) {
+  for (bool xFirst : {true, false}) {
+    SCOPED_TRACE(xFirst ? "x appended first" : "y appended first");
+    Live()->RemoveAll(TRUE);
+    CDataItem* x = AddColumn(Live(), "x", {});
+    CDataItem* y = AddColumn(Live(), "y", {});
+    CDataItem* d = AddFormula(Live(), "D", "derivate(\"y\",\"x\")");
+    for (int row = 0; row < 6; ++row) {
+      const double xs = row, ys = row * row;
+      if (xFirst) {
+        Append(x, xs);
+        Append(y, ys);
+      } else {
+        Append(y, ys);
+        Append(x, xs);
+      }
+      // Rows 1 .. row - 1 have both neighbours; row 0 is still missing.
+      const std::vector<double> slopes = Values(d);
+      ASSERT_EQ(slopes.size(), static_cast<std::size_t>(row < 2 ? 0 : row)) << row;
+      if (!slopes.empty()) EXPECT_EQ(slopes[0], M) << row;
+      for (int r = 1; r < row; ++r) EXPECT_NEAR(slopes[r], 2.0 * r, 1e-12) << row << " " << r;
+    }
+    CDataTypeExpr::GetInstance()->CompleteDerivatives(Live());
+    const std::vector<double> slopes = Values(d);
+    const double expected[] = {1, 2, 4, 6, 8, 9};
+    ASSERT_EQ(slopes.size(), 6u);
+    for (int r = 0; r < 6; ++r) EXPECT_NEAR(slopes[r], expected[r], 1e-12) << r;
+  }
+}
+
+// Formulas name their columns by their full names: renaming a column (or
+// the group of columns named with it) rewrites the formulas that read
+// it, in every group, so that they read and compute the same and can be
+// applied again as they stand.
+TEST_F(FormulaColumns, ARenameCarriesIntoTheFormulasThatNameIt) {
+  CDataItem* v = AddColumn(Live(), "V", {0, 1, 2, 3});
+  CDataItem* ph = AddColumn(Live(), "pH", {1, 3, 5, 7});
+  CDataItem* d = AddFormula(Live(), "D", "derivate(\"pH\",\"V\")");
+  CDataItem* s = AddFormula(Live(), "S", "\"V\" + \"pH\"*\"V\"");
+  ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDataGroup* history = theDataManager.GetGroup(1);
+  CDataItem* hv = history->FindItemBySymbol("V");
+  CDataItem* hd = history->FindItemBySymbol("D");
+  ASSERT_EQ(hd->GetExpression(), "derivate(\"历史1:pH\",\"历史1:V\")");
+  // A live formula reading a column of the history group.
+  CDataItem* g = AddFormula(Live(), "G", "\"历史1:V\"*2+\"V\"");
+
+  ASSERT_TRUE(v->SetSymbol("Vb", FALSE));
+  EXPECT_EQ(d->GetExpression(), "derivate(\"pH\",\"Vb\")");
+  EXPECT_EQ(s->GetExpression(), "\"Vb\" + \"pH\"*\"Vb\"");
+  EXPECT_EQ(g->GetExpression(), "\"历史1:V\"*2+\"Vb\"");
+  EXPECT_EQ(hd->GetExpression(), "derivate(\"历史1:pH\",\"历史1:V\")");  // reads its own V
+
+  ASSERT_TRUE(hv->SetSymbol("U", FALSE));
+  EXPECT_EQ(hd->GetExpression(), "derivate(\"历史1:pH\",\"历史1:U\")");
+  EXPECT_EQ(g->GetExpression(), "\"历史1:U\"*2+\"Vb\"");
+
+  // A group's name is part of its columns' full names.
+  ASSERT_TRUE(history->SetName("run1"));
+  EXPECT_EQ(hd->GetExpression(), "derivate(\"run1:pH\",\"run1:U\")");
+  EXPECT_EQ(g->GetExpression(), "\"run1:U\"*2+\"Vb\"");
+
+  // Each text applies again as it stands and computes what it did.
+  for (CDataItem* f : {d, s, g, hd}) {
+    const std::vector<double> before = Values(f);
+    std::string error;
+    EXPECT_TRUE(SetFormula(f, f->GetExpression(), &error)) << f->GetSymbol() << ": " << error;
+    EXPECT_EQ(Values(f), before) << f->GetSymbol();
+  }
+  EXPECT_EQ(Values(s), (std::vector<double>{0, 4, 12, 24}));
+  EXPECT_NEAR(d->GetValue(1), 2.0, 1e-12);
+  // And they still follow their sources.
+  v->SetValue(1, 10);
+  EXPECT_EQ(s->GetValue(1), 40);
+  (void)ph;
+}
+
 }  // namespace

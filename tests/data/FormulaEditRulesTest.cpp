@@ -10,6 +10,8 @@
 #include "base/StringTable.h"
 #include "data/ExprParser.h"
 #include "data/FormulaEditRules.h"
+#include "platform/afx/Format.h"
+#include "vantrel_source_dir.h"
 
 namespace {
 
@@ -76,17 +78,58 @@ TEST_F(FormulaEditRulesTest, CheckOfTypedFormulas) {
   };
   for (const Row& r : rows) {
     std::string error;
-    EXPECT_EQ(CheckFormulaText(parser, r.text, &error), r.ok ? TRUE : FALSE) << r.text;
+    EXPECT_EQ(CheckFormulaText(parser, self, r.text, &error), r.ok ? TRUE : FALSE) << r.text;
     if (r.id != 0) {
       EXPECT_EQ(error, LoadStr(r.id)) << r.text;
     }
   }
   std::string error;
-  EXPECT_FALSE(CheckFormulaText(parser, "\"nobody\"+1", &error));
+  EXPECT_FALSE(CheckFormulaText(parser, self, "\"nobody\"+1", &error));
   EXPECT_NE(error.find("表达式不正确"), std::string::npos) << error;
-  EXPECT_FALSE(CheckFormulaText(parser, "   ", &error));
+  EXPECT_FALSE(CheckFormulaText(parser, self, "   ", &error));
   (void)a;
   (void)b;
+}
+
+// The panel's check refuses what the column's value type would refuse,
+// a circle among formula columns too, before the page applies anything.
+TEST_F(FormulaEditRulesTest, CheckRefusesAFormulaThatGoesRoundInACircle) {
+  CDataItem* a = AddColumn(Live(), "A", {1, 2, 3});
+  CDataItem* f = AddFormula(Live(), "F", "2*\"A\"");
+  AddFormula(Live(), "G", "\"F\"+1");
+  CExprParser parser;
+  parser.DefineItemVars(a);
+  std::string error;
+  EXPECT_FALSE(CheckFormulaText(parser, a, "\"F\"+1", &error));
+  EXPECT_EQ(error, FormatString(LoadStr(IDS_FORMULA_CYCLE).c_str(), "F"));
+  EXPECT_FALSE(CheckFormulaText(parser, a, "\"G\"*2", &error));
+  EXPECT_EQ(error, FormatString(LoadStr(IDS_FORMULA_CYCLE).c_str(), "G"));
+  // A formula column may read the formula that reads the other one.
+  CExprParser other;
+  other.DefineItemVars(f);
+  EXPECT_TRUE(CheckFormulaText(other, f, "3*\"A\"", &error)) << error;
+}
+
+// The English function menu writes its arguments "Parameter1", ... and
+// the insertion selects the placeholder with its digit: 10 characters.
+TEST_F(FormulaEditRulesTest, EnglishPlaceholderIsParameterWithItsDigit) {
+  ASSERT_GT(LoadEnglishStrings(VANTREL_SOURCE_DIR "/resources/strings/en_data.txt"), 0);
+  SetInterfaceEnglish(true);
+  long start = -1, length = -1;
+  const std::string text = "1+power(Parameter1,Parameter2)";
+  EXPECT_TRUE(FindFormulaPlaceholder(text, start, length));
+  EXPECT_EQ(start, 8);
+  EXPECT_EQ(length, 10);
+  CExprParser parser;
+  bool seen = false;
+  for (const auto& entry : parser.GetFunctionMenuTexts()) {
+    if (entry.first != "power") continue;
+    seen = true;
+    EXPECT_EQ(FormulaFunctionInsertText(entry.second), "power(Parameter1,Parameter2)");
+  }
+  EXPECT_TRUE(seen);
+  SetInterfaceEnglish(false);
+  ResetStringTable();
 }
 
 }  // namespace

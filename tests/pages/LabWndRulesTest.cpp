@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +300,36 @@ TEST_F(LabWndRulesTest, AutoModeTable) {
       EXPECT_DOUBLE_EQ(r.newMin, c.newMin);
       EXPECT_DOUBLE_EQ(r.newMax, c.newMax);
     }
+  }
+}
+
+// A recording's time axis starts at 0 s as wide as the view was: a view
+// scrolled along (the last recording's end, a replay, the arrow keys) or
+// the -5..5 a scroll to 0 s left. A view without a width (never shown, or
+// collapsed) takes the time column's window of at most 10 s.
+TEST_F(LabWndRulesTest, ARecordingsTimeAxisStartsAtZeroAsWideAsTheView) {
+  struct {
+    double xmin, xmax, columnMax;
+    double min, max;
+  } cases[] = {
+      {6, 16, 300, 0, 10},
+      {-5, 5, 300, 0, 10},
+      {1.5, 4.5, 3, 0, 3},
+      // A 3-s view dragged along: its limits' difference 4e-16 short of 3 s.
+      {1.4856405898675731, 4.4856405898675726, 3, 0, 3},
+      {0.25, 0.25 + 1e-3, 3, 0, 1e-3},
+      {0, 25, 300, 0, 25},
+      {0, 0, 300, 0, 10},
+      {3, 3, 4, 0, 4},
+      {5, 1, 30, 0, 10},
+      {MISSING_VALUE, MISSING_VALUE, 2, 0, 2},
+      {0, std::numeric_limits<double>::infinity(), 30, 0, 10},
+      {0, 0, 0, 0, 10},
+  };
+  for (const auto& c : cases) {
+    const TChartRange r = RecordingTimeAxis(c.xmin, c.xmax, c.columnMax);
+    EXPECT_EQ(r.min, c.min) << c.xmin << ".." << c.xmax;
+    EXPECT_EQ(r.max, c.max) << c.xmin << ".." << c.xmax;
   }
 }
 

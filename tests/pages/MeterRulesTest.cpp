@@ -162,6 +162,26 @@ TEST(MeterRulesTest, CaptionAndStoredFace) {
   EXPECT_EQ(MeterFaceOnRead("黑体", CZubApp::LANG_ENGLISH), "黑体");
 }
 
+// The value straight before its unit, except a unit that begins with a
+// digit: a space sets it off, so 24 per minute reads "24 1/min", never
+// "241/min". In either language, and for a unit typed by the user.
+TEST(MeterRulesTest, ReadingTextSetsOffAUnitThatBeginsWithADigit) {
+  struct Case {
+    const char* value;
+    const char* unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"3.52", "V", "3.52V"},
+      {"24", "次/分", "24次/分"},
+      {"24", "1/min", "24 1/min"},
+      {"-0.5", "10^3 Pa", "-0.5 10^3 Pa"},
+      {"7.00", "", "7.00"},
+      {"", "1/min", "1/min"},  // a missing value shows no number
+  };
+  for (const Case& c : cases) EXPECT_EQ(MeterReadingText(c.value, c.unit), c.text) << c.unit;
+}
+
 std::vector<BYTE> Bytes(std::initializer_list<int> v) {
   std::vector<BYTE> out;
   for (int b : v) out.push_back(static_cast<BYTE>(b));

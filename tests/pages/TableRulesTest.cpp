@@ -114,6 +114,27 @@ TEST_F(TableRulesTest, BlockSpellsOutWholeRowsAndColumnsAndDeletionStopsAtTheCol
   }
 }
 
+// The keys the table takes before the sheet: Enter and Delete only on a
+// cell without its editor open (in the editor they are the editor's),
+// Ctrl+C and Ctrl+V always; a typed character, Escape, Tab and the arrows
+// are the sheet's own.
+TEST_F(TableRulesTest, KeysTheTableTakesBeforeTheSheet) {
+  struct {
+    LONG vk;
+    BOOL editing, ctrl;
+    int action;
+  } cases[] = {
+      {13, FALSE, FALSE, TABLE_KEY_OPEN_EDITOR}, {13, TRUE, FALSE, TABLE_KEY_PASS},
+      {46, FALSE, FALSE, TABLE_KEY_CLEAR},       {46, TRUE, FALSE, TABLE_KEY_PASS},
+      {'C', FALSE, TRUE, TABLE_KEY_COPY},        {'V', TRUE, TRUE, TABLE_KEY_PASTE},
+      {'C', FALSE, FALSE, TABLE_KEY_PASS},       {46, FALSE, TRUE, TABLE_KEY_PASS},
+      {'1', FALSE, FALSE, TABLE_KEY_PASS},       {27, TRUE, FALSE, TABLE_KEY_PASS},
+      {8, FALSE, FALSE, TABLE_KEY_PASS},         {40, FALSE, FALSE, TABLE_KEY_PASS},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TableKeyAction(c.vk, c.editing, c.ctrl), c.action) << c.vk << " " << c.editing << c.ctrl;
+}
+
 TEST_F(TableRulesTest, StatisticsSkipEmptyCellsAndGiveTheTextsExactly) {
   const std::vector<double> values{1, 2, MISSING_VALUE, 0.1};
   struct {

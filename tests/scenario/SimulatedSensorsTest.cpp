@@ -172,7 +172,7 @@ class SimulatedWalk : public testing::Test {
   // a chart and a table, and the collector's sensors identified.
   static void StartWithSensors(const std::string& sensors, int count) {
     walk::CProgram& p = Program();
-    p.UseSensors(sensors);
+    p.ChangeCollector(sensors);
     p.ExpectDialog({"new experiment", [](wxDialog* d) { return dynamic_cast<CDlgNew*>(d) != nullptr; },
                     [](wxDialog* d, int) {
                       walk::PressButton(d, wxID_CANCEL);
@@ -181,14 +181,6 @@ class SimulatedWalk : public testing::Test {
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(WaitUntil([count] { return SensorsReady(count); }, 30000)) << theCollectManager.GetSensorCount();
     p.User().TakeShown();
-  }
-
-  // Another collector in its place, with `sensors`; the program's sensors
-  // matched to it again.
-  static void ReplugWith(const std::string& sensors, int count) {
-    Program().UseSensors(sensors);
-    ASSERT_TRUE(WaitUntil([count] { return SensorsReady(count); }, 30000)) << theCollectManager.GetSensorCount();
-    RunFor(300);
   }
 
   // A recording started from the toolbar, stopped from the menu after

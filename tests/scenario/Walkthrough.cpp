@@ -31,9 +31,13 @@ namespace walk {
 
 namespace {
 
-// The sensors the walk's collector has: a voltage sensor on CH1 and a
-// current sensor on CH2, as VANTREL_SIMULATE=1,5 gives them.
-constexpr char kSensors[] = "1,5";
+// The sensors the walk's collector has, as VANTREL_SIMULATE gives them:
+// a voltage sensor on CH1 and a current sensor on CH2 unless the walk
+// chose others.
+std::string& Sensors() {
+  static std::string sensors = "1,5";
+  return sensors;
+}
 
 int DefaultAnswerOf(UINT type) {
   switch (type & 0xF) {
@@ -117,7 +121,7 @@ CProgram::~CProgram() {
 void CProgram::PlugCollector() {
   if (!m_sim) {
     std::string error;
-    m_sim = CSimulatedCollector::Start(kSensors, &error);
+    m_sim = CSimulatedCollector::Start(Sensors(), &error);
     EXPECT_NE(m_sim, nullptr) << error;
   } else {
     m_sim->Plug();
@@ -128,7 +132,7 @@ void CProgram::UnplugCollector() {
   if (m_sim) m_sim->Unplug();
 }
 
-void CProgram::UseSensors(const std::string& value) {
+void CProgram::ChangeCollector(const std::string& value) {
   m_sim.reset();
   std::string error;
   m_sim = CSimulatedCollector::Start(value, &error);
@@ -359,5 +363,7 @@ void PressButton(wxWindow* dialog, int id) {
 }
 
 void UseProgramApp() { wxtest::TestAppFactory() = &MakeProgramApp; }
+
+void UseSensors(const std::string& spec) { Sensors() = spec; }
 
 }  // namespace walk

@@ -114,7 +114,7 @@ class CProgram {
   void UnplugCollector();
   // Another collector in its place, with the sensors of a VANTREL_SIMULATE
   // value ("2,1", "16:source"): the old one pulled out, the new plugged in.
-  void UseSensors(const std::string& value);
+  void ChangeCollector(const std::string& value);
 
  private:
   void OnLook(wxTimerEvent& event);
@@ -141,6 +141,10 @@ class CProgram {
 CProgram& Program();
 void EndProgram();
 void UseProgramApp();
+// The sensors the collector plugged in next has, as VANTREL_SIMULATE
+// names them ("6,19": a pH sensor on CH1, a temperature sensor on CH2);
+// "1,5" unless chosen.
+void UseSensors(const std::string& spec);
 
 // Lets the program run for `ms`, or until `done` (FALSE at the time-out).
 void RunFor(int ms);

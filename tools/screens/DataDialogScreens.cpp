@@ -119,6 +119,9 @@ const CScreenCaseRegistrar g_formulaPanel("formula-panel", wxSize(460, 290), [](
   return new CDlgDICalc(frame, f);
 });
 
+const CScreenCaseRegistrar g_formulaExamples("formula-examples", wxDefaultSize,
+                                             [](wxFrame* frame) -> wxWindow* { return CreateFormulaExamples(frame); });
+
 const CScreenCaseRegistrar g_insertSymbol("insert-symbol", wxDefaultSize,
                                           [](wxFrame* frame) -> wxWindow* { return new CDlgInsertSymbol(frame); });
 

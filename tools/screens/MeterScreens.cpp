@@ -69,6 +69,23 @@ const CScreenCaseRegistrar g_digits("meter-digits", wxSize(360, 240), [](wxFrame
   return MakeMeter(frame, CLabMeter::STYLE_TEXT);
 });
 
+// A reading whose unit begins with a digit (the heart rate per minute of the
+// English sensor file): the unit is set off by a space, "24 1/min".
+const CScreenCaseRegistrar g_digitsRate("meter-digits-rate", wxSize(360, 240),
+                                        [](wxFrame* frame) -> wxWindow* {
+  CLabMeter* meter = MakeMeter(frame, CLabMeter::STYLE_TEXT);
+  CDataGroup* live = theDataManager.GetLiveGroup();
+  CDataItem* rate = new CDataItem(live, DT_NUMBER);
+  live->AddItem(std::unique_ptr<CDataItem>(rate));
+  rate->SetSymbol("HR", TRUE);
+  rate->SetUnit("1/min");
+  rate->SetValueRange(0, 200);
+  rate->SetDecimals(0);
+  rate->SetCurrentValue(24);
+  meter->SetDataItem(rate);
+  return meter;
+});
+
 const CScreenCaseRegistrar g_dial("meter-dial", wxSize(420, 320), [](wxFrame* frame) -> wxWindow* {
   return MakeMeter(frame, CLabMeter::STYLE_DIAL);
 });

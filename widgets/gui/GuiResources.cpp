@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/StringTable.h"
 #include "platform/win/ProgramDir.h"
 #include "vantrel_source_dir.h"
 #include "widgets/gui/GuiText.h"
@@ -29,7 +30,14 @@ wxBitmap Load(const std::string& relative, wxBitmapType type) {
 }  // namespace
 
 wxBitmap LoadResourceBitmap(int id) {
-  return Load("resource/bitmaps/bitmap" + std::to_string(id) + ".bmp", wxBITMAP_TYPE_BMP);
+  const std::string name = "resource/bitmaps/bitmap" + std::to_string(id);
+  // A picture that holds text has an English twin for the English
+  // interface.
+  if (IsInterfaceEnglish()) {
+    const wxBitmap english = Load(name + "_en.bmp", wxBITMAP_TYPE_BMP);
+    if (english.IsOk()) return english;
+  }
+  return Load(name + ".bmp", wxBITMAP_TYPE_BMP);
 }
 
 wxBitmap LoadResourceIcon(int id) {

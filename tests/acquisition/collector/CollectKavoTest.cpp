@@ -29,6 +29,7 @@
 #include "data/DataLock.h"
 #include "acquisition/Sensor.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"
@@ -646,6 +647,70 @@ TEST_F(CollectKavoHighSpeedTest, BufferedRecordingsEndWithTheStopPassWhenTheStop
   m_receiver.hook = nullptr;
 }
 
+// The high-speed road end to end with one to four voltage sensors: the
+// collector scans the channels in use (one, two, or all four for three and
+// four), and each recording holds span x rate + 1 rows, the first at 0 and
+// the last at the span, 1 / rate apart, in the time column and in every
+// sensor's column.
+struct HighSpeedCase {
+  const char* name;
+  int channels;
+  double rate, span;
+  BYTE scan;
+  std::size_t rows;
+};
+
+class CollectKavoHighSpeedChannelsTest : public CollectKavoHighSpeedTest,
+                                         public ::testing::WithParamInterface<HighSpeedCase> {};
+
+TEST_P(CollectKavoHighSpeedChannelsTest, RowsAreTimedByOneChannelsSamplingInterval) {
+  const HighSpeedCase& c = GetParam();
+  std::vector<BYTE> types(4, 0);
+  for (int ch = 0; ch < c.channels; ++ch) types[static_cast<std::size_t>(ch)] = 1;
+  PlugCollector(types);
+  OpenAndIdentify(c.channels);
+  Gui([&] {
+    TCollectParam param = M().GetCollectParam();
+    param.nMode = SAMPLING_FIXED_RATE;
+    param.dRate = c.rate;
+    param.dTimeSpan = c.span;
+    M().SetCollectParam(&param);
+  });
+  ASSERT_TRUE(WaitFor([] {
+    return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && K().GetPendingMask() == 0;
+  }));
+  ASSERT_EQ(M().GetHandlerKind(), HANDLER_MODE_HIGHSPEED);
+  BOOL started = FALSE;
+  Gui([&] { started = M().StartCollect(); });
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitFor([] { return !M().IsRunning(); }, 60));
+  EXPECT_EQ(m_rig.collector->ScanMode(), c.scan);
+
+  std::vector<double> times;
+  std::vector<std::size_t> counts;
+  Gui([&] {
+    std::lock_guard<CCriticalSection> lock(theDataLock);
+    CDataGroup* live = theDataManager.GetLiveGroup();
+    if (CDataItem* t = live->GetTimeItem()) times = t->GetValues();
+    for (CSensor* s : M().GetSensors())
+      counts.push_back(s->GetDataItem() != nullptr ? s->GetDataItem()->GetValues().size() : 0);
+  });
+  ASSERT_EQ(times.size(), c.rows);
+  EXPECT_EQ(times.front(), 0.0);
+  EXPECT_NEAR(times[1] - times[0], 1.0 / c.rate, 1e-12);
+  EXPECT_NEAR(times.back(), c.span, 1e-9);
+  EXPECT_EQ(counts, std::vector<std::size_t>(static_cast<std::size_t>(c.channels), c.rows));
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, CollectKavoHighSpeedChannelsTest,
+    ::testing::Values(HighSpeedCase{"One", 1, 25000, 0.5, collector::SCAN_ONE, 12501},
+                      HighSpeedCase{"Two", 2, 12500, 0.1, collector::SCAN_TWO, 1251},
+                      HighSpeedCase{"Three", 3, 5000, 0.2, collector::SCAN_FOUR, 1001},
+                      HighSpeedCase{"Four", 4, 5000, 0.2, collector::SCAN_FOUR, 1001}),
+    [](const ::testing::TestParamInfo<HighSpeedCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(CollectKavoTest, UnpluggedDuringRecordingEndsTheWorkerAndKeepsTheRows) {
@@ -748,6 +813,88 @@ TEST_F(CollectKavoTest, RescanKeepsTheOpenCollectorAndMovesToAnotherWhenItGoes) 
   rescan.StopListening();
   Gui([] { K().Close(); });
   second.Unplug();
+}
+
+// The real handlers, over the stand-in application.
+class CollectKavoReopenTest : public CollectKavoTest {
+ protected:
+  HandlerFactory Factory() override { return nullptr; }
+  // The rows handed to the application so far (GUI thread).
+  int RecordsOnGui() const {
+    return static_cast<int>(std::count(m_app.calls.begin(), m_app.calls.end(), "record"));
+  }
+  int Records() {
+    int n = 0;
+    Gui([&] { n = RecordsOnGui(); });
+    return n;
+  }
+  // `n` passes through the gate on CH1, each blocking it for 20 ms, the
+  // first 50 ms from now on the collector's clock, 200 ms apart.
+  void PassGate(int n) {
+    const DWORD base = m_rig.collector->ClockUs() + 50000;
+    for (int i = 0; i < n; ++i) {
+      m_rig.collector->AddTimerEvent(0, base + static_cast<DWORD>(i) * 200000, 1);
+      m_rig.collector->AddTimerEvent(0, base + static_cast<DWORD>(i) * 200000 + 20000, 0);
+    }
+  }
+  void ReopenAndWait(int sensors) {
+    Gui([] { K().Close(); });
+    EXPECT_EQ(M().GetHandlerKind(), HANDLER_MODE_NONE);
+    OpenAndIdentify(sensors);
+  }
+};
+
+// The handler follows the sampling mode after every open, not only the
+// first: closed and found again, the photogate (mode 3), the Geiger
+// counter (mode 4) and the motion sensor (mode 0, a timer-driven sensor)
+// keep their kinds.
+struct ReopenCase {
+  const char* name;
+  BYTE type;
+  int mode, kind;
+};
+
+class CollectKavoReopenKindTest : public CollectKavoReopenTest,
+                                  public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(CollectKavoReopenKindTest, TheHandlerFollowsTheModeWhenTheCollectorIsOpenedAgain) {
+  const ReopenCase& c = GetParam();
+  PlugCollector({c.type, 0, 0, 0});
+  OpenAndIdentify(1);
+  EXPECT_EQ(M().GetMode(), c.mode);
+  EXPECT_EQ(M().GetHandlerKind(), c.kind);
+  ReopenAndWait(1);
+  EXPECT_EQ(M().GetMode(), c.mode);
+  EXPECT_EQ(M().GetHandlerKind(), c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, CollectKavoReopenKindTest,
+    ::testing::Values(
+        ReopenCase{"Photogate", SENSOR_PHOTOGATE, SAMPLING_PHOTOGATE, HANDLER_MODE_GDMTRIGGER},
+        ReopenCase{"Geiger", SENSOR_GEIGER, SAMPLING_SPECIAL, HANDLER_MODE_SPECIALVIEW},
+        ReopenCase{"Motion", SENSOR_MOTION, SAMPLING_FIXED_RATE, HANDLER_MODE_BASEWY}),
+    [](const ::testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
+
+// Gate passes become rows before and after the collector is closed and
+// found again.
+TEST_F(CollectKavoReopenTest, GatePassesAddRowsAfterTheCollectorIsOpenedAgain) {
+  PlugCollector({SENSOR_PHOTOGATE, 0, 0, 0});
+  OpenAndIdentify(1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) ReopenAndWait(1);
+    EXPECT_EQ(M().GetHandlerKind(), HANDLER_MODE_GDMTRIGGER);
+    Gui([&] { m_app.Take(); });
+    BOOL started = FALSE;
+    Gui([&] { started = M().StartCollect(); });
+    ASSERT_TRUE(started);
+    PassGate(4);
+    EXPECT_TRUE(WaitFor([&] { return RecordsOnGui() >= 4; })) << Records();
+    RunFor(300);
+    EXPECT_EQ(Records(), 4);
+    Gui([] { M().StopCollect(0); });
+  }
 }
 
 TEST_F(CollectKavoTest, CloseAndReopenLeaveOneWorker) {

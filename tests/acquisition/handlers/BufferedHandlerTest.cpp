@@ -23,44 +23,55 @@ namespace {
 class BufferedTest : public HandlerTest {};
 
 // N = span x rate + 1 samples; the first primary sample arms the count,
-// each later one is a row at count x step; one done notice.
+// each later one is a row at count x step; one done notice. The step is one
+// channel's sampling interval: the collector's period between two sample
+// words times the words of one scan (1, 2 or 4 by its scan code), so a row
+// comes every 1 / rate seconds and the last one at the span.
 TEST_F(BufferedTest, HighSpeedSampleCountsAndTimes) {
   struct Case {
     double rate, span;
-    int scan, period;
+    int channels;
+    BYTE scan;    // the collector's scan code
+    int period;   // microseconds between two sample words
     int planned;
+    double last;  // the last row's time
   };
   const Case cases[] = {
-      {25000, 1.0, 1, 40, 25001},
-      {25000, -1.0, 1, 40, 25001},  // no limit: one second
-      {10000, 0.5, 2, 50, 5001},    // two channels: the step is twice the period
+      {25000, 1.0, 1, collector::SCAN_ONE, 40, 25001, 1.0},
+      {25000, -1.0, 1, collector::SCAN_ONE, 40, 25001, 1.0},  // no limit: one second
+      {12500, 0.1, 2, collector::SCAN_TWO, 40, 1251, 0.1},    // a word every 40 us, a row every 80 us
+      {5000, 0.2, 3, collector::SCAN_FOUR, 50, 1001, 0.2},    // three channels scan all four
+      {5000, 0.2, 4, collector::SCAN_FOUR, 50, 1001, 0.2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rate);
+    SCOPED_TRACE(::testing::Message() << c.channels << " channels at " << c.rate);
+    for (int ch = 0; ch < 4; ++ch) theCollectManager.GetCollector().SetSlotSensor(ch, nullptr);
     CSensor* a = PlugAfresh(0, 4);
-    CSensor* b = c.scan == 2 ? Plug(1, 4) : nullptr;
-    if (b) Column(b)->SetCount(0);
+    std::vector<CSensor*> others;
+    for (int ch = 1; ch < c.channels; ++ch) {
+      others.push_back(Plug(ch, 4));
+      Column(others.back())->SetCount(0);
+    }
     m_param.pPrimarySensor = a;
     m_param.dRate = c.rate;
     m_param.dTimeSpan = c.span;
-    State().nScanMode = static_cast<BYTE>(c.scan);
+    State().nScanMode = c.scan;
     State().nPeriod = c.period;
     Make(HANDLER_MODE_HIGHSPEED);
     Start();
     EXPECT_EQ(State().nPhase.load(), 4);
     EXPECT_EQ(State().nBufferSamples, c.planned);
     for (int i = 0; i < c.planned + 10; ++i) {
-      if (b) m_handler->OnAnalog(1, 0, 1000, FALSE);
       m_handler->OnAnalog(0, 0, 2000 + (i & 7), FALSE);
+      for (int ch = 1; ch < c.channels; ++ch) m_handler->OnAnalog(static_cast<BYTE>(ch), 0, 1000, FALSE);
     }
     EXPECT_EQ(m_handler->GetRowCount(), c.planned);
     ASSERT_EQ(m_time.GetCount(), c.planned);
     EXPECT_EQ(m_time.GetValues()[0], 0.0);
-    const double step = c.period * 1e-6 * c.scan;
-    EXPECT_NEAR(m_time.GetValues()[c.planned - 1], (c.planned - 1) * step, 1e-9);
-    if (b) {
-      EXPECT_EQ(Column(b)->GetCount(), c.planned);
-    }
+    EXPECT_NEAR(m_time.GetValues()[1], 1.0 / c.rate, 1e-12);
+    EXPECT_NEAR(m_time.GetValues()[c.planned - 1], c.last, 1e-9);
+    EXPECT_EQ(Column(a)->GetCount(), c.planned);
+    for (CSensor* b : others) EXPECT_EQ(Column(b)->GetCount(), c.planned);
     EXPECT_EQ(Take(CN_COLLECT_DONE).size(), 1u);
     m_handler->Stop();
     EXPECT_EQ(State().nPhase.load(), 2);

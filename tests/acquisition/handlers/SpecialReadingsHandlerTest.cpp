@@ -87,6 +87,46 @@ TEST_F(SpecialReadingsTest, HeartRateFromFullBeatsWithinTheLimits) {
   EXPECT_EQ(GetChannelRaw(0), held);
 }
 
+// From the pulse wave to the beat rate: until a full beat has been timed
+// there is no rate, and the last pulse-wave value (24 % read as 24 per
+// minute, below what the beat detection accepts) is not one; ten beats of
+// 1 s read 60. Intervals timed before the sensor went back to the pulse
+// wave are no part of the next rate: beats of 0.5 s then read 120.
+TEST_F(SpecialReadingsTest, AfterARangeChangeTheBeatRateStartsWithoutAReading) {
+  CSensor* s = Plug(0, SENSOR_HEART_RATE, 1);  // the pulse wave
+  m_param.pPrimarySensor = s;
+  m_param.nMode = 0;
+  m_param.dRate = 200;
+  m_param.bAverage = 1;
+  m_param.dTimeSpan = -1.0;
+  Make(HANDLER_MODE_NORMALSPEED);
+  std::int64_t t = kTickWrap;
+  for (int i = 0; i < 20; ++i, t += kSample) m_handler->OnAnalog(0, t, 1000, TRUE);
+  const double pulse = s->Convert(1000);
+  ASSERT_NEAR(pulse, 24.4, 0.1);
+  ASSERT_EQ(g_channelStates[0].dValue.load(), pulse);
+
+  s->SetRange(0);  // the beat rate, as the sensor page sets it
+  m_handler->SetParam(&m_param);
+  t = Beats(t, 1, 1000000);
+  EXPECT_EQ(g_channelStates[0].dValue.load(), 0.0);
+  EXPECT_EQ(GetChannelRaw(0), 0);
+  EXPECT_EQ(Column(s)->ReadCurrentValue(), 0.0);
+  t = Beats(t, 10, 1000000);
+  EXPECT_EQ(GetChannelRaw(0), 60);
+
+  s->SetRange(1);
+  m_handler->SetParam(&m_param);
+  for (int i = 0; i < 20; ++i, t += kSample) m_handler->OnAnalog(0, t, 1000, TRUE);
+  EXPECT_EQ(g_channelStates[0].dValue.load(), pulse);
+  s->SetRange(0);
+  m_handler->SetParam(&m_param);
+  t = Beats(t, 1, 500000);
+  EXPECT_EQ(GetChannelRaw(0), 0);
+  Beats(t, 1, 500000);
+  EXPECT_EQ(GetChannelRaw(0), 120);
+}
+
 // The CO2 packet: d = (word 16 + word 18) x 0.62 truncated to 16 bits; the
 // zero is learnt from the first d between 300 and 2000 (zero = d - 450);
 // d outside 100..50000 is dropped; the raw is at least zero + 300.

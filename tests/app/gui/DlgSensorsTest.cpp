@@ -21,6 +21,9 @@
 #include "app/SensorChoiceRules.h"
 #include "base/StringIds.h"
 #include "app/gui/DlgSensors.h"
+#include "data/DataGroup.h"
+#include "data/DataItem.h"
+#include "data/SensorCodes.h"
 #include "widgets/gui/NumberEdit.h"
 #include "platform/win/Profile.h"
 #include "support/AppStandIns.h"
@@ -228,6 +231,31 @@ TEST_F(DlgSensorsTest, EnglishInterfaceShowsTheEnglishSensorTable) {
 
 // The same dialog against the simulated collector: the controller's
 // notices reach this (the GUI) thread through the bridge.
+// A range change refused because the recorded data cannot be kept (twenty
+// groups): the message, and the combo goes back to the sensor's range.
+TEST_F(DlgSensorsTest, ARefusedRangeChangePutsTheComboBackToTheRange) {
+  SetDetected({SENSOR_HEART_RATE, 0, 0, 0});
+  CSensor* heart = Add(SENSOR_HEART_RATE);
+  ASSERT_NE(heart, nullptr);
+  heart->SetRange(1);
+  theDataManager.GetLiveGroup()->GetItem(0)->SetValue(0, 1.0);
+  while (theDataManager.GetGroupCount() < CDataManager::MAX_GROUPS)
+    ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+  CDlgSensors dlg(m_frame);
+  dlg.Show();
+  dlg.GetChosen()->SetSelection(0);
+  wxCommandEvent select(wxEVT_LISTBOX, CDlgSensors::IDC_CHOSEN);
+  dlg.GetChosen()->GetEventHandler()->ProcessEvent(select);
+  ASSERT_EQ(dlg.GetCombo()->GetSelection(), 1);
+  m_messages.Clear();
+  dlg.GetCombo()->SetSelection(0);
+  dlg.OnCombo();
+  EXPECT_EQ(heart->GetRange(), 1);
+  EXPECT_EQ(dlg.GetCombo()->GetSelection(), 1);
+  ASSERT_FALSE(m_messages.GetShown().empty());
+  EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_RANGE_NOT_CHANGED));
+}
+
 class DispatchStandIn : public CCollectNotifyReceiver {
  public:
   LRESULT OnCollectNotify(WPARAM wParam, LPARAM lParam) override {

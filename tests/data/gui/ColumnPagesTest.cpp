@@ -22,6 +22,7 @@
 #include "data/gui/DataManagerTree.h"
 #include "data/gui/DataSheets.h"
 #include "data/gui/FormulaDialogs.h"
+#include "platform/afx/Format.h"
 #include "support/DataWindowTest.h"
 #include "widgets/gui/DataWidgets.h"
 
@@ -184,6 +185,82 @@ TEST_F(ColumnPagesTest, LockedDocumentLeavesOnlyDisplayAndLock) {
   EXPECT_EQ(m_y->GetPointStyle(), 10);
   EXPECT_EQ(m_y->GetPointSize(), 9);
   EXPECT_EQ(m_y->GetFontFace(), face);
+}
+
+// Locked, or while a recording runs (the acquisition worker computes the
+// formula's rows then), the formula, its decimals and the number panel's
+// decimals are read-only like the names; OK applies the display page and
+// leaves the formula compiled as it was.
+TEST_F(ColumnPagesTest, LockedOrRecordingLeavesTheFormulaAndDecimalsReadOnly) {
+  auto* f = new CDataItem(m_live, DT_EXPR);
+  m_live->AddItem(std::unique_ptr<CDataItem>(f));
+  f->SetSymbol("F", FALSE);
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "2*\"X\"", nullptr));
+  for (bool recording : {false, true}) {
+    SCOPED_TRACE(recording ? "recording" : "locked");
+    m_unlocked.m_bUnlocked = recording ? TRUE : FALSE;
+    theCollectManager.SetCollectingForTest(recording ? TRUE : FALSE);
+    const double* cell = f->GetSources().at(0).cell;
+    {
+      auto sheet = Open(f);
+      CDataItemPage* page = sheet->GetGeneralPage();
+      ASSERT_TRUE(page->GetFormulaPanel()->IsShown());
+      EXPECT_FALSE(page->GetFormulaPanel()->GetFormula()->IsEnabled());
+      EXPECT_FALSE(page->GetFormulaPanel()->GetDecimals()->IsEnabled());
+      EXPECT_FALSE(page->GetPromptBox()->IsEnabled());
+      // Whatever the controls hold, OK applies none of it.
+      page->GetFormulaPanel()->GetFormula()->ChangeValue("3*\"X\"");
+      page->GetFormulaPanel()->GetDecimals()->SetSelection(3);
+      sheet->GetViewPage()->GetPointSize()->SetStringSelection("9");
+      Ok(*sheet);
+      EXPECT_FALSE(sheet->IsShown());
+      EXPECT_TRUE(m_messages.GetShown().empty());
+    }
+    EXPECT_EQ(f->GetExpression(), "2*\"X\"");
+    EXPECT_EQ(f->GetDecimals(), -1);
+    EXPECT_EQ(f->GetSources().at(0).cell, cell);  // not compiled again
+    EXPECT_EQ(f->GetPointSize(), 9);
+    EXPECT_DOUBLE_EQ(f->GetValue(2), 6);
+
+    ASSERT_EQ(m_y->GetDecimals(), -1);
+    auto sheet = Open(m_y);
+    CDataItemPage* page = sheet->GetGeneralPage();
+    ASSERT_TRUE(page->GetNumberPanel()->IsShown());
+    EXPECT_FALSE(page->GetNumberPanel()->GetDecimals()->IsEnabled());
+    EXPECT_FALSE(page->GetPromptBox()->IsEnabled());
+    page->GetNumberPanel()->GetDecimals()->SetSelection(3);
+    Ok(*sheet);
+    EXPECT_EQ(m_y->GetDecimals(), -1);
+    f->SetPointStyle(f->GetPointStyle(), 5);
+  }
+}
+
+// A formula that would make formula columns compute each other is refused
+// by the page's check before anything is applied: after Cancel the column
+// is what it was, and the formula reading it still reads it.
+TEST_F(ColumnPagesTest, ACircularFormulaIsRefusedAndCancelLeavesTheColumnAsItWas) {
+  auto* f = new CDataItem(m_live, DT_EXPR);
+  m_live->AddItem(std::unique_ptr<CDataItem>(f));
+  f->SetSymbol("F", FALSE);
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "2*\"X\"", nullptr));
+  auto sheet = Open(m_x);
+  CDataItemPage* page = sheet->GetGeneralPage();
+  SelectType(page, 2);
+  page->GetSymbolEdit()->SetValue("X2");
+  page->GetFormulaPanel()->GetFormula()->SetValue("\"F\"+1");
+  Ok(*sheet);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, FormatString(LoadStr(IDS_FORMULA_CYCLE).c_str(), "F"));
+  EXPECT_TRUE(sheet->IsShown());
+  sheet->Close();
+  EXPECT_EQ(m_x->GetSymbol(), "X");
+  EXPECT_EQ(m_x->GetType(), DT_NUMBER);
+  EXPECT_FALSE(m_x->IsLocked());
+  EXPECT_EQ(m_x->GetValues(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(f->GetExpression(), "2*\"X\"");
+  ASSERT_EQ(f->GetSources().size(), 1u);
+  EXPECT_EQ(f->GetSources()[0].source, m_x);
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{2, 4, 6}));
 }
 
 TEST_F(ColumnPagesTest, SensorAndTimeColumnsExplainTheirType) {

@@ -444,6 +444,103 @@ TEST_F(LabGridTest, CellCommandsChangeTheColumns) {
   EXPECT_EQ(a->GetCount(), 2);
 }
 
+// A formula column shows what its formula makes of its sources: inserting,
+// clearing, pasting, typing and storing a sum leave it to its formula.
+TEST_F(LabGridTest, CellCommandsLeaveFormulaColumnsToTheirFormula) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3});
+  CDataItem* f = Add(DT_EXPR, "F");
+  std::string error;
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "\"A\"*10", &error)) << error;
+  ASSERT_EQ(f->GetValues(), (std::vector<double>{10, 20, 30}));
+  CLabGrid* grid = MakeGrid();
+  CSheetModel& m = Model(grid);
+  const double M = MISSING_VALUE;
+
+  // "插入行" over both columns at row 1: the source's new row is the
+  // formula's new row, each row still showing F = 10 × A.
+  m.SetSelection(TSheetBlock{1, 1, 2, 1});
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_INSERTROW));
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{M, 1, 2, 3}));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, 20, 30}));
+  EXPECT_EQ(Cell(grid, 1, 2), "1");
+  EXPECT_EQ(Cell(grid, 2, 2), "10");
+  // The formula column alone: nothing to insert into.
+  m.SetSelection(TSheetBlock{2, 2, 2, 2});
+  grid->ExecuteCommand(ID_GRID_INSERTROW);
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{M, 1, 2, 3}));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, 20, 30}));
+
+  // Clearing its cell keeps the formula's value; clearing the source's
+  // cell too leaves the formula nothing to compute there.
+  m.SetSelection(TSheetBlock{2, 2, 2, 2});
+  grid->ExecuteCommand(ID_GRID_CLEARCELLS);
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, 20, 30}));
+  EXPECT_EQ(Cell(grid, 2, 2), "10");
+  m.SetSelection(TSheetBlock{1, 3, 2, 3});
+  grid->ExecuteCommand(ID_GRID_CLEARCELLS);
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{M, 1, M, 3}));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, M, 30}));
+
+  // A sum over the formula column with an empty cell below: the result
+  // is told, not offered for storing there.
+  m_messages.Answer(IDYES);
+  m.SetSelection(TSheetBlock{2, 1, 2, 4});
+  EXPECT_TRUE(grid->ExecuteCommand(ID_GRID_SUM));
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, "对选择区域(2个有效格子)求和的结果是: 40.");
+  EXPECT_EQ(m_messages.GetShown()[0].type & 0xF, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, M, 30}));
+
+  // A text that reaches its cell (a paste, an edit) is refused (the sheet
+  // then gives the cell its old text back).
+  m.SetText(2, 2, "5");
+  EXPECT_NE(grid->CommitCellText(2, 2), 0);
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, M, 30}));
+  // The number column beside it takes its text, and the formula follows.
+  m.SetText(1, 3, "7");
+  EXPECT_EQ(grid->CommitCellText(1, 3), 0);
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{M, 10, 70, 30}));
+  EXPECT_EQ(Cell(grid, 2, 3), "70");
+}
+
+// The Delete key is an edit of the block: the cells a user may type into
+// become empty; locked columns and formula columns keep theirs, and during
+// fast acquisition nothing changes (590).
+TEST_F(LabGridTest, DeleteKeyEmptiesTheCellsOfTheBlockThatMayBeEdited) {
+  CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3});
+  CDataItem* locked = Add(DT_NUMBER, "L", {4, 5, 6});
+  locked->SetLocked(TRUE);
+  CDataItem* f = Add(DT_EXPR, "F");
+  std::string error;
+  ASSERT_TRUE(f->GetDataType()->SetExpression(f, "\"A\"+\"L\"", &error)) << error;
+  CLabGrid* grid = MakeGrid();
+  CSheetGrid* sheet = grid->GetSheet();
+  auto pressDelete = [&] {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(sheet);
+    sheet->GetEventHandler()->ProcessEvent(key);
+  };
+  const double M = MISSING_VALUE;
+  Model(grid).SetActiveCell(1, 2);
+  Model(grid).SetSelection(TSheetBlock{1, 2, 3, 3});
+  pressDelete();
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, M, M}));
+  EXPECT_EQ(locked->GetValues(), (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(f->GetValues(), (std::vector<double>{5, M, M}));
+  EXPECT_FALSE(sheet->IsCellEditControlEnabled());
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_TRUE(m_doc.m_bModified);
+
+  SetMode(0);
+  theCollectManager.SetCollectingForTest(TRUE);
+  theApp.SetRunState(1);
+  Model(grid).SetSelection(TSheetBlock{1, 1, 1, 1});
+  pressDelete();
+  EXPECT_EQ(a->GetValues(), (std::vector<double>{1, M, M}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{LoadStr(IDS_TABLE_EDIT_FAST)}));
+}
+
 TEST_F(LabGridTest, StatisticsOfferToStoreTheResultBelowTheBlock) {
   CDataItem* a = Add(DT_NUMBER, "A", {1, 2, MISSING_VALUE});
   CLabGrid* grid = MakeGrid();

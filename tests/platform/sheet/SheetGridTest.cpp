@@ -57,9 +57,10 @@ int DarkPixels(const wxImage& img, const wxRect& r) {
   return n;
 }
 
-// The owner as the table window will be: it fills the rows that come into
-// view (row user word bit 0 for "filled"), switches edit mode on with Enter,
-// cancels edits started by a typed character, and answers commits.
+// An owner like the table window: it fills the rows that come into view
+// (row user word bit 0 for "filled"), switches edit mode on with Enter and
+// answers commits; unless told otherwise it cancels edits started by a
+// typed character, and it may take keys.
 class Owner : public ISheetOwner {
  public:
   struct Note {
@@ -72,12 +73,12 @@ class Owner : public ISheetOwner {
     if (message == SSM_KEYDOWN) {
       keys.push_back(static_cast<LONG>(lParam));
       if (lParam == SS_VK_RETURN && !grid->Model().GetEditMode()) grid->Model().SetEditMode(TRUE);
-      return 0;
+      return takeKey && takeKey(static_cast<LONG>(lParam)) ? 1 : 0;
     }
     if (message == SSM_EDITSTART) {
       auto* start = reinterpret_cast<TSheetEditStart*>(lParam);
       starts.push_back(*start);
-      if (start->how == SS_EDIT_BY_KEY) start->cancel = 1;
+      if (start->how == SS_EDIT_BY_KEY && !allowTyping) start->cancel = 1;
       return 0;
     }
     const auto* cell = reinterpret_cast<const TSheetCellNotify*>(lParam);
@@ -110,6 +111,8 @@ class Owner : public ISheetOwner {
   std::vector<TSheetEditStart> starts;
   std::vector<TSheetBlock> visible;
   std::function<bool(UINT, LONG, LONG)> refuse;
+  std::function<bool(LONG)> takeKey;
+  bool allowTyping = false;
 };
 
 // Exposes the label drawing for a look at the header pixels.
@@ -327,6 +330,37 @@ TEST_F(SheetWindowTest, TypedEditsReachTheOwnerWhoMayRefuseThem) {
   SendKey(wxEVT_KEY_DOWN, WXK_RETURN);
   EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
   EXPECT_FALSE(m.GetEditMode());
+}
+
+// An owner that lets typing start an edit: the typed character, or every
+// character an input method commits at once, begins the cell's new text. A
+// key the owner takes goes no further.
+TEST_F(SheetWindowTest, TypingStartsTheEditWithTheTypedTextAndAKeyTheOwnerTakesStops) {
+  TableLayout(2, 60);
+  m_grid->Model().SetCellType(2, SS_ALL, MakeEditCellType(0x920080, 50, SS_CHARS_ANY, SS_CASE_AS_TYPED));
+  ASSERT_TRUE(WaitFor([&] { return !m_owner.visible.empty(); }));
+  CSheetModel& m = m_grid->Model();
+  m_owner.allowTyping = true;
+  ASSERT_TRUE(m.SetActiveCell(1, 3));
+  SendKey(wxEVT_CHAR, '7', '7');
+  ASSERT_TRUE(m_grid->IsCellEditControlEnabled());
+  SendKey(wxEVT_KEY_DOWN, WXK_RETURN);
+  EXPECT_EQ(m.GetText(1, 3), "7");  // the old "31" replaced
+
+  // Two characters of one commit, both at the grid: one text.
+  ASSERT_TRUE(m.SetActiveCell(2, 3));
+  SendKey(wxEVT_CHAR, 0, L'电');
+  SendKey(wxEVT_CHAR, 0, L'压');
+  SendKey(wxEVT_KEY_DOWN, WXK_RETURN);
+  EXPECT_EQ(m.GetText(2, 3), "电压");
+
+  // Delete taken by the owner: no edit is asked for or started.
+  m_owner.takeKey = [](LONG key) { return key == SS_VK_DELETE; };
+  const std::size_t starts = m_owner.starts.size();
+  SendKey(wxEVT_KEY_DOWN, WXK_DELETE);
+  EXPECT_EQ(m_owner.keys.back(), SS_VK_DELETE);
+  EXPECT_EQ(m_owner.starts.size(), starts);
+  EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
 }
 
 TEST_F(SheetWindowTest, ClicksAndActiveCellsAreReported) {
