@@ -92,10 +92,12 @@ int RunSimulation(const std::string& value, double seconds, std::FILE* out, std:
   {
     CNotifyPumpThread gui(GetCollectNotifyBridge(), &dispatcher);
     RegisterCollectorDrivers();
-    std::unique_ptr<CSimCollectorRig> rig = StartSimulatedCollector(value);
+    TSimulateSpec spec;
+    std::string error;
+    std::unique_ptr<CSimCollectorRig> rig;
+    if (ParseSimulateSpec(value, &spec, &error)) rig = StartSimulatedCollector(spec);
     if (!rig) {
-      std::fprintf(err, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n",
-                   value.c_str());
+      std::fprintf(err, "VANTREL_SIMULATE: %s\n", error.c_str());
       code = 2;
     } else {
       CCollectKavo& kavo = theCollectManager.GetCollector();

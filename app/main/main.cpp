@@ -4,8 +4,10 @@
 // once the toolkit runs), and without a display the program says what is
 // missing and ends with 1 instead of letting the toolkit fail. With
 // VANTREL_SIMULATE set a simulated collector stands in for the hardware
-// (its value names the sensors, see vantrel_record); without it the main
-// window watches the USB bus through libusb for the collectors that
+// (its value names the sensors, see vantrel_record; a value that names
+// none is refused with exit code 2), and the signals SIGUSR1 and SIGUSR2
+// pull it out and plug it in again while the program runs; without it the
+// main window watches the USB bus through libusb for the collectors that
 // resource/settings/usb.kcfg names.
 #include <wx/app.h>
 #include <wx/debug.h>
@@ -45,13 +47,16 @@ int main(int argc, char** argv) {
     theSyslog.WriteLog(1, TRUE, "%s\n", ("文本含有无法保存的字符: " + text).c_str());
   });
   RegisterCollectorDrivers();
-  std::unique_ptr<CSimCollectorRig> simulated;
+  std::unique_ptr<CSimulatedCollector> simulated;
+  std::unique_ptr<CSimulatedHotPlug> hotPlug;
   if (const char* simulate = std::getenv("VANTREL_SIMULATE"); simulate != nullptr && simulate[0] != '\0') {
-    simulated = StartSimulatedCollector(simulate);
+    std::string error;
+    simulated = CSimulatedCollector::Start(simulate, &error);
     if (!simulated) {
-      std::fprintf(stderr, "VANTREL_SIMULATE: \"%s\" is not a list of sensor type codes\n", simulate);
+      std::fprintf(stderr, "VANTREL_SIMULATE: %s\n", error.c_str());
       return kExitUsage;
     }
+    hotPlug = std::make_unique<CSimulatedHotPlug>(*simulated);
   }
   // The real bus, started by the main window (which tells the user why
   // when it cannot start) and stopped after the toolkit has ended.
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
   wxEntryCleanup();
   CMainFrame::SetDeviceNoticeStarter({});
   usb.Stop();
-  if (simulated) simulated->Unplug();
+  hotPlug.reset();
+  simulated.reset();
   return code;
 }

@@ -69,12 +69,25 @@ BYTE CSimCollector::SensorType(int channel) const {
 
 void CSimCollector::SetSignal(int channel, const CSimSignal& signal) {
   std::lock_guard<std::mutex> l(m_lock);
-  if (channel >= 0 && channel < 4) m_signals[channel] = signal;
+  if (channel < 0 || channel >= 4) return;
+  m_signals[channel] = signal;
+  m_sources[channel].reset();
+}
+
+void CSimCollector::SetSource(int channel, std::shared_ptr<CSimSource> source) {
+  SetSource(channel, std::move(source), ClockNowUs());
+}
+
+void CSimCollector::SetSource(int channel, std::shared_ptr<CSimSource> source, ULONGLONG startUs) {
+  std::lock_guard<std::mutex> l(m_lock);
+  if (channel < 0 || channel >= 4) return;
+  m_sources[channel] = std::move(source);
+  m_sourceStart[channel] = startUs;
 }
 
 void CSimCollector::AddTimerEvent(int channel, DWORD timeUs, BYTE state) {
   std::lock_guard<std::mutex> l(m_lock);
-  m_events.push_back(TimerEvent{channel & 3, timeUs, state});
+  m_events.push_back(TimerEvent{channel & 3, timeUs, state, HostTime(timeUs)});
 }
 
 void CSimCollector::AddExtendedPacket(int channel, std::vector<BYTE> bytes, BYTE sequence) {
@@ -243,8 +256,12 @@ void CSimCollector::Execute(const BYTE* p) {
       m_stream = RealTime;
       m_streamStart = now;
       m_lastFrame = now;
+      m_lastHeader = now;
+      m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
+      // What the sensors did while nothing streamed is not reported.
+      TakeFromSources(now, false);
       break;
     case 4:
       if ((q[1] == 12 || q[1] == 14) && (q[0] == q[1] || q[0] + 4 == q[1])) {
@@ -271,9 +288,12 @@ void CSimCollector::Execute(const BYTE* p) {
       m_stream = Buffered;
       m_streamStart = now;
       m_lastFrame = now;
+      m_lastHeader = now;
+      m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
       m_bufferedLeft = std::max(1, (m_bufferBytes + static_cast<int>(kFrame) - 1) / static_cast<int>(kFrame));
+      TakeFromSources(now, false);
       break;
     default: break;
   }
@@ -336,11 +356,50 @@ int CSimCollector::WordChannel(ULONGLONG word) const {
 
 WORD CSimCollector::MakeWord(ULONGLONG word, ULONGLONG hostUs) {
   const int channel = WordChannel(word);
-  const int value = m_signals[channel].ValueAt(hostUs - m_streamStart, m_sampleIndex[channel]++);
+  const ULONGLONG index = m_sampleIndex[channel]++;
+  int value = 0;
+  if (const std::shared_ptr<CSimSource>& source = m_sources[channel]) {
+    const ULONGLONG start = m_sourceStart[channel];
+    value = std::clamp(source->Reading(hostUs > start ? hostUs - start : 0, m_range[channel]), 0, 4095);
+  } else {
+    value = m_signals[channel].ValueAt(hostUs - m_streamStart, index);
+  }
   WORD bits = 0;
   if (m_scan == 2) bits = static_cast<WORD>(channel << 2);
   if (m_scan == 1) bits = static_cast<WORD>((word % 2) << 2);
   return static_cast<WORD>(value << 4 | bits);
+}
+
+void CSimCollector::TakeFromSources(ULONGLONG now, bool send) {
+  bool added = false;
+  for (int ch = 0; ch < 4; ++ch) {
+    const std::shared_ptr<CSimSource>& source = m_sources[ch];
+    if (!source) continue;
+    const ULONGLONG start = m_sourceStart[ch];
+    const ULONGLONG t = now > start ? now - start : 0;
+    std::vector<TSimTimerEvent> events;
+    source->TakeEvents(t, events);
+    if (send && m_timer[ch]) {
+      for (const TSimTimerEvent& e : events) {
+        const ULONGLONG host = start + e.timeUs;
+        m_events.push_back(TimerEvent{ch, CollectorTime(host), e.state, host});
+        added = true;
+      }
+    }
+    std::vector<TSimPacket> packets;
+    source->TakePackets(t, packets);
+    // A queue the frames cannot empty (two packets a frame) stops growing.
+    if (!send || !m_extRunning[ch] || m_data != 12 || m_ext[ch].size() > 256) continue;
+    for (TSimPacket& p : packets) {
+      if (p.bytes.size() > kPacket) p.bytes.resize(kPacket);
+      m_ext[ch].push_back(ExtPacket{std::move(p.bytes), p.sequence});
+    }
+  }
+  // The channels' events in the order they happened: a handler reads one
+  // gate's time when the other gate's reading comes.
+  if (added)
+    std::stable_sort(m_events.begin(), m_events.end(),
+                     [](const TimerEvent& a, const TimerEvent& b) { return a.host < b.host; });
 }
 
 ULONGLONG CSimCollector::NextFrameReady() const {
@@ -348,7 +407,7 @@ ULONGLONG CSimCollector::NextFrameReady() const {
   const ULONGLONG capacity = 32ULL * m_analog;
   const ULONGLONG full = m_streamStart + (m_word + std::max<ULONGLONG>(capacity, 1)) * period;
   if (m_stream == Buffered) return m_bufferedLeft > 0 ? full : ~0ULL;
-  if (m_stream == RealTime) return std::min(full, m_lastFrame + m_framePeriod);
+  if (m_stream == RealTime) return m_backlog ? m_lastFrame : std::min(full, m_lastFrame + m_framePeriod);
   return ~0ULL;
 }
 
@@ -361,12 +420,58 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   f[4] = m_stream == Buffered ? 16 : 1;
   for (int ch = 0; ch < 4; ++ch) f[6 + 2 * ch] = m_types[ch];
 
+  // Timer events of timer channels, as many as the timer area holds.
+  TakeFromSources(now, m_stream == RealTime);
   ULONGLONG n = capacity;
   if (m_stream == RealTime) {
     const ULONGLONG sampled = now > m_streamStart ? (now - m_streamStart) / period : 0;
     n = std::min(sampled > m_word ? sampled - m_word : 0, capacity);
   }
-  ULONGLONG lastHost = now;
+  // The program hands on a frame's timer events before its readings. So
+  // that a reading and an event reach it in the order they happened, a
+  // frame carries the events that came before its first reading, and its
+  // readings stop before the next event, which opens the next frame
+  // (ready at once: the readings held back are due).
+  ULONGLONG limit = now;
+  bool held = false;
+  if (m_stream == RealTime && n > 0) {
+    const ULONGLONG firstHost = m_streamStart + (m_word + 1) * period;
+    limit = firstHost;
+    ULONGLONG cut = ~0ULL;
+    for (const TimerEvent& e : m_events)
+      if (m_timer[e.channel] && e.host > firstHost && e.host <= now) cut = std::min(cut, e.host);
+    if (cut != ~0ULL) n = std::min(n, (cut - 1 - m_streamStart) / period - m_word);
+  }
+  const bool anyTimer = m_analog < m_data;
+  const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
+  std::size_t events = 0;
+  for (auto it = m_events.begin(); it != m_events.end();) {
+    if (it->host > limit) {
+      ++it;
+      continue;
+    }
+    if (!m_timer[it->channel]) {
+      it = m_events.erase(it);
+      continue;
+    }
+    if (events >= eventRoom) {
+      // More than the area holds: the readings wait for the rest.
+      if (m_stream == RealTime && n > 0) {
+        n = 0;
+        held = true;
+      }
+      break;
+    }
+    const std::size_t at = 64 + 64u * m_analog + 8 * events;
+    Put32(f, at, it->time);
+    f[at + 4] = static_cast<BYTE>(it->channel);
+    f[at + 5] = it->state;
+    ++events;
+    it = m_events.erase(it);
+  }
+
+  // A frame without readings says the time of the last frame's, or now.
+  ULONGLONG lastHost = held ? m_lastHeader : now;
   for (ULONGLONG i = 0; i < n; ++i) {
     const ULONGLONG w = m_word + i;
     lastHost = m_streamStart + (w + 1) * period;
@@ -380,28 +485,11 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   }
   Put32(f, 17, count);
   Put32(f, 23, CollectorTime(lastHost));
+  m_lastHeader = lastHost;
+  // Readings held back by an event are due: the next frame is ready at once.
+  m_backlog = m_stream == RealTime && m_analog > 0 &&
+              m_streamStart + (m_word + 1) * period <= now;
 
-  // Timer events of timer channels, as many as the timer area holds.
-  const bool anyTimer = m_analog < m_data;
-  const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
-  std::size_t events = 0;
-  for (auto it = m_events.begin(); it != m_events.end();) {
-    if (HostTime(it->time) > now) {
-      ++it;
-      continue;
-    }
-    if (!m_timer[it->channel]) {
-      it = m_events.erase(it);
-      continue;
-    }
-    if (events >= eventRoom) break;
-    const std::size_t at = 64 + 64u * m_analog + 8 * events;
-    Put32(f, at, it->time);
-    f[at + 4] = static_cast<BYTE>(it->channel);
-    f[at + 5] = it->state;
-    ++events;
-    it = m_events.erase(it);
-  }
   Put16(f, 21, anyTimer ? static_cast<WORD>(8 * events) : 0xFFFF);
 
   // Extended packets A and B with 12 data packets.

@@ -19,6 +19,7 @@
 
 #include "platform/kernel/SimUsbBus.h"
 #include "sim/collector/SimSignal.h"
+#include "sim/collector/SimSource.h"
 
 class CSimCollector : public ISimUsbFunction {
  public:
@@ -42,7 +43,17 @@ class CSimCollector : public ISimUsbFunction {
   void PlugSensor(int channel, BYTE typeCode);
   void UnplugSensor(int channel) { PlugSensor(channel, 0); }
   BYTE SensorType(int channel) const;
+  // A fixed signal for the channel's readings (its source, if any, goes).
   void SetSignal(int channel, const CSimSignal& signal);
+  // What the sensor of `channel` produces from now on: its readings, and
+  // the timer events and extended packets it has due whenever a real-time
+  // frame is built (the events of a timer channel, the packets of a
+  // channel whose extended reading runs; the others pass unsent, as they
+  // would on the collector). Its clock started at host time `startUs` (the
+  // settable clock's), so a collector plugged in again can go on with the
+  // same motion; the readings come before the signals. Null removes it.
+  void SetSource(int channel, std::shared_ptr<CSimSource> source);
+  void SetSource(int channel, std::shared_ptr<CSimSource> source, ULONGLONG startUs);
   // A timer event of `channel` at collector time `timeUs` (sent when the
   // stream reaches that time and the channel is a timer channel).
   void AddTimerEvent(int channel, DWORD timeUs, BYTE state);
@@ -82,6 +93,7 @@ class CSimCollector : public ISimUsbFunction {
     int channel;
     DWORD time;
     BYTE state;
+    ULONGLONG host;  // when it happened on the settable clock
   };
   struct ExtPacket {
     std::vector<BYTE> bytes;
@@ -96,6 +108,9 @@ class CSimCollector : public ISimUsbFunction {
   ULONGLONG HostTime(DWORD collectorUs) const;
   int WordChannel(ULONGLONG word) const;
   WORD MakeWord(ULONGLONG word, ULONGLONG hostUs);
+  // The sources' events and packets due by `nowUs`, queued to be sent (or
+  // passed over when `send` is false, as at the start of a stream).
+  void TakeFromSources(ULONGLONG nowUs, bool send);
   // When the next frame is complete (host time).
   ULONGLONG NextFrameReady() const;
   void BuildFrame(ULONGLONG nowUs);
@@ -109,6 +124,8 @@ class CSimCollector : public ISimUsbFunction {
   // Channels.
   std::array<BYTE, 4> m_types{};
   std::array<CSimSignal, 4> m_signals;
+  std::array<std::shared_ptr<CSimSource>, 4> m_sources;
+  std::array<ULONGLONG, 4> m_sourceStart{};
   std::array<ULONGLONG, 4> m_sampleIndex{};
   std::vector<TimerEvent> m_events;
   std::array<std::deque<ExtPacket>, 4> m_ext;
@@ -127,6 +144,8 @@ class CSimCollector : public ISimUsbFunction {
   enum Stream { Idle, RealTime, Buffered } m_stream = Idle;
   ULONGLONG m_streamStart = 0;
   ULONGLONG m_lastFrame = 0;
+  ULONGLONG m_lastHeader = 0;  // the time the last frame's header said
+  bool m_backlog = false;      // readings due that the last frame held back
   ULONGLONG m_word = 0;  // words sampled into frames so far
   int m_bufferedLeft = 0;
   std::vector<BYTE> m_out;  // bytes of replies and of the frame being sent

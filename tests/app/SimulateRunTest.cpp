@@ -130,13 +130,19 @@ TEST_F(SimulateRunTest, AHighSpeedRateRecordsThroughTheBuffer) {
 }
 
 TEST_F(SimulateRunTest, AValueThatIsNoListOfTypesIsRefused) {
-  int code = -1;
-  std::vector<std::string> errors;
-  const std::vector<std::string> lines = Run("1,x", 3.0, &code, &errors);
-  EXPECT_EQ(code, 2);
-  EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(errors, std::vector<std::string>{
-                        "VANTREL_SIMULATE: \"1,x\" is not a list of sensor type codes"});
+  const std::pair<const char*, const char*> cases[] = {
+      {"1,x", "VANTREL_SIMULATE: \"1,x\" is not a list of sensor type codes"},
+      {"2:swing", "VANTREL_SIMULATE: \"2:swing\": sensor type 2 has no shape \"swing\" (cart, fence, pendulum, ball)"},
+  };
+  for (const auto& [value, error] : cases) {
+    SCOPED_TRACE(value);
+    int code = -1;
+    std::vector<std::string> errors;
+    const std::vector<std::string> lines = Run(value, 3.0, &code, &errors);
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(errors, std::vector<std::string>{error});
+  }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ run 1 env DISPLAY=:9999 "$prog"
 grep -q ":9999" "$tmp/err" || fail "a display that does not open: the text does not name it"
 
 [ -n "$DISPLAY" ] || { echo "check_program: no display, the window starts are not run"; exit 0; }
+run 2 env VANTREL_SIMULATE=2:swing VANTREL_FIRST_PAINT=1 "$prog"
+grep -q "no shape \"swing\"" "$tmp/err" || fail "a simulated sensor's unknown shape: the text does not name it"
 run 0 env VANTREL_SIMULATE=1 VANTREL_FIRST_PAINT=1 "$prog"
 grep -Eq "^first paint [0-9]+$" "$tmp/out" || fail "no first paint without an argument"
 grep -Eq "^resident [0-9]+ kB$" "$tmp/out" || fail "no resident size at the first paint"

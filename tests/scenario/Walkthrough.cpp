@@ -112,14 +112,20 @@ CProgram::~CProgram() {
     CloseMainWindow();
     End();
   }
-  UnplugCollector();
+  m_sim.reset();
   SetMessageService(nullptr);
   std::error_code ec;
   if (!m_dir.empty()) fs::remove_all(m_dir, ec);
 }
 
 void CProgram::PlugCollector() {
-  if (!m_rig) m_rig = StartSimulatedCollector(Sensors());
+  if (!m_sim) {
+    std::string error;
+    m_sim = CSimulatedCollector::Start(Sensors(), &error);
+    EXPECT_NE(m_sim, nullptr) << error;
+  } else {
+    m_sim->Plug();
+  }
 }
 
 void CProgram::UseMessageBoxes(IMessageService* service) {
@@ -128,9 +134,17 @@ void CProgram::UseMessageBoxes(IMessageService* service) {
 }
 
 void CProgram::UnplugCollector() {
-  if (m_rig) m_rig->Unplug();
-  m_rig.reset();
+  if (m_sim) m_sim->Unplug();
 }
+
+void CProgram::ChangeCollector(const std::string& value) {
+  m_sim.reset();
+  std::string error;
+  m_sim = CSimulatedCollector::Start(value, &error);
+  EXPECT_NE(m_sim, nullptr) << error;
+}
+
+CSimCollectorRig& CProgram::Rig() { return *m_sim->Rig(); }
 
 bool CProgram::Start(const std::vector<std::string>& args) {
   auto* app = static_cast<CZubWxApp*>(wxTheApp);

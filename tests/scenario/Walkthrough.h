@@ -25,6 +25,7 @@
 
 class CMainFrame;
 struct CSimCollectorRig;
+class CSimulatedCollector;
 class CZubDoc;
 class CZubView;
 class CZubWxApp;
@@ -107,9 +108,16 @@ class CProgram {
   void SavePicture(const std::string& name, const wxImage& image);
 
   const std::filesystem::path& Dir() const { return m_dir; }
-  CSimCollectorRig& Rig() { return *m_rig; }
+  // The collector plugged in now.
+  CSimCollectorRig& Rig();
+  // The collector pulled out and plugged in again (the sensors go on with
+  // their motions), as SIGUSR1 and SIGUSR2 do in the program.
+  CSimulatedCollector& Simulated() { return *m_sim; }
   void PlugCollector();
   void UnplugCollector();
+  // Another collector in its place, with the sensors of a VANTREL_SIMULATE
+  // value ("2,1", "16:source"): the old one pulled out, the new plugged in.
+  void ChangeCollector(const std::string& value);
 
  private:
   void OnLook(wxTimerEvent& event);
@@ -118,7 +126,7 @@ class CProgram {
   std::filesystem::path m_dir;
   CUserAnswers m_user;
   IMessageService* m_pBoxes = nullptr;
-  std::unique_ptr<CSimCollectorRig> m_rig;
+  std::unique_ptr<CSimulatedCollector> m_sim;
   std::deque<TDialogStep> m_expected;
   std::vector<std::string> m_faults;
   wxTimer m_look;

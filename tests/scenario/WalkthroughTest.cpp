@@ -1164,7 +1164,7 @@ TEST_F(Walkthrough, Step14_TheCollectorPulledOutWhileRecordingAndPluggedInAgain)
   EXPECT_TRUE(p.User().TakeShown().empty());
 }
 
-// Recordings started and stopped in turn keep the chart's X range and
+// Recordings started and stopped in turn keep the width of the chart's X range and
 // show every row; the table's preview says in the message pane which page
 // it shows; a file that does not open, opened after "No" to saving,
 // leaves the experiment as it was and the file untouched.
@@ -1185,8 +1185,9 @@ void Walkthrough::TheLessonsFaults() {
     ASSERT_TRUE(p.Menu(ID_ACQ_STOP));
     ASSERT_TRUE(WaitUntil([] { return !theCollectManager.IsRunning(); }, 5000));
     RunFor(1000 + 500 * (run % 3));
-    EXPECT_EQ(chart->GetXMin(), xMin);
-    EXPECT_EQ(chart->GetXMax(), xMax);
+    // The axis keeps its width; it scrolls only to follow the points (the
+    // cell's current moves along the rheostat's sweep).
+    EXPECT_NEAR(chart->GetXMax() - chart->GetXMin(), xMax - xMin, 1e-9 * (xMax - xMin));
     const TPageShown shown = PageShown();
     EXPECT_GT(shown.liveRows, 0);
     EXPECT_EQ(shown.chartPoints, shown.liveRows);

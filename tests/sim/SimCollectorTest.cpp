@@ -2,15 +2,23 @@
 // driver. Frames are decoded here from the protocol's byte offsets, not by
 // the program's decoder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "drivers/common/CollectorDrivers.h"
 #include "drivers/common/CollectorGuid.h"
 #include "platform/afx/Clock.h"
 #include "platform/kernel/IoManager.h"
 #include "sim/collector/SimCollector.h"
+#include "sim/collector/SimSensors.h"
 
 namespace {
 
@@ -267,21 +275,38 @@ TEST_F(SimCollectorTest, TimerEventsOfTimerChannels) {
   rig.collector->AddTimerEvent(1, now + 3000, 1);
   rig.collector->AddTimerEvent(1, now + 9000, 0);
   rig.collector->AddTimerEvent(2, now + 4000, 1);  // not a timer channel: dropped
-  rig.collector->AddTimerEvent(1, now + 30000, 1); // in the second frame
+  rig.collector->AddTimerEvent(1, now + 30000, 1);
   ASSERT_EQ(Write(1), STATUS_SUCCESS);
-  Frame f1 = NextFrame(10, 14);
-  Frame f2 = NextFrame(10, 14);
-  EXPECT_EQ(f1.eventBytes, 16);
-  ASSERT_EQ(f1.events.size(), 2u);
-  EXPECT_EQ(f1.events[0].time, now + 3000);
-  EXPECT_EQ(f1.events[0].channel, 1);
-  EXPECT_EQ(f1.events[0].state, 1);
-  EXPECT_EQ(f1.events[1].time, now + 9000);
-  EXPECT_EQ(f1.events[1].state, 0);
-  ASSERT_EQ(f2.events.size(), 1u);
-  EXPECT_EQ(f2.events[0].time, now + 30000);
-  Frame f3 = NextFrame(10, 14);
-  EXPECT_EQ(f3.eventBytes, 0) << "timer channels but no event";
+  std::vector<Frame> frames;
+  while (rig.collector->ClockUs() - now < 60000 && frames.size() < 20) frames.push_back(NextFrame(10, 14));
+  std::vector<Event> events;
+  for (const Frame& f : frames) events.insert(events.end(), f.events.begin(), f.events.end());
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].time, now + 3000);
+  EXPECT_EQ(events[0].channel, 1);
+  EXPECT_EQ(events[0].state, 1);
+  EXPECT_EQ(events[1].time, now + 9000);
+  EXPECT_EQ(events[1].state, 0);
+  EXPECT_EQ(events[2].time, now + 30000);
+  // The program reads a frame's events before its samples: each event
+  // comes in the frame whose samples all follow it, after every sample
+  // before it.
+  DWORD lastSample = now;
+  std::size_t samples = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.lastTime - now);
+    if (!f.samples.empty()) EXPECT_EQ(f.eventBytes, 8 * f.events.size());
+    for (const Event& e : f.events) {
+      EXPECT_GE(e.time, lastSample);
+      if (!f.samples.empty()) EXPECT_LE(e.time, f.samples.front().time);
+    }
+    for (const Sample& x : f.samples) EXPECT_GT(x.time, lastSample);
+    if (!f.samples.empty()) lastSample = f.samples.back().time;
+    samples += f.samples.size();
+  }
+  // No sample lost: one every 1.25 ms of the four channels' scan.
+  EXPECT_NEAR(static_cast<double>(samples), (frames.back().lastTime - now) / 1250.0, 1.0);
+  EXPECT_EQ(frames.back().eventBytes, 0) << "timer channels but no event";
 }
 
 TEST_F(SimCollectorTest, ExtendedPacketsOfGeigerAndDoubleSlit) {
@@ -451,6 +476,233 @@ TEST(SimCollectorWallClock, StreamsInRealTime) {
   rig.Unplug();
 }
 
+// ---------------------------------------------------------------- sources
+
+// What the sensors' sources put into the frames, decoded here: the events
+// (their times since the sources started) and the extended packets.
+class SimSourceFramesTest : public SimCollectorTest {
+ protected:
+  void Plug(const TSimulateSpec& spec) {
+    const auto sources = MakeSimSources(spec);
+    start = rig.collector->ClockUs();
+    for (int ch = 0; ch < 4; ++ch) {
+      rig.collector->PlugSensor(ch, spec.types[ch]);
+      if (sources[ch]) rig.collector->SetSource(ch, sources[ch]);
+    }
+  }
+  // `seconds` of frames with A analog and D data packets.
+  // The frames of `seconds` of streaming (a frame at least every 20 ms).
+  std::vector<Frame> Stream(double seconds, int A, int D) {
+    EXPECT_EQ(Write(1), STATUS_SUCCESS);
+    std::vector<Frame> frames;
+    const DWORD from = rig.collector->ClockUs();
+    const DWORD span = static_cast<DWORD>(seconds * 1e6);
+    while (rig.collector->ClockUs() - from < span && frames.size() < seconds / 0.001) frames.push_back(NextFrame(A, D));
+    return frames;
+  }
+  // Every event of the frames, its time in µs since the sources started.
+  struct TSeen {
+    long long time;
+    int channel;
+    int state;
+  };
+  std::vector<TSeen> Events(const std::vector<Frame>& frames) const {
+    std::vector<TSeen> seen;
+    for (const Frame& f : frames)
+      for (const Event& e : f.events) seen.push_back({static_cast<DWORD>(e.time - start), e.channel, e.state});
+    return seen;
+  }
+  DWORD start = 0;
+};
+
+TSimulateSpec SpecOf(std::vector<BYTE> types, std::vector<std::string> shapes = {}) {
+  TSimulateSpec spec;
+  for (std::size_t i = 0; i < types.size(); ++i) spec.types[i] = types[i];
+  for (std::size_t i = 0; i < shapes.size(); ++i) spec.shapes[i] = shapes[i];
+  return spec;
+}
+
+long long Micro(double seconds) { return std::llround(seconds * 1e6); }
+
+// The events each motion makes, worked out from its parameters: a block
+// and a clearing per pass, on the channel whose gate it passes.
+struct TMotionCase {
+  const char* name;
+  TSimulateSpec spec;
+  std::vector<std::tuple<double, int, int>> (*expected)(double until);
+};
+
+std::vector<std::tuple<double, int, int>> CartThroughTwoGates(double until) {
+  // s = v·t + a·t²/2 solved for t; the flag's leading and trailing edges.
+  const TSimCart& c = kSimCart;
+  auto at = [&](double s) { return (-c.dSpeed + std::sqrt(c.dSpeed * c.dSpeed + 2 * c.dAccel * s)) / c.dAccel; };
+  std::vector<std::tuple<double, int, int>> e;
+  for (double launch = 0; launch < until; launch += c.dPeriod)
+    for (int gate = 0; gate < 2; ++gate) {
+      const double s = c.dFirstGate + gate * c.dGateSpacing;
+      e.emplace_back(launch + at(s), gate, 1);
+      e.emplace_back(launch + at(s + c.dFlagWidth), gate, 0);
+    }
+  return e;
+}
+
+std::vector<std::tuple<double, int, int>> PendulumPasses(double until) {
+  const TSimPendulum& p = kSimPendulum;
+  const double period = 2 * 3.14159265358979323846 * std::sqrt(p.dLength / kSimGravity);
+  const double v = std::sqrt(2 * kSimGravity * p.dLength * (1 - std::cos(p.dAmplitudeDeg * 3.14159265358979323846 / 180)));
+  std::vector<std::tuple<double, int, int>> e;
+  // Released at the top: at the bottom after a quarter period, then every half.
+  for (double bottom = period / 4; bottom < until; bottom += period / 2) {
+    e.emplace_back(bottom - p.dBobDiameter / v / 2, 0, 1);
+    e.emplace_back(bottom + p.dBobDiameter / v / 2, 0, 0);
+  }
+  return e;
+}
+
+std::vector<std::tuple<double, int, int>> FenceFalling(double until) {
+  const TSimFence& f = kSimFence;
+  std::vector<std::tuple<double, int, int>> e;
+  // Fallen h after √(2h/g).
+  for (double drop = 0; drop < until; drop += f.dPeriod)
+    for (int band = 0; band < f.nBands; ++band) {
+      const double lead = f.dDrop + band * f.dPitch;
+      e.emplace_back(drop + std::sqrt(2 * lead / kSimGravity), 0, 1);
+      e.emplace_back(drop + std::sqrt(2 * (lead + f.dBandWidth) / kSimGravity), 0, 0);
+    }
+  return e;
+}
+
+std::vector<std::tuple<double, int, int>> BallOffTheTable(double until) {
+  const TSimProjectile& b = kSimProjectile;
+  std::vector<std::tuple<double, int, int>> e;
+  for (double pass = b.dFirstPass; pass < until; pass += b.dPeriod) {
+    const double clear = pass + b.dBallDiameter / b.dSpeed;
+    const double land = clear + std::sqrt(2 * b.dHeight / kSimGravity);
+    e.emplace_back(pass, 0, 1);
+    e.emplace_back(clear, 0, 0);
+    e.emplace_back(land, 1, 1);
+    e.emplace_back(land + b.dContact, 1, 0);
+  }
+  return e;
+}
+
+TEST_F(SimSourceFramesTest, EveryMotionsEventsComeAsTheyHappenOnEveryTimerChannel) {
+  const TMotionCase cases[] = {
+      {"cart through two gates", SpecOf({2, 2}), CartThroughTwoGates},
+      {"pendulum", SpecOf({2}, {"pendulum"}), PendulumPasses},
+      {"picket fence", SpecOf({2}, {"fence"}), FenceFalling},
+      {"ball onto the contact plate", SpecOf({2, 49}), BallOffTheTable},
+  };
+  for (const TMotionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Plug(c.spec);
+    ConfigureFourChannels(10, 14);
+    ASSERT_TRUE(Command(9, c.spec.types[0] != 0, c.spec.types[1] != 0, 0, 0));
+    const double seconds = 5.0;
+    const std::vector<Frame> frames = Stream(seconds, 10, 14);
+    // What streamed: the events up to the last frame, a few ms short of it
+    // (a frame holds the events up to the moment it was built, just after
+    // its last sample).
+    const long long until = static_cast<DWORD>(frames.back().lastTime - start) - 2000;
+    std::vector<TSeen> seen;
+    for (const TSeen& e : Events(frames))
+      if (e.time < until) seen.push_back(e);
+    std::vector<TSeen> want;
+    for (const auto& [t, ch, state] : c.expected(seconds))
+      if (Micro(t) < until) want.push_back({Micro(t), ch, state});
+    std::stable_sort(want.begin(), want.end(), [](const TSeen& a, const TSeen& b) { return a.time < b.time; });
+    ASSERT_GE(want.size(), 6u);
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(seen[i].time, want[i].time, 1);
+      EXPECT_EQ(seen[i].channel, want[i].channel);
+      EXPECT_EQ(seen[i].state, want[i].state);
+    }
+    EXPECT_TRUE(rig.collector->Violations().empty());
+  }
+}
+
+TEST_F(SimSourceFramesTest, EchoesComeBackAfterTheCartsSoundPath) {
+  Plug(SpecOf({3, 26}));
+  ConfigureFourChannels(10, 14);
+  ASSERT_TRUE(Command(9, 1, 1, 0, 0));
+  const std::vector<TSeen> seen = Events(Stream(4.0, 10, 14));
+  // Both ping together and their echoes cross: the frames keep the order
+  // in which they happened.
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(), [](const TSeen& a, const TSeen& b) { return a.time < b.time; }));
+  // x = x0 + v·τ − a·τ²/2 at the ping; the path is 2x (type 3) or x (26) at 342 m/s.
+  const TSimEchoCart& k = kSimEchoCart;
+  std::map<int, long long> sent;
+  int echoes = 0;
+  for (const TSeen& e : seen) {
+    if (e.state != 0) {
+      sent[e.channel] = e.time;
+      continue;
+    }
+    // The first echo may come of a ping sent before the stream started.
+    if (!sent.count(e.channel)) continue;
+    const double t = sent[e.channel] * 1e-6;
+    const double tau = std::fmod(t, 2 * k.dSpeed / k.dDecel);
+    const double x = k.dStart + k.dSpeed * tau - k.dDecel * tau * tau / 2;
+    const double path = (e.channel == 0 ? 2 : 1) * x;
+    EXPECT_NEAR((e.time - sent[e.channel]) * 1e-6, path / 342.0, 1.5e-6) << t;
+    EXPECT_NEAR(std::remainder(t, k.dPingPeriod), 0.0, 1e-6) << "a ping every " << k.dPingPeriod << " s";
+    ++echoes;
+  }
+  EXPECT_GE(echoes, 2 * 70);
+}
+
+TEST_F(SimSourceFramesTest, PacketsAndEventsOnlyOfTheirOwnChannelsAndFromTheStreamsStartOn) {
+  // A Geiger counter on CH3 and a double slit on CH4; a photogate on CH1
+  // that is no timer channel here.
+  Plug(SpecOf({2, 0, 16, 10}, {"", "", "source", ""}));
+  ASSERT_TRUE(Command(0));
+  ASSERT_TRUE(Command(4, 12, 12, 14));
+  ASSERT_TRUE(Command(14, 2, 2, 0));  // CH3's extended reading only
+  // What the sensors did before the stream is not sent.
+  ClockAdvanceUs(3'000'000);
+  const std::vector<Frame> frames = Stream(2.0, 12, 12);
+  std::vector<int> counter;
+  for (const Frame& f : frames) {
+    EXPECT_TRUE(f.events.empty());
+    for (const Ext& e : f.ext) {
+      EXPECT_EQ(e.channel, 3);
+      ASSERT_EQ(e.count, 2);
+      counter.push_back(e.bytes[0] | e.bytes[1] << 8);
+    }
+  }
+  // A report every 0.1 s from the stream's start on, the counter running.
+  EXPECT_NEAR(static_cast<double>(counter.size()), 2.0 / kSimGeiger.dReportPeriod, 2);
+  EXPECT_TRUE(std::is_sorted(counter.begin(), counter.end()));
+  EXPECT_GT(counter.front(), 0) << "the counter ran before the stream";
+  // CH4's scans once its extended reading runs: eight numbered packets each.
+  ASSERT_TRUE(Command(14, 3, 2, 0));
+  std::vector<int> sequence;
+  for (const Frame& f : Stream(1.0, 12, 12))
+    for (const Ext& e : f.ext)
+      if (e.channel == 4) {
+        EXPECT_EQ(e.count, 64);
+        sequence.push_back(e.sequence);
+      }
+  ASSERT_GE(sequence.size(), 16u);
+  for (std::size_t i = 0; i < sequence.size(); ++i) EXPECT_EQ(sequence[i], static_cast<int>(i % 8)) << i;
+}
+
+TEST_F(SimSourceFramesTest, ASignalTakesTheSourcesPlace) {
+  Plug(SpecOf({19, 19}));
+  rig.collector->SetSignal(1, CSimSignal::MakeConstant(111));
+  ConfigureFourChannels();
+  for (const Frame& f : Stream(0.1, 14, 14))
+    for (const Sample& s : f.samples) {
+      if (s.channel == 1) EXPECT_EQ(s.value, 111);
+      // 20.0 °C on −20 to 120 °C, with a reading's noise.
+      if (s.channel == 0) EXPECT_NEAR(s.value, (20.0 + 20.0) / 140.0 * 4096, 3.0);
+    }
+}
+
 }  // namespace
 
 #include "sim/collector/SimulateMode.h"
@@ -460,21 +712,46 @@ namespace {
 TEST(SimulateMode, SensorSetsFromTheEnvironmentValue) {
   struct Case {
     const char* value;
-    bool ok;
-    std::vector<BYTE> types;
+    std::vector<BYTE> types;  // empty: refused
+    std::vector<std::string> shapes;
+    const char* error;
   };
+  const char* noList = " is not a list of sensor type codes";
   const Case cases[] = {
-      {"", true, {1, 19, 0, 0}},        {"1", true, {1, 19, 0, 0}},
-      {"4,0,19", true, {4, 0, 19, 0}},  {"1, 2, 3, 16", true, {1, 2, 3, 16}},
-      {"1,2,3,4,5", false, {}},         {"x", false, {}},
-      {"1,,2", false, {}},              {"300", false, {}},
+      {"", {1, 19, 0, 0}, {}, ""},
+      {"1", {1, 19, 0, 0}, {}, ""},
+      {"4,0,19", {4, 0, 19, 0}, {}, ""},
+      {"1, 2, 3, 16", {1, 2, 3, 16}, {}, ""},
+      {"2:pendulum", {2, 0, 0, 0}, {"pendulum"}, ""},
+      {"2:cart,2:cart", {2, 2, 0, 0}, {"cart", "cart"}, ""},
+      {"2 : fence", {2, 0, 0, 0}, {"fence"}, ""},
+      {"16:source,0,0,19", {16, 0, 0, 19}, {"source"}, ""},
+      {"1,2,3,4,5", {}, {}, noList},
+      {"x", {}, {}, noList},
+      {"1,,2", {}, {}, noList},
+      {"1,", {}, {}, noList},
+      {"300", {}, {}, noList},
+      {"2:", {}, {}, "\"2:\": sensor type 2 has no shape \"\" (cart, fence, pendulum, ball)"},
+      {"2:swing", {}, {}, "\"2:swing\": sensor type 2 has no shape \"swing\" (cart, fence, pendulum, ball)"},
+      {"16:near", {}, {}, "\"16:near\": sensor type 16 has no shape \"near\" (background, source)"},
+      {"1:fast,5", {}, {}, "\"1:fast\": sensor type 1 has no shapes to choose"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TSimulateSpec spec;
+    std::string error;
+    const BOOL ok = ParseSimulateSpec(c.value, &spec, &error);
     BYTE types[4];
-    EXPECT_EQ(ParseSimulateSpec(c.value, types), c.ok ? TRUE : FALSE) << c.value;
-    if (c.ok) {
-      EXPECT_EQ(std::vector<BYTE>(types, types + 4), c.types) << c.value;
+    EXPECT_EQ(ParseSimulateSpec(c.value, types), ok);
+    if (c.types.empty()) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(error, std::string(c.error) == noList ? "\"" + std::string(c.value) + "\"" + noList : c.error);
+      continue;
     }
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(std::vector<BYTE>(spec.types.begin(), spec.types.end()), c.types);
+    EXPECT_EQ(std::vector<BYTE>(types, types + 4), c.types);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(spec.shapes[i], i < c.shapes.size() ? c.shapes[i] : "") << i;
   }
 }
 
@@ -487,6 +764,101 @@ TEST(SimulateMode, PlugsACollectorWithThoseSensors) {
   EXPECT_EQ(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).size(), 1u);
   rig->Unplug();
   EXPECT_EQ(StartSimulatedCollector("bad"), nullptr);
+}
+
+// Pulled out and plugged in again, the simulated collector is a new device
+// whose sensors go on where they were: the titration a minute and a half
+// on, not back at its start.
+TEST(SimulateMode, UnpluggedAndPluggedInAgainTheSensorsGoOn) {
+  ClockUseStepped(1'000'000);
+  RegisterCollectorDrivers();
+  std::string error;
+  std::unique_ptr<CSimulatedCollector> simulated = CSimulatedCollector::Start("6", &error);
+  ASSERT_NE(simulated, nullptr) << error;
+  EXPECT_TRUE(simulated->IsPlugged());
+  EXPECT_EQ(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).size(), 1u);
+  ClockAdvanceUs(60'000'000);
+  simulated->Unplug();
+  EXPECT_FALSE(simulated->IsPlugged());
+  EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
+  ClockAdvanceUs(30'000'000);
+  simulated->Plug();
+  const auto paths = IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR);
+  ASSERT_EQ(paths.size(), 1u);
+
+  std::shared_ptr<KFileObject> file;
+  ASSERT_EQ(IoCreateFile(paths[0], 3, 3, file), STATUS_SUCCESS);
+  auto command = [&](int cmd, BYTE p1 = 0, BYTE p2 = 0, BYTE p3 = 0) {
+    std::vector<BYTE> p(64, 0);
+    std::memcpy(p.data(), "KAVO", 4);
+    std::memcpy(p.data() + 60, "kavo", 4);
+    p[4] = static_cast<BYTE>(cmd);
+    p[6] = p1, p[7] = p2, p[8] = p3;
+    ULONG n = 0;
+    ASSERT_EQ(IoWriteFile(file, p.data(), 64, n), STATUS_SUCCESS);
+    if (cmd == 1) return;
+    std::vector<BYTE> reply(64);
+    ASSERT_EQ(IoReadFile(file, reply.data(), 64, n), STATUS_SUCCESS);
+  };
+  command(0);
+  command(5, 0, 0, 0);
+  command(1);
+  std::vector<BYTE> frame(960);
+  ULONG n = 0;
+  ASSERT_EQ(IoReadFile(file, frame.data(), 960, n), STATUS_SUCCESS);
+  ASSERT_EQ(n, 960u);
+  ASSERT_GT(Get32(frame, 17), 0u);
+  // 0 to 14 over the readings 0 to 4096; 90 s into the titration.
+  const double ph = (Get16(frame, 64) >> 4) * 14.0 / 4096;
+  EXPECT_NEAR(ph, SimTitrationPh(90.0), 0.02);
+  EXPECT_GT(ph, SimTitrationPh(0.0) + 0.3);
+  IoCloseFile(file);
+  simulated.reset();
+  EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
+  ClockUseWall();
+}
+
+// SIGUSR1 pulls the program's simulated collector out, SIGUSR2 plugs it in
+// again, in the order they came; the signals' former handling comes back.
+TEST(SimulateMode, SignalsPullTheCollectorOutAndPlugItInAgain) {
+  RegisterCollectorDrivers();
+  std::string error;
+  std::unique_ptr<CSimulatedCollector> simulated = CSimulatedCollector::Start("1", &error);
+  ASSERT_NE(simulated, nullptr) << error;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &before), 0);
+  auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  {
+    CSimulatedHotPlug hotPlug(*simulated);
+    ASSERT_TRUE(hotPlug.IsListening());
+    // One at a time.
+    EXPECT_FALSE(CSimulatedHotPlug(*simulated).IsListening());
+
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 1; }));
+    EXPECT_FALSE(simulated->IsPlugged());
+    EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
+    ASSERT_EQ(::raise(SIGUSR2), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 2; }));
+    EXPECT_TRUE(simulated->IsPlugged());
+    EXPECT_EQ(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).size(), 1u);
+    // Out and in again at once: both, in that order.
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    ASSERT_EQ(::raise(SIGUSR2), 0);
+    ASSERT_TRUE(waitFor([&] { return hotPlug.GetDoneCount() == 4; }));
+    EXPECT_TRUE(simulated->IsPlugged());
+  }
+  struct sigaction after = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  ::sigaction(SIGUSR1, &before, nullptr);
+  simulated.reset();
+  EXPECT_TRUE(IoGetDeviceInterfaces(GUID_DEVINTERFACE_COLLECTOR).empty());
 }
 
 }  // namespace
