@@ -119,13 +119,13 @@ CProgram::~CProgram() {
 }
 
 void CProgram::PlugCollector() {
-  if (!m_sim) {
-    std::string error;
-    m_sim = CSimulatedCollector::Start(Sensors(), &error);
-    EXPECT_NE(m_sim, nullptr) << error;
-  } else {
+  // The same collector plugged in again, unless the walk chose other
+  // sensors meanwhile (walk::UseSensors): then another with those.
+  if (m_sim && m_simSensors == Sensors()) {
     m_sim->Plug();
+    return;
   }
+  ChangeCollector(Sensors());
 }
 
 void CProgram::UseMessageBoxes(IMessageService* service) {
@@ -141,6 +141,7 @@ void CProgram::ChangeCollector(const std::string& value) {
   m_sim.reset();
   std::string error;
   m_sim = CSimulatedCollector::Start(value, &error);
+  m_simSensors = value;
   EXPECT_NE(m_sim, nullptr) << error;
 }
 

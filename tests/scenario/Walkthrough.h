@@ -127,6 +127,7 @@ class CProgram {
   CUserAnswers m_user;
   IMessageService* m_pBoxes = nullptr;
   std::unique_ptr<CSimulatedCollector> m_sim;
+  std::string m_simSensors;  // the value m_sim was started with
   std::deque<TDialogStep> m_expected;
   std::vector<std::string> m_faults;
   wxTimer m_look;
