@@ -110,12 +110,7 @@ void CLabChart::OnDestroyWindow() {
   if (m_bDestroyed) return;
   m_bDestroyed = TRUE;
   SaveRestoreView(TRUE);
-  CDataItem* x = m_pXItem;
-  std::vector<CDataItem*> ys = m_arrYItems;
-  m_pXItem = nullptr;
-  m_arrYItems.clear();
-  if (x != nullptr) x->RemoveObserver(this);
-  for (CDataItem* y : ys) y->RemoveObserver(this);
+  ReleaseColumns();
   DeleteAnalysisWindows();
   FreeClosed();
   m_readout.SetOwnerChart(nullptr);  // closing it now changes no mode
@@ -133,11 +128,13 @@ void CLabChart::ShowProperties() {
   if (dlg.ShowModal() == wxID_OK) SetModifiedFlag(TRUE);
 }
 
-void CLabChart::Remove() {
+void CLabChart::ReleaseColumns() {
   CDataItem* x = m_pXItem;
+  std::vector<CDataItem*> ys;
+  ys.swap(m_arrYItems);
+  m_pXItem = nullptr;
   if (x != nullptr) x->RemoveObserver(this);
-  for (CDataItem* y : m_arrYItems) y->RemoveObserver(this);
-  CLabWnd::Remove();
+  for (CDataItem* y : ys) y->RemoveObserver(this);
 }
 
 void CLabChart::OnSizeEvent(wxSizeEvent& event) {

@@ -50,7 +50,8 @@ class CLabChart : public CLabWnd {
 
   // CLabWnd.
   BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
-  void Remove() override;
+  // The X column and every Y column: no longer observed, forgotten.
+  void ReleaseColumns() override;
   // The properties dialog; OK marks the document modified.
   void ShowProperties() override;
   void ZoomAll() override { ZoomToData(3); }

@@ -70,9 +70,7 @@ void CLabGrid::OnDestroyWindow() {
   if (m_bDestroyed) return;
   m_bDestroyed = TRUE;
   SyncColumnWidths(TRUE);
-  std::vector<CDataItem*> items;
-  items.swap(m_arrItems);
-  for (CDataItem* item : items) item->RemoveObserver(this);
+  ReleaseColumns();
   if (m_pSheet != nullptr) m_pSheet->SetOwner(nullptr);
 }
 
@@ -123,10 +121,13 @@ void CLabGrid::SetupSheet() {
   m.SetRowHeight(SS_HEADER2, 3 * h);
 }
 
-void CLabGrid::Remove() {
-  std::vector<CDataItem*> items = m_arrItems;
+void CLabGrid::ReleaseColumns() {
+  std::vector<CDataItem*> items;
+  items.swap(m_arrItems);
   for (CDataItem* item : items) item->RemoveObserver(this);
-  CLabWnd::Remove();
+  // The sheet's columns are those of the list, which every cell and
+  // command of the table reads by column number.
+  if (m_pSheet != nullptr && !items.empty()) m_pSheet->Model().SetMaxCols(0);
 }
 
 // ---- columns -------------------------------------------------------------------

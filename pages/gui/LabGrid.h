@@ -45,7 +45,8 @@ class CLabGrid : public TSpread, private ISheetOwner {
 
   // CLabWnd.
   BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
-  void Remove() override;
+  // Every column: no longer observed, forgotten, and out of the sheet.
+  void ReleaseColumns() override;
   void ShowProperties() override;
   void Copy() override;
   void Paste() override;

@@ -45,11 +45,13 @@ CLabMeter::CLabMeter(int nAttr) : CLabWnd(nAttr) { m_nMenuId = IDR_MENU_METER; }
 
 CLabMeter::~CLabMeter() {
   m_timer.Stop();
-  if (m_pItem != nullptr) {
-    m_pItem->RemoveObserver(this);
-    m_pItem = nullptr;
-    SetModifiedFlag(TRUE);
-  }
+  ReleaseColumns();
+}
+
+void CLabMeter::ReleaseColumns() {
+  if (m_pItem == nullptr) return;
+  Forget();
+  SetModifiedFlag(TRUE);
 }
 
 BOOL CLabMeter::Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) {

@@ -33,6 +33,9 @@ class CLabMeter : public CLabWnd {
   // CLabWnd. Create takes the live group's default Y column when the meter
   // has none yet and starts the refresh timer.
   BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID) override;
+  // The column, when one is shown: no longer observed, forgotten, and the
+  // document marked modified.
+  void ReleaseColumns() override;
   void Remove() override;
   // The properties dialog; OK marks the document modified.
   void ShowProperties() override;

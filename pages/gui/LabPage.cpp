@@ -118,6 +118,9 @@ CLabChart* CLabPage::AddChart(int nAttr) { return AddWindow<CLabChart>(PAGE_KIND
 
 void CLabPage::DestroyWindowObject(CLabWnd* wnd, bool deferred) {
   wnd->SetOwnerPage(nullptr);
+  // Off the page it shows nothing: from now on a column is deleted without
+  // telling it, as the emptying of the experiment does.
+  wnd->ReleaseColumns();
   if (wnd->GetHandle() == nullptr) {
     delete wnd;
     return;

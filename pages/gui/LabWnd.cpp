@@ -71,6 +71,7 @@ void CLabWnd::Remove() {
   ILabPage* page = m_pOwnerPage;
   if (page == nullptr) return;
   m_pOwnerPage = nullptr;
+  ReleaseColumns();
   page->RemoveWindow(this);  // destroys and deletes this window
   page->RecalcLayout();
 }

@@ -40,10 +40,16 @@ class CLabWnd : public wxWindow, public CObject, public CDataObserver, public CM
   // Creates the window as a hidden child with an empty title; makes the
   // shared selection marker when it has no window yet.
   virtual BOOL Create(const wxRect& rect, wxWindow* pParentWnd, UINT nID);
-  // Clears the owner page and asks it to remove (destroy and delete) the
-  // window, then to lay the page out again. Nothing without an owner page.
-  // The object is gone afterwards.
+  // Clears the owner page, lets go of the window's columns and asks the
+  // page to remove (destroy and delete) the window, then to lay the page
+  // out again. Nothing without an owner page. The object is gone afterwards.
   virtual void Remove();
+  // Stops observing every column the window shows and forgets them. The
+  // page calls it when it gives the window up: the toolkit deletes the
+  // window later, when it is idle again, and the columns may be deleted
+  // before that without a word to any window (the experiment's emptying).
+  // The base shows no column.
+  virtual void ReleaseColumns() {}
   virtual void ShowProperties() {}
   virtual void ZoomAll() {}
   virtual void ZoomIn() {}

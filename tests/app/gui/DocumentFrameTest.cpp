@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
+#include "data/SensorCodes.h"
 #include "drivers/common/CollectorDrivers.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
+#include "pages/gui/LabPage.h"
 #include "app/gui/DocumentClasses.h"
 #include "pages/gui/Chart2D.h"
 #include "platform/sheet/SheetGrid.h"
@@ -790,4 +793,85 @@ TEST_F(DocumentFrameTest, StartAndStopFromTheMainWindowRecordRowsIntoTheTable) {
   ASSERT_FALSE(shown.cells.empty());
   EXPECT_FALSE(shown.cells[0].empty());
   StopCollector();
+}
+
+namespace {
+
+// The display windows that observe a column of the experiment but are on
+// none of its pages: windows given up and not yet deleted by the toolkit.
+int ObservingWindowsOffThePages(CZubDoc& doc) {
+  std::set<const CDataObserver*> shown;
+  for (int v = 0; v < doc.GetViewCount(); ++v)
+    for (int kind = 0; kind < kPageWindowKinds; ++kind)
+      for (CLabWnd* w : doc.GetView(v)->GetPage().GetWindows(kind)) shown.insert(w);
+  int off = 0;
+  for (CDataGroup* group : theDataManager.GetGroups())
+    for (CDataItem* item : group->GetItems())
+      for (CDataObserver* observer : item->GetObservers())
+        if (observer->IsViewObserver() && shown.count(observer) == 0) ++off;
+  return off;
+}
+
+int ChartsOverTime(CZubView* view) {
+  int count = 0;
+  for (CLabWnd* w : view->GetPage().GetWindows(PAGE_KIND_CHART)) {
+    const CDataItem* x = static_cast<CLabChart*>(w)->GetXItem();
+    if (x != nullptr && x->GetType() == DT_TIME) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// The photogate's timing switched from counting back to gate by the
+// controller itself: the recording in photogate mode has no use for the
+// chart over time, which the page gives up at once and the toolkit deletes
+// when it is idle again. A new experiment, an opened one (kept in counting
+// timing) or the window closed before that delete every column under it;
+// the chart holds none of them by then (its deletion touched them, a use
+// after free under AddressSanitizer).
+TEST_F(DocumentFrameTest, AChartGivenUpToThePhotogateHoldsNoColumnWhenTheExperimentGoesAtOnce) {
+  const fs::path counting = m_dir / "counting.kavo";
+  Menu(ID_NEW_EMPTY);
+  ASSERT_GE(theCollectManager.AddSensor(SENSOR_PHOTOGATE), 0);
+  ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_PHOTOGATE);
+  wxtest::RunLoop(20);
+  theCollectManager.SetGDMTimingMode(GDM_TIMING_COUNTING);
+  ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_FIXED_RATE);
+  wxtest::RunLoop(20);
+  m_saveAnswer = counting.string();
+  Menu(ID_FILE_SAVE_AS);
+  ASSERT_TRUE(fs::exists(counting));
+
+  // Back to gate timing, and at once what follows it.
+  const auto backToGate = [this] {
+    ASSERT_EQ(ChartsOverTime(m_frame->GetActiveView()), 1);
+    theCollectManager.SetGDMTimingMode(GDM_TIMING_GATE);
+    ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_PHOTOGATE);
+    EXPECT_EQ(ChartsOverTime(m_frame->GetActiveView()), 0);
+    EXPECT_EQ(ObservingWindowsOffThePages(Doc()), 0);
+    Doc().SetModifiedFlag(FALSE);
+  };
+
+  backToGate();
+  Menu(ID_NEW_EMPTY);
+  EXPECT_EQ(theCollectManager.GetSensorCount(), 0);
+
+  ASSERT_GE(theCollectManager.AddSensor(SENSOR_PHOTOGATE), 0);
+  theCollectManager.SetGDMTimingMode(GDM_TIMING_COUNTING);
+  wxtest::RunLoop(20);
+  backToGate();
+  m_openAnswer = counting.string();
+  Menu(ID_FILE_OPEN);
+  ASSERT_EQ(Doc().GetPathName(), counting.string());
+  EXPECT_EQ(theCollectManager.GetGDMTimingMode(), GDM_TIMING_COUNTING);
+  EXPECT_EQ(theCollectManager.GetMode(), SAMPLING_FIXED_RATE);
+
+  backToGate();
+  m_messages.Clear();
+  EXPECT_TRUE(m_frame->Close());
+  m_frame = nullptr;
+  wxtest::RunLoop(50);
+  EXPECT_TRUE(m_messages.GetShown().empty());
+  EXPECT_EQ(theDataManager.GetGroupCount(), 0);
 }

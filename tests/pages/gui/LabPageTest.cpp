@@ -427,6 +427,53 @@ TEST_F(LabPageColumnsTest, ManualRecordingDropsTheTimeColumnAndBackRestoresIt) {
   EXPECT_EQ(static_cast<CLabMeter*>(Wnd(PAGE_KIND_METER, 0))->GetDataItem(), m_force);
 }
 
+// A window the page gives up lives on until the toolkit is idle again (its
+// own handler may be running). From the moment it is given up it holds no
+// column: the experiment's emptying deletes every column without a word to
+// any window, and may come first (the window's deletion then touched the
+// deleted columns, a use after free under AddressSanitizer).
+TEST_F(LabPageColumnsTest, AWindowThePageGivesUpHoldsNoColumnTillItIsDeleted) {
+  CLabGrid* grid = m_page->AddGrid(0);
+  CLabMeter* meter = m_page->AddMeter(1);
+  meter->SetDataItem(m_force);
+  CLabChart* chart = m_page->AddChart(1);
+  chart->RemoveAllItems();
+  chart->SetXItem(m_time);
+  chart->ShowYItem(m_force, TRUE);
+  wxtest::RunLoop(20);
+  ASSERT_TRUE(m_time->HasObserver(grid));
+  ASSERT_TRUE(m_force->HasObserver(meter));
+
+  // The photogate's recording has no use for the chart over time; the
+  // table and the meter are deleted from their own menus.
+  m_page->OnSamplingModeChanged(0, 3);
+  for (CLabWnd* w : {static_cast<CLabWnd*>(grid), static_cast<CLabWnd*>(meter)}) {
+    wxCommandEvent command(wxEVT_MENU, CLabWnd::ToMenuItemId(ID_LAB_DELETE));
+    command.SetEventObject(w);
+    w->ProcessWindowEvent(command);
+  }
+  ASSERT_EQ(m_page->GetCount(PAGE_KIND_CHART), 0);
+  ASSERT_EQ(m_page->GetCount(PAGE_KIND_GRID), 0);
+  ASSERT_EQ(m_page->GetCount(PAGE_KIND_METER), 0);
+  EXPECT_EQ(chart->GetXItem(), nullptr);
+  EXPECT_TRUE(chart->GetYItems().empty());
+  EXPECT_TRUE(grid->GetItems().empty());
+  EXPECT_EQ(meter->GetDataItem(), nullptr);
+  for (CDataItem* item : m_group->GetItems())
+    for (CLabWnd* w : {static_cast<CLabWnd*>(grid), static_cast<CLabWnd*>(meter), static_cast<CLabWnd*>(chart)})
+      EXPECT_FALSE(item->HasObserver(w)) << item->GetSymbol() << " " << w->GetKind();
+
+  // The columns go before the toolkit is idle, untold, as the emptying of
+  // the experiment deletes them; then the toolkit deletes the windows.
+  for (CDataItem* item : {m_force, m_time}) {
+    item->BindSensor(nullptr);
+    m_added.erase(std::find(m_added.begin(), m_added.end(), item));
+    m_group->RemoveItem(item, FALSE);
+  }
+  m_time = m_force = nullptr;
+  wxtest::RunLoop(30);
+}
+
 TEST_F(LabPageColumnsTest, EmptyMetersAndChartsGoTogether) {
   // New windows take default columns; these are emptied again.
   m_page->AddMeter(1)->SetDataItem(nullptr);
