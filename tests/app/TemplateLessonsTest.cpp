@@ -590,6 +590,15 @@ TEST_P(ShippedTemplateLessons, RecordsWhatTheLessonNeeds) {
   const ULONGLONG giveUpUs = ClockNowUs() + 600'000'000ULL;
   const bool recording = type != SENSOR_GEIGER && type != SENSOR_LIGHT_DISTRIBUTION;
   if (recording) {
+    // The teacher starts once the meters show every sensor: those that
+    // report in packets (a packet a second) show nothing until the first
+    // comes after the template opened.
+    ASSERT_TRUE(WaitFor([&] {
+      for (CSensor* s : theCollectManager.GetSensors())
+        if (s->GetInterfaceClass() == SENSOR_CLASS_EXTENDED && s->GetDataItem()->ReadCurrentValue() == MISSING_VALUE)
+          return false;
+      return true;
+    }));
     BOOL started = FALSE;
     Gui([&] {
       started = theCollectManager.StartCollect();
