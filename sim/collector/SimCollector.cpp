@@ -246,6 +246,12 @@ void CSimCollector::StopStream() {
   m_outPos = 0;
 }
 
+void CSimCollector::DropEventsBefore(ULONGLONG host) {
+  m_events.erase(std::remove_if(m_events.begin(), m_events.end(),
+                                [host](const TimerEvent& e) { return e.host < host; }),
+                 m_events.end());
+}
+
 void CSimCollector::Execute(const BYTE* p) {
   const int cmd = p[4];
   const BYTE* q = p + 6;
@@ -260,7 +266,10 @@ void CSimCollector::Execute(const BYTE* p) {
       m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
-      // What the sensors did while nothing streamed is not reported.
+      // What the sensors did while nothing streamed is not reported, nor
+      // the events a slow host left queued behind the readings before the
+      // stream stopped: they are older than every reading of the new one.
+      DropEventsBefore(now);
       TakeFromSources(now, false);
       break;
     case 4:
@@ -293,6 +302,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_word = 0;
       m_sampleIndex = {};
       m_bufferedLeft = std::max(1, (m_bufferBytes + static_cast<int>(kFrame) - 1) / static_cast<int>(kFrame));
+      DropEventsBefore(now);
       TakeFromSources(now, false);
       break;
     default: break;

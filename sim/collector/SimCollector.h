@@ -111,6 +111,8 @@ class CSimCollector : public ISimUsbFunction {
   // The sources' events and packets due by `nowUs`, queued to be sent (or
   // passed over when `send` is false, as at the start of a stream).
   void TakeFromSources(ULONGLONG nowUs, bool send);
+  // Forgets the queued timer events that happened before `hostUs`.
+  void DropEventsBefore(ULONGLONG hostUs);
   // When the next frame is complete (host time).
   ULONGLONG NextFrameReady() const;
   void BuildFrame(ULONGLONG nowUs);

@@ -157,6 +157,9 @@ TEST_F(ShippedTemplateFiles, EachOpensThroughTheCodecWithItsSensorsModeAndPages)
       if (spec.mode == ETemplateMode::kPhotogate) {
         EXPECT_EQ(theCollectManager.GetCollectParam().nGDMSubMode, spec.nGDMSubMode);
         EXPECT_EQ(theCollectManager.GetGDMTimingMode(), spec.nGDMTiming);
+        TGDMModeSetting gdm;
+        theCollectManager.GetGDMSetting(&gdm);
+        EXPECT_EQ(gdm.nSensor, spec.nGDMSensor);
       }
 
       const std::size_t pageCount = std::max<std::size_t>(spec.pages.size(), 1);

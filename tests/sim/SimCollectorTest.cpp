@@ -655,6 +655,34 @@ TEST_F(SimSourceFramesTest, EchoesComeBackAfterTheCartsSoundPath) {
   EXPECT_GE(echoes, 2 * 70);
 }
 
+// A host that read too slowly leaves events queued behind the readings
+// (each frame carries those before its first reading); a command stops the
+// stream, and the stream started again sends none of them: its first event
+// is one that happened after the start, so no event older than the
+// readings around it reaches the program.
+TEST_F(SimSourceFramesTest, AStreamStartedAgainSendsNoEventOfBeforeItsStart) {
+  Plug(SpecOf({3}));
+  ConfigureFourChannels(10, 14);
+  ASSERT_TRUE(Command(9, 1, 0, 0, 0));
+  ASSERT_EQ(Write(1), STATUS_SUCCESS);
+  // Two seconds unread: forty pings and their echoes happened.
+  ClockAdvanceUs(2'000'000);
+  // A few frames read, each with the events before its first reading:
+  // most of them still wait.
+  std::size_t read = 0;
+  for (int i = 0; i < 50 && read < 4; ++i) read += NextFrame(10, 14).events.size();
+  ASSERT_GE(read, 4u);
+  ASSERT_LT(read, 40u);
+  // The divider written again stops the stream; it starts again.
+  ASSERT_TRUE(Command(6, 124));
+  const DWORD restart = rig.collector->ClockUs();
+  const std::vector<Frame> frames = Stream(0.5, 10, 14);
+  std::vector<Event> events;
+  for (const Frame& f : frames) events.insert(events.end(), f.events.begin(), f.events.end());
+  ASSERT_GE(events.size(), 10u);
+  for (const Event& e : events) EXPECT_GE(static_cast<std::int32_t>(e.time - restart), 0) << e.time;
+}
+
 TEST_F(SimSourceFramesTest, PacketsAndEventsOnlyOfTheirOwnChannelsAndFromTheStreamsStartOn) {
   // A Geiger counter on CH3 and a double slit on CH4; a photogate on CH1
   // that is no timer channel here.

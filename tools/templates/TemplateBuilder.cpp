@@ -54,7 +54,7 @@ bool ApplyMode(const TExperimentTemplate& spec, std::string* error) {
       TGDMModeSetting gdm;
       theCollectManager.GetGDMSetting(&gdm);
       gdm.nSubMode = spec.nGDMSubMode;
-      gdm.nSensor = -1;
+      gdm.nSensor = spec.nGDMSensor;
       if (!theCollectManager.CheckGDMSetting(&gdm, &message))
         return Fail(error, "photogate settings refused: " + message);
       if (!theCollectManager.ApplyGDMMode(&gdm, &message))

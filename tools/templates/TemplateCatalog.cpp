@@ -48,8 +48,10 @@ std::vector<TExperimentTemplate> MakeCatalog() {
   c.push_back({.key = "photogate_speed", .nLabType = kPhysics,
                .nameZh = "用光电门测瞬时速度", .nameEn = "Speed with a photogate",
                .sensors = {2},
-               .mode = ETemplateMode::kPhotogate, .nGDMSubMode = GDM_SUB_BLOCKING,
-               .nGDMTiming = GDM_TIMING_GATE,
+               // A row at each pass: the photogate's reading times it and
+               // carries its blocking time, from which v = d/Δt.
+               .mode = ETemplateMode::kPhotogate, .nGDMSubMode = GDM_SUB_SIGNAL,
+               .nGDMTiming = GDM_TIMING_GATE, .nGDMSensor = 0,
                .equipmentZh = "光电门传感器、气垫导轨、带挡光片的滑块(挡光片宽1.00cm)",
                .equipmentEn = "photogate, air track, glider with a 1.00 cm flag",
                .pages = {{"挡光时间", "Blocking times", {}, {{T, S1}}, {{T, {S1}, true, true}}}}});

@@ -45,6 +45,8 @@ struct TExperimentTemplate {
   double dSpan = 0;       // seconds (fixed rate); 0: the sensors' own
   int nGDMSubMode = 0;    // photogate
   int nGDMTiming = 0;     // photogate timing mode
+  int nGDMSensor = -1;    // photogate: the list position of the gate whose readings make the rows
+                          // (with the elapsed time); -1: every gate on its own, without times
   const char* equipmentZh;
   const char* equipmentEn;
   std::vector<TPageSpec> pages;  // empty: one page without windows (special experiments)
