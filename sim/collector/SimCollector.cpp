@@ -88,6 +88,8 @@ void CSimCollector::SetSource(int channel, std::shared_ptr<CSimSource> source, U
 void CSimCollector::AddTimerEvent(int channel, DWORD timeUs, BYTE state) {
   std::lock_guard<std::mutex> l(m_lock);
   m_events.push_back(TimerEvent{channel & 3, timeUs, state, HostTime(timeUs)});
+  std::stable_sort(m_events.begin(), m_events.end(),
+                   [](const TimerEvent& a, const TimerEvent& b) { return a.host < b.host; });
 }
 
 void CSimCollector::AddExtendedPacket(int channel, std::vector<BYTE> bytes, BYTE sequence) {
@@ -263,6 +265,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_streamStart = now;
       m_lastFrame = now;
       m_lastHeader = now;
+      m_lastInterval = 0;
       m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
@@ -298,6 +301,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_streamStart = now;
       m_lastFrame = now;
       m_lastHeader = now;
+      m_lastInterval = 0;
       m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
@@ -421,36 +425,56 @@ ULONGLONG CSimCollector::NextFrameReady() const {
   return ~0ULL;
 }
 
+ULONGLONG CSimCollector::AllowedLag(ULONGLONG now) const {
+  const ULONGLONG interval = now > m_lastFrame ? now - m_lastFrame : 0;
+  return 2 * std::max<ULONGLONG>({interval, m_lastInterval, m_framePeriod});
+}
+
+ULONGLONG CSimCollector::WordsBefore(ULONGLONG hostUs) const {
+  const ULONGLONG period = (m_divider + 1ULL) * 10;
+  return hostUs > m_streamStart ? (hostUs - 1 - m_streamStart) / period : 0;
+}
+
 void CSimCollector::BuildFrame(ULONGLONG now) {
   const ULONGLONG period = (m_divider + 1ULL) * 10;
   const ULONGLONG capacity = 32ULL * m_analog;
+  const bool realTime = m_stream == RealTime;
   std::vector<BYTE> f(kFrame, 0);
   std::memcpy(f.data(), "KAVO", 4);
   std::memcpy(f.data() + 60, "kavo", 4);
   f[4] = m_stream == Buffered ? 16 : 1;
   for (int ch = 0; ch < 4; ++ch) f[6 + 2 * ch] = m_types[ch];
 
-  // Timer events of timer channels, as many as the timer area holds.
-  TakeFromSources(now, m_stream == RealTime);
-  ULONGLONG n = capacity;
-  if (m_stream == RealTime) {
-    const ULONGLONG sampled = now > m_streamStart ? (now - m_streamStart) / period : 0;
-    n = std::min(sampled > m_word ? sampled - m_word : 0, capacity);
-  }
-  // The program hands on a frame's timer events before its readings. So
-  // that a reading and an event reach it in the order they happened, a
-  // frame carries the events that came before its first reading, and its
-  // readings stop before the next event, which opens the next frame
-  // (ready at once: the readings held back are due).
+  TakeFromSources(now, realTime);
+  // A real-time frame carries the words from m_word up to `end` (one past
+  // the last), and the events up to `limit`.
+  ULONGLONG end = m_word + capacity;
   ULONGLONG limit = now;
-  bool held = false;
-  if (m_stream == RealTime && n > 0) {
-    const ULONGLONG firstHost = m_streamStart + (m_word + 1) * period;
-    limit = firstHost;
-    ULONGLONG cut = ~0ULL;
-    for (const TimerEvent& e : m_events)
-      if (m_timer[e.channel] && e.host > firstHost && e.host <= now) cut = std::min(cut, e.host);
-    if (cut != ~0ULL) n = std::min(n, (cut - 1 - m_streamStart) / period - m_word);
+  const ULONGLONG lag = AllowedLag(now);
+  const ULONGLONG firstHost = m_streamStart + (m_word + 1) * period;
+  bool due = false;  // readings waiting
+  if (realTime) {
+    end = now > m_streamStart ? (now - m_streamStart) / period : 0;
+    due = end > m_word;
+    // The program hands on a frame's timer events before its readings. So
+    // that a reading and an event reach it in the order they happened, a
+    // frame carries the events that came before its first reading, and its
+    // readings stop before the next event, which opens the next frame
+    // (ready at once: the readings held back are due). Only while that
+    // event is recent, though: one the host has not read for longer than
+    // its read interval and a frame period means it reads slower than the
+    // events come, and then the frame carries everything up to now, events
+    // first, as the collector does; the stream never trails the clock by
+    // more than that.
+    if (due) {
+      ULONGLONG cut = ~0ULL;
+      for (const TimerEvent& e : m_events)
+        if (m_timer[e.channel] && e.host > firstHost && e.host <= now) cut = std::min(cut, e.host);
+      if (cut != ~0ULL && now - cut <= lag) {
+        limit = firstHost;
+        end = WordsBefore(cut);
+      }
+    }
   }
   const bool anyTimer = m_analog < m_data;
   const std::size_t eventRoom = anyTimer ? 64u * (m_data - m_analog) / 8u : 0;
@@ -465,11 +489,9 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
       continue;
     }
     if (events >= eventRoom) {
-      // More than the area holds: the readings wait for the rest.
-      if (m_stream == RealTime && n > 0) {
-        n = 0;
-        held = true;
-      }
+      // More than the timer area holds: the readings from this event on
+      // wait with it for the next frame.
+      if (realTime) end = std::min(end, WordsBefore(it->host));
       break;
     }
     const std::size_t at = 64 + 64u * m_analog + 8 * events;
@@ -480,7 +502,22 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
     it = m_events.erase(it);
   }
 
-  // A frame without readings says the time of the last frame's, or now.
+  ULONGLONG n = end > m_word ? end - m_word : 0;
+  ULONGLONG skipped = 0;
+  if (n > capacity) {
+    // More readings than the frame holds: the oldest wait for the next
+    // frame while the stream stays within its lag; beyond it the frame
+    // holds the latest and its count says how many were sampled (the
+    // collector's overflow).
+    const ULONGLONG oldestEnd = m_streamStart + (m_word + capacity) * period;
+    if (now - std::min(now, oldestEnd) > lag) skipped = n - capacity;
+    n = capacity;
+  }
+  for (ULONGLONG i = 0; i < skipped; ++i) ++m_sampleIndex[WordChannel(m_word + i)];
+  m_word += skipped;
+  // A frame without readings says the time of the last frame's (when
+  // readings wait behind its events), or now.
+  const bool held = due && n == 0;
   ULONGLONG lastHost = held ? m_lastHeader : now;
   for (ULONGLONG i = 0; i < n; ++i) {
     const ULONGLONG w = m_word + i;
@@ -488,8 +525,8 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
     Put16(f, 64 + 2 * i, MakeWord(w, lastHost));
   }
   m_word += n;
-  DWORD count = static_cast<DWORD>(n);
-  if (m_stream == RealTime && m_faults[FaultOverflow] > 0) {
+  DWORD count = static_cast<DWORD>(n + skipped);
+  if (realTime && m_faults[FaultOverflow] > 0) {
     --m_faults[FaultOverflow];
     count = static_cast<DWORD>(capacity + 32);
   }
@@ -497,8 +534,7 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   Put32(f, 23, CollectorTime(lastHost));
   m_lastHeader = lastHost;
   // Readings held back by an event are due: the next frame is ready at once.
-  m_backlog = m_stream == RealTime && m_analog > 0 &&
-              m_streamStart + (m_word + 1) * period <= now;
+  m_backlog = realTime && m_analog > 0 && m_streamStart + (m_word + 1) * period <= now;
 
   Put16(f, 21, anyTimer ? static_cast<WORD>(8 * events) : 0xFFFF);
 
@@ -531,6 +567,7 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
     f.resize(480);  // seven full packets and a short one
   }
   if (m_stream == Buffered && --m_bufferedLeft <= 0) m_stream = Idle;
+  m_lastInterval = now > m_lastFrame ? now - m_lastFrame : 0;
   m_lastFrame = now;
   ++m_frames;
   m_out = std::move(f);

@@ -115,6 +115,12 @@ class CSimCollector : public ISimUsbFunction {
   void DropEventsBefore(ULONGLONG hostUs);
   // When the next frame is complete (host time).
   ULONGLONG NextFrameReady() const;
+  // How far behind `nowUs` the stream may be after a frame: two of the
+  // host's read intervals (the longer of its last two), at least two
+  // frame periods.
+  ULONGLONG AllowedLag(ULONGLONG nowUs) const;
+  // The number of words sampled before `hostUs` since the stream started.
+  ULONGLONG WordsBefore(ULONGLONG hostUs) const;
   void BuildFrame(ULONGLONG nowUs);
 
   mutable std::mutex m_lock;
@@ -146,13 +152,13 @@ class CSimCollector : public ISimUsbFunction {
   enum Stream { Idle, RealTime, Buffered } m_stream = Idle;
   ULONGLONG m_streamStart = 0;
   ULONGLONG m_lastFrame = 0;
+  ULONGLONG m_lastInterval = 0;  // between the last two frames
   ULONGLONG m_lastHeader = 0;  // the time the last frame's header said
   bool m_backlog = false;      // readings due that the last frame held back
   ULONGLONG m_word = 0;  // words sampled into frames so far
   int m_bufferedLeft = 0;
   std::vector<BYTE> m_out;  // bytes of replies and of the frame being sent
   std::size_t m_outPos = 0;
-  bool m_cutFrame = false;
   int m_frames = 0;
   // Faults and records.
   std::array<int, 6> m_faults{};

@@ -573,8 +573,13 @@ TEST_F(SimulatedGateSubModes, Step02_WhileTheBobBlocksTheBeam) {
   const double half = PendulumPeriod() / 2;
   ASSERT_GE(runs.size(), 3u);
   EXPECT_LE(runs.size(), static_cast<std::size_t>(3.0 / half) + 1);
+  // The Start and the Stop may each fall while the bob is in the beam: the
+  // first and the last run may be short, never long.
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    EXPECT_NEAR(static_cast<double>(runs[r].size()), PendulumBlocked() / period, 1.0) << r;
+    if (r == 0 || r + 1 == runs.size())
+      EXPECT_LE(static_cast<double>(runs[r].size()), PendulumBlocked() / period + 1.0) << r;
+    else
+      EXPECT_NEAR(static_cast<double>(runs[r].size()), PendulumBlocked() / period, 1.0) << r;
     if (r > 0) EXPECT_NEAR(runs[r].front() - runs[r - 1].front(), half, period + 1e-6) << r;
   }
   std::fprintf(stderr, "blocking sub-mode: %zu passes of %zu rows %.3f s apart (d/v = %.4f s)\n", runs.size(),

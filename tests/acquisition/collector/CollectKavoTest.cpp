@@ -9,6 +9,7 @@
 #include <cmath>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "platform/kernel/SimUsbBus.h"
 #include "platform/win/DeviceFile.h"
 #include "sim/collector/SimCollector.h"
+#include "sim/collector/SimulateMode.h"
 
 namespace {
 
@@ -940,5 +942,209 @@ TEST_F(CollectKavoTest, CloseFromInsideTheWorkersNoticeHandsTheJoinOn) {
   // And the connection opens again as new.
   OpenAndIdentify(2);
 }
+
+
+// ---------------------------------------------------------------- keeping up
+
+// What the worker hands the handler, in the order it hands it: readings and
+// timer events, each with its time and the collector's clock at that
+// moment.
+struct TDelivered {
+  bool event;
+  BYTE channel;
+  std::int64_t time;
+  int state;
+  DWORD clock;  // the collector's clock when handed over
+  int phase;    // the transfer phase then
+};
+
+class TimelineHandler : public RecordingHandler {
+ public:
+  using RecordingHandler::RecordingHandler;
+  void OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL mayAverage) override {
+    RecordingHandler::OnAnalog(channel, time, raw, mayAverage);
+    Add(TDelivered{false, channel, time, 0, 0, 0});
+  }
+  void OnDigital(BYTE channel, std::int64_t time, int state) override {
+    Add(TDelivered{true, channel, time, state, 0, 0});
+  }
+  static std::vector<TDelivered> Take() {
+    std::lock_guard<std::mutex> l(s_lock);
+    std::vector<TDelivered> out;
+    out.swap(s_seen);
+    return out;
+  }
+  static inline std::shared_ptr<CSimCollector> s_collector;
+
+ private:
+  void Add(TDelivered d) {
+    d.clock = s_collector ? s_collector->ClockUs() : 0;
+    d.phase = m_pState ? m_pState->nPhase.load() : 0;
+    std::lock_guard<std::mutex> l(s_lock);
+    s_seen.push_back(d);
+  }
+  static inline std::mutex s_lock;
+  static inline std::vector<TDelivered> s_seen;
+};
+
+CHandler* MakeTimeline(int kind) {
+  return kind == HANDLER_MODE_NONE ? nullptr : new TimelineHandler(kind);
+}
+
+struct TKeepUpCase {
+  const char* name;
+  const char* sensors;  // as VANTREL_SIMULATE gives them
+  int count;            // sensors identified
+  double rate;          // points per second to record at (0: as set up)
+  bool exactOrder;      // the lesson needs readings and events in the order they happened
+};
+
+void PrintTo(const TKeepUpCase& c, std::ostream* out) { *out << c.name << " (" << c.sensors << ")"; }
+
+class CollectKavoKeepUpTest : public CollectKavoTest, public ::testing::WithParamInterface<TKeepUpCase> {
+ protected:
+  HandlerFactory Factory() override { return &MakeTimeline; }
+  void TearDown() override {
+    CollectKavoTest::TearDown();
+    TimelineHandler::s_collector.reset();
+  }
+};
+
+// The worker reads one frame every 100 ms while the program idles and every
+// 25 ms while it records. Whatever the sensors' events and the rate, a
+// reading or event reaches the handler within three of those reads and a
+// frame period (20 ms) of the moment it happened on the collector's clock,
+// after a minute of idling as in the first seconds: the read that brings
+// it from a collector that sends all it has at each read, and two more
+// for a pair of events that happened between two reads, each opening a
+// frame of its own.
+// Where a lesson reads an analog sensor at a photogate's edges or while
+// it is blocked, what the handler gets while recording is in the order it
+// happened: each event after the readings before it, before the readings
+// after it; and no reading is lost or repeated.
+TEST_P(CollectKavoKeepUpTest, ReadingsAndEventsKeepUpWithTheCollectorsClock) {
+  const TKeepUpCase& c = GetParam();
+  TSimulateSpec spec;
+  ASSERT_TRUE(ParseSimulateSpec(c.sensors, &spec));
+  PlugCollector({spec.types[0], spec.types[1], spec.types[2], spec.types[3]});
+  TimelineHandler::s_collector = m_rig.collector;
+  const auto sources = MakeSimSources(spec);
+  for (int ch = 0; ch < 4; ++ch)
+    if (sources[ch]) m_rig.collector->SetSource(ch, sources[ch]);
+  OpenAndIdentify(c.count);
+  if (c.rate > 0) {
+    Gui([&] {
+      TCollectParam param = M().GetCollectParam();
+      param.dRate = c.rate;
+      M().SetCollectParam(&param);
+    });
+    ASSERT_TRUE(WaitFor([&] {
+      return K().GetWorkerState() == CCollectKavo::WS_COLLECTING && K().GetPendingMask() == 0 &&
+             std::abs(K().GetConfig().dRate - c.rate) < 1e-6;
+    }));
+  }
+  TimelineHandler::Take();
+  const DWORD idleFrom = m_rig.collector->ClockUs();
+  for (int i = 0; i < 12; ++i) RunFor(5000);
+  BOOL started = FALSE;
+  Gui([&] { started = M().StartCollect(); });
+  ASSERT_TRUE(started);
+  RunFor(5000);
+  Gui([] { M().StopCollect(0); });
+  const std::vector<TDelivered> seen = TimelineHandler::Take();
+
+  // The first read of the recording (the worker's clock runs on while the
+  // controller starts it).
+  DWORD recordFrom = 0;
+  for (const TDelivered& d : seen)
+    if (d.phase == 3) {
+      recordFrom = d.clock;
+      break;
+    }
+  auto since = [&recordFrom](DWORD t) { return static_cast<std::int32_t>(t - recordFrom); };
+  // How far behind the collector's clock each item arrived, the worst of
+  // each phase.
+  constexpr DWORD kFramePeriod = 20000;
+  DWORD worstIdle = 0, worstRecording = 0;
+  std::size_t idle = 0, recording = 0;
+  for (const TDelivered& d : seen) {
+    const DWORD lag = d.clock - static_cast<DWORD>(d.time);
+    if (d.phase == 2) {
+      ++idle;
+      worstIdle = std::max(worstIdle, lag);
+    } else if (d.phase == 3 && since(d.clock) >= 100000) {
+      // Once the reads go at the recording's pace (the first one may come
+      // 100 ms after the last idle one, and the collector goes by that
+      // interval for two more).
+      ++recording;
+      worstRecording = std::max(worstRecording, lag);
+    }
+  }
+  ASSERT_GT(idle, 200u);
+  ASSERT_GT(recording, 50u);
+  EXPECT_LE(worstIdle, 3 * 100000 + kFramePeriod) << "ms behind while idle: " << worstIdle / 1000;
+  EXPECT_LE(worstRecording, 3 * 25000 + kFramePeriod) << "ms behind while recording: " << worstRecording / 1000;
+  // The idle minute was streamed to its end.
+  std::int64_t lastIdle = 0;
+  for (const TDelivered& d : seen)
+    if (d.phase == 2) lastIdle = std::max(lastIdle, d.time);
+  EXPECT_GE(static_cast<std::int32_t>(static_cast<DWORD>(lastIdle) - idleFrom), 59'000'000);
+
+  // What the recording handed over.
+  std::vector<TDelivered> rec;
+  for (const TDelivered& d : seen)
+    if (d.phase == 3) rec.push_back(d);
+  ASSERT_FALSE(rec.empty());
+  if (c.exactOrder) {
+    for (std::size_t i = 1; i < rec.size(); ++i) {
+      const TDelivered& a = rec[i - 1];
+      const TDelivered& b = rec[i];
+      // An event at a reading's moment comes before it.
+      const bool inOrder = a.time < b.time || (a.time == b.time && (a.event || !b.event));
+      ASSERT_TRUE(inOrder) << i << ": " << (a.event ? "event" : "reading") << " at " << a.time << " then "
+                           << (b.event ? "event" : "reading") << " at " << b.time;
+    }
+  }
+  // Each channel's readings on one grid from the fourth read on, none
+  // missing or repeated; its events alternate, one of each state.
+  std::map<int, std::vector<std::int64_t>> readings;
+  std::map<int, std::vector<const TDelivered*>> events;
+  for (const TDelivered& d : rec) {
+    if (d.event) {
+      events[d.channel].push_back(&d);
+    } else if (since(static_cast<DWORD>(d.time)) >= 100000) {
+      readings[d.channel].push_back(d.time);
+    }
+  }
+  for (const auto& [channel, times] : readings) {
+    SCOPED_TRACE(channel);
+    ASSERT_GE(times.size(), 3u);
+    const std::int64_t step = 4LL * K().GetState().nPeriod;
+    for (std::size_t i = 1; i < times.size(); ++i) ASSERT_EQ(times[i] - times[i - 1], step) << i;
+  }
+  for (const auto& [channel, list] : events) {
+    SCOPED_TRACE(channel);
+    ASSERT_GE(list.size(), 2u);
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      ASSERT_GT(list[i]->time, list[i - 1]->time) << i;
+      ASSERT_NE(list[i]->state != 0, list[i - 1]->state != 0) << i;
+    }
+  }
+  EXPECT_TRUE(m_rig.collector->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, CollectKavoKeepUpTest,
+    ::testing::Values(
+        // Pings 20 times a second and their echoes: 40 events a second.
+        TKeepUpCase{"Motion", "3", 1, 0, false},
+        TKeepUpCase{"MotionAndVoltage", "3,1", 2, 0, false},
+        // More words than an idle read's frame holds.
+        TKeepUpCase{"MotionAndVoltageFast", "3,1", 2, 1000, false},
+        // Twenty edges in 0.15 s every 2 s.
+        TKeepUpCase{"FenceAndVoltage", "2:fence,1", 2, 0, false},
+        TKeepUpCase{"PendulumAndVoltage", "2:pendulum,1", 2, 0, true},
+        TKeepUpCase{"CartThroughTwoGatesAndVoltage", "2,2,1", 3, 0, true}),
+    [](const ::testing::TestParamInfo<TKeepUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
