@@ -360,7 +360,7 @@ void LessonChemistryWmTest::TheSplitThroughSavesAndOpenings() {
 // Rows 1 to 6 are the fixed-rate run's as they were, rows 7 and 8 the
 // records (they were written over rows 1 and 2). The picture shows no
 // time column and no chart against time: the manual mode takes them away
-// (Part 4.141), the time values stay in the group.
+// from the page, the time values stay in the group.
 void LessonChemistryWmTest::NoToClearingKeepsTheRowsBefore() {
   walk::CProgram& p = Program();
   ASSERT_TRUE(WaitUntil([] { return CollectorReady(2); }, 30000));
