@@ -50,6 +50,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "vantrel_shipped_dir.h"
 #include "vantrel_source_dir.h"
 
@@ -107,12 +108,7 @@ class DocumentFrameTest : public testing::Test {
       m_frame = nullptr;
     }
     wxtest::RunLoop(30);
-    theCollectManager.Reset();
-    theDataManager.RemoveAll();
-    SetAcquisitionApp(nullptr);
-    SetMessageService(nullptr);
-    SetProfilePath("");
-    theSensorInfoTable.RemoveAll();
+    wxtest::ClearProgramState();
   }
 
   CZubDoc& Doc() { return *m_frame->GetDocument(); }
@@ -146,11 +142,7 @@ class DocumentFrameTest : public testing::Test {
   }
   void StopCollector() {
     if (!m_bridge) return;
-    CCollectKavo& k = theCollectManager.GetCollector();
-    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
-    wxtest::RunLoop(20);
-    if (k.IsOpen()) k.Close();
-    k.JoinStoppedWorkers(TRUE);
+    wxtest::CloseCollector();
     GetCollectNotifyBridge().Disconnect();
     if (m_rig.pdo) m_rig.Unplug();
     m_rig = {};

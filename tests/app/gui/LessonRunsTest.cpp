@@ -53,6 +53,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "vantrel_shipped_dir.h"
 #include "vantrel_source_dir.h"
 
@@ -102,50 +103,19 @@ void Press(wxWindow* dialog, int id) {
   (button != nullptr ? button : dialog)->GetEventHandler()->ProcessEvent(click);
 }
 
-class LessonWindowTest : public testing::Test {
+class LessonWindowTest : public wxtest::MainFrameTest {
  protected:
+  LessonWindowTest() : MainFrameTest(TSensorTable::Shipped) {}
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    RegisterWindowClasses();
-    RegisterCollectorDrivers();
-    theSensorInfoTable.RemoveAll();
-    ASSERT_TRUE(theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg"));
-    SetProfilePath(m_dir / "vantrel.ini");
-    SetMessageService(&m_messages);
-    SetAcquisitionApp(&theApp);
-    theCollectManager.Reset();
-    theCollectManager.Initialize();
+    MainFrameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     m_modal = std::make_unique<CModalSteps>();
     m_modal->Start(15);
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     m_modal->Stop();
-    if (m_bPlugged) {
-      CCollectKavo& k = theCollectManager.GetCollector();
-      if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
-      wxtest::RunLoop(20);
-      if (k.IsOpen()) k.Close();
-      k.JoinStoppedWorkers(TRUE);
-      if (m_rig.pdo) m_rig.Unplug();
-      m_rig = {};
-      m_bPlugged = false;
-      wxtest::RunLoop(20);
-    }
-    if (m_frame != nullptr) {
-      m_frame->GetDocument()->SetModifiedFlag(FALSE);
-      m_shell.DestroyShell();
-      m_frame = nullptr;
-      wxtest::RunLoop(30);
-    }
-    CMainFrame::SetDeviceNoticeStarter({});
-    theCollectManager.Reset();
-    theDataManager.RemoveAll();
-    SetAcquisitionApp(nullptr);
-    SetMessageService(nullptr);
-    SetProfilePath("");
-    theSensorInfoTable.RemoveAll();
+    MainFrameTest::TearDown();
     for (const std::string& title : m_modal->unexpected) ADD_FAILURE() << "unexpected dialog: " << title;
     m_modal.reset();
   }
@@ -154,16 +124,9 @@ class LessonWindowTest : public testing::Test {
   // its two sensors plugged in, and the titration template opened with
   // both sensors identified.
   void StartLesson() {
-    ASSERT_TRUE(m_shell.CreateShell());
-    m_frame = m_shell.GetFrame();
-    ASSERT_NE(m_frame, nullptr);
-    m_shell.ShowMainWindow(FALSE);
-    wxtest::RunLoop(80);
+    ASSERT_NO_FATAL_FAILURE(MakeFrame());
     ASSERT_TRUE(Menu(ID_NEW_EMPTY));
-    m_rig = CSimCollectorRig::Plug();
-    m_rig.collector->PlugSensor(0, kPH);
-    m_rig.collector->PlugSensor(1, kTemperature);
-    m_bPlugged = true;
+    Plug(kPH, kTemperature);
     ASSERT_TRUE(CollectorReady());
     Doc().OpenTemplate(TemplateRootPath(VANTREL_SHIPPED_DIR, FALSE) + "/化学/酸碱中和滴定.kavo");
     wxtest::RunLoop(100);
@@ -173,14 +136,6 @@ class LessonWindowTest : public testing::Test {
     wxtest::RunLoop(100);
     m_messages.Clear();
   }
-  bool CollectorReady() {
-    CCollectKavo& k = theCollectManager.GetCollector();
-    return wxtest::WaitFor([&] {
-      return k.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
-             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
-    }, 20000);
-  }
-  CZubDoc& Doc() { return *m_frame->GetDocument(); }
   CLabPage& Page() { return m_frame->GetActiveView()->GetPage(); }
   CDataGroup* Live() { return theDataManager.GetLiveGroup(); }
   CDataItem* Time() { return Live()->GetTimeItem(); }
@@ -193,25 +148,6 @@ class LessonWindowTest : public testing::Test {
     std::vector<double> values;
     for (int r = 0; r < item->GetCount(); ++r) values.push_back(item->GetValue(r));
     return values;
-  }
-
-  // The menu's update pass over the popup that holds `id`, then the click
-  // on its item when the pass enabled it.
-  BOOL Menu(UINT id) {
-    wxMenu* popup = nullptr;
-    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
-    if (item == nullptr) item = m_frame->GetMenuBar()->FindItem(CMainFrame::MenuItemId(id), &popup);
-    EXPECT_NE(item, nullptr) << id;
-    if (item == nullptr) return FALSE;
-    wxMenu* top = popup;
-    while (top->GetParent() != nullptr) top = top->GetParent();
-    top->UpdateUI(m_frame);
-    if (!item->IsEnabled()) return FALSE;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(popup);
-    m_frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::RunLoop(30);
-    return TRUE;
   }
 
   // The sampling sheet opened from the menu, the page of type `Page` shown,
@@ -277,12 +213,6 @@ class LessonWindowTest : public testing::Test {
     return asked;
   }
 
-  TempDir m_dir;
-  CScriptedMessages m_messages;
-  CWindowShell m_shell;
-  CMainFrame* m_frame = nullptr;
-  CSimCollectorRig m_rig;
-  bool m_bPlugged = false;
   // Made once the toolkit runs.
   std::unique_ptr<CModalSteps> m_modal;
 };

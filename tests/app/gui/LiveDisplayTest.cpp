@@ -44,6 +44,7 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "vantrel_shipped_dir.h"
 #include "vantrel_source_dir.h"
 
@@ -51,37 +52,15 @@ namespace {
 
 enum class TClock { Wall, Stepped };
 
-class LiveWindowTest : public testing::Test {
+class LiveWindowTest : public wxtest::MainFrameTest {
  protected:
-  void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    RegisterWindowClasses();
-    RegisterCollectorDrivers();
-    theSensorInfoTable.RemoveAll();
-    ASSERT_TRUE(theSensorInfoTable.LoadFile(std::string(VANTREL_SOURCE_DIR) + "/resource/settings/sensors.kcfg"));
-    SetProfilePath(m_dir / "vantrel.ini");
-    SetMessageService(&m_messages);
-    SetAcquisitionApp(&theApp);
-    theCollectManager.Reset();
-    theCollectManager.Initialize();
-  }
+  LiveWindowTest() : MainFrameTest(TSensorTable::Shipped) {}
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    Unplug();
-    if (m_frame != nullptr) {
-      m_frame->GetDocument()->SetModifiedFlag(FALSE);
-      m_shell.DestroyShell();
-      m_frame = nullptr;
-      wxtest::RunLoop(30);
-    }
-    CMainFrame::SetDeviceNoticeStarter({});
-    theCollectManager.Reset();
-    theDataManager.RemoveAll();
-    SetAcquisitionApp(nullptr);
-    SetMessageService(nullptr);
-    SetProfilePath("");
-    theSensorInfoTable.RemoveAll();
+    // A stepped clock moves on by itself again, so that the collector's
+    // workers can end.
+    if (m_bPlugged) ClockSetAutoAdvance(true);
+    MainFrameTest::TearDown();
     ClockUseWall();
   }
 
@@ -89,16 +68,9 @@ class LiveWindowTest : public testing::Test {
   // it, and the collector plugged in and identified.
   void StartProgram(TClock clock) {
     if (clock == TClock::Stepped) ClockUseStepped(1'000'000);
-    ASSERT_TRUE(m_shell.CreateShell());
-    m_frame = m_shell.GetFrame();
-    ASSERT_NE(m_frame, nullptr);
-    m_shell.ShowMainWindow(FALSE);
-    wxtest::RunLoop(80);
+    ASSERT_NO_FATAL_FAILURE(MakeFrame());
     ASSERT_TRUE(Menu(ID_NEW_EMPTY));
-    m_rig = CSimCollectorRig::Plug();
-    m_rig.collector->PlugSensor(0, 1);
-    m_rig.collector->PlugSensor(1, 5);
-    m_bPlugged = true;
+    Plug(1, 5);
     // The rescan after the arrival waits on the clock, which in stepped
     // time moves only while something waits on it.
     if (clock == TClock::Stepped) ClockAdvanceUs(kRescanDelayMs * 1000ULL);
@@ -109,27 +81,6 @@ class LiveWindowTest : public testing::Test {
     wxtest::RunLoop(100);
     ASSERT_EQ(Doc().GetTitle(), name);
   }
-  void Unplug() {
-    if (!m_bPlugged) return;
-    ClockSetAutoAdvance(true);
-    CCollectKavo& k = theCollectManager.GetCollector();
-    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
-    wxtest::RunLoop(20);
-    if (k.IsOpen()) k.Close();
-    k.JoinStoppedWorkers(TRUE);
-    if (m_rig.pdo) m_rig.Unplug();
-    m_rig = {};
-    m_bPlugged = false;
-    wxtest::RunLoop(20);
-  }
-  bool CollectorReady(int sensors) {
-    CCollectKavo& k = theCollectManager.GetCollector();
-    return wxtest::WaitFor([&] {
-      return k.IsOpen() && theCollectManager.GetSensorCount() == sensors &&
-             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
-    }, 20000);
-  }
-  CZubDoc& Doc() { return *m_frame->GetDocument(); }
   CLabPage& Page(int index) { return Doc().GetView(index)->GetPage(); }
 
   // The menu's update pass over the popup that holds `id`, then the click
@@ -138,27 +89,8 @@ class LiveWindowTest : public testing::Test {
   BOOL Menu(UINT id) {
     wxMenuEvent openPages(wxEVT_MENU_OPEN, 0, m_frame->GetShell().GetBars().GetPageMenu());
     m_frame->GetEventHandler()->ProcessEvent(openPages);
-    wxMenu* popup = nullptr;
-    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
-    EXPECT_NE(item, nullptr) << id;
-    if (item == nullptr) return FALSE;
-    wxMenu* top = popup;
-    while (top->GetParent() != nullptr) top = top->GetParent();
-    top->UpdateUI(m_frame);
-    if (!item->IsEnabled()) return FALSE;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(popup);
-    m_frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::RunLoop(30);
-    return TRUE;
+    return MainFrameTest::Menu(id);
   }
-
-  TempDir m_dir;
-  CScriptedMessages m_messages;
-  CWindowShell m_shell;
-  CMainFrame* m_frame = nullptr;
-  CSimCollectorRig m_rig;
-  bool m_bPlugged = false;
 };
 
 // ---- the charts' X range through starts and stops

@@ -52,14 +52,10 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "vantrel_source_dir.h"
 
 namespace {
-
-struct DataSensorTable : sensortest::SensorTableTest {
-  using sensortest::SensorTableTest::Install;
-  void TestBody() override {}
-};
 
 // Acts on the modal dialogs the program opens, in order, as the user
 // does: a timer (it also ticks inside a modal run) that finds the modal
@@ -129,102 +125,21 @@ wxSize PictureSize(const std::string& name) {
   return size;
 }
 
-class MainWindowDataTest : public testing::Test {
+class MainWindowDataTest : public wxtest::MainFrameTest {
  protected:
+  MainWindowDataTest() : MainFrameTest(TSensorTable::Standard) {}
   void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    RegisterWindowClasses();
-    RegisterCollectorDrivers();
-    DataSensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
-    SetProfilePath(m_dir / "vantrel.ini");
-    SetMessageService(&m_messages);
-    SetAcquisitionApp(&theApp);
-    theCollectManager.Reset();
-    theCollectManager.Initialize();
+    MainFrameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     m_steps = std::make_unique<CModalSteps>();
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
     m_steps.reset();
-    Unplug();
-    DropFrame();
-    CMainFrame::SetDeviceNoticeStarter({});
-    theCollectManager.Reset();
-    theDataManager.RemoveAll();
-    SetAcquisitionApp(nullptr);
-    SetMessageService(nullptr);
-    SetProfilePath("");
-    theSensorInfoTable.RemoveAll();
+    MainFrameTest::TearDown();
     UseLanguage(false);
   }
 
-  void MakeFrame() {
-    ASSERT_TRUE(m_shell.CreateShell());
-    m_frame = m_shell.GetFrame();
-    ASSERT_NE(m_frame, nullptr);
-    m_shell.ShowMainWindow(FALSE);
-    wxtest::RunLoop(80);
-  }
-  void DropFrame() {
-    if (m_frame == nullptr) return;
-    m_frame->GetDocument()->SetModifiedFlag(FALSE);
-    m_shell.DestroyShell();
-    m_frame = nullptr;
-    wxtest::RunLoop(30);
-  }
-  static void UseLanguage(bool english) {
-    ResetStringTable();
-    theApp.SetLanguage(CZubApp::LANG_CHINESE);
-    if (!english) return;
-    ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
-    theApp.SetLanguage(CZubApp::LANG_ENGLISH);
-  }
-  // The menu's update pass over the popup that holds `id`, then the click
-  // on its item when the pass enabled it.
-  BOOL Menu(UINT id) {
-    wxMenu* popup = nullptr;
-    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
-    EXPECT_NE(item, nullptr) << id;
-    if (item == nullptr) return FALSE;
-    wxMenu* top = popup;
-    while (top->GetParent() != nullptr) top = top->GetParent();
-    top->UpdateUI(m_frame);
-    if (!item->IsEnabled()) return FALSE;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(popup);
-    m_frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::RunLoop(30);
-    return TRUE;
-  }
-
-  // The simulated collector with a voltage sensor on CH1 and a temperature
-  // sensor on CH2, plugged while the frame listens.
-  void Plug() {
-    m_rig = CSimCollectorRig::Plug();
-    m_rig.collector->PlugSensor(0, 1);
-    m_rig.collector->PlugSensor(1, 19);
-    m_bPlugged = true;
-  }
-  void Unplug() {
-    if (!m_bPlugged) return;
-    CCollectKavo& k = theCollectManager.GetCollector();
-    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
-    wxtest::RunLoop(20);
-    if (k.IsOpen()) k.Close();
-    k.JoinStoppedWorkers(TRUE);
-    if (m_rig.pdo) m_rig.Unplug();
-    m_rig = {};
-    m_bPlugged = false;
-    wxtest::RunLoop(20);
-  }
-  bool CollectorReady() {
-    CCollectKavo& k = theCollectManager.GetCollector();
-    return wxtest::WaitFor([&] {
-      return k.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
-             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
-    }, 20000);
-  }
   static CDataGroup* Live() { return theDataManager.GetLiveGroup(); }
   // A formula column of the live group, compiled from the text.
   static CDataItem* AddFormula(const std::string& symbol, const std::string& text) {
@@ -236,12 +151,6 @@ class MainWindowDataTest : public testing::Test {
     return f;
   }
 
-  TempDir m_dir;
-  CScriptedMessages m_messages;
-  CWindowShell m_shell;
-  CMainFrame* m_frame = nullptr;
-  CSimCollectorRig m_rig;
-  bool m_bPlugged = false;
   std::unique_ptr<CModalSteps> m_steps;  // made once the toolkit runs
 };
 
@@ -417,9 +326,7 @@ TEST_F(MainWindowDataTest, GenerateDataWithEmptyEntriesLeavesTheColumnAndTheProf
 TEST_F(MainWindowDataTest, ExamplesWindowShowsItsPictureAndTheEnglishMenuSelectsTheParameter) {
   for (bool english : {false, true}) {
     SCOPED_TRACE(english ? "en" : "zh");
-    DropFrame();
-    UseLanguage(english);
-    MakeFrame();
+    RestartIn(english);
     ASSERT_TRUE(Menu(ID_NEW_EMPTY));
     CDataItem* x = Live()->GetItem(0);
     x->FillValues(0, 1, 3, 1);

@@ -29,6 +29,7 @@
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "app/TempDir.h"
 
 namespace {
@@ -41,41 +42,19 @@ class MainWindowTableTest : public testing::Test {
     RegisterWindowClasses();
     SetProfilePath(m_dir / "vantrel.ini");
     SetMessageService(&m_messages);
-    ASSERT_TRUE(m_shell.CreateShell());
-    m_frame = m_shell.GetFrame();
-    ASSERT_NE(m_frame, nullptr);
-    m_shell.ShowMainWindow(FALSE);
-    wxtest::RunLoop(80);
+    ASSERT_NO_FATAL_FAILURE(wxtest::MakeMainWindow(m_shell, m_frame));
     ASSERT_TRUE(Menu(ID_NEW_EMPTY));
   }
   void TearDown() override {
     if (!wxtest::IsWxStarted()) return;
-    if (m_frame != nullptr) {
-      m_frame->GetDocument()->SetModifiedFlag(FALSE);
-      m_shell.DestroyShell();
-      m_frame = nullptr;
-      wxtest::RunLoop(30);
-    }
+    wxtest::DropMainWindow(m_shell, m_frame);
     theDataManager.RemoveAll();
     SetMessageService(nullptr);
     SetProfilePath("");
   }
 
   // The menu's update pass over the item's popup, then its click.
-  BOOL Menu(UINT id) {
-    wxMenu* popup = nullptr;
-    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
-    if (item == nullptr) return FALSE;
-    wxMenu* top = popup;
-    while (top->GetParent() != nullptr) top = top->GetParent();
-    top->UpdateUI(m_frame);
-    if (!item->IsEnabled()) return FALSE;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(popup);
-    m_frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::RunLoop(30);
-    return TRUE;
-  }
+  BOOL Menu(UINT id) { return wxtest::ClickMenu(*m_frame, id); }
   // A column of the live group, as the data manager's new-column command
   // adds it: the page's table shows it.
   CDataItem* AddColumn(int type, const char* symbol) {

@@ -61,14 +61,10 @@
 #include "platform/win/Profile.h"
 #include "sim/collector/SimCollector.h"
 #include "support/FrameTest.h"
+#include "support/MainFrameTest.h"
 #include "vantrel_source_dir.h"
 
 namespace {
-
-struct MainWindowSensorTable : sensortest::SensorTableTest {
-  using sensortest::SensorTableTest::Install;
-  void TestBody() override {}
-};
 
 class CSilentBeeper : public ISpecBeeper {
  public:
@@ -76,58 +72,10 @@ class CSilentBeeper : public ISpecBeeper {
   int beeps = 0;
 };
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public wxtest::MainFrameTest {
  protected:
-  void SetUp() override {
-    START_WINDOW_SIDE_OR_SKIP();
-    RegisterSerialClasses();
-    RegisterWindowClasses();
-    RegisterCollectorDrivers();
-    MainWindowSensorTable::Install(sensortest::MakeTableText(sensortest::StandardOverrides()));
-    SetProfilePath(m_dir / "vantrel.ini");
-    SetMessageService(&m_messages);
-    SetAcquisitionApp(&theApp);
-    theCollectManager.Reset();
-    theCollectManager.Initialize();
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    Unplug();
-    DropFrame();
-    CMainFrame::SetDeviceNoticeStarter({});
-    theCollectManager.Reset();
-    theDataManager.RemoveAll();
-    SetAcquisitionApp(nullptr);
-    SetMessageService(nullptr);
-    SetProfilePath("");
-    theSensorInfoTable.RemoveAll();
-  }
+  MainWindowTest() : MainFrameTest(TSensorTable::Standard) {}
 
-  // The main window as the program's start makes and shows it.
-  void MakeFrame() {
-    ASSERT_TRUE(m_shell.CreateShell());
-    m_frame = m_shell.GetFrame();
-    ASSERT_NE(m_frame, nullptr);
-    m_shell.ShowMainWindow(GetProfileInt("MainWnd", "Maximized", 0) != 0 ? TRUE : FALSE);
-    wxtest::RunLoop(80);
-  }
-  void DropFrame() {
-    if (m_frame == nullptr) return;
-    m_frame->GetDocument()->SetModifiedFlag(FALSE);
-    m_shell.DestroyShell();
-    m_frame = nullptr;
-    wxtest::RunLoop(30);
-  }
-  CZubDoc& Doc() { return *m_frame->GetDocument(); }
-
-  // The interface language of the next frame, as a start in it sets it.
-  static void UseLanguage(bool english) {
-    ResetStringTable();
-    theApp.SetLanguage(CZubApp::LANG_CHINESE);
-    if (!english) return;
-    ASSERT_GT(LoadEnglishStringDir(std::string(VANTREL_SOURCE_DIR) + "/resources/strings"), 0);
-    theApp.SetLanguage(CZubApp::LANG_ENGLISH);
-  }
   // The items of the list a click on the bar's overflow button opens (the
   // list is closed again at once).
   static std::vector<wxString> OverflowListOf(wxAuiToolBar* bar) {
@@ -156,76 +104,15 @@ class MainWindowTest : public testing::Test {
     return items;
   }
 
-  // The menu's update pass over the popup that holds `id`, then the click
-  // on its item when the pass enabled it. FALSE when it stayed disabled.
-  BOOL Menu(UINT id) {
-    wxMenu* popup = nullptr;
-    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(static_cast<int>(id), &popup);
-    EXPECT_NE(item, nullptr) << id;
-    if (item == nullptr) return FALSE;
-    wxMenu* top = popup;
-    while (top->GetParent() != nullptr) top = top->GetParent();
-    top->UpdateUI(m_frame);
-    if (!item->IsEnabled()) return FALSE;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(popup);
-    m_frame->GetEventHandler()->ProcessEvent(event);
-    wxtest::RunLoop(30);
-    return TRUE;
-  }
   BOOL Enabled(UINT id) {
     TCommandState state;
     return m_frame->RouteUpdateCommand(id, &state) && state.bEnabled;
   }
-  // A mouse click on a tool of the experiment bar, once the bar's own
-  // update pass (on idle) has enabled it.
-  void ClickTool(UINT id) {
-    wxAuiToolBar* bar = m_frame->GetShell().GetBars().GetExperimentBar();
-    ASSERT_TRUE(wxtest::WaitFor([&] { return bar->GetToolEnabled(static_cast<int>(id)); }, 3000)) << id;
-    const wxRect rect = bar->GetToolRect(static_cast<int>(id));
-    ASSERT_FALSE(rect.IsEmpty()) << id;
-    m_frame->Raise();
-    wxtest::RunLoop(30);
-    wxUIActionSimulator sim;
-    sim.MouseMove(bar->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
-    wxtest::RunLoop(60);
-    sim.MouseClick();
-    wxtest::RunLoop(100);
-  }
-
-  // The simulated collector with a voltage sensor on CH1 and a
-  // temperature sensor on CH2, plugged while the frame listens.
   // The stop command ends a recording, not its span.
   static void SpanLongerThanTheTest() {
     TCollectParam param = theCollectManager.GetCollectParam();
     param.dTimeSpan = 600.0;
     theCollectManager.SetCollectParam(&param);
-  }
-  void Plug() {
-    m_rig = CSimCollectorRig::Plug();
-    m_rig.collector->PlugSensor(0, 1);
-    m_rig.collector->PlugSensor(1, 19);
-    m_bPlugged = true;
-  }
-  void Unplug() {
-    if (!m_bPlugged) return;
-    CCollectKavo& k = theCollectManager.GetCollector();
-    if (theCollectManager.IsRunning()) theCollectManager.StopCollect(0);
-    wxtest::RunLoop(20);
-    if (k.IsOpen()) k.Close();
-    k.JoinStoppedWorkers(TRUE);
-    if (m_rig.pdo) m_rig.Unplug();
-    m_rig = {};
-    m_bPlugged = false;
-    wxtest::RunLoop(20);
-  }
-  // The collector open with its two sensors identified and idle.
-  bool CollectorReady() {
-    CCollectKavo& k = theCollectManager.GetCollector();
-    return wxtest::WaitFor([&] {
-      return k.IsOpen() && theCollectManager.GetSensorCount() == 2 &&
-             k.GetWorkerState() == CCollectKavo::WS_COLLECTING && k.GetPendingMask() == 0;
-    }, 20000);
   }
   long LiveRows() {
     CDataItem* time = theDataManager.GetLiveGroup()->GetTimeItem();
@@ -261,13 +148,6 @@ class MainWindowTest : public testing::Test {
     for (const auto& s : m_messages.GetShown()) texts.push_back(s.text);
     return texts;
   }
-
-  TempDir m_dir;
-  CScriptedMessages m_messages;
-  CWindowShell m_shell;
-  CMainFrame* m_frame = nullptr;
-  CSimCollectorRig m_rig;
-  bool m_bPlugged = false;
 };
 
 TEST_F(MainWindowTest, RecordsFromTheMenuAndTheToolbarIntoThePagesChartAndTable) {
@@ -506,9 +386,7 @@ TEST_F(MainWindowTest, ElevenPagesInThePageList) {
 TEST_F(MainWindowTest, APageListItemShowsItsPromptInTheStatusBar) {
   for (bool english : {false, true}) {
     SCOPED_TRACE(english ? "en" : "zh");
-    DropFrame();
-    UseLanguage(english);
-    MakeFrame();
+    RestartIn(english);
     ASSERT_TRUE(Menu(ID_NEW_EMPTY));
     ASSERT_NE(Doc().CreatePageView(), nullptr);
     wxMenu* list = m_frame->GetShell().GetBars().GetPageMenu();
@@ -536,9 +414,7 @@ TEST_F(MainWindowTest, ToolbarsAfterALanguageSwitchShowEveryToolOrListItInTheOve
   for (int width : {0, 640})
   for (bool english : {false, true, false}) {
     SCOPED_TRACE(std::string(english ? "en " : "zh ") + std::to_string(width));
-    DropFrame();
-    UseLanguage(english);
-    MakeFrame();
+    RestartIn(english);
     if (width > 0) {
       m_frame->SetSize(wxSize(width, 700));
       ASSERT_TRUE(wxtest::WaitFor([&] { return m_frame->GetSize().x == width; }, 3000));
