@@ -12,18 +12,13 @@
 // lesson's.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
-#include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
-#include <wx/notebook.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,18 +41,15 @@
 #include "data/DataManager.h"
 #include "data/gui/ColumnPages.h"
 #include "data/gui/DataEntryDialogs.h"
-#include "data/gui/DataManagerDlg.h"
 #include "pages/PageLayout.h"
 #include "pages/ReplayDlg.h"
 #include "pages/gui/Chart2D.h"
 #include "pages/gui/LabChart.h"
-#include "pages/gui/LabGrid.h"
 #include "pages/gui/LabPage.h"
 #include "pages/gui/LabSplitterWnd.h"
 #include "pages/gui/ReplayWindow.h"
-#include "platform/sheet/SheetGrid.h"
+#include "scenario/WalkSteps.h"
 #include "scenario/Walkthrough.h"
-#include "widgets/gui/FileListCtrl.h"
 #include "widgets/gui/GuiText.h"
 #include "WxTestSupport.h"
 
@@ -69,6 +61,8 @@ using walk::WaitUntil;
 // Named, not anonymous: the checked builds compile this file in one unit
 // with the walk's, whose helpers have the same names.
 namespace chemistry_lesson {
+
+using walk::TableRowsOf;
 
 constexpr int kPH = 6;
 constexpr int kTemperature = 19;
@@ -100,22 +94,6 @@ bool CollectorReady(int sensors) {
          collector.GetWorkerState() == CCollectKavo::WS_COLLECTING && collector.GetPendingMask() == 0;
 }
 
-// The rows the page's table shows in the column of `item`.
-long TableRowsOf(CDataItem* item) {
-  CLabGrid* grid = Page().GetActiveGrid(TRUE);
-  if (grid == nullptr) return -1;
-  const std::vector<CDataItem*>& items = grid->GetItems();
-  const auto at = std::find(items.begin(), items.end(), item);
-  if (at == items.end()) return -1;
-  const LONG column = static_cast<LONG>(at - items.begin()) + 1;
-  grid->FillAllCells();
-  CSheetModel& model = grid->GetSheet()->Model();
-  long rows = 0;
-  for (LONG row = 1; row <= model.GetMaxRows(); ++row)
-    if (!model.GetText(column, row).empty()) rows = row;
-  return rows;
-}
-
 // The splitter that stacks the table above the meters, and its rows'
 // heights.
 CLabSplitterWnd* Stack() {
@@ -139,38 +117,6 @@ std::vector<CLabChart*> TimeCharts() {
   return charts;
 }
 
-// A scroll bar's arrow clicked, as the sampling pages' bars take it.
-void Arrow(wxScrollBar* bar, bool right) {
-  wxScrollEvent click(right ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, bar->GetId(), bar->GetThumbPosition(),
-                      wxHORIZONTAL);
-  click.SetEventObject(bar);
-  bar->GetEventHandler()->ProcessEvent(click);
-}
-
-// The sampling sheet: the page of type TPage shown, `act` run on every
-// look until it returns true, then OK.
-template <typename TPage>
-walk::TDialogStep SamplingPage(const std::string& what, std::function<bool(TPage*, int)> act) {
-  return {what, [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
-          [act](wxDialog* d, int look) {
-            wxBookCtrlBase* book = static_cast<CSamplingSheet*>(d)->GetBookCtrl();
-            TPage* page = nullptr;
-            for (size_t i = 0; i < book->GetPageCount(); ++i) {
-              if (auto* found = dynamic_cast<TPage*>(book->GetPage(i))) {
-                page = found;
-                if (book->GetSelection() != static_cast<int>(i)) book->SetSelection(i);
-              }
-            }
-            if (page == nullptr) {
-              walk::PressButton(d, wxID_CANCEL);
-              return true;
-            }
-            if (act && !act(page, look) && look < 200) return false;
-            walk::PressButton(d, wxID_OK);
-            return true;
-          }};
-}
-
 // The hand-entry dialog of a manual record: `typed` in its first line, OK.
 walk::TDialogStep TypeAtTheRecord(const std::string& typed, bool* asked) {
   return {"hand entry " + typed, [](wxDialog* d) { return dynamic_cast<CDlgInputItem*>(d) != nullptr; },
@@ -182,33 +128,15 @@ walk::TDialogStep TypeAtTheRecord(const std::string& typed, bool* asked) {
           }};
 }
 
-class LessonChemistryWmTest : public testing::Test {
+class LessonChemistryWmTest : public walk::WalkTest {
  protected:
   static void SetUpTestSuite() {
-    walk::UseProgramApp();
     walk::UseSensors("6,19");
-    std::string reason;
-    if (!wxtest::StartWx(&reason)) return;
-    wxtest::PrepareWindowSide();
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      if (msg == "invalid itemid value" || msg == "invalid id value") return;
-      ADD_FAILURE() << "toolkit check failed: " << file.utf8_string() << ":" << line << " " << func.utf8_string()
-                    << ": " << cond.utf8_string() << " " << msg.utf8_string();
-    });
-    Program();
+    WalkTest::SetUpTestSuite();
   }
   static void TearDownTestSuite() {
-    if (!wxtest::IsWxStarted()) return;
-    walk::EndProgram();
-    walk::UseSensors("1,5");
-  }
-  void SetUp() override {
-    if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
+    WalkTest::TearDownTestSuite();
+    if (wxtest::IsWxStarted()) walk::UseSensors("1,5");
   }
 
   void FirstStartWithTheTitration();
@@ -259,23 +187,7 @@ void LessonChemistryWmTest::FirstStartWithTheTitration() {
   // The template's name in the language the program started in.
   p.ExpectDialog({"new experiment", [](wxDialog* d) { return dynamic_cast<CDlgNew*>(d) != nullptr; },
                   [&chosen](wxDialog* d, int look) {
-                    const std::string name = TemplateName();
-                    auto* dlg = static_cast<CDlgNew*>(d);
-                    for (size_t tab = 0; tab < dlg->GetTabs()->GetPageCount() && chosen.empty(); ++tab) {
-                      dlg->GetTabs()->SetSelection(tab);
-                      CFileListCtrl* list = dlg->GetList();
-                      for (int i = 0; i < list->GetItemCount(); ++i) {
-                        if (list->GetItemText(i).utf8_string() != name) continue;
-                        list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-                        wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-                        selected.SetEventObject(list);
-                        selected.m_itemIndex = i;
-                        list->GetEventHandler()->ProcessEvent(selected);
-                        chosen = dlg->GetTemplateName();
-                        break;
-                      }
-                    }
+                    chosen = walk::PickTemplate(static_cast<CDlgNew*>(d), TemplateName(), true);
                     if (chosen.empty() && look < 100) return false;
                     walk::PressButton(d, chosen.empty() ? wxID_CANCEL : wxID_OK);
                     return true;
@@ -365,17 +277,10 @@ void LessonChemistryWmTest::NoToClearingKeepsTheRowsBefore() {
   walk::CProgram& p = Program();
   ASSERT_TRUE(WaitUntil([] { return CollectorReady(2); }, 30000));
   const int rateRow = FindRateRow(5.0), timeRow = FindTimeRow(1.0);
-  p.ExpectDialog(SamplingPage<CDlgTimerPage>("timer page", [=](CDlgTimerPage* page, int) {
+  p.ExpectDialog(walk::SamplingPage<CDlgTimerPage>("timer page", [=](CDlgTimerPage* page, int) {
     const TTimerModeSetting& s = page->GetModel().GetSetting();
-    if (s.nRateRow != rateRow) {
-      Arrow(page->GetRateBar(), s.nRateRow < rateRow);
-      return false;
-    }
-    if (s.nTimeRow != timeRow) {
-      Arrow(page->GetTimeBar(), s.nTimeRow < timeRow);
-      return false;
-    }
-    return true;
+    if (walk::ArrowTowards(page->GetRateBar(), s.nRateRow, rateRow)) return false;
+    return !walk::ArrowTowards(page->GetTimeBar(), s.nTimeRow, timeRow);
   }));
   ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
   RunFor(100);
@@ -389,7 +294,7 @@ void LessonChemistryWmTest::NoToClearingKeepsTheRowsBefore() {
   CDataItem* ph = SensorColumn(kPH);
   const std::vector<double> times = Values(Time()), values = Values(ph);
 
-  p.ExpectDialog(SamplingPage<CDlgRecPage>("manual page", nullptr));
+  p.ExpectDialog(walk::SamplingPage<CDlgRecPage>("manual page", nullptr));
   ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
   RunFor(100);
   ASSERT_EQ(theCollectManager.GetMode(), SAMPLING_MANUAL);
@@ -421,42 +326,14 @@ void LessonChemistryWmTest::TypedVolumesGoWithTheirRun() {
   CDataGroup* live = Live();
   const int columns = live->GetItemCount();
   int stage = 0;
-  p.ExpectDialog({"data manager", [](wxDialog* d) { return dynamic_cast<CDataManagerDlg*>(d) != nullptr; },
-                  [&](wxDialog* d, int look) {
-                    CColumnPropertySheet* sheet = nullptr;
-                    for (wxWindow* window : wxTopLevelWindows)
-                      if (auto* open = dynamic_cast<CColumnPropertySheet*>(window); open != nullptr && open->IsModal())
-                        sheet = open;
-                    if (stage == 0) {
-                      walk::PressButton(d, CDataManagerDlg::IDC_NEW_COLUMN);
-                      stage = 1;
-                      return false;
-                    }
-                    if (stage == 1 && sheet != nullptr) {
-                      CDataItemPage* page = sheet->GetGeneralPage();
-                      page->GetSymbolEdit()->SetValue("V");
-                      page->GetUnitEdit()->SetValue("mL");
-                      wxCheckBox* prompt = page->GetPromptBox();
-                      prompt->SetValue(true);
-                      wxCommandEvent ticked(wxEVT_CHECKBOX, prompt->GetId());
-                      ticked.SetEventObject(prompt);
-                      ticked.SetInt(1);
-                      prompt->GetEventHandler()->ProcessEvent(ticked);
-                      walk::PressButton(sheet, wxID_OK);
-                      stage = 2;
-                      return false;
-                    }
-                    if (stage == 2 && sheet == nullptr) {
-                      walk::PressButton(d, wxID_OK);
-                      return true;
-                    }
-                    if (look > 1000) {
-                      if (sheet != nullptr) walk::PressButton(sheet, wxID_CANCEL);
-                      walk::PressButton(d, wxID_OK);
-                      return true;
-                    }
-                    return false;
-                  }});
+  p.ExpectDialog(walk::NewColumnInTheDataManager(
+      {[](CColumnPropertySheet* sheet) {
+        CDataItemPage* page = sheet->GetGeneralPage();
+        page->GetSymbolEdit()->SetValue("V");
+        page->GetUnitEdit()->SetValue("mL");
+        walk::Tick(page->GetPromptBox());
+      }},
+      &stage));
   ASSERT_TRUE(p.Menu(ID_CONFIGURE_DATA));
   RunFor(200);
   ASSERT_EQ(stage, 2);
@@ -506,13 +383,10 @@ void LessonChemistryWmTest::TypedVolumesGoWithTheirRun() {
 void LessonChemistryWmTest::TheTimeAxisThroughTriggerRunsAndAReplay() {
   walk::CProgram& p = Program();
   const int timeRow = FindTimeRow(3.0);
-  p.ExpectDialog(SamplingPage<CDlgTriggerPage>("trigger page", [=](CDlgTriggerPage* page, int) {
+  p.ExpectDialog(walk::SamplingPage<CDlgTriggerPage>("trigger page", [=](CDlgTriggerPage* page, int) {
     const TTriggerModeSetting& s = page->GetModel().GetSetting();
-    if (s.nTimeRow != timeRow) {
-      Arrow(static_cast<wxScrollBar*>(page->FindWindow(CDlgTriggerPage::IDC_TIME_BAR)), s.nTimeRow < timeRow);
-      return false;
-    }
-    return true;
+    auto* bar = static_cast<wxScrollBar*>(page->FindWindow(CDlgTriggerPage::IDC_TIME_BAR));
+    return !walk::ArrowTowards(bar, s.nTimeRow, timeRow);
   }));
   ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
   RunFor(100);
@@ -571,9 +445,7 @@ void LessonChemistryWmTest::TheTimeAxisThroughTriggerRunsAndAReplay() {
   for (CLabChart* chart : TimeCharts()) views.emplace_back(chart->GetXMin(), chart->GetXMax());
   ASSERT_TRUE(p.Menu(ID_REPLAY));
   RunFor(200);
-  CReplayWindow* replay = nullptr;
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* found = dynamic_cast<CReplayWindow*>(window); found != nullptr && found->IsShown()) replay = found;
+  CReplayWindow* replay = walk::ShownWindow<CReplayWindow>();
   ASSERT_NE(replay, nullptr);
   // The first group listed, the live one; ten times its pace.
   ASSERT_EQ(replay->GetGroupList()->GetSelection(), 0);

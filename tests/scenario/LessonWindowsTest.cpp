@@ -14,7 +14,6 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
-#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -50,13 +49,13 @@
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 #include "pages/gui/ChartPropertiesDlg.h"
-#include "pages/gui/CurveFitDlg.h"
 #include "pages/gui/FitCurve.h"
 #include "pages/gui/GeigerWnd.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabMeter.h"
 #include "pages/gui/SpecialPage.h"
 #include "platform/afx/Format.h"
+#include "scenario/WalkSteps.h"
 #include "scenario/Walkthrough.h"
 #include "support/WindowStacking.h"
 #include "widgets/gui/GuiText.h"
@@ -237,17 +236,9 @@ class CNothingOpens : public IDesktopLauncher {
 class LessonWindowsWmTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    walk::UseProgramApp();
-    std::string reason;
-    if (!wxtest::StartWx(&reason)) return;
-    wxtest::PrepareWindowSide();
+    if (!walk::StartToolkit()) return;
     if (!wxtest::HasWindowManager()) return;
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      if (msg == "invalid itemid value" || msg == "invalid id value") return;
-      ADD_FAILURE() << "toolkit check failed: " << file.utf8_string() << ":" << line << " " << func.utf8_string()
-                    << ": " << cond.utf8_string() << " " << msg.utf8_string();
-    });
+    walk::FailOnToolkitChecks();
     walk::CProgram& p = Program();
     // The user's documents folder of this run (where a report goes that
     // cannot go beside its experiment).
@@ -409,23 +400,7 @@ void LessonWindowsWmTest::TheFitsOnTheSevenPoints() {
     inside(chart->GetInfoWindows().back()->GetWindow());
   }
   auto fitThroughTheDialog = [&](int model) {
-    p.ExpectDialog({"curve fit", [](wxDialog* d) { return dynamic_cast<CCurveFitDlg*>(d) != nullptr; },
-                    [model](wxDialog* d, int look) {
-                      auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(CCurveFitDlg::IDC_MODELS));
-                      if (look == 0) {
-                        list->SetItemState(model, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-                        if (static_cast<CCurveFitDlg*>(d)->GetModel() != model) {
-                          wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-                          selected.SetEventObject(list);
-                          selected.m_itemIndex = model;
-                          list->GetEventHandler()->ProcessEvent(selected);
-                        }
-                        return false;
-                      }
-                      walk::PressButton(d, CCurveFitDlg::IDC_OK_LIST);
-                      return true;
-                    }});
+    p.ExpectDialog(walk::FitCurveWith(model));
     ASSERT_TRUE(p.Menu(ID_ANALYSIS_FITCURVE));
     RunFor(100);
   };

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <wx/aui/auibar.h>
-#include <wx/bookctrl.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -44,6 +43,7 @@
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Clock.h"
+#include "scenario/WalkSteps.h"
 #include "scenario/Walkthrough.h"
 #include "sim/collector/SimSensors.h"
 #include "sim/collector/SimulateMode.h"
@@ -134,19 +134,13 @@ double SamplePeriod(double rate) {
   return row >= 0 ? 1.0 / GetRateRow(row).nBaseRate : 0.0;
 }
 
-class SimulatedWalk : public testing::Test {
+class SimulatedWalk : public walk::WalkTest {
  protected:
+  // The program is made by the first step, which starts it with the
+  // suite's sensors (StartWithSensors).
   static void SetUpTestSuite() {
-    walk::UseProgramApp();
-    std::string reason;
-    if (!wxtest::StartWx(&reason)) return;
-    wxtest::PrepareWindowSide();
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      if (msg == "invalid itemid value" || msg == "invalid id value") return;
-      ADD_FAILURE() << "toolkit check failed: " << file.utf8_string() << ":" << line << " " << func.utf8_string()
-                    << ": " << cond.utf8_string() << " " << msg.utf8_string();
-    });
+    if (!walk::StartToolkit()) return;
+    walk::FailOnToolkitChecks();
   }
   static void TearDownTestSuite() {
     if (!wxtest::IsWxStarted()) return;
@@ -157,13 +151,6 @@ class SimulatedWalk : public testing::Test {
         SensorOfType(SENSOR_PHOTOGATE) != nullptr)
       ChooseInSensorDialog(SENSOR_PHOTOGATE, GDM_TIMING_GATE);
     walk::EndProgram();
-  }
-  void SetUp() override {
-    if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
   }
 
   // The program started with a collector of `sensors` (a VANTREL_SIMULATE
@@ -203,42 +190,27 @@ class SimulatedWalk : public testing::Test {
   static void ChoosePhotogateSubMode(int subMode, int gate = -1) {
     walk::CProgram& p = Program();
     bool found = false;
-    p.ExpectDialog({"sampling", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
-                    [&, subMode, gate](wxDialog* d, int look) {
-                      wxBookCtrlBase* book = static_cast<CSamplingSheet*>(d)->GetBookCtrl();
-                      CDlgGDMPage* page = nullptr;
-                      for (size_t i = 0; i < book->GetPageCount(); ++i)
-                        if (auto* gdm = dynamic_cast<CDlgGDMPage*>(book->GetPage(i))) {
-                          page = gdm;
-                          if (book->GetSelection() != static_cast<int>(i)) book->SetSelection(i);
-                        }
-                      if (page == nullptr) {
-                        walk::PressButton(d, wxID_CANCEL);
-                        return true;
-                      }
-                      if (look == 0) {
-                        if (gate >= 0) {
-                          wxChoice* choice = page->GetSensorChoice();
-                          for (unsigned i = 0; i < choice->GetCount(); ++i)
-                            if (page->GetModel().GetEntries()[i].nData == gate)
-                              choice->SetSelection(static_cast<int>(i));
-                          wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
-                          chosen.SetEventObject(choice);
-                          choice->GetEventHandler()->ProcessEvent(chosen);
-                        }
-                        auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(CDlgGDMPage::kRadioIds[subMode]));
-                        if (radio != nullptr && radio->IsEnabled()) {
-                          radio->SetValue(true);
-                          wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
-                          click.SetEventObject(radio);
-                          radio->GetEventHandler()->ProcessEvent(click);
-                          found = true;
-                        }
-                        return false;
-                      }
-                      walk::PressButton(d, wxID_OK);
-                      return true;
-                    }});
+    // Chosen at the first look, OK at the next.
+    p.ExpectDialog(walk::SamplingPage<CDlgGDMPage>("sampling", [&, subMode, gate](CDlgGDMPage* page, int look) {
+      if (look > 0) return true;
+      if (gate >= 0) {
+        wxChoice* choice = page->GetSensorChoice();
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+          if (page->GetModel().GetEntries()[i].nData == gate) choice->SetSelection(static_cast<int>(i));
+        wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+        chosen.SetEventObject(choice);
+        choice->GetEventHandler()->ProcessEvent(chosen);
+      }
+      auto* radio = dynamic_cast<wxRadioButton*>(page->FindWindow(CDlgGDMPage::kRadioIds[subMode]));
+      if (radio != nullptr && radio->IsEnabled()) {
+        radio->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
+        click.SetEventObject(radio);
+        radio->GetEventHandler()->ProcessEvent(click);
+        found = true;
+      }
+      return false;
+    }));
     ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
     RunFor(200);
     EXPECT_TRUE(found) << "sub-mode " << subMode;

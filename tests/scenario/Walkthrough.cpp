@@ -24,6 +24,7 @@
 #include "platform/win/InstanceLock.h"
 #include "sim/collector/SimulateMode.h"
 #include "support/WxTestEnv.h"
+#include "WxTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -371,6 +372,43 @@ void PressButton(wxWindow* dialog, int id) {
 }
 
 void UseProgramApp() { wxtest::TestAppFactory() = &MakeProgramApp; }
+
+bool StartToolkit() {
+  UseProgramApp();
+  std::string reason;
+  if (!wxtest::StartWx(&reason)) return false;
+  wxtest::PrepareWindowSide();
+  return true;
+}
+
+void FailOnToolkitChecks() {
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    if (msg == "invalid itemid value" || msg == "invalid id value") return;
+    ADD_FAILURE() << "toolkit check failed: " << file.utf8_string() << ":" << line << " " << func.utf8_string()
+                  << ": " << cond.utf8_string() << " " << msg.utf8_string();
+  });
+}
+
+void WalkTest::SetUpTestSuite() {
+  if (!StartToolkit()) return;
+  FailOnToolkitChecks();
+  Program();
+}
+
+void WalkTest::TearDownTestSuite() {
+  if (!wxtest::IsWxStarted()) return;
+  EndProgram();
+}
+
+void WalkTest::SetUp() {
+  if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+}
+
+void WalkTest::TearDown() {
+  if (!wxtest::IsWxStarted()) return;
+  for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
+}
 
 void UseSensors(const std::string& spec) { Sensors() = spec; }
 

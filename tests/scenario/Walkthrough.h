@@ -139,6 +139,19 @@ class CProgram {
   bool m_running = false;
 };
 
+// A walk's suite: unless it says otherwise, the toolkit started with
+// every check failing the step (StartToolkit, FailOnToolkitChecks) and the
+// program made at the suite's start, the program ended at its end. Its
+// steps are skipped without a display; after each, the dialogs it expected
+// but did not meet and those it met unexpected are its failures.
+class WalkTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // The program of the walk (one per test program, kept across its steps),
 // made on first use; EndProgram ends what runs and removes its folders.
 // UseProgramApp, before the toolkit starts, makes its application object
@@ -146,6 +159,14 @@ class CProgram {
 CProgram& Program();
 void EndProgram();
 void UseProgramApp();
+// The toolkit started for the walk, its application object the program's
+// (UseProgramApp), its window side set up as the program's: FALSE without
+// a display.
+bool StartToolkit();
+// Every check the toolkit fails from now on fails the step, but the two
+// the menu bar raises by design: it holds the class library's command
+// numbers above the toolkit's window id range.
+void FailOnToolkitChecks();
 // The sensors the collector plugged in next has, as VANTREL_SIMULATE
 // names them ("6,19": a pH sensor on CH1, a temperature sensor on CH2);
 // "1,5" unless chosen.

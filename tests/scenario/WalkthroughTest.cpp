@@ -14,8 +14,6 @@
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
-#include <wx/listctrl.h>
-#include <wx/notebook.h>
 #include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
@@ -45,7 +43,6 @@
 #include "app/gui/DlgHelp.h"
 #include "app/gui/DlgNew.h"
 #include "app/gui/DlgSensors.h"
-#include "widgets/gui/FileListCtrl.h"
 #include "app/gui/FrameShell.h"
 #include "widgets/gui/GuiText.h"
 #include "app/gui/DlgFileInfo.h"
@@ -61,14 +58,12 @@
 #include "data/DataManager.h"
 #include "data/SensorCodes.h"
 #include "data/gui/ColumnPages.h"
-#include "data/gui/DataManagerDlg.h"
 #include "data/gui/FormulaDialogs.h"
 #include "pages/ChartToolRules.h"
 #include "pages/LabWndRules.h"
 #include "pages/PageLayout.h"
 #include "fit/FitModel.h"
 #include "pages/gui/Chart2D.h"
-#include "pages/gui/CurveFitDlg.h"
 #include "pages/gui/LabChart.h"
 #include "pages/gui/LabGrid.h"
 #include "pages/gui/LabMeter.h"
@@ -79,6 +74,7 @@
 #include "platform/afx/Format.h"
 #include "platform/sheet/SheetGrid.h"
 #include "platform/win/Profile.h"
+#include "scenario/WalkSteps.h"
 #include "scenario/Walkthrough.h"
 #include "sim/collector/SimCollector.h"
 #include "WxTestSupport.h"
@@ -143,24 +139,10 @@ TPageShown PageShown() {
   return shown;
 }
 
-// The rows the page's table shows in the column of `item`: the last filled
-// cell's row (a derivative's first cell is empty); -1 when the table has no
-// such column.
-long TableRowsOf(CDataItem* item) {
-  CLabGrid* grid = Program().View()->GetPage().GetActiveGrid(TRUE);
-  if (grid == nullptr) return -1;
-  const std::vector<CDataItem*>& items = grid->GetItems();
-  const auto at = std::find(items.begin(), items.end(), item);
-  if (at == items.end()) return -1;
-  const LONG column = static_cast<LONG>(at - items.begin()) + 1;
-  grid->FillAllCells();
-  CSheetModel& model = grid->GetSheet()->Model();
-  long rows = 0;
-  const LONG last = std::min<LONG>(model.GetMaxRows(), item->GetCount() + 1);
-  for (LONG row = 1; row <= last; ++row)
-    if (!model.GetText(column, row).empty()) rows = row;
-  return rows;
-}
+// The rows the page's table shows in the column of `item`, looked for no
+// further than a row past the column's own (a derivative's first cell is
+// empty); -1 when the table has no such column.
+long TableRowsOf(CDataItem* item) { return walk::TableRowsOf(item, item->GetCount() + 1); }
 
 wxAuiToolBar* ExperimentBar() { return Program().Frame()->GetShell().GetBars().GetExperimentBar(); }
 
@@ -213,23 +195,7 @@ walk::TDialogStep ChooseTemplate(const std::string& name, bool* frameShownUnder,
             auto* dlg = static_cast<CDlgNew*>(d);
             if (look == 0) {
               *frameShownUnder = Program().Frame() != nullptr && Program().Frame()->IsShown();
-              for (size_t tab = 0; tab < dlg->GetTabs()->GetPageCount(); ++tab) {
-                dlg->GetTabs()->SetSelection(tab);
-                CFileListCtrl* list = dlg->GetList();
-                for (int i = 0; i < list->GetItemCount(); ++i) {
-                  if (list->GetItemText(i).utf8_string() != name) continue;
-                  list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-                  if (dlg->GetTemplateName() != name) {
-                    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-                    selected.SetEventObject(list);
-                    selected.m_itemIndex = i;
-                    list->GetEventHandler()->ProcessEvent(selected);
-                  }
-                  *chosen = dlg->GetTemplateName();
-                  return false;
-                }
-              }
+              *chosen = walk::PickTemplate(dlg, name, false);
               return false;
             }
             if (look == 1) {
@@ -248,37 +214,8 @@ walk::TDialogStep ChooseTemplate(const std::string& name, bool* frameShownUnder,
           }};
 }
 
-class Walkthrough : public testing::Test {
+class Walkthrough : public walk::WalkTest {
  protected:
-  static void SetUpTestSuite() {
-    walk::UseProgramApp();
-    std::string reason;
-    if (!wxtest::StartWx(&reason)) return;
-    wxtest::PrepareWindowSide();
-    // The menu bar holds the class library's command numbers above the
-    // toolkit's window id range: those checks are known; every other one
-    // fails the step.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-      const std::string text = file.utf8_string() + ":" + std::to_string(line) + " " + func.utf8_string() +
-                               ": " + cond.utf8_string() + " " + msg.utf8_string();
-      if (msg == "invalid itemid value" || msg == "invalid id value") return;
-      ADD_FAILURE() << "toolkit check failed: " << text;
-    });
-    Program();
-  }
-  static void TearDownTestSuite() {
-    if (!wxtest::IsWxStarted()) return;
-    walk::EndProgram();
-  }
-  void SetUp() override {
-    if (!wxtest::IsWxStarted()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
-  }
-  void TearDown() override {
-    if (!wxtest::IsWxStarted()) return;
-    for (const std::string& fault : Program().TakeDialogFaults()) ADD_FAILURE() << fault;
-  }
-
   // Step 1 in the language the program runs in.
   void FirstStart(const char* templateName);
   void RecordFromTheToolbar(double rate, double span);
@@ -489,43 +426,16 @@ TEST_F(Walkthrough, Step03_SamplingSheetTimerPage) {
   // The timer page's bars moved a step at a time with their arrows, as
   // the teacher clicks them, until the texts show the rate and the span;
   // then OK.
-  p.ExpectDialog({"sampling", [](wxDialog* d) { return dynamic_cast<CSamplingSheet*>(d) != nullptr; },
-                  [&](wxDialog* d, int look) {
-                    auto* sheet = static_cast<CSamplingSheet*>(d);
-                    wxBookCtrlBase* book = sheet->GetBookCtrl();
-                    CDlgTimerPage* timer = nullptr;
-                    for (size_t i = 0; i < book->GetPageCount(); ++i) {
-                      if (auto* page = dynamic_cast<CDlgTimerPage*>(book->GetPage(i))) {
-                        timer = page;
-                        if (book->GetSelection() != static_cast<int>(i)) book->SetSelection(i);
-                      }
-                    }
-                    looksOpen = look;
-                    if (timer == nullptr) {
-                      walk::PressButton(d, wxID_CANCEL);
-                      return true;
-                    }
-                    const TTimerModeSetting& s = timer->GetModel().GetSetting();
-                    auto arrow = [](wxScrollBar* bar, bool right) {
-                      wxScrollEvent click(right ? wxEVT_SCROLL_LINEDOWN : wxEVT_SCROLL_LINEUP, bar->GetId(),
-                                          bar->GetThumbPosition(), wxHORIZONTAL);
-                      click.SetEventObject(bar);
-                      bar->GetEventHandler()->ProcessEvent(click);
-                    };
-                    const int rateRow = FindRateRow(kSetRate), timeRow = FindTimeRow(kSetSpan);
-                    if (s.nRateRow != rateRow && look < 60) {
-                      arrow(timer->GetRateBar(), s.nRateRow < rateRow);
-                      return false;
-                    }
-                    if (s.nTimeRow != timeRow && look < 120) {
-                      arrow(timer->GetTimeBar(), s.nTimeRow < timeRow);
-                      return false;
-                    }
-                    rateShown = timer->FindWindow(CDlgTimerPage::IDC_RATE_TEXT)->GetLabel().utf8_string();
-                    timeShown = timer->FindWindow(CDlgTimerPage::IDC_TIME_TEXT)->GetLabel().utf8_string();
-                    walk::PressButton(d, wxID_OK);
-                    return true;
-                  }});
+  p.ExpectDialog(walk::SamplingPage<CDlgTimerPage>("sampling", [&](CDlgTimerPage* timer, int look) {
+    looksOpen = look;
+    const TTimerModeSetting& s = timer->GetModel().GetSetting();
+    const int rateRow = FindRateRow(kSetRate), timeRow = FindTimeRow(kSetSpan);
+    if (look < 60 && walk::ArrowTowards(timer->GetRateBar(), s.nRateRow, rateRow)) return false;
+    if (look < 120 && walk::ArrowTowards(timer->GetTimeBar(), s.nTimeRow, timeRow)) return false;
+    rateShown = timer->FindWindow(CDlgTimerPage::IDC_RATE_TEXT)->GetLabel().utf8_string();
+    timeShown = timer->FindWindow(CDlgTimerPage::IDC_TIME_TEXT)->GetLabel().utf8_string();
+    return true;
+  }));
   const bool wasModified = p.Doc().IsModified();
   ASSERT_TRUE(p.Menu(ID_ACQ_SAMPLING));
   RunFor(100);
@@ -682,23 +592,7 @@ TEST_F(Walkthrough, Step06_AnalysisCommandsOnTheChart) {
   for (int model : {FIT_LINE, FIT_SINE}) {
     SCOPED_TRACE(model);
     const std::size_t fitsBefore = chart->GetFitCurves().size();
-    p.ExpectDialog({"curve fit", [](wxDialog* d) { return dynamic_cast<CCurveFitDlg*>(d) != nullptr; },
-                    [model](wxDialog* d, int look) {
-                      auto* list = dynamic_cast<wxListCtrl*>(d->FindWindow(CCurveFitDlg::IDC_MODELS));
-                      if (look == 0) {
-                        list->SetItemState(model, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-                        if (static_cast<CCurveFitDlg*>(d)->GetModel() != model) {
-                          wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-                          selected.SetEventObject(list);
-                          selected.m_itemIndex = model;
-                          list->GetEventHandler()->ProcessEvent(selected);
-                        }
-                        return false;
-                      }
-                      walk::PressButton(d, CCurveFitDlg::IDC_OK_LIST);
-                      return true;
-                    }});
+    p.ExpectDialog(walk::FitCurveWith(model));
     ASSERT_TRUE(p.Menu(ID_ANALYSIS_FITCURVE));
     RunFor(100);
     EXPECT_EQ(chart->GetFitCurves().size(), fitsBefore + 1);
@@ -732,47 +626,21 @@ TEST_F(Walkthrough, Step07_AFormulaColumnInTheDataManager) {
   // The data manager: "new column"; in the column's sheet the symbol a,
   // the formula type, the formula typed, OK; then the manager closed.
   int stage = 0;
-  p.ExpectDialog({"data manager", [](wxDialog* d) { return dynamic_cast<CDataManagerDlg*>(d) != nullptr; },
-                  [&](wxDialog* d, int look) {
-                    CColumnPropertySheet* sheet = nullptr;
-                    for (wxWindow* window : wxTopLevelWindows)
-                      if (auto* open = dynamic_cast<CColumnPropertySheet*>(window); open != nullptr && open->IsModal())
-                        sheet = open;
-                    if (stage == 0) {
-                      walk::PressButton(d, CDataManagerDlg::IDC_NEW_COLUMN);
-                      stage = 1;
-                      return false;
-                    }
-                    if (stage == 1 && sheet != nullptr) {
-                      CDataItemPage* page = sheet->GetGeneralPage();
-                      page->GetSymbolEdit()->SetValue("a");
-                      CIconListBox* types = page->GetTypeList();
-                      types->SetSelection(DT_EXPR);
-                      wxCommandEvent picked(wxEVT_LISTBOX, types->GetId());
-                      picked.SetEventObject(types);
-                      picked.SetInt(DT_EXPR);
-                      types->GetEventHandler()->ProcessEvent(picked);
-                      stage = 2;
-                      return false;
-                    }
-                    if (stage == 2 && sheet != nullptr) {
-                      sheet->GetGeneralPage()->GetFormulaPanel()->GetFormula()->SetValue(formula);
-                      walk::PressButton(sheet, wxID_OK);
-                      stage = 3;
-                      return false;
-                    }
-                    if (stage == 3 && sheet == nullptr) {
-                      walk::PressButton(d, wxID_OK);
-                      return true;
-                    }
-                    // A sheet that never came, or refused its OK.
-                    if (look > 1000) {
-                      if (sheet != nullptr) walk::PressButton(sheet, wxID_CANCEL);
-                      walk::PressButton(d, wxID_OK);
-                      return true;
-                    }
-                    return false;
-                  }});
+  p.ExpectDialog(walk::NewColumnInTheDataManager(
+      {[](CColumnPropertySheet* sheet) {
+         CDataItemPage* page = sheet->GetGeneralPage();
+         page->GetSymbolEdit()->SetValue("a");
+         CIconListBox* types = page->GetTypeList();
+         types->SetSelection(DT_EXPR);
+         wxCommandEvent picked(wxEVT_LISTBOX, types->GetId());
+         picked.SetEventObject(types);
+         picked.SetInt(DT_EXPR);
+         types->GetEventHandler()->ProcessEvent(picked);
+       },
+       [&formula](CColumnPropertySheet* sheet) {
+         sheet->GetGeneralPage()->GetFormulaPanel()->GetFormula()->SetValue(formula);
+       }},
+      &stage));
   ASSERT_TRUE(p.Menu(ID_CONFIGURE_DATA));
   RunFor(200);
   EXPECT_EQ(stage, 3);
@@ -948,9 +816,7 @@ TEST_F(Walkthrough, Step10_HistoryAndAReplayAtDoubleSpeed) {
   // slider one step right of 1×, start.
   ASSERT_TRUE(p.Menu(ID_REPLAY));
   RunFor(200);
-  CReplayWindow* replay = nullptr;
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* found = dynamic_cast<CReplayWindow*>(window); found != nullptr && found->IsShown()) replay = found;
+  CReplayWindow* replay = walk::ShownWindow<CReplayWindow>();
   ASSERT_NE(replay, nullptr);
   wxChoice* list = replay->GetGroupList();
   ASSERT_EQ(list->GetCount(), static_cast<unsigned>(groups + 1));
@@ -1043,12 +909,7 @@ TEST_F(Walkthrough, Step13_APasswordSetSavedAndReopenedLocked) {
                     auto* dlg = static_cast<CDlgFileInfo*>(d);
                     if (look == 0) {
                       nameShown = dlg->GetEdit(CDlgFileInfo::IDC_NAME)->GetValue().utf8_string();
-                      wxCheckBox* box = dlg->GetChangePasswordBox();
-                      box->SetValue(true);
-                      wxCommandEvent ticked(wxEVT_CHECKBOX, box->GetId());
-                      ticked.SetEventObject(box);
-                      ticked.SetInt(1);
-                      box->GetEventHandler()->ProcessEvent(ticked);
+                      walk::Tick(dlg->GetChangePasswordBox());
                       return false;
                     }
                     if (look == 1) {
