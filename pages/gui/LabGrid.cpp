@@ -24,11 +24,16 @@
 #include "pages/gui/LabGridDlg.h"
 #include "pages/gui/TableExportChooser.h"
 #include "platform/afx/Archive.h"
+#include "platform/afx/Format.h"
 #include "platform/sheet/SheetPainter.h"
 
 int CLabGrid::s_nRememberedCol = 0;
 
 namespace {
+
+// The rows a column holds: a value write takes the indices 0 to
+// MAX_DATA_COUNT and drops any other.
+constexpr LONG kTableHeldRows = MAX_DATA_COUNT + 1;
 
 void GreyItem(std::vector<TLabMenuItem>& items, UINT id) {
   if (TLabMenuItem* item = FindLabMenuItem(items, id)) item->bEnabled = FALSE;
@@ -553,13 +558,24 @@ LRESULT CLabGrid::CommitCellText(LONG col, LONG row) {
   if (m_pSheet == nullptr || col < 1 || col > static_cast<LONG>(m_arrItems.size()) || row < 1) return 1;
   CDataItem* item = m_arrItems[static_cast<std::size_t>(col - 1)];
   if (!TableWritesColumnType(item->GetType())) return 1;
+  // A row the column cannot hold is refused, so that the sheet never shows
+  // a value the document would not keep; a paste counts them for its one
+  // message.
+  if (row > kTableHeldRows) {
+    if (m_bPasting)
+      ++m_nPasteRowsRefused;
+    else
+      ShowRowsCut();
+    return 1;
+  }
   char buffer[257];
   m_pSheet->Model().GetText(col, row, buffer, sizeof(buffer));
   item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), buffer);
   // A value typed into the last row needs the row below for the next one:
   // without it Enter stays put and the next value is typed over this one.
+  // There is none below the last row a column holds.
   CSheetModel& m = m_pSheet->Model();
-  if (row >= m.GetMaxRows()) m.SetMaxRows(row + 1);
+  if (row >= m.GetMaxRows() && row < kTableHeldRows) m.SetMaxRows(row + 1);
   MarkModified();
   return 0;
 }
@@ -640,7 +656,26 @@ void CLabGrid::Paste() {
     ShowMessage(IDS_TABLE_EDIT_FAST, MB_OK | MB_ICONWARNING);
     return;
   }
+  CSheetModel& m = m_pSheet->Model();
+  const LONG rowsBefore = m.GetMaxRows();
+  m_bPasting = TRUE;
+  m_nPasteRowsRefused = 0;
   m_pSheet->Paste();
+  m_bPasting = FALSE;
+  // The sheet grew to the pasted lines; rows that no column took are given
+  // back, so the table ends where its columns do.
+  const LONG keep = std::max<LONG>(std::min(rowsBefore, kTableHeldRows), TableNeededRows(LongestCount()));
+  if (m.GetMaxRows() > keep) {
+    m.ClearBlock(TSheetBlock{1, keep + 1, m.GetMaxCols(), m.GetMaxRows()});
+    m.SetMaxRows(keep);
+    FillVisibleRows();
+  }
+  if (m_nPasteRowsRefused > 0) ShowRowsCut();
+}
+
+void CLabGrid::ShowRowsCut() {
+  ShowMessageText(FormatString(LoadStr(IDS_TABLE_ROWS_CUT).c_str(), static_cast<int>(kTableHeldRows)),
+                  MB_OK | MB_ICONWARNING);
 }
 
 // ---- the menu and its commands ---------------------------------------------------

@@ -141,6 +141,7 @@ class CLabGrid : public TSpread, private ISheetOwner {
   void MarkModified() { SetModifiedFlag(TRUE); }
   void Redraw();
   void OnDestroyWindow();
+  void ShowRowsCut();
 
   std::vector<CDataItem*> m_arrItems;
   std::vector<double> m_arrWidths;
@@ -150,6 +151,8 @@ class CLabGrid : public TSpread, private ISheetOwner {
   BOOL m_bSettingRecord = FALSE;
   BOOL m_bDestroyed = FALSE;
   BOOL m_bDeferFill = FALSE;  // while the columns are set up: one fill after them
+  BOOL m_bPasting = FALSE;
+  int m_nPasteRowsRefused = 0;  // cells of the current paste past the rows a column holds
   // Outside the rows [m_nHeldFirst, m_nHeldEnd) the sheet holds neither a
   // text the table wrote nor a filled mark.
   int m_nHeldFirst = 0, m_nHeldEnd = 0;

@@ -412,6 +412,42 @@ TEST_F(LabGridTest, TypedEditAndPasteReachTheColumnsAndAreRefusedDuringFastAcqui
   EXPECT_DOUBLE_EQ(y->GetValue(0), 9);
 }
 
+// A column holds the rows 0 to MAX_DATA_COUNT: a paste running past them is
+// cut there with one message, the table keeps no row its columns do not
+// hold, and a value typed past them is refused with the same message.
+TEST_F(LabGridTest, PasteAndEntryPastTheRowLimitAreCutThereWithAMessage) {
+  CDataItem* x = Add(DT_NUMBER, "X", {1, 2, 3});
+  CLabGrid* grid = MakeGrid();
+  const int held = MAX_DATA_COUNT + 1;
+  std::string lines;
+  for (int i = 0; i < held + 500; ++i) lines += std::to_string(i % 97) + "\n";
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(lines));
+  wxTheClipboard->Close();
+  Model(grid).SetActiveCell(1, 1);
+  Model(grid).ClearSelection();
+  grid->Paste();
+  wxtest::RunLoop(5);
+  EXPECT_EQ(x->GetCount(), held);
+  EXPECT_DOUBLE_EQ(x->GetValue(held - 1), (held - 1) % 97);
+  EXPECT_LE(Model(grid).GetMaxRows(), held);
+  EXPECT_EQ(Cell(grid, 1, held + 1), "");
+  const std::string cut = FormatString(LoadStr(IDS_TABLE_ROWS_CUT).c_str(), held);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{cut}));
+
+  // Typed into the last row held: stored, and no row below it is offered.
+  Model(grid).SetText(1, held, "5");
+  EXPECT_EQ(grid->CommitCellText(1, held), 0);
+  EXPECT_DOUBLE_EQ(x->GetValue(held - 1), 5);
+  EXPECT_LE(Model(grid).GetMaxRows(), held);
+  // Typed past it: refused with the message; the column stays as it was.
+  Model(grid).SetMaxRows(held + 1);
+  Model(grid).SetText(1, held + 1, "6");
+  EXPECT_NE(grid->CommitCellText(1, held + 1), 0);
+  EXPECT_EQ(x->GetCount(), held);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{cut, cut}));
+}
+
 TEST_F(LabGridTest, CellCommandsChangeTheColumns) {
   CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3, 4, 5});
   CDataItem* b = Add(DT_NUMBER, "B", {6, 7});
