@@ -114,7 +114,8 @@ class CCollectManager : public CModifiedNotifier, public CObject, public ITimeSe
 
   // Start, stop, record, zero.
   BOOL StartCollect();
-  // 0 user or finished, 1 collector lost, 2 sensor plugged or unplugged.
+  // reason: STOP_USER, STOP_COLLECTOR_LOST, STOP_SENSOR_CHANGED or
+  // STOP_ROW_LIMIT (acquisition/CollectNotify.h).
   BOOL StopCollect(int reason);
   // CN_COLLECT_DONE (GUI thread): stops the recording whose serial the
   // notice carries in its sub-code; FALSE, nothing done, for a stale or

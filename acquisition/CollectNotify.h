@@ -42,6 +42,15 @@ enum {
   CN_SPEC_DATA = 21,       // waiting; sub byte count, lParam the bytes (valid during the call)
 };
 
+// Why a recording stopped: CN_COLLECT_DONE's lParam and the reason of
+// CCollectManager::StopCollect.
+enum {
+  STOP_USER = 0,            // the user, or the recording finished
+  STOP_COLLECTOR_LOST = 1,
+  STOP_SENSOR_CHANGED = 2,  // a sensor plugged or unplugged
+  STOP_ROW_LIMIT = 3,       // the rows filled what a column holds
+};
+
 // wParam = code x 65536 + sub.
 constexpr WPARAM MakeCollectNotifyWParam(int code, WORD sub) {
   return (static_cast<WPARAM>(static_cast<unsigned>(code)) << 16) | sub;

@@ -132,8 +132,12 @@ void CZubApp::OnCollectStopped(int reason) {
   m_nRunState = RUN_IDLE;
   // With a modal dialog open the main window is disabled: no box over it.
   if (m_pMainFrame == nullptr || !m_pMainFrame->IsEnabled()) return;
-  if (reason == 1) ShowMessage(IDS_COLLECTOR_LOST, MB_OK | MB_ICONWARNING);
-  if (reason == 2) ShowMessage(IDS_SENSOR_PLUGGED, MB_OK | MB_ICONWARNING);
+  if (reason == STOP_COLLECTOR_LOST) ShowMessage(IDS_COLLECTOR_LOST, MB_OK | MB_ICONWARNING);
+  if (reason == STOP_SENSOR_CHANGED) ShowMessage(IDS_SENSOR_PLUGGED, MB_OK | MB_ICONWARNING);
+  // Otherwise the chart just stops where the columns are full.
+  if (reason == STOP_ROW_LIMIT)
+    ShowMessageText(FormatString(LoadStr(IDS_ROW_LIMIT_REACHED).c_str(), MAX_DATA_COUNT),
+                    MB_OK | MB_ICONINFORMATION);
 }
 
 void CZubApp::OnModeChanged(int oldMode, int newMode) {

@@ -306,11 +306,11 @@ BOOL CHandler::PostRecord(TManualRecordData* record) {
   return TRUE;
 }
 
-void CHandler::EndRecording() {
+void CHandler::EndRecording(int reason) {
   if (m_pParam != nullptr) m_pParam->bRunning = 0;
   if (m_bEnded) return;
   m_bEnded = TRUE;
-  PostNotify(CN_COLLECT_DONE, static_cast<WORD>(m_start.nSerial), 0, TRUE);
+  PostNotify(CN_COLLECT_DONE, static_cast<WORD>(m_start.nSerial), reason, TRUE);
 }
 
 LRESULT CHandler::PostNotify(int code, WORD sub, LPARAM lParam, BOOL noWait) {

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "acquisition/CollectManager.h"
+#include "acquisition/CollectNotify.h"
 #include "acquisition/ModeCodes.h"
 #include "acquisition/SampleTables.h"
 #include "acquisition/collector/CollectKavo.h"
@@ -149,8 +150,9 @@ class CHandler {
   // Adds the channels' values to a record.
   void FillChannels(TManualRecordData* record);
   // Ends the recording from the worker: the running flag cleared, the done
-  // notice posted (sub the recording's serial, lParam the reason 0). Once.
-  void EndRecording();
+  // notice posted (sub the recording's serial, lParam the reason: one of
+  // STOP_USER, the recording finished, and STOP_ROW_LIMIT). Once.
+  void EndRecording(int reason = STOP_USER);
 
   int m_nKind;
   TCollectParam* m_pParam = nullptr;     // the controller's flags, not owned

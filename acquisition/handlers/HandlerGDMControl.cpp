@@ -61,5 +61,8 @@ void CHandlerGDMControl::OnAnalog(BYTE channel, std::int64_t time, unsigned raw,
       }
     }
   }
-  if (++m_nRows >= kMaxRecordRows || m_nGates > 1) EndRecording();
+  if (++m_nRows >= kMaxRecordRows)
+    EndRecording(STOP_ROW_LIMIT);
+  else if (m_nGates > 1)
+    EndRecording();
 }

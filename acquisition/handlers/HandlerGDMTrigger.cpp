@@ -40,7 +40,7 @@ void CHandlerGDMTrigger::Post(TManualRecordData* record, std::int64_t now, int k
   record->dElapsed = static_cast<double>(now - m_t0) * 1e-6;
   record->nKind = kind;
   if (!PostRecord(record)) return;
-  if (++m_nRows >= kMaxRecordRows) EndRecording();
+  if (++m_nRows >= kMaxRecordRows) EndRecording(STOP_ROW_LIMIT);
 }
 
 void CHandlerGDMTrigger::OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL mayAverage) {

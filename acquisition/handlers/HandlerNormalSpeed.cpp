@@ -185,7 +185,10 @@ void CHandlerNormalSpeed::RecordRow(std::int64_t now) {
   AppendRow(static_cast<double>(elapsed) * 1e-6);
   const int rows = ++m_nRows;
   const double span = GetSettings().dTimeSpan;
-  if ((span > 0.0 && elapsed >= Micros(span)) || rows >= kMaxRecordRows) EndRecording();
+  if (rows >= kMaxRecordRows)
+    EndRecording(STOP_ROW_LIMIT);
+  else if (span > 0.0 && elapsed >= Micros(span))
+    EndRecording();
 }
 
 void CHandlerNormalSpeed::PostManualRow(std::int64_t now) {
@@ -198,5 +201,5 @@ void CHandlerNormalSpeed::PostManualRow(std::int64_t now) {
   record->dElapsed = static_cast<double>(now - m_t0) * 1e-6;
   record->nKind = TManualRecordData::KIND_MANUAL;
   if (!PostRecord(record)) return;
-  if (++m_nRows >= kMaxRecordRows) EndRecording();
+  if (++m_nRows >= kMaxRecordRows) EndRecording(STOP_ROW_LIMIT);
 }

@@ -25,9 +25,9 @@ BOOL CHandlerSpecialView::Stop() {
   return TRUE;
 }
 
-void CHandlerSpecialView::Finish() {
+void CHandlerSpecialView::Finish(int reason) {
   m_t0 = -1;
-  EndRecording();
+  EndRecording(reason);
 }
 
 void CHandlerSpecialView::OnAnalog(BYTE channel, std::int64_t time, unsigned raw, BOOL) {
@@ -68,7 +68,7 @@ void CHandlerSpecialView::OnAnalog(BYTE channel, std::int64_t time, unsigned raw
     if (t != nullptr) t->AppendValue(static_cast<double>(time - m_t0) * 1e-6);
     if (item != nullptr) item->AppendValue(value);
   }
-  if (++m_nRows >= kMaxRecordRows) Finish();
+  if (++m_nRows >= kMaxRecordRows) Finish(STOP_ROW_LIMIT);
 }
 
 void CHandlerSpecialView::OnExtComm(BYTE channel, std::int64_t, int count, const BYTE* bytes) {

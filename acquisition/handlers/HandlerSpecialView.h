@@ -24,7 +24,7 @@ class CHandlerSpecialView : public CHandler {
 
  protected:
   // Ends the recording proper: t0 forgotten, the done notice.
-  void Finish();
+  void Finish(int reason = STOP_USER);
 
   std::int64_t m_t0 = -1;
   std::int64_t m_startTime = -1;

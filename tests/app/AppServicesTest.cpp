@@ -712,7 +712,8 @@ TEST_F(AppServicesTest, StartAndStopNotices) {
       {0, TRUE, {}},
       {1, TRUE, {LoadStr(IDS_COLLECTOR_LOST)}},
       {2, TRUE, {LoadStr(IDS_SENSOR_PLUGGED)}},
-      {3, TRUE, {}},
+      {3, TRUE, {FormatString(LoadStr(IDS_ROW_LIMIT_REACHED).c_str(), MAX_DATA_COUNT)}},
+      {4, TRUE, {}},
       {1, FALSE, {}},  // a modal dialog is open
   };
   for (const Case& c : cases) {

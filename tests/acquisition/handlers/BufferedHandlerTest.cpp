@@ -147,7 +147,9 @@ TEST_F(BufferedTest, TriggeredRowsEndAtTheRowLimit) {
     if (i % 1000 == 0) GetCollectNotifyBridge().DispatchPending();
   }
   EXPECT_EQ(Take(CN_RECORD_ROW).size(), static_cast<std::size_t>(kMaxRecordRows));
-  EXPECT_EQ(Take(CN_COLLECT_DONE).size(), 1u);
+  const auto done = Take(CN_COLLECT_DONE);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].lParam, STOP_ROW_LIMIT);
 }
 
 // Ten values of at least 0.01 raise the level counter and record nothing;

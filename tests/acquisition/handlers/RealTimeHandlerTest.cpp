@@ -61,7 +61,37 @@ TEST_F(RealTimeTest, FixedFrequencyRowsForASpanAtARate) {
     EXPECT_NEAR(m_time.GetValues()[0], c.sampleAtZero ? 0.0 : 1.0 / c.rate, 1e-9);
     const auto done = Take(CN_COLLECT_DONE);
     ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].lParam, STOP_USER);  // the span ran out: no word to say
     EXPECT_FALSE(m_param.bRunning.load());
+  }
+}
+
+// A recording that fills the rows a column holds ends there, and its done
+// notice says why, so that the window can tell the teacher.
+TEST_F(RealTimeTest, NormalSpeedEndsAtTheRowLimitSayingSo) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    CSensor* s = PlugAfresh(0, 4);
+    m_param.pPrimarySensor = s;
+    m_param.nMode = mode;
+    m_param.dRate = 1000;
+    m_param.nDecimation = 1;
+    m_param.dTimeSpan = -1.0;
+    m_param.bSampleAtZero = 1;
+    m_param.bAverage = 0;
+    Make(HANDLER_MODE_NORMALSPEED);
+    Start();
+    for (int i = 0; i < kMaxRecordRows + 50; ++i) {
+      if (mode == 2) m_param.bRecordRequest = 1;
+      m_handler->OnAnalog(0, static_cast<std::int64_t>(i) * 1000, 2048, TRUE);
+      if (i % 1000 == 0) GetCollectNotifyBridge().DispatchPending();
+    }
+    EXPECT_EQ(m_handler->GetRowCount(), kMaxRecordRows);
+    const auto done = Take(CN_COLLECT_DONE);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].lParam, STOP_ROW_LIMIT);
+    EXPECT_FALSE(m_param.bRunning.load());
+    m_notices.clear();
   }
 }
 

@@ -322,6 +322,7 @@ TEST_F(SpecialReadingsTest, RowsForTheRecordRowEndAtTheLimitWithOneNotice) {
           if (n.code == CN_COLLECT_DONE) {
             ++done;
             EXPECT_EQ(n.sub, 77);
+            EXPECT_EQ(n.lParam, STOP_ROW_LIMIT);
           }
         }
         m_notices.clear();
