@@ -125,6 +125,7 @@ constexpr UINT IDS_NO_CHANNEL = 632;
 constexpr UINT IDS_UNKNOWN_SENSOR_TYPE = 9300;
 constexpr UINT IDS_BUFFER_TOO_LONG = 9310;       // a high-speed recording the collector's buffer cannot hold
 constexpr UINT IDS_TABLE_ROWS_CUT = 9311;         // a paste or an entry past the rows a column holds
+constexpr UINT IDS_TABLE_TEXT_CUT = 9312;         // pasted texts longer than a cell takes
 constexpr UINT IDS_ROW_LIMIT_REACHED = 9313;      // a recording ended at the row limit
 
 // Display windows and the chart window.

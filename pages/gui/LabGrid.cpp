@@ -34,6 +34,8 @@ namespace {
 // The rows a column holds: a value write takes the indices 0 to
 // MAX_DATA_COUNT and drops any other.
 constexpr LONG kTableHeldRows = MAX_DATA_COUNT + 1;
+// The characters a table cell takes.
+constexpr LONG kTableCellChars = 50;
 
 void GreyItem(std::vector<TLabMenuItem>& items, UINT id) {
   if (TLabMenuItem* item = FindLabMenuItem(items, id)) item->bEnabled = FALSE;
@@ -198,8 +200,8 @@ void CLabGrid::ApplyColumnAttributes(int index, UINT mask) {
   if (mask & DA_TYPE) {
     const BOOL text = item->GetType() == DT_TEXT;
     m.SetCellType(c, SS_ALL,
-                  text ? MakeEditCellType(0x920080, 50, SS_CHARS_ANY, SS_CASE_AS_TYPED)
-                       : MakeEditCellType(0x420080, 50, SS_CHARS_NUMERIC, SS_CASE_LOWER));
+                  text ? MakeEditCellType(0x920080, kTableCellChars, SS_CHARS_ANY, SS_CASE_AS_TYPED)
+                       : MakeEditCellType(0x420080, kTableCellChars, SS_CHARS_NUMERIC, SS_CASE_LOWER));
   }
   if (mask & (DA_TYPE | DA_DECIMALS)) InvalidateRows(index, 0, item->GetCount());
   if (mask & DA_LOCK) m.SetColumnLock(c, item->IsLocked());
@@ -568,9 +570,8 @@ LRESULT CLabGrid::CommitCellText(LONG col, LONG row) {
       ShowRowsCut();
     return 1;
   }
-  char buffer[257];
-  m_pSheet->Model().GetText(col, row, buffer, sizeof(buffer));
-  item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), buffer);
+  // The cell's whole text: its cell type already bounds it.
+  item->GetDataType()->SetTextAt(item, static_cast<int>(row - 1), m_pSheet->Model().GetText(col, row));
   // A value typed into the last row needs the row below for the next one:
   // without it Enter stays put and the next value is typed over this one.
   // There is none below the last row a column holds.
@@ -671,6 +672,9 @@ void CLabGrid::Paste() {
     FillVisibleRows();
   }
   if (m_nPasteRowsRefused > 0) ShowRowsCut();
+  if (m_pSheet->GetPasteCutCells() > 0)
+    ShowMessageText(FormatString(LoadStr(IDS_TABLE_TEXT_CUT).c_str(), static_cast<int>(kTableCellChars)),
+                    MB_OK | MB_ICONWARNING);
 }
 
 void CLabGrid::ShowRowsCut() {

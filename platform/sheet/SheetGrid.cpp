@@ -860,6 +860,7 @@ BOOL CSheetGrid::Copy() {
 }
 
 int CSheetGrid::Paste() {
+  m_nPasteCut = 0;
   TSheetBlock block;
   if (!m_model.GetWorkBlock(block)) return -1;
   std::string text;
@@ -875,7 +876,7 @@ int CSheetGrid::Paste() {
   if (IsCellEditControlEnabled()) DisableCellEditControl();
   const int n = m_model.PasteText(text, [&](LONG col, LONG row) -> BOOL {
     return NotifyCell(SSM_PASTECOMMIT, col, row) == 0 ? TRUE : FALSE;
-  });
+  }, &m_nPasteCut);
   if (n > 0) NotifyCell(SSM_CHANGED, block.col1, block.row1);
   return n;
 }

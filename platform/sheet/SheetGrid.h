@@ -80,9 +80,12 @@ class CSheetGrid : public wxGrid, private ISheetModelListener {
   BOOL GetVisibleCells(TSheetBlock& block) const;
   // 3872 and 3874: copy and paste of the work block (the selection, else the
   // active cell) as tab-separated text through the clipboard. Paste returns
-  // the cells the owner accepted, -1 when there is no work block or no text.
+  // the cells the owner accepted, -1 when there is no work block or no text;
+  // GetPasteCutCells the accepted cells of the last paste whose text was cut
+  // at their cell type's length.
   BOOL Copy();
   int Paste();
+  int GetPasteCutCells() const { return m_nPasteCut; }
 
   // Printing.
   void GetPrintOptions(TSheetPrintOptions& options) const { options = m_print; }
@@ -144,6 +147,7 @@ class CSheetGrid : public wxGrid, private ISheetModelListener {
   LONG HeaderRowAt(int y) const;
 
   CSheetModel m_model;
+  int m_nPasteCut = 0;
   ISheetOwner* m_owner = nullptr;
   CTable* m_table = nullptr;  // owned by the grid
   int m_syncing = 0;          // > 0 while the grid's own changes reach the model

@@ -684,7 +684,8 @@ std::string CSheetModel::GetBlockText(const TSheetBlock& block) const {
 }
 
 int CSheetModel::PasteText(const std::string& text,
-                           const std::function<BOOL(LONG col, LONG row)>& commit) {
+                           const std::function<BOOL(LONG col, LONG row)>& commit, int* cutCells) {
+  if (cutCells != nullptr) *cutCells = 0;
   TSheetBlock block;
   LONG c1, r1, c2, r2;
   if (!GetWorkBlock(block) || !ResolveBlock(block, c1, r1, c2, r2)) return -1;
@@ -719,11 +720,14 @@ int CSheetModel::PasteText(const std::string& text,
       if (col > GetMaxCols()) break;
       if (IsCellLocked(col, row)) continue;
       const std::string old = CellText(col, row);
-      SetText(col, row, ApplyCellTypeToText(GetCellType(col, row), lines[i][j]));
-      if (commit && !commit(col, row))
+      BOOL cut = FALSE;
+      SetText(col, row, ApplyCellTypeToText(GetCellType(col, row), lines[i][j], &cut));
+      if (commit && !commit(col, row)) {
         SetText(col, row, old);
-      else
+      } else {
         ++committed;
+        if (cut && cutCells != nullptr) ++*cutCells;
+      }
     }
   }
   return committed;

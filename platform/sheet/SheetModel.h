@@ -182,8 +182,10 @@ class CSheetModel {
   // are dropped, locked cells are left alone. Each cell gets the text its
   // cell type keeps, then `commit` is asked; when it refuses the cell takes
   // its old text back. Returns the number of cells committed, -1 when there
-  // is no work block.
-  int PasteText(const std::string& text, const std::function<BOOL(LONG col, LONG row)>& commit);
+  // is no work block; *cutCells, when given, the committed cells whose text
+  // was cut at the cell type's maximum length.
+  int PasteText(const std::string& text, const std::function<BOOL(LONG col, LONG row)>& commit,
+                int* cutCells = nullptr);
 
   // The data cells the sheet keeps room for, over all columns: the whole
   // pages of rows in which a column holds a text. Empty cells cost nothing,

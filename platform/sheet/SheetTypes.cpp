@@ -41,7 +41,8 @@ bool Allowed(short charSet, unsigned char c, bool ascii) {
 
 }  // namespace
 
-std::string ApplyCellTypeToText(const TSheetCellType& type, const std::string& text) {
+std::string ApplyCellTypeToText(const TSheetCellType& type, const std::string& text, BOOL* cut) {
+  if (cut != nullptr) *cut = FALSE;
   if (!type.edit) return text;
   std::string out;
   out.reserve(text.size());
@@ -52,7 +53,10 @@ std::string ApplyCellTypeToText(const TSheetCellType& type, const std::string& t
     if (i + n > text.size()) n = text.size() - i;
     const bool ascii = c < 0x80;
     if (Allowed(type.charSet, c, ascii)) {
-      if (type.maxLength > 0 && chars >= type.maxLength) break;
+      if (type.maxLength > 0 && chars >= type.maxLength) {
+        if (cut != nullptr) *cut = TRUE;
+        break;
+      }
       if (ascii && type.textCase == SS_CASE_LOWER && c >= 'A' && c <= 'Z')
         out += static_cast<char>(c - 'A' + 'a');
       else if (ascii && type.textCase == SS_CASE_UPPER && c >= 'a' && c <= 'z')

@@ -106,8 +106,9 @@ TSheetCellType MakeEditCellType(DWORD style, LONG maxLength, short charSet, shor
 TSheetCellType MakeStaticCellType(DWORD style);
 // The text an edit cell of `type` keeps of a typed `text`: characters outside
 // its set dropped, its case rule applied, cut to its maximum length (counted
-// in characters, UTF-8 aware).
-std::string ApplyCellTypeToText(const TSheetCellType& type, const std::string& text);
+// in characters, UTF-8 aware). *cut, when given, tells whether characters
+// the set allows were cut at the maximum length.
+std::string ApplyCellTypeToText(const TSheetCellType& type, const std::string& text, BOOL* cut = nullptr);
 
 // Font families.
 enum : BYTE { SS_FF_DONTCARE = 0, SS_FF_ROMAN = 1, SS_FF_SWISS = 2, SS_FF_MODERN = 3 };

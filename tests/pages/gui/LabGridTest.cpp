@@ -448,6 +448,39 @@ TEST_F(LabGridTest, PasteAndEntryPastTheRowLimitAreCutThereWithAMessage) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{cut, cut}));
 }
 
+// A cell takes 50 characters: a longer pasted text is cut there with one
+// message for the paste; whatever the cell holds reaches the column whole.
+TEST_F(LabGridTest, LongTextsAreKeptWholeUpToTheCellsLengthAndACutIsTold) {
+  CDataItem* t = Add(DT_TEXT, "T");
+  CLabGrid* grid = MakeGrid();
+  // Fifty characters of three bytes each: more than any fixed byte buffer.
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += "\xE6\xB5\x8B";
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(fifty + "xyz\nshort\n" + fifty + "\n")));
+  wxTheClipboard->Close();
+  Model(grid).SetActiveCell(1, 1);
+  Model(grid).ClearSelection();
+  grid->Paste();
+  std::string text;
+  t->GetText(0, text);
+  EXPECT_EQ(text, fifty);
+  t->GetText(1, text);
+  EXPECT_EQ(text, "short");
+  t->GetText(2, text);
+  EXPECT_EQ(text, fifty);
+  EXPECT_EQ(Cell(grid, 1, 1), fifty);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{FormatString(LoadStr(IDS_TABLE_TEXT_CUT).c_str(), 50)}));
+
+  // Nothing more is cut on the way from the cell to the column.
+  const std::string longer = fifty + fifty;
+  Model(grid).SetText(1, 4, longer);
+  EXPECT_EQ(grid->CommitCellText(1, 4), 0);
+  t->GetText(3, text);
+  EXPECT_EQ(text, longer);
+  EXPECT_EQ(Shown().size(), 1u);
+}
+
 TEST_F(LabGridTest, CellCommandsChangeTheColumns) {
   CDataItem* a = Add(DT_NUMBER, "A", {1, 2, 3, 4, 5});
   CDataItem* b = Add(DT_NUMBER, "B", {6, 7});
