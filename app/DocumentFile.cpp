@@ -310,7 +310,8 @@ std::size_t EstimateStoreSize() {
 std::string TDocFileResult::GetMessage() const {
   if (bOk) return {};
   std::string text = LoadStr(nStringId);
-  if (!strReason.empty()) text += (text.empty() ? "" : "\n") + strReason;
+  // A reason may carry a file's bytes: what is shown is valid text.
+  if (!strReason.empty()) text += (text.empty() ? "" : "\n") + SanitizeUtf8(strReason);
   return text;
 }
 

@@ -309,6 +309,27 @@ std::uint32_t CArchive::ReadCount(std::size_t minElementBytes) {
 
 namespace {
 
+// A file's bytes as a refusal shows them: printable ASCII as it is, a
+// backslash doubled, every other byte as its hex escape. What the file
+// holds is not known to be text, and a message must be.
+std::string ShownBytes(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0x0F];
+    }
+  }
+  return shown;
+}
+
 std::uint32_t TakeIndex(std::uint32_t& next) {
   if (next > kMaxIndex) AfxThrowArchiveException(CArchiveException::badIndex, "too many objects");
   return next++;
@@ -362,13 +383,13 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* required) {
     std::string name(nameLength, '\0');
     Read(name.data(), nameLength);
     cls = FindRuntimeClass(name);
-    if (cls == nullptr) AfxThrowArchiveException(CArchiveException::badClass, name);
+    if (cls == nullptr) AfxThrowArchiveException(CArchiveException::badClass, ShownBytes(name));
     if (cls->m_wSchema == 0xFFFF || cls->m_pfnCreateObject == nullptr) {
-      AfxThrowArchiveException(CArchiveException::badClass, name + " is not serialisable");
+      AfxThrowArchiveException(CArchiveException::badClass, ShownBytes(name) + " is not serialisable");
     }
     if (schema != cls->m_wSchema) {
       AfxThrowArchiveException(CArchiveException::badSchema,
-                               name + " schema " + std::to_string(schema));
+                               ShownBytes(name) + " schema " + std::to_string(schema));
     }
     m_loadedClasses.emplace(TakeIndex(m_nextIndex), cls);
   } else {

@@ -88,7 +88,10 @@ void DocumentBody(const std::uint8_t* data, std::size_t size) {
   try {
     CArchive ar(data, size);
     theDataManager.Serialize(ar);
-  } catch (const CArchiveException&) {
+  } catch (const CArchiveException& e) {
+    // The refusal is shown to the user: valid text whatever the file held.
+    const std::string what = e.what();
+    if (SanitizeUtf8(what) != what) Broken("document_body", "a refusal's text is not valid UTF-8");
     theDataManager.RemoveAll();
     return;
   }
