@@ -305,6 +305,26 @@ std::uint32_t CArchive::ReadCount(std::size_t minElementBytes) {
   return count;
 }
 
+std::uint32_t CArchive::ReadCount(std::size_t minElementBytes, std::uint32_t maxCount,
+                                  const std::string& field) {
+  const std::size_t at = GetPosition();
+  WORD w;
+  *this >> w;
+  std::uint32_t count = w;
+  if (w == 0xFFFF) *this >> count;
+  if (count > maxCount) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             field + " " + std::to_string(count) + " at offset " + std::to_string(at) +
+                                 " (at most " + std::to_string(maxCount) + ")");
+  }
+  if (static_cast<std::uint64_t>(count) * minElementBytes > Remaining()) {
+    AfxThrowArchiveException(CArchiveException::endOfFile,
+                             field + " " + std::to_string(count) + " at offset " + std::to_string(at) +
+                                 " exceeds the data left");
+  }
+  return count;
+}
+
 // ---- objects and classes ----------------------------------------------
 
 namespace {

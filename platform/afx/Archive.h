@@ -123,6 +123,11 @@ class CArchive {
   // bytes that remain and throws endOfFile when the file cannot hold them.
   void WriteCount(std::uint32_t count);
   std::uint32_t ReadCount(std::size_t minElementBytes = 1);
+  // A count with the bound its use allows as well: above maxCount it throws
+  // badValue naming `field` and the count's offset, before anything else
+  // is read.
+  std::uint32_t ReadCount(std::size_t minElementBytes, std::uint32_t maxCount,
+                          const std::string& field);
 
   // Objects with their class. WriteObject writes null as the null tag, a new
   // class with its schema and name, then calls obj->Serialize(*this).
