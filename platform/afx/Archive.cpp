@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -247,14 +248,22 @@ void CArchive::WriteStringBytes(const std::string& bytes) {
 namespace {
 
 // Reads an archive string: the bytes of a code-page string, or the UTF-16LE
-// units of a tagged one (utf16 set).
-std::string ReadRawString(CArchive& ar, bool& utf16) {
+// units of a tagged one (utf16 set). Its length is checked against
+// maxBytes (with `field` and the offset named) and against the bytes left
+// before anything is allocated.
+std::string ReadRawString(CArchive& ar, bool& utf16, std::size_t maxBytes = SIZE_MAX,
+                          const std::string& field = {}) {
   utf16 = false;
+  const std::size_t at = ar.GetPosition();
   BYTE first;
   ar >> first;
   std::uint32_t length = ReadLength(ar, first, true, &utf16);
-  // Checked before the allocation: a damaged length must not allocate.
   std::size_t bytes = static_cast<std::size_t>(length) * (utf16 ? 2 : 1);
+  if (bytes > maxBytes) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             field + " length " + std::to_string(bytes) + " at offset " +
+                                 std::to_string(at) + " (at most " + std::to_string(maxBytes) + ")");
+  }
   ar.EnsureAvailable(bytes);
   std::string s(bytes, '\0');
   ar.Read(s.data(), bytes);
@@ -263,10 +272,19 @@ std::string ReadRawString(CArchive& ar, bool& utf16) {
 
 }  // namespace
 
-std::string CArchive::ReadStringBytes() {
+std::string CArchive::ReadStringBytes() { return ReadStringBytes(SIZE_MAX, {}); }
+
+std::string CArchive::ReadStringBytes(std::size_t maxBytes, const std::string& field) {
   bool utf16;
-  std::string s = ReadRawString(*this, utf16);
-  return utf16 ? Utf8ToCp936(Utf16LeToUtf8(s)) : s;
+  std::string s = ReadRawString(*this, utf16, maxBytes, field);
+  if (utf16) return Utf8ToCp936(Utf16LeToUtf8(s));
+  return s;  // moved out, not copied
+}
+
+void CArchive::ReadString(std::string& utf8, std::size_t maxBytes, const std::string& field) {
+  bool utf16;
+  std::string s = ReadRawString(*this, utf16, maxBytes, field);
+  utf8 = utf16 ? Utf16LeToUtf8(s) : Cp936ToUtf8(s);
 }
 
 CArchive& CArchive::operator<<(const std::string& utf8) {
@@ -275,9 +293,7 @@ CArchive& CArchive::operator<<(const std::string& utf8) {
 }
 
 CArchive& CArchive::operator>>(std::string& utf8) {
-  bool utf16;
-  std::string s = ReadRawString(*this, utf16);
-  utf8 = utf16 ? Utf16LeToUtf8(s) : Cp936ToUtf8(s);
+  ReadString(utf8, SIZE_MAX, {});
   return *this;
 }
 

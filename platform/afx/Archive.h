@@ -118,6 +118,11 @@ class CArchive {
   // Archive strings of raw bytes (no code-page conversion).
   void WriteStringBytes(const std::string& bytes);
   std::string ReadStringBytes();
+  // The same with the bound the field's use allows: a string of more than
+  // maxBytes stored bytes throws badValue naming `field` and its offset,
+  // before anything is allocated.
+  std::string ReadStringBytes(std::size_t maxBytes, const std::string& field);
+  void ReadString(std::string& utf8, std::size_t maxBytes, const std::string& field);
 
   // Element counts. ReadCount checks count * minElementBytes against the
   // bytes that remain and throws endOfFile when the file cannot hold them.
