@@ -310,7 +310,8 @@ std::size_t EstimateStoreSize() {
 std::string TDocFileResult::GetMessage() const {
   if (bOk) return {};
   std::string text = LoadStr(nStringId);
-  if (!strReason.empty()) text += (text.empty() ? "" : "\n") + strReason;
+  // A reason may carry a file's bytes: what is shown is valid text.
+  if (!strReason.empty()) text += (text.empty() ? "" : "\n") + SanitizeUtf8(strReason);
   return text;
 }
 
@@ -579,6 +580,12 @@ TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& page
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
   } catch (const CFileException& e) {
     result = Failure(IDS_FILE_OPEN_ERROR, e.what());  // the file's read failed
+  } catch (const CArchiveException& e) {
+    // Where the reading stopped, for a refusal that does not say it.
+    std::string where = e.what();
+    if (where.find("offset ") == std::string::npos)
+      where += ", read up to byte " + std::to_string(ar.GetPosition());
+    result = Failure(IDS_UNEXPECTED_FILE_FORMAT, where);
   } catch (const CException& e) {
     result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
   }
@@ -759,13 +766,15 @@ TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& 
   // Only a regular file: the open of a FIFO would wait for a writer.
   std::uint64_t fileSize = 0;
   const int fd = OpenRegularFile(path, &fileSize);
-  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, DescribeFileError(errno));
+  // A reason of the file's own opening or reading names the file.
+  const auto named = [&path](std::string reason) { return path + ": " + reason; };
+  if (fd < 0) return Failure(IDS_FILE_OPEN_ERROR, named(DescribeFileError(errno)));
   CFileCloser closer(fd);
 
   // The header first: a large file that is no document is not read.
   BYTE header[kHeaderSize];
   const long got = ReadUpTo(fd, header, sizeof header);
-  if (got < 0) return Failure(IDS_FILE_OPEN_ERROR, Reason(errno));
+  if (got < 0) return Failure(IDS_FILE_OPEN_ERROR, named(Reason(errno)));
   if (static_cast<std::size_t>(got) < sizeof kMagic ||
       std::memcmp(header, kMagic, sizeof kMagic) != 0)
     return Failure(IDS_BAD_KAVO_FORMAT);
@@ -777,5 +786,7 @@ TDocFileResult CDocumentFile::OpenFile(const std::string& path, IDocumentPages& 
       std::max<std::uint64_t>(fileSize, static_cast<std::uint64_t>(got)));
   CHeaderThenFile source(header, static_cast<std::size_t>(got), fd);
   CArchive ar(source, size);
-  return LoadFromArchive(ar, pages);
+  TDocFileResult result = LoadFromArchive(ar, pages);
+  if (!result.bOk && result.nStringId == IDS_FILE_OPEN_ERROR) result.strReason = named(result.strReason);
+  return result;
 }

@@ -17,6 +17,9 @@ VANTREL_IMPLEMENT_SERIAL(CSyslog, CObject, 1)
 
 namespace {
 
+// The longest log path a document may name, in code-page bytes.
+constexpr std::size_t kMaxDocumentLogPathBytes = 65535;
+
 constexpr int kOpenAttempts = 20;
 constexpr int kRenameRetries = 21;
 constexpr auto kRetryPause = std::chrono::milliseconds(10);
@@ -178,7 +181,9 @@ void CSyslog::Serialize(CArchive& ar) {
       ar << static_cast<std::int64_t>(DEFAULT_FLUSH);
     }
   } else {
-    std::string path = ar.ReadStringBytes();
+    // At most 32,767 characters of two bytes: the longest path the
+    // systems a document comes from take.
+    std::string path = ar.ReadStringBytes(kMaxDocumentLogPathBytes, "log path");
     std::int32_t files = 0;
     std::int64_t flush = 0;
     ar >> files;

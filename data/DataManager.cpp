@@ -242,9 +242,16 @@ void CDataManager::Serialize(CArchive& ar) {
                                "null object where a data group must be");
     }
     loaded.emplace_back(group);
-    if (i == 0 && !group->IsKindOf(RUNTIME_CLASS(CDataGroupRT))) {
+    // Element 0 is the live group and every other one a history group: a
+    // second live group would take the live group's names and lose its
+    // formulas' sources.
+    if (i == 0 && group->GetRuntimeClass() != RUNTIME_CLASS(CDataGroupRT)) {
       AfxThrowArchiveException(CArchiveException::badClass,
                                "the first data group is not the live group");
+    }
+    if (i > 0 && group->GetRuntimeClass() != RUNTIME_CLASS(CDataGroup)) {
+      AfxThrowArchiveException(CArchiveException::badClass,
+                               FormatString("data group %d is not a history group", i));
     }
   }
   for (auto& group : loaded) m_arrGroups.push_back(std::move(group));

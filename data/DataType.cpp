@@ -16,6 +16,9 @@
 
 namespace {
 
+// The most values a number column takes from a file: 8 MB of them.
+constexpr std::uint32_t kMaxNumberValuesLoaded = 1u << 20;
+
 using TTypeTable = std::array<std::unique_ptr<CDataType>, DT_COUNT>;
 
 // The shared value-type objects, one per code, made on first use. The table
@@ -149,7 +152,11 @@ void CDataType::Serialize(CDataItem* item, CArchive& ar) {
     ar.WriteCount(static_cast<std::uint32_t>(item->GetCount()));
     ar.WriteDoubles(item->m_arrValues.data(), item->m_arrValues.size());
   } else {
-    const std::uint32_t count = ar.ReadCount(sizeof(double));
+    // Checked before any room is made: at most what the rest of the file
+    // holds, and at most what a column sensibly holds (far more rows than
+    // a recording takes, which files made elsewhere may hold).
+    const std::uint32_t count =
+        ar.ReadCount(sizeof(double), kMaxNumberValuesLoaded, "values count of column \"" + item->GetSymbol() + "\"");
     std::vector<double> values(count);
     ar.ReadDoubles(values.data(), values.size());
     item->m_arrValues.swap(values);

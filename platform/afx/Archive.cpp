@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -247,14 +248,22 @@ void CArchive::WriteStringBytes(const std::string& bytes) {
 namespace {
 
 // Reads an archive string: the bytes of a code-page string, or the UTF-16LE
-// units of a tagged one (utf16 set).
-std::string ReadRawString(CArchive& ar, bool& utf16) {
+// units of a tagged one (utf16 set). Its length is checked against
+// maxBytes (with `field` and the offset named) and against the bytes left
+// before anything is allocated.
+std::string ReadRawString(CArchive& ar, bool& utf16, std::size_t maxBytes = SIZE_MAX,
+                          const std::string& field = {}) {
   utf16 = false;
+  const std::size_t at = ar.GetPosition();
   BYTE first;
   ar >> first;
   std::uint32_t length = ReadLength(ar, first, true, &utf16);
-  // Checked before the allocation: a damaged length must not allocate.
   std::size_t bytes = static_cast<std::size_t>(length) * (utf16 ? 2 : 1);
+  if (bytes > maxBytes) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             field + " length " + std::to_string(bytes) + " at offset " +
+                                 std::to_string(at) + " (at most " + std::to_string(maxBytes) + ")");
+  }
   ar.EnsureAvailable(bytes);
   std::string s(bytes, '\0');
   ar.Read(s.data(), bytes);
@@ -263,10 +272,19 @@ std::string ReadRawString(CArchive& ar, bool& utf16) {
 
 }  // namespace
 
-std::string CArchive::ReadStringBytes() {
+std::string CArchive::ReadStringBytes() { return ReadStringBytes(SIZE_MAX, {}); }
+
+std::string CArchive::ReadStringBytes(std::size_t maxBytes, const std::string& field) {
   bool utf16;
-  std::string s = ReadRawString(*this, utf16);
-  return utf16 ? Utf8ToCp936(Utf16LeToUtf8(s)) : s;
+  std::string s = ReadRawString(*this, utf16, maxBytes, field);
+  if (utf16) return Utf8ToCp936(Utf16LeToUtf8(s));
+  return s;  // moved out, not copied
+}
+
+void CArchive::ReadString(std::string& utf8, std::size_t maxBytes, const std::string& field) {
+  bool utf16;
+  std::string s = ReadRawString(*this, utf16, maxBytes, field);
+  utf8 = utf16 ? Utf16LeToUtf8(s) : Cp936ToUtf8(s);
 }
 
 CArchive& CArchive::operator<<(const std::string& utf8) {
@@ -275,9 +293,7 @@ CArchive& CArchive::operator<<(const std::string& utf8) {
 }
 
 CArchive& CArchive::operator>>(std::string& utf8) {
-  bool utf16;
-  std::string s = ReadRawString(*this, utf16);
-  utf8 = utf16 ? Utf16LeToUtf8(s) : Cp936ToUtf8(s);
+  ReadString(utf8, SIZE_MAX, {});
   return *this;
 }
 
@@ -305,9 +321,50 @@ std::uint32_t CArchive::ReadCount(std::size_t minElementBytes) {
   return count;
 }
 
+std::uint32_t CArchive::ReadCount(std::size_t minElementBytes, std::uint32_t maxCount,
+                                  const std::string& field) {
+  const std::size_t at = GetPosition();
+  WORD w;
+  *this >> w;
+  std::uint32_t count = w;
+  if (w == 0xFFFF) *this >> count;
+  if (count > maxCount) {
+    AfxThrowArchiveException(CArchiveException::badValue,
+                             field + " " + std::to_string(count) + " at offset " + std::to_string(at) +
+                                 " (at most " + std::to_string(maxCount) + ")");
+  }
+  if (static_cast<std::uint64_t>(count) * minElementBytes > Remaining()) {
+    AfxThrowArchiveException(CArchiveException::endOfFile,
+                             field + " " + std::to_string(count) + " at offset " + std::to_string(at) +
+                                 " exceeds the data left");
+  }
+  return count;
+}
+
 // ---- objects and classes ----------------------------------------------
 
 namespace {
+
+// A file's bytes as a refusal shows them: printable ASCII as it is, a
+// backslash doubled, every other byte as its hex escape. What the file
+// holds is not known to be text, and a message must be.
+std::string ShownBytes(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0x0F];
+    }
+  }
+  return shown;
+}
 
 std::uint32_t TakeIndex(std::uint32_t& next) {
   if (next > kMaxIndex) AfxThrowArchiveException(CArchiveException::badIndex, "too many objects");
@@ -362,13 +419,13 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* required) {
     std::string name(nameLength, '\0');
     Read(name.data(), nameLength);
     cls = FindRuntimeClass(name);
-    if (cls == nullptr) AfxThrowArchiveException(CArchiveException::badClass, name);
+    if (cls == nullptr) AfxThrowArchiveException(CArchiveException::badClass, ShownBytes(name));
     if (cls->m_wSchema == 0xFFFF || cls->m_pfnCreateObject == nullptr) {
-      AfxThrowArchiveException(CArchiveException::badClass, name + " is not serialisable");
+      AfxThrowArchiveException(CArchiveException::badClass, ShownBytes(name) + " is not serialisable");
     }
     if (schema != cls->m_wSchema) {
       AfxThrowArchiveException(CArchiveException::badSchema,
-                               name + " schema " + std::to_string(schema));
+                               ShownBytes(name) + " schema " + std::to_string(schema));
     }
     m_loadedClasses.emplace(TakeIndex(m_nextIndex), cls);
   } else {

@@ -118,11 +118,21 @@ class CArchive {
   // Archive strings of raw bytes (no code-page conversion).
   void WriteStringBytes(const std::string& bytes);
   std::string ReadStringBytes();
+  // The same with the bound the field's use allows: a string of more than
+  // maxBytes stored bytes throws badValue naming `field` and its offset,
+  // before anything is allocated.
+  std::string ReadStringBytes(std::size_t maxBytes, const std::string& field);
+  void ReadString(std::string& utf8, std::size_t maxBytes, const std::string& field);
 
   // Element counts. ReadCount checks count * minElementBytes against the
   // bytes that remain and throws endOfFile when the file cannot hold them.
   void WriteCount(std::uint32_t count);
   std::uint32_t ReadCount(std::size_t minElementBytes = 1);
+  // A count with the bound its use allows as well: above maxCount it throws
+  // badValue naming `field` and the count's offset, before anything else
+  // is read.
+  std::uint32_t ReadCount(std::size_t minElementBytes, std::uint32_t maxCount,
+                          const std::string& field);
 
   // Objects with their class. WriteObject writes null as the null tag, a new
   // class with its schema and name, then calls obj->Serialize(*this).

@@ -1043,9 +1043,10 @@ TEST_F(DocumentFileTest, OpenReadsTheHeaderFirstAndKeepsTheDocumentOnReadErrors)
   EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
 
   // A file that cannot be opened leaves the document as it was.
+  // The message names the file.
   r = doc.OpenFile(m_dir / "none.kavo", pages);
   EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
-  EXPECT_EQ(r.strReason, std::strerror(ENOENT));
+  EXPECT_EQ(r.strReason, m_dir / "none.kavo" + ": " + std::strerror(ENOENT));
   EXPECT_EQ(pages.m_pages.size(), 2u);
   EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
   r = doc.OpenFile(m_dir.path(), pages);
@@ -1076,7 +1077,7 @@ TEST_F(DocumentFileTest, AFifoIsRefusedWithoutWaiting) {
   pages.AddPage("second");
   const TDocFileResult r = doc.OpenFile(path, pages);
   EXPECT_EQ(r.nStringId, IDS_FILE_OPEN_ERROR);
-  EXPECT_EQ(r.strReason, "not a regular file");
+  EXPECT_EQ(r.strReason, path + ": not a regular file");
   EXPECT_FALSE(fifo.WasOpenedToRead());
   EXPECT_EQ(pages.m_pages.size(), 2u);
   EXPECT_EQ(doc.GetBlockText(CDocumentFile::BLOCK_NAME), "留下");
@@ -1261,6 +1262,29 @@ TEST_F(DocumentFileTest, ASaveClearsOnlyTheLeftTemporariesOfItsFile) {
     EXPECT_FALSE(FileExists(dir / files[0].name)) << "let go: a left file now";
     EXPECT_EQ(NamesIn(dir.path()).size(), 5u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A refused document says where in the file it stopped: a data group count
+// of 0 refused as it is read, the count's four bytes after the start of
+// the data part.
+TEST_F(DocumentFileTest, ARefusalSaysWhereTheFileStopped) {
+  Bytes bytes = Store();
+  const std::string name = std::string("\xFF\xFF\x01\x00\x0C\x00", 6) + "CDataGroupRT";
+  const Bytes live(name.begin(), name.end());
+  const auto it = std::search(bytes.begin(), bytes.end(), live.begin(), live.end());
+  ASSERT_NE(it, bytes.end());
+  const std::size_t count = static_cast<std::size_t>(it - bytes.begin()) - 4;
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(count), 4, BYTE{0});
+  CDocumentFile doc;
+  CStandInPages pages;
+  const TDocFileResult r = Load(bytes, doc, pages);
+  EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
+  EXPECT_EQ(r.strReason, "value out of range: data group count 0, read up to byte " +
+                             std::to_string(count + 4));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "app/GlobalObjects.h"
 #include "base/Syslog.h"
 #include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
 #include "platform/win/Profile.h"
 
 namespace {
@@ -287,6 +289,51 @@ TEST_F(SyslogTest, DocumentSettingsAreWrittenBackButNotActedOn) {
   EXPECT_EQ(ReadFileBytes(LogPath()), kPrefix + "after\r\n");
   EXPECT_FALSE(FileExists(otherName));
   EXPECT_FALSE(FileExists(otherName + "1"));
+}
+
+// A document's log path longer than any path is refused before room is
+// made for it, the refusal naming the field and its offset, and the held
+// settings stay as they were; the longest path a system takes still reads.
+TEST_F(SyslogTest, ALogPathLongerThanAnyPathIsRefusedBeforeItIsRead) {
+  // 0xFF, 0xFFFF, then the 32-bit length 0x7FFFFFF0; zeros to 2.2 GB.
+  class CPaddedRecord : public CArchive::ISource {
+   public:
+    std::size_t ReadSome(void* out, std::size_t size) override {
+      static const BYTE kHead[7] = {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F};
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kSize - m_nTaken));
+      for (std::size_t i = 0; i < n; ++i)
+        static_cast<BYTE*>(out)[i] = m_nTaken + i < sizeof kHead ? kHead[m_nTaken + i] : 0;
+      m_nTaken += n;
+      return n;
+    }
+    const std::uint64_t kSize = 2200000000ull;
+    std::uint64_t m_nTaken = 0;
+  } source;
+  CArchive in(source, static_cast<std::size_t>(source.kSize));
+  try {
+    m_log.Serialize(in);
+    ADD_FAILURE() << "no archive error";
+  } catch (const CArchiveException& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(e.m_cause, CArchiveException::badValue);
+    for (const char* part : {"log path", "2147483632", "offset 0"})
+      EXPECT_NE(what.find(part), std::string::npos) << what;
+  }
+  EXPECT_LT(source.m_nTaken, 1u << 20);
+  EXPECT_FALSE(m_log.HasDocumentSettings());
+
+  // 32,767 characters of two bytes each at most: the longest path the
+  // systems a document comes from take.
+  for (std::size_t length : {std::size_t{65534}, std::size_t{65535}}) {
+    const std::vector<BYTE> record = LogRecord(std::string(length, 'p'), 1, 2);
+    CArchive ok(record.data(), record.size());
+    m_log.Serialize(ok);
+    EXPECT_EQ(m_log.GetDocumentFileCount(), 1) << length;
+  }
+  const std::vector<BYTE> longer = LogRecord(std::string(65536, 'p'), 3, 4);
+  CArchive refused(longer.data(), longer.size());
+  EXPECT_THROW(m_log.Serialize(refused), CArchiveException);
+  EXPECT_EQ(m_log.GetDocumentFileCount(), 1);
 }
 
 // Without a document's settings the Windows program's defaults are stored,

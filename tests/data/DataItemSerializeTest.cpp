@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -329,4 +330,78 @@ TEST_F(DataItemSerialize, SavedDecimalsAlwaysLoadAgain) {
     loaded->GetText(0, reloaded);
     EXPECT_EQ(reloaded, shown) << r.given;
   }
+}
+
+namespace {
+
+// A file of `prefix` followed by zeros up to `size` bytes, made as it is
+// read; it counts the bytes taken.
+class CZeroPaddedSource : public CArchive::ISource {
+ public:
+  CZeroPaddedSource(std::vector<BYTE> prefix, std::uint64_t size)
+      : m_prefix(std::move(prefix)), m_nSize(size) {}
+  std::size_t ReadSome(void* out, std::size_t size) override {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_nSize - m_nTaken));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t at = m_nTaken + i;
+      static_cast<BYTE*>(out)[i] = at < m_prefix.size() ? m_prefix[static_cast<std::size_t>(at)] : 0;
+    }
+    m_nTaken += n;
+    return n;
+  }
+  std::uint64_t m_nTaken = 0;
+
+ private:
+  std::vector<BYTE> m_prefix;
+  std::uint64_t m_nSize;
+};
+
+// The number column's bytes up to its values count, then `count` as a
+// long count.
+std::vector<BYTE> WithValuesCount(std::uint32_t count) {
+  std::vector<BYTE> b = Hex(kNumberGolden);
+  b.resize(b.size() - 26);  // the count word and three values
+  const BYTE tail[6] = {0xFF, 0xFF, static_cast<BYTE>(count), static_cast<BYTE>(count >> 8),
+                        static_cast<BYTE>(count >> 16), static_cast<BYTE>(count >> 24)};
+  b.insert(b.end(), std::begin(tail), std::end(tail));
+  return b;
+}
+
+}  // namespace
+
+// A values count the file's bytes could hold but no column sensibly has is
+// refused before its values are read or room is made for them, and the
+// refusal names the field, the column and where it stands.
+TEST_F(DataItemSerialize, AValuesCountPastWhatAColumnHoldsIsRefusedBeforeItsValues) {
+  const std::vector<BYTE> prefix = WithValuesCount(268000000u);
+  CZeroPaddedSource source(prefix, 2200000000ull);
+  CArchive ar(source, static_cast<std::size_t>(2200000000ull));
+  auto item = std::make_unique<CDataItem>();
+  try {
+    item->Serialize(ar);
+    ADD_FAILURE() << "no archive error";
+  } catch (const CArchiveException& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(e.m_cause, CArchiveException::badValue);
+    for (const char* part : {"value out of range", "values count", "\"t\"", "268000000"})
+      EXPECT_NE(what.find(part), std::string::npos) << what;
+    EXPECT_NE(what.find("offset " + std::to_string(prefix.size() - 6)), std::string::npos) << what;
+  }
+  EXPECT_LT(source.m_nTaken, 1u << 20);
+}
+
+// More rows than a recording takes still open whole: the row limit is no
+// load check.
+TEST_F(DataItemSerialize, AColumnOfAHundredThousandValuesLoadsWhole) {
+  std::vector<BYTE> bytes = WithValuesCount(100000u);
+  for (int i = 0; i < 100000; ++i) {
+    const double v = 0.5 * i;
+    BYTE le[8];
+    std::memcpy(le, &v, 8);
+    bytes.insert(bytes.end(), std::begin(le), std::end(le));
+  }
+  auto loaded = Load(bytes);
+  ASSERT_EQ(loaded->GetCount(), 100000);
+  EXPECT_EQ(loaded->GetValue(99999), 0.5 * 99999);
+  EXPECT_EQ(Store(*loaded), bytes);
 }

@@ -439,6 +439,7 @@ struct TRefusal {
   int m_nCount;
   int m_nNullAt;      // -1: none
   bool m_bHistoryFirst;
+  bool m_bLiveSecond = false;  // element 1 stored with the live group's class
 };
 
 void PrintTo(const TRefusal& c, std::ostream* os) { *os << c.m_pszName; }
@@ -459,7 +460,7 @@ TEST_P(DataPartRefusal, FailsWithTheArchiveErrorAndLeavesNothing) {
     for (int i = 0; i < written; ++i) {
       if (i == c.m_nNullAt) {
         ar.WriteObject(nullptr);
-      } else if (i == 0 && !c.m_bHistoryFirst) {
+      } else if ((i == 0 && !c.m_bHistoryFirst) || (i == 1 && c.m_bLiveSecond)) {
         ar.WriteObject(&live);
       } else {
         ar.WriteObject(&history);
@@ -481,6 +482,8 @@ const TRefusal kRefusals[] = {
     {"NullLiveGroup", 2, 0, false},
     {"NullHistoryGroup", 3, 2, false},
     {"FewerGroupsThanCounted", 5, -1, false},
+    {"SecondLiveGroup", 2, -1, false, true},
+    {"LiveGroupAmongHistoryGroups", 3, -1, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -88,12 +88,18 @@ void DocumentBody(const std::uint8_t* data, std::size_t size) {
   try {
     CArchive ar(data, size);
     theDataManager.Serialize(ar);
-  } catch (const CArchiveException&) {
+  } catch (const CArchiveException& e) {
+    // The refusal is shown to the user: valid text whatever the file held.
+    const std::string what = e.what();
+    if (SanitizeUtf8(what) != what) Broken("document_body", "a refusal's text is not valid UTF-8");
     theDataManager.RemoveAll();
     return;
   }
-  for (CDataGroup* group : theDataManager.GetGroups()) {
-    for (CDataItem* item : group->GetItems()) Touch(item);
+  const std::vector<CDataGroup*> groups = theDataManager.GetGroups();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g]->IsLiveGroup() != (g == 0))
+      Broken("document_body", "a loaded data part's live group is not element 0 alone");
+    for (CDataItem* item : groups[g]->GetItems()) Touch(item);
   }
   const std::vector<BYTE> first = StoreData();
   theDataManager.RemoveAll();

@@ -315,6 +315,35 @@ TEST_F(ArchiveTest, DamagedObjectRecordsFailWithTheirCause) {
   }
 }
 
+// A class name is the file's bytes: the refusal shows them as valid text,
+// a byte that is not printable ASCII as its hex escape.
+TEST_F(ArchiveTest, ARefusedClassNameIsShownAsValidText) {
+  struct Case {
+    const char* what;
+    Bytes name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"byte 0xFF", Ascii("CDataGr\xFFup"), "CDataGr\\xFFup"},
+      {"a lone UTF-8 lead byte", Ascii("C\xE4"), "C\\xE4"},
+      {"a control byte", Ascii("C\x01x"), "C\\x01x"},
+      {"a backslash", Ascii("C\\x"), "C\\\\x"},
+  };
+  for (const Case& c : cases) {
+    const Bytes bytes = Concat({{0xFF, 0xFF, 0x01, 0x00, static_cast<BYTE>(c.name.size()), 0x00}, c.name});
+    CArchive ar(bytes.data(), bytes.size());
+    try {
+      delete ar.ReadObject(nullptr);
+      ADD_FAILURE() << c.what << ": no archive error";
+    } catch (const CArchiveException& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(e.m_cause, CArchiveException::badClass) << c.what;
+      EXPECT_NE(what.find(c.shown), std::string::npos) << c.what << ": " << what;
+      for (unsigned char ch : what) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.what << ": " << what;
+    }
+  }
+}
+
 TEST_F(ArchiveTest, UnserialisableClassesAreNotWritten) {
   CArchive ar;
   EXPECT_THROW(ar.WriteClass(RUNTIME_CLASS(CTestAbstract)), CArchiveException);
