@@ -408,24 +408,20 @@ BOOL CSensorInfoTable::LoadStream(std::istream& in) {
 BOOL CSensorInfoTable::LoadFile(const std::string& path) {
   m_strPath = path;
   m_bDamaged = false;
-  CRegularFile in(path);
+  std::string text, refusal;
+  int openError = 0;
   BOOL loaded = FALSE;
-  if (!in) {
-    // A folder or a FIFO in the file's place is a damaged installation;
-    // a file that is not there (or not readable) is a missing one.
-    const int error = in.GetOpenError();
-    if (error != EISDIR && error != kNotRegularFileError) return FALSE;
+  if (!ReadBoundedTextFile(path, kSensorFileLimits, text, refusal, &openError)) {
+    // A folder or a FIFO in the file's place, a file too large or with a
+    // line too long for a sensor table, or one that cannot be read, is a
+    // damaged installation; a file that is not there (or not readable) is
+    // a missing one.
+    if (openError != 0 && openError != EISDIR && openError != kNotRegularFileError) return FALSE;
     m_bDamaged = true;
-    m_damage = {0, DescribeFileError(error)};
+    m_damage = {0, openError != 0 ? DescribeFileError(openError) : refusal};
   } else {
-    const int before = GetSize();
+    std::istringstream in(text);
     loaded = LoadStream(in);
-    if (loaded && in.GetReadError() != 0) {
-      m_records.resize(static_cast<std::size_t>(before));
-      m_bDamaged = true;
-      m_damage = {0, "read: " + DescribeFileError(in.GetReadError())};
-      loaded = FALSE;
-    }
   }
   if (m_bDamaged) {
     if (m_damage.nLine > 0)

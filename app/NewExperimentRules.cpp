@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "base/Syslog.h"
 #include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 #include "platform/afx/TextFileReader.h"
@@ -80,8 +82,16 @@ int ChooseLabTypeTab(const std::vector<std::string>& names, const std::string& s
 
 TLabTypeTabs ReadLabTypeTabs(const std::string& listPath, const std::string& storedLabType) {
   TLabTypeTabs tabs;
-  CRegularFile in(listPath);
-  if (!in) return tabs;
+  std::string text;
+  int openError = 0;
+  if (!ReadBoundedTextFile(listPath, kListFileLimits, text, tabs.error, &openError)) {
+    if (openError != 0)
+      tabs.error.clear();  // no list: no tabs, as before
+    else
+      theSyslog.WriteLog(1, TRUE, "the lab-type list cannot be used: %s\n", tabs.error.c_str());
+    return tabs;
+  }
+  std::istringstream in(text);
   CTextFileReader reader(in);
   std::string line;
   while (reader.ReadLine(line)) tabs.names.push_back(line);

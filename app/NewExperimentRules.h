@@ -58,10 +58,13 @@ std::string TemplateInfoText(const TDocInfoBlock& block, const CSensorInfoTable&
 // The tabs of the dialog: one per line of "sequence.txt" (the line as read,
 // an empty line an empty tab), and the one chosen: the last line equal to
 // the stored lab type without regard to case, else the first. Without the
-// file there are no tabs (`selected` -1).
+// file there are no tabs (`selected` -1); a file too large or with a line
+// too long for a list of lab types gives none either, and `error` says why,
+// the file named (logged too).
 struct TLabTypeTabs {
   std::vector<std::string> names;
   int selected = -1;
+  std::string error;
 };
 TLabTypeTabs ReadLabTypeTabs(const std::string& listPath, const std::string& storedLabType);
 // The choice alone over the lines: the last equal one, else 0; -1 without

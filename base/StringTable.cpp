@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/afx/Format.h"
-#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
+#include "platform/afx/TextFileReader.h"
 
 namespace {
 
@@ -108,8 +109,20 @@ bool HasStr(UINT id) {
 
 bool ReadEnglishStrings(const std::string& path, std::vector<std::pair<UINT, std::string>>& rows) {
   rows.clear();
-  CRegularFile in(path);
-  if (!in) return false;
+  std::string text, error;
+  int openError = 0;
+  if (!ReadBoundedTextFile(path, kStringFileLimits, text, error, &openError)) {
+    // A file that is there but too large, with a line too long or not
+    // readable is named in the notes; one that cannot be opened is just
+    // not loaded.
+    if (openError == 0) {
+      Table& t = TheTable();
+      std::lock_guard<std::mutex> guard(t.lock);
+      t.notes.push_back(error);
+    }
+    return false;
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -19,7 +19,8 @@ bool HasStr(UINT id);
 // whose conversions ("%s", "%d"...) are not those of the built-in text of
 // its number, is not taken: the built-in text stays, and a note says which
 // (TakeStringTableNotes). Returns the number of texts loaded, -1 when the
-// file cannot be read (also when it is no regular file).
+// file cannot be read (also when it is no regular file, and when it is
+// larger or has a line longer than a string table holds: a note names it).
 int LoadEnglishStrings(const std::string& path);
 // Loads every English table "en_*.txt" of a folder (one per area of the
 // program). Returns the number of texts loaded, -1 when none could be read.

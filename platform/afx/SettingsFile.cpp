@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/afx/Format.h"
-#include "platform/afx/RegularFile.h"
+#include "platform/afx/TextFileReader.h"
 
 std::string SettingsTrim(const std::string& s) {
   const char* ws = " \t\r\n";
@@ -134,20 +134,10 @@ BOOL LoadSettingsFile(const std::string& path,
                       std::string& error) {
   std::string local = path;
   std::replace(local.begin(), local.end(), '\\', '/');
-  CRegularFile file(local);
-  if (!file) {
-    error = FormatString("cannot open \"%s\": %s", local.c_str(),
-                         DescribeFileError(file.GetOpenError()).c_str());
-    return FALSE;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad() || file.GetReadError() != 0) {
-    error = FormatString("cannot read \"%s\"", local.c_str());
-    return FALSE;
-  }
+  std::string text;
+  if (!ReadBoundedTextFile(local, kSettingsFileLimits, text, error)) return FALSE;
   std::string reason;
-  if (!parse(text.str(), reason)) {
+  if (!parse(text, reason)) {
     error = FormatString("%s: %s", local.c_str(), reason.c_str());
     return FALSE;
   }

@@ -85,8 +85,10 @@ BOOL ReadSettingsInto(const std::string& text, const TSettingsTable<T>& table, b
 
 // Reads the whole file at `path` and hands its text to `parse`. A path
 // written with backslashes (the program's own "\resource\settings\...") is
-// read with slashes. On failure returns FALSE with "cannot open", "cannot
-// read" or "<path>: <reason of parse>" in `error`.
+// read with slashes. A file larger or with a line longer than a settings
+// file holds (kSettingsFileLimits) is refused before it is read. On failure
+// returns FALSE with "cannot open", "cannot read", the refusal (the file
+// named) or "<path>: <reason of parse>" in `error`.
 BOOL LoadSettingsFile(const std::string& path,
                       const std::function<BOOL(const std::string& text, std::string& reason)>& parse,
                       std::string& error);

@@ -1,5 +1,10 @@
 #include "platform/afx/TextFileReader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/afx/RegularFile.h"
 #include "platform/afx/TextCodec.h"
 
 namespace {
@@ -155,5 +160,67 @@ BOOL CTextFileReader::ReadLine(std::string& line) {
   }
   m_bLineStarted = false;
   line = m_encoding == kAnsi ? Cp936ToUtf8(bytes) : bytes;
+  return TRUE;
+}
+
+BOOL ReadBoundedTextFile(const std::string& path, const TTextFileLimits& limits, std::string& text,
+                         std::string& error, int* openError) {
+  text.clear();
+  error.clear();
+  if (openError != nullptr) *openError = 0;
+  std::uint64_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) {
+    const int why = errno;
+    if (openError != nullptr) *openError = why;
+    error = "cannot open \"" + path + "\": " + DescribeFileError(why);
+    return FALSE;
+  }
+  auto tooLarge = [&](std::uint64_t bytes) {
+    error = "\"" + path + "\" is " + std::to_string(bytes) + " bytes, larger than the " +
+            std::to_string(limits.nMaxBytes) + " a file of its kind holds";
+  };
+  if (size > limits.nMaxBytes) {
+    ::close(fd);
+    tooLarge(size);
+    return FALSE;
+  }
+  // One byte past the limit is asked for, so that a file grown since its
+  // size was taken is seen.
+  std::string bytes(static_cast<std::size_t>(limits.nMaxBytes) + 1, '\0');
+  std::size_t filled = 0;
+  int readError = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = errno;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (readError != 0) {
+    error = "cannot read \"" + path + "\": " + DescribeFileError(readError);
+    return FALSE;
+  }
+  if (filled > limits.nMaxBytes) {
+    tooLarge(filled);
+    return FALSE;
+  }
+  bytes.resize(filled);
+  std::size_t start = 0;
+  int lineNo = 1;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const bool end = i == bytes.size() || bytes[i] == '\n' || bytes[i] == '\r';
+    if (!end) continue;
+    if (i - start > limits.nMaxLine) {
+      error = "\"" + path + "\", line " + std::to_string(lineNo) + ": " + std::to_string(i - start) +
+              " bytes, longer than the " + std::to_string(limits.nMaxLine) + " a line of its kind holds";
+      return FALSE;
+    }
+    if (i < bytes.size() && bytes[i] == '\n') ++lineNo;
+    else if (i < bytes.size() && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++lineNo;  // a CR alone
+    start = i + 1;
+  }
+  text = std::move(bytes);
   return TRUE;
 }

@@ -1,6 +1,7 @@
 // A general reader of text files, line by line, whatever their encoding.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -32,3 +33,30 @@ class CTextFileReader {
   long m_nPushedBack = -2;    // -2: none
   long m_nPendingUnit = -2;   // a UTF-16 unit read after an unpaired high surrogate; -2: none
 };
+
+// What a text or settings file of one kind can sensibly hold: its size and
+// the length of one line in bytes (the line end not counted).
+struct TTextFileLimits {
+  std::uint64_t nMaxBytes;
+  std::size_t nMaxLine;
+};
+
+// Each kind's limits, generous for the real files: the program's settings
+// files are under 1 KB (chart, table, usb) and the sensor tables 11 KB with
+// lines of 250 bytes; an English string table is under 4 KB with lines of
+// 300 bytes; a list of lab types is a few short folder names. A file of the
+// kind past 20 to 100 times its real size, or a line past 15 times the
+// longest real one, is damage, not settings.
+constexpr TTextFileLimits kSettingsFileLimits{256 * 1024, 4096};
+constexpr TTextFileLimits kSensorFileLimits{1024 * 1024, 4096};
+constexpr TTextFileLimits kStringFileLimits{1024 * 1024, 16384};
+constexpr TTextFileLimits kListFileLimits{64 * 1024, 1024};
+
+// Reads the regular file at `path` whole into `text`, once, when it fits
+// `limits`: its size is checked before anything is read (and no more than
+// the limit is read, should it grow meanwhile), then the length of every
+// line (bytes between CR or LF). FALSE otherwise, with `error` naming the
+// file and saying why, and `openError` (may be null) the errno of a failed
+// open (0 for any other refusal); `text` is then empty.
+BOOL ReadBoundedTextFile(const std::string& path, const TTextFileLimits& limits, std::string& text,
+                         std::string& error, int* openError = nullptr);

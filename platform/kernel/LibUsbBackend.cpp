@@ -9,10 +9,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/afx/Clock.h"
 #include "platform/afx/RegularFile.h"
+#include "platform/afx/TextFileReader.h"
 #include "platform/kernel/IoManager.h"
 #include "platform/kernel/KUsbBus.h"
 
@@ -45,11 +47,13 @@ bool ParseHex16(const std::string& text, USHORT& out) {
 BOOL LoadUsbCollectorModels(const std::string& path, std::vector<UsbCollectorModel>& models,
                             std::string* error) {
   models.clear();
-  CRegularFile in(path);
-  if (!in) {
-    if (error) *error = "cannot read " + path + ": " + DescribeFileError(in.GetOpenError());
+  std::string text, refusal;
+  int openError = 0;
+  if (!ReadBoundedTextFile(path, kSettingsFileLimits, text, refusal, &openError)) {
+    if (error) *error = openError != 0 ? "cannot read " + path + ": " + DescribeFileError(openError) : refusal;
     return FALSE;
   }
+  std::istringstream in(text);
   struct Pending {
     std::string vendor, product;
   };

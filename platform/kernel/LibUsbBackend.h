@@ -21,7 +21,8 @@ struct UsbCollectorModel {
 
 // Reads the settings file (sections named after the driver services, keys
 // "vendor" and "product" in hexadecimal). Models left empty are skipped; a
-// line that cannot be read is an error (FALSE, with its text in `error`).
+// line that cannot be read is an error (FALSE, with its text in `error`), as
+// is a file larger or with a line longer than a settings file holds.
 BOOL LoadUsbCollectorModels(const std::string& path, std::vector<UsbCollectorModel>& models,
                             std::string* error = nullptr);
 // The driver service of a device, or "" when no model matches.

@@ -1,0 +1,150 @@
+// The program's text and settings files padded with zeros (sparse) to
+// 64 MB, 512 MB and 2.2 GB behind their real content, each opened by its
+// reader: the chart settings, the sensor table, an English string table,
+// the USB collector list and a lab-type list. Each is refused before its
+// content is read, so the time and the memory stay flat over the three
+// sizes. Each benchmark prints its time and "peak_MB", the most C++ heap it
+// held beyond what it started with. Goal: each well under 1 s and 100 MB.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "acquisition/SensorInfoTable.h"
+#include "app/NewExperimentRules.h"
+#include "base/StringTable.h"
+#include "platform/afx/SettingsFile.h"
+#include "platform/kernel/LibUsbBackend.h"
+#include "vantrel_source_dir.h"
+
+// ---- counting allocator -----------------------------------------------------
+
+namespace {
+
+std::atomic<long long> g_textCurrent{0};
+std::atomic<long long> g_textPeak{0};
+constexpr std::size_t kTextHeader = alignof(std::max_align_t);
+
+void* CountedTextAlloc(std::size_t size) {
+  auto* block = static_cast<char*>(std::malloc(size + kTextHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(block) = size;
+  const long long now = g_textCurrent += static_cast<long long>(size);
+  long long peak = g_textPeak.load(std::memory_order_relaxed);
+  while (now > peak && !g_textPeak.compare_exchange_weak(peak, now)) {
+  }
+  return block + kTextHeader;
+}
+
+void CountedTextFree(void* p) {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kTextHeader;
+  g_textCurrent -= static_cast<long long>(*reinterpret_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedTextAlloc(size); }
+void* operator new[](std::size_t size) { return CountedTextAlloc(size); }
+void operator delete(void* p) noexcept { CountedTextFree(p); }
+void operator delete[](void* p) noexcept { CountedTextFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedTextFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedTextFree(p); }
+
+namespace {
+
+// A padded copy of a shipped file in a folder of its own, removed at the end.
+class CPaddedFile {
+ public:
+  CPaddedFile(const std::string& shipped, long long size) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    m_dir = pattern;
+    m_path = m_dir + "/" + shipped.substr(shipped.rfind('/') + 1);
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/" + shipped, std::ios::binary);
+    std::ofstream out(m_path, std::ios::binary);
+    out << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out.close();
+    if (::truncate(m_path.c_str(), static_cast<off_t>(size)) != 0) m_path.clear();
+  }
+  ~CPaddedFile() {
+    std::error_code ignored;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ignored);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_dir, m_path;
+};
+
+void RunPadded(benchmark::State& state, const char* shipped, const std::function<bool(const std::string&)>& read) {
+  CPaddedFile file(shipped, state.range(0));
+  if (file.Path().empty()) {
+    state.SkipWithError("cannot make the padded file");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const long long base = g_textCurrent.load();
+    g_textPeak = base;
+    if (read(file.Path())) state.SkipWithError("the padded file was taken");
+    peak = std::max(peak, static_cast<double>(g_textPeak.load() - base) / (1 << 20));
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_PaddedChartSettings(benchmark::State& state) {
+  RunPadded(state, "resource/settings/chart.kcfg", [](const std::string& path) {
+    std::string error;
+    return LoadSettingsFile(path, [](const std::string&, std::string&) { return TRUE; }, error) != FALSE;
+  });
+}
+
+void BM_PaddedSensorTable(benchmark::State& state) {
+  RunPadded(state, "resource/settings/sensors.kcfg", [](const std::string& path) {
+    CSensorInfoTable table;
+    return table.LoadFile(path) != FALSE;
+  });
+}
+
+void BM_PaddedStringTable(benchmark::State& state) {
+  RunPadded(state, "resources/strings/en_app.txt", [](const std::string& path) {
+    const bool taken = LoadEnglishStrings(path) >= 0;
+    TakeStringTableNotes();
+    return taken;
+  });
+}
+
+void BM_PaddedUsbList(benchmark::State& state) {
+  RunPadded(state, "resource/settings/usb.kcfg", [](const std::string& path) {
+    std::vector<UsbCollectorModel> models;
+    std::string error;
+    return LoadUsbCollectorModels(path, models, &error) != FALSE;
+  });
+}
+
+void BM_PaddedLabTypeList(benchmark::State& state) {
+  RunPadded(state, "shipped/实验模板/sequence.txt",
+            [](const std::string& path) { return !ReadLabTypeTabs(path, "").names.empty(); });
+}
+
+#define PADDED_SIZES ->Arg(64LL << 20)->Arg(512LL << 20)->Arg(2200000000LL)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PaddedChartSettings) PADDED_SIZES;
+BENCHMARK(BM_PaddedSensorTable) PADDED_SIZES;
+BENCHMARK(BM_PaddedStringTable) PADDED_SIZES;
+BENCHMARK(BM_PaddedUsbList) PADDED_SIZES;
+BENCHMARK(BM_PaddedLabTypeList) PADDED_SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();
