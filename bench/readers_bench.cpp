@@ -2,7 +2,8 @@
 // a data part of 1000 text columns with one cell at row 40000; data parts
 // of 1000, 2000 and 5000 formula columns, and of chains of 2000, 4000 and
 // 8000 formula columns (each reading the one before it, or the one after
-// it); guides of 256 KB, 512 KB and 1 MB with "url(" over and over and
+// it), and the same chains of 1000 to 8000 columns kept as a history
+// group; guides of 256 KB, 512 KB and 1 MB with "url(" over and over and
 // with a link of "&amp;amp;..." (the three sizes show the growth); a
 // history copy of 2000 number columns named col, col_1, ...; a sensor-type
 // line whose range texts name each other 350 times; and a text of tag
@@ -254,6 +255,28 @@ void BM_HistoryCopy(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_HistoryCopy)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A chain of formula columns (each reading the one before it, or the one
+// after it) kept as a history group: the copy compiles the chain as the
+// load does.
+void BM_HistoryCopyOfChainedFormulaColumns(benchmark::State& state) {
+  const std::vector<BYTE> body = ChainBody(static_cast<int>(state.range(0)), state.range(1) != 0);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LoadData(body);
+    state.ResumeTiming();
+    CPeakMeter meter;
+    theDataManager.AddHistoryGroup(0);
+    peak = std::max(peak, meter.Megabytes());
+    state.PauseTiming();
+    theDataManager.RemoveAll();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_HistoryCopyOfChainedFormulaColumns)->ArgNames({"columns", "backward"})
+    ->ArgsProduct({{1000, 2000, 4000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SensorLineRangeTexts(benchmark::State& state) {
   std::string formula, minText;

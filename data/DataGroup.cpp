@@ -10,6 +10,7 @@
 #include "base/StringTable.h"
 #include "base/Utilities.h"
 #include "data/DataItem.h"
+#include "data/DataManager.h"
 #include "data/DataType.h"
 #include "data/DataTypeExpr.h"
 #include "data/DocumentSide.h"
@@ -405,12 +406,9 @@ void CDataGroup::CopyTo(CDataGroup* target, INT_PTR hint) {
     target->AddItem(std::move(copy), reinterpret_cast<INT_PTR>(source));
     names.Add(added);
   }
-  for (CDataItem* item : target->GetItems()) {
-    if (item->GetType() != DT_EXPR) continue;
-    std::string error;
-    if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error))
-      WriteFormulaLog(error);
-  }
+  // As a load compiles: compiled one by one, each quoted name walked every
+  // column of every group and a chain computed again down its length.
+  theDataManager.CompileGroupFormulas(target);
 }
 
 // ---- serialisation ----------------------------------------------------------

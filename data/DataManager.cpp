@@ -152,6 +152,26 @@ BOOL CDataManager::AddHistoryGroup(INT_PTR hint) {
   return TRUE;
 }
 
+void CDataManager::CompileGroupFormulas(CDataGroup* group) {
+  // The copied columns are all in place and none is added, removed or
+  // renamed while they compile: one index serves every lookup.
+  const CColumnIndex index(GetGroups());
+  struct TIndexScope {
+    const CColumnIndex*& m_pIndex;
+    const CColumnIndex* m_pOuter;
+    ~TIndexScope() { m_pIndex = m_pOuter; }
+  } scope{m_pColumnIndex, m_pColumnIndex};
+  m_pColumnIndex = &index;
+  CDataTypeExpr::CDeferredValues values;
+  for (int i = 0; i < group->GetItemCount(); ++i) {
+    CDataItem* item = group->GetItem(i);
+    if (item->GetType() != DT_EXPR) continue;
+    std::string error;
+    if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error)) WriteFormulaLog(error);
+  }
+  values.Compute();
+}
+
 void CDataManager::DeleteGroupAt(int index) {
   if (index < 0 || index >= GetGroupCount()) {
     throw CInvalidArgException("data group index out of range");

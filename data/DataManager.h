@@ -83,6 +83,11 @@ class CDataManager : public CModifiedNotifier,
   // groups before it; when that name is taken, the next free number). With
   // 20 groups already, tells the user (string 416) and returns FALSE.
   BOOL AddHistoryGroup(INT_PTR hint);
+  // Compiles the group's formula columns again from their texts as
+  // CompileFormulas does: the names found through one index of the groups,
+  // each column computed once after the columns it reads. For a group whose
+  // columns were just copied in; failures go to the log.
+  void CompileGroupFormulas(CDataGroup* group);
 
   // Removes every column of the group with notification (windows and
   // dependent formula columns react), then deletes the group. An index

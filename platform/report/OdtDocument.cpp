@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -57,32 +58,26 @@ bool IsParagraphTag(const std::string& xml, std::size_t i, bool closing) {
 struct TParagraph {
   std::size_t start;  // at its '<'
   std::size_t end;    // one past its end tag
+  std::size_t textFrom, textTo;  // its text: [textFrom, textTo) of TText
 };
 
-// Every text:p and text:h in document order of their start.
-std::vector<TParagraph> Paragraphs(const std::string& xml) {
-  std::vector<TParagraph> found;
-  std::vector<std::size_t> open;
-  for (std::size_t i = xml.find('<'); i != std::string::npos && i < xml.size(); i = xml.find('<', i)) {
-    const std::size_t end = MarkupEnd(xml, i);
-    if (IsParagraphTag(xml, i, false)) {
-      if (end >= 2 && xml[end - 2] == '/') found.push_back({i, end});
-      else open.push_back(i);
-    } else if (IsParagraphTag(xml, i, true) && !open.empty()) {
-      found.push_back({open.back(), end});
-      open.pop_back();
-    }
-    i = end;
-  }
-  std::sort(found.begin(), found.end(), [](const TParagraph& a, const TParagraph& b) { return a.start < b.start; });
-  return found;
-}
+// One byte of the text and the source bytes it came from.
+struct TSource {
+  std::uint32_t from, to;  // [from, to) in the XML
+  std::uint32_t run;       // the character-data run it belongs to
+};
+static_assert(COdtDocument::kMaxEntryBytes < 0xFFFFFFFFu, "XML offsets are held in 32 bits");
 
-// One byte of a paragraph's text and the source bytes it came from.
-struct TTextByte {
-  char value;
-  std::size_t from, to;  // [from, to) in the XML
-  std::size_t run;       // the character-data run it belongs to
+// The character data of the whole document, entities decoded, byte by byte;
+// a paragraph's text is one stretch of it.
+struct TText {
+  std::string chars;
+  std::vector<TSource> source;
+};
+
+struct TScan {
+  TText text;
+  std::vector<TParagraph> paragraphs;  // every text:p and text:h, by start
 };
 
 void AppendUtf8(unsigned long code, std::string* out) {
@@ -103,20 +98,40 @@ void AppendUtf8(unsigned long code, std::string* out) {
   }
 }
 
-// The paragraph's character data, entities decoded, byte by byte.
-std::vector<TTextByte> ParagraphText(const std::string& xml, const TParagraph& p) {
-  std::vector<TTextByte> text;
+// One pass over the XML: the paragraphs and the text. A nested paragraph's
+// text is part of its parent's, so each paragraph is a stretch of one text
+// rather than a text of its own (which made deep nesting quadratic).
+TScan Scan(const std::string& xml) {
+  TScan scan;
+  TText& text = scan.text;
+  auto push = [&](char c, std::size_t from, std::size_t to, std::size_t run) {
+    text.chars.push_back(c);
+    text.source.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
+                           static_cast<std::uint32_t>(run)});
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> open;  // start, textFrom
   std::size_t run = 0;
-  std::size_t i = p.start;
-  while (i < p.end) {
+  std::size_t i = 0;
+  while (i < xml.size()) {
     if (xml[i] == '<') {
-      i = MarkupEnd(xml, i);
+      const std::size_t end = MarkupEnd(xml, i);
+      const std::size_t here = text.chars.size();
+      if (IsParagraphTag(xml, i, false)) {
+        if (end >= 2 && xml[end - 2] == '/') scan.paragraphs.push_back({i, end, here, here});
+        else open.push_back({i, here});
+      } else if (IsParagraphTag(xml, i, true) && !open.empty()) {
+        scan.paragraphs.push_back({open.back().first, end, open.back().second, here});
+        open.pop_back();
+      }
+      i = end;
       ++run;
       continue;
     }
     if (xml[i] == '&') {
-      const std::size_t semi = xml.find(';', i);
-      if (semi != std::string::npos && semi < p.end && semi - i <= 10) {
+      // An entity name holds no markup: a '<' before the ';' leaves the '&'
+      // a plain byte.
+      const std::size_t semi = xml.find_first_of(";<", i + 1);
+      if (semi != std::string::npos && xml[semi] == ';' && semi - i <= 10) {
         const std::string name = xml.substr(i + 1, semi - i - 1);
         std::string decoded;
         if (name == "lt") decoded = "<";
@@ -126,28 +141,58 @@ std::vector<TTextByte> ParagraphText(const std::string& xml, const TParagraph& p
         else if (name == "apos") decoded = "'";
         else if (name.size() > 1 && name[0] == '#')
           AppendUtf8(std::strtoul(name.c_str() + (name[1] == 'x' ? 2 : 1), nullptr, name[1] == 'x' ? 16 : 10), &decoded);
-        for (char c : decoded) text.push_back({c, i, semi + 1, run});
         // Only the first byte of a decoded entity carries its source; the
         // others are empty so an edit covers the entity once.
-        for (std::size_t k = text.size() - decoded.size() + 1; k < text.size(); ++k) text[k].from = text[k].to = semi + 1;
+        for (std::size_t k = 0; k < decoded.size(); ++k)
+          push(decoded[k], k == 0 ? i : semi + 1, semi + 1, run);
         i = semi + 1;
         continue;
       }
     }
-    text.push_back({xml[i], i, i + 1, run});
+    push(xml[i], i, i + 1, run);
     ++i;
   }
-  return text;
+  std::sort(scan.paragraphs.begin(), scan.paragraphs.end(),
+            [](const TParagraph& a, const TParagraph& b) { return a.start < b.start; });
+  return scan;
 }
 
-std::size_t FindIn(const std::vector<TTextByte>& text, const std::string& find) {
-  if (find.empty() || text.size() < find.size()) return std::string::npos;
-  for (std::size_t k = 0; k + find.size() <= text.size(); ++k) {
-    std::size_t m = 0;
-    while (m < find.size() && text[k + m].value == find[m]) ++m;
-    if (m == find.size()) return k;
+// Where `find` occurs in `text`, every start in order (Knuth-Morris-Pratt:
+// linear in both).
+std::vector<std::size_t> Occurrences(const std::string& text, const std::string& find) {
+  std::vector<std::size_t> found;
+  const std::size_t m = find.size();
+  if (m == 0 || text.size() < m) return found;
+  std::vector<std::size_t> border(m, 0);
+  for (std::size_t q = 1, k = 0; q < m; ++q) {
+    while (k > 0 && find[q] != find[k]) k = border[k - 1];
+    if (find[q] == find[k]) ++k;
+    border[q] = k;
   }
-  return std::string::npos;
+  for (std::size_t q = 0, k = 0; q < text.size(); ++q) {
+    while (k > 0 && text[q] != find[k]) k = border[k - 1];
+    if (text[q] == find[k]) ++k;
+    if (k == m) {
+      found.push_back(q + 1 - m);
+      k = border[k - 1];
+    }
+  }
+  return found;
+}
+
+// The first paragraph (by start) whose text holds `find`, and where in the
+// text the match starts; nullptr when none does.
+const TParagraph* FirstHolding(const TScan& scan, const std::string& find, std::size_t* at) {
+  const std::vector<std::size_t> found = Occurrences(scan.text.chars, find);
+  if (found.empty()) return nullptr;
+  for (const TParagraph& paragraph : scan.paragraphs) {
+    const auto k = std::lower_bound(found.begin(), found.end(), paragraph.textFrom);
+    if (k != found.end() && *k + find.size() <= paragraph.textTo) {
+      *at = *k;
+      return &paragraph;
+    }
+  }
+  return nullptr;
 }
 
 // The start tag of the root element.
@@ -334,29 +379,27 @@ const std::string& COdtDocument::GetContent() const {
 BOOL COdtDocument::ReplaceText(const std::string& find, const std::string& replacement) {
   std::string* xml = Entry(kContent);
   if (xml == nullptr || find.empty()) return FALSE;
-  for (const TParagraph& paragraph : Paragraphs(*xml)) {
-    const std::vector<TTextByte> text = ParagraphText(*xml, paragraph);
-    const std::size_t at = FindIn(text, find);
-    if (at == std::string::npos) continue;
-    // One edit per character-data run the match touches: the first takes
-    // the replacement, the others are emptied; the tags between stay.
-    struct TEdit {
-      std::size_t from, to;
-      std::string text;
-    };
-    std::vector<TEdit> edits;
-    for (std::size_t k = at; k < at + find.size(); ++k) {
-      const TTextByte& b = text[k];
-      if (!edits.empty() && text[k - 1].run == b.run) {
-        edits.back().to = std::max(edits.back().to, b.to);
-      } else {
-        edits.push_back({b.from, b.to, edits.empty() ? XmlEscape(replacement) : std::string()});
-      }
+  const TScan scan = Scan(*xml);
+  std::size_t at = 0;
+  if (FirstHolding(scan, find, &at) == nullptr) return FALSE;
+  const std::vector<TSource>& text = scan.text.source;
+  // One edit per character-data run the match touches: the first takes
+  // the replacement, the others are emptied; the tags between stay.
+  struct TEdit {
+    std::size_t from, to;
+    std::string text;
+  };
+  std::vector<TEdit> edits;
+  for (std::size_t k = at; k < at + find.size(); ++k) {
+    const TSource& b = text[k];
+    if (!edits.empty() && text[k - 1].run == b.run) {
+      edits.back().to = std::max<std::size_t>(edits.back().to, b.to);
+    } else {
+      edits.push_back({b.from, b.to, edits.empty() ? XmlEscape(replacement) : std::string()});
     }
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) xml->replace(it->from, it->to - it->from, it->text);
-    return TRUE;
   }
-  return FALSE;
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) xml->replace(it->from, it->to - it->from, it->text);
+  return TRUE;
 }
 
 BOOL COdtDocument::InsertPicture(const std::string& placeholder, const std::string& png) {
@@ -369,11 +412,11 @@ BOOL COdtDocument::InsertPicture(const std::string& placeholder, const std::stri
   if (manifestEnd == std::string::npos) return FALSE;
 
   std::size_t at = std::string::npos;
-  for (const TParagraph& paragraph : Paragraphs(*xml))
-    if (FindIn(ParagraphText(*xml, paragraph), placeholder) != std::string::npos) {
-      at = paragraph.end;
-      break;
-    }
+  {
+    const TScan scan = Scan(*xml);
+    std::size_t match = 0;
+    if (const TParagraph* paragraph = FirstHolding(scan, placeholder, &match)) at = paragraph->end;
+  }
   if (at == std::string::npos) {
     at = xml->rfind("</office:text>");
     if (at == std::string::npos) return FALSE;

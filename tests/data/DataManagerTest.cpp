@@ -348,6 +348,56 @@ TEST_F(DataManagerTest, LoadingAChainFindsAndComputesEachColumnOnce) {
   }
 }
 
+// The same chains kept as a history group: the copy compiles its formulas
+// as the load does, through one index and each column computed once, and
+// each copied formula reads its own group's columns, not the live group's.
+TEST_F(DataManagerTest, KeepingAChainFindsAndComputesEachColumnOnce) {
+  constexpr int kChain = 300;
+  constexpr int kRows = 3;
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    while (theDataManager.GetGroupCount() > 1) theDataManager.DeleteGroupAt(1);
+    Live()->RemoveAll(FALSE);
+    AddColumn(Live(), "A", {1, 2, 3});
+    std::vector<CDataItem*> chain;
+    for (int i = 1; i <= kChain; ++i) {
+      chain.push_back(AddFormula(Live(), "F" + std::to_string(i), "0"));
+    }
+    for (int k = 0; k < kChain; ++k) {
+      const int i = backward ? kChain - k : k + 1;
+      const int read = backward ? i + 1 : i - 1;
+      const std::string name = read == 0 || read > kChain ? "A" : "F" + std::to_string(read);
+      ASSERT_TRUE(SetFormula(chain[static_cast<std::size_t>(i - 1)], "\"" + name + "\"+1"));
+    }
+
+    const long long visits = GetColumnVisitCount();
+    const long long rows = CDataTypeExpr::GetEvaluatedRowCount();
+    ASSERT_TRUE(theDataManager.AddHistoryGroup(0));
+    // An index over both groups looks at each of their columns once.
+    EXPECT_LE(GetColumnVisitCount() - visits, 2 * (kChain + 1));
+    EXPECT_EQ(CDataTypeExpr::GetEvaluatedRowCount() - rows, kChain * kRows);
+
+    CDataGroup* history = theDataManager.GetGroup(1);
+    ASSERT_EQ(history->GetItemCount(), kChain + 1);
+    const std::string last = backward ? "F1" : "F" + std::to_string(kChain);
+    const std::string next = backward ? "F2" : "F" + std::to_string(kChain - 1);
+    EXPECT_EQ(history->FindItemBySymbol(last)->GetExpression(), "\"" + history->GetName() + ":" + next + "\"+1");
+    for (const int i : {1, kChain / 2, kChain}) {
+      const double steps = backward ? kChain + 1 - i : i;
+      EXPECT_EQ(Values(history->FindItemBySymbol("F" + std::to_string(i))),
+                (std::vector<double>{1 + steps, 2 + steps, 3 + steps}))
+          << "F" << i;
+    }
+    // The copy's chain follows the copy's "A"; the live chain, the live one.
+    history->FindItemBySymbol("A")->SetValue(0, 10);
+    EXPECT_EQ(history->FindItemBySymbol(last)->GetValue(0), 10 + kChain);
+    EXPECT_EQ(Live()->FindItemBySymbol(last)->GetValue(0), 1 + kChain);
+    Live()->FindItemBySymbol("A")->SetValue(0, 20);
+    EXPECT_EQ(Live()->FindItemBySymbol(last)->GetValue(0), 20 + kChain);
+    EXPECT_EQ(history->FindItemBySymbol(last)->GetValue(0), 10 + kChain);
+  }
+}
+
 // A formula of many quotes beside a column of a long name: a stretch across
 // quotes is looked up only when some name holds that many quotes, so the
 // lookups cost what the text is long, not its quotes times the longest

@@ -96,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         TReplaceCase{"NotInMarkup", "<text:p text:style-name=\"ab\">x</text:p>", "ab", "c", false,
                      "<text:p text:style-name=\"ab\">x</text:p>"},
         TReplaceCase{"NumericEntity", "<text:p>&#x41;&#66;C</text:p>", "ABC", "d", true, "<text:p>d</text:p>"},
-        TReplaceCase{"Missing", "<text:p>x</text:p>", kTitle, "y", false, "<text:p>x</text:p>"}),
+        TReplaceCase{"Missing", "<text:p>x</text:p>", kTitle, "y", false, "<text:p>x</text:p>"},
+        // An '&' whose ';' comes only after markup starts no entity: it is
+        // text, and the markup after it stays markup.
+        TReplaceCase{"AnAmpersandBeforeMarkupIsText", "<text:p>a&<text:s/>;b</text:p>", "a&;b", "c", true,
+                     "<text:p>c<text:s/></text:p>"}),
     [](const testing::TestParamInfo<TReplaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OdtDocumentTest, PicturesGoBelowThePlaceholderLaterFirstAndIntoTheManifest) {
@@ -158,6 +162,54 @@ TEST_F(OdtDocumentTest, WithoutThePlaceholderThePictureGoesToTheEnd) {
   const odttest::TNode* text = content->root.Descendant("office:text");
   ASSERT_EQ(text->children.size(), 3u);
   EXPECT_NE(text->children[2]->Descendant("draw:image"), nullptr);
+}
+
+// Paragraphs nested thousands deep, as a damaged or hostile report holds
+// them: a nested paragraph's text is part of each paragraph around it, so
+// the outermost one holding the text is the one found.
+TEST_F(OdtDocumentTest, DeeplyNestedParagraphsAreSearchedAsAWhole) {
+  const std::string input = std::string(VANTREL_SOURCE_DIR) + "/tests/platform/report/inputs/nested-paragraphs.odt";
+  COdtDocument nested;
+  ASSERT_TRUE(nested.Load(input));
+  const std::string before = nested.GetContent();
+  EXPECT_FALSE(nested.ReplaceText(kTitle, "x"));
+  EXPECT_EQ(nested.GetContent(), before);
+  ASSERT_TRUE(nested.InsertPicture(kResults, odttest::MakePng(4, 4)));
+  const std::string& after = nested.GetContent();
+  const std::size_t picture = after.find("<draw:image");
+  ASSERT_NE(picture, std::string::npos);
+  // At the end of the text: every paragraph closes before it.
+  const std::size_t pictureEnd = after.find("</draw:frame></text:p>", picture) + 22;
+  EXPECT_EQ(after.substr(pictureEnd, 14), "</office:text>");
+  EXPECT_EQ(after.substr(after.rfind("<text:p", picture) - 9, 9), "</text:p>");
+
+  constexpr int kDepth = 4000;
+  std::string body;
+  for (int k = 0; k < kDepth; ++k) body += "<text:p>x";
+  body += "&lt;实验<text:span>名称</text:span>&gt;";
+  for (int k = 0; k < kDepth; ++k) body += "</text:p>";
+  body += "<text:p>b</text:p>";
+  COdtDocument doc = WithBody(body);
+  ASSERT_TRUE(doc.ReplaceText(kTitle, "Lab 1"));
+  std::string expected;
+  for (int k = 0; k < kDepth; ++k) expected += "<text:p>x";
+  expected += "Lab 1<text:span></text:span>";
+  for (int k = 0; k < kDepth; ++k) expected += "</text:p>";
+  expected += "<text:p>b</text:p>";
+  const std::string& content = doc.GetContent();
+  const std::size_t from = content.find("<office:text>") + 13;
+  EXPECT_EQ(content.substr(from, content.find("</office:text>") - from), expected);
+  EXPECT_FALSE(doc.ReplaceText(kTitle, "again"));
+
+  // The picture goes after the outermost paragraph, before the last one.
+  COdtDocument pictured = WithBody(body);
+  ASSERT_TRUE(pictured.InsertPicture("名称", odttest::MakePng(4, 4)));
+  const std::string& withPicture = pictured.GetContent();
+  const std::size_t image = withPicture.find("<draw:image");
+  ASSERT_NE(image, std::string::npos);
+  const std::size_t last = withPicture.find("<text:p>b</text:p>");
+  EXPECT_EQ(withPicture.substr(last - 22, 22), "</draw:frame></text:p>");
+  EXPECT_EQ(withPicture.substr(withPicture.rfind("<text:p", image) - 18, 18), "</text:p></text:p>");
 }
 
 TEST_F(OdtDocumentTest, RefusesWhatIsNoPictureOrNoDocument) {
