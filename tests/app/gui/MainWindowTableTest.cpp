@@ -6,6 +6,7 @@
 // table's insert over a formula column keeps every row's formula value.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -21,12 +22,15 @@
 #include "app/gui/ZubDoc.h"
 #include "app/gui/ZubView.h"
 #include "base/MessageService.h"
+#include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
 #include "data/DataType.h"
 #include "pages/gui/LabGrid.h"
 #include "platform/sheet/SheetGrid.h"
+#include "platform/afx/Format.h"
 #include "platform/win/Profile.h"
 #include "support/FrameTest.h"
 #include "support/MainFrameTest.h"
@@ -161,6 +165,33 @@ TEST_F(MainWindowTableTest, TypingDownPastTheLastRowGrowsTheTable) {
   EXPECT_EQ(m.GetMaxRows(), last + 2);
   EXPECT_EQ(Cell(col, last + 1), "3");
   EXPECT_EQ(Grid()->GetSheet()->GetGridCursorRow(), last + 1);  // the next row to type into
+}
+
+// Ctrl+V of more lines than a column holds, from row 1 of a user column:
+// the column takes its rows, the table ends with them, and one message says
+// the rest was not stored.
+TEST_F(MainWindowTableTest, APastePastTheRowLimitIsCutThereWithAMessage) {
+  CDataItem* a = AddColumn(DT_NUMBER, "A");
+  ASSERT_NE(Grid(), nullptr);
+  const LONG col = ColumnOf(a);
+  ASSERT_GE(col, 1);
+  const int held = MAX_DATA_COUNT + 1;
+  std::string lines;
+  for (int i = 0; i < held + 2000; ++i) lines += std::to_string(i % 89) + "\n";
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(lines));
+  wxTheClipboard->Close();
+  ClickCell(col, 1);
+  m_sim.Char('v', wxMOD_CONTROL);
+  wxtest::RunLoop(100);
+  EXPECT_EQ(a->GetCount(), held);
+  EXPECT_DOUBLE_EQ(a->GetValue(held - 1), (held - 1) % 89);
+  CSheetModel& m = Grid()->GetSheet()->Model();
+  EXPECT_LE(m.GetMaxRows(), held);
+  EXPECT_EQ(Cell(col, held + 1), "");
+  std::vector<std::string> shown;
+  for (const auto& s : m_messages.GetShown()) shown.push_back(s.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{FormatString(LoadStr(IDS_TABLE_ROWS_CUT).c_str(), held)}));
 }
 
 TEST_F(MainWindowTableTest, AChineseInputMethodsWordStartsTheEditWithTheWholeWord) {
