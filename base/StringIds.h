@@ -488,6 +488,10 @@ constexpr UINT IDS_REPORT_WRITE_FAILED = 9954;     // "%s" the report's path
 constexpr UINT IDS_REPORT_NOT_OPENED = 9760;       // "%s" the report's path: written, but nothing opened it
 constexpr UINT IDS_REPORT_ELSEWHERE = 9761;        // "%s" the report's path: not beside the experiment
 
+// Formulas.
+constexpr UINT IDS_FORMULA_TOO_LONG = 9762;        // %d the most characters: the reason of error code 37
+constexpr UINT IDS_FORMULA_CUT = 9763;             // %d the most characters: the edit cut what was typed or pasted
+
 // Replay (dialog 325).
 constexpr UINT IDS_REPLAY_PAUSE = 619;              // the start button while playing
 constexpr UINT IDS_REPLAY_RESUME = 620;             // the start button while paused

@@ -502,6 +502,9 @@ BOOL CExprParser::DefineVariable(const std::string& name, double* cell,
 
 std::string CExprParser::ErrorMessage(int engineCode, const std::string& token,
                                       int pos) {
+  // The engine's limit is of its own text, the user's of characters: both
+  // are told as the formula's limit.
+  if (engineCode == mu::ecEXPRESSION_TOO_LONG) return FormatString(LoadStr(IDS_FORMULA_TOO_LONG).c_str(), kMaxFormulaChars);
   std::string text = ErrorTemplate(engineCode);
   // The engine pads the expression with a blank, which can end a token.
   std::string tok = token;
@@ -544,6 +547,15 @@ BOOL CExprParser::SetItemExpr(const std::string& text, std::string* error) {
   if (trimmed.empty()) {
     if (error) *error = LoadStr(IDS_EXPR_BLANK);
     m_bParsed = FALSE;
+    return FALSE;
+  }
+  if (CharCount(trimmed, trimmed.size()) > kMaxFormulaChars) {
+    m_nErrorCode = mu::ecEXPRESSION_TOO_LONG;
+    m_bParsed = FALSE;
+    if (error) {
+      *error = FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(), ErrorMessage(m_nErrorCode, "", 0).c_str(),
+                            m_nErrorCode);
+    }
     return FALSE;
   }
 

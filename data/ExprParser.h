@@ -51,6 +51,11 @@ class CExprParser : public mu::Parser {
 
   // Width of a column variable name: "@" and 16 hexadecimal digits.
   static constexpr std::size_t kItemVarNameLength = 17;
+  // The most characters of a user's formula (SetItemExpr), and of the
+  // formula edit. The engine refuses an expression of its own limit of
+  // bytes, which quoted names turned into column variables may reach
+  // sooner; both refusals have the text of string 9762.
+  static constexpr int kMaxFormulaChars = 10000;
 
   CExprParser();
   ~CExprParser() override;

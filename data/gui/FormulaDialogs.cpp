@@ -1,17 +1,22 @@
 #include "data/gui/FormulaDialogs.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/MessageService.h"
 #include "base/StringIds.h"
+#include "base/StringTable.h"
 #include "data/ColumnPageRules.h"
 #include "data/DataItem.h"
 #include "data/gui/DataEntryDialogs.h"
+#include "platform/afx/Format.h"
 #include "widgets/gui/DataWidgets.h"
 #include "widgets/gui/GuiFont.h"
 #include "widgets/gui/GuiResources.h"
@@ -26,6 +31,47 @@ CDlgDICalc::CDlgDICalc(wxWindow* parent, CDataItem* item) : wxPanel(parent, IDD)
   top->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_CALC_EXPRESSION)), 0, wxLEFT | wxRIGHT, 8);
   m_edit = new wxTextCtrl(this, IDC_FORMULA, wxEmptyString, wxDefaultPosition,
                           wxSize(DluToPixels(this, 200, 0).x, DluToPixels(this, 0, 40).y), wxTE_MULTILINE);
+  // The edit takes what the parser takes: what is typed or pasted beyond
+  // it is cut at once (the toolkit's own limit is for one-line edits only,
+  // and laying out a pasted line of 100,000 characters froze the window),
+  // and the user is told.
+  // A paste is cut before it reaches the edit.
+  m_edit->Bind(wxEVT_TEXT_PASTE, [this](wxClipboardTextEvent& e) {
+    std::string text;
+    if (wxTheClipboard->Open()) {
+      wxTextDataObject data;
+      if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+        text = FromWx(data.GetText());
+      wxTheClipboard->Close();
+    }
+    long from = 0, to = 0;
+    m_edit->GetSelection(&from, &to);
+    const long room = CExprParser::kMaxFormulaChars - (m_edit->GetLastPosition() - (to - from));
+    const wxString pasted = ToWx(text);
+    if (static_cast<long>(pasted.length()) <= room) {
+      e.Skip();
+      return;
+    }
+    m_edit->WriteText(pasted.Left(static_cast<std::size_t>(std::max(room, 0L))));
+    ShowMessageText(FormatString(LoadStr(IDS_FORMULA_CUT).c_str(), CExprParser::kMaxFormulaChars),
+                    MB_OK | MB_ICONWARNING);
+  });
+  // Any other way in (a text dropped on the edit) is cut once the change
+  // is done: the toolkit's buffer must not change while it reports one.
+  m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
+    e.Skip();
+    if (m_bCutPending || m_edit->GetLastPosition() <= CExprParser::kMaxFormulaChars) return;
+    m_bCutPending = true;
+    CallAfter([this] {
+      m_bCutPending = false;
+      const long last = m_edit->GetLastPosition();
+      if (last <= CExprParser::kMaxFormulaChars) return;
+      m_edit->Remove(CExprParser::kMaxFormulaChars, last);
+      m_edit->SetInsertionPointEnd();
+      ShowMessageText(FormatString(LoadStr(IDS_FORMULA_CUT).c_str(), CExprParser::kMaxFormulaChars),
+                      MB_OK | MB_ICONWARNING);
+    });
+  });
   top->Add(m_edit, 1, wxEXPAND | wxALL, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, IDC_INSERT_FUNCTION, WxStr(IDS_CALC_INSERT_FUNCTION)), 0, wxRIGHT, 8);

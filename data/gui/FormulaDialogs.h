@@ -45,6 +45,7 @@ class CDlgDICalc : public wxPanel {
   CDataItem* m_item;
   wxChoice* m_decimals;
   wxTextCtrl* m_edit;
+  bool m_bCutPending = false;  // a text beyond the parser's length waits to be cut
   CExprParser m_parser;
   long m_selStart = 0, m_selEnd = 0;
   std::unique_ptr<wxMenu> m_functionMenu;

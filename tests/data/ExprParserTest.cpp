@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "FormulaTestSupport.h"
+#include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "platform/afx/Format.h"
 #include "data/ExprParser.h"
 
 using namespace formulatest;
@@ -456,6 +458,40 @@ TEST(ExprParser, RowsTogetherNeedAParsedExpressionAndItsCells) {
   EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{2, 4, 6}));
   // The cells keep what they held: the rows never pass through them.
   EXPECT_EQ(x, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine takes a text of fewer than its own limit of bytes; the parser
+// takes 10,000 characters of a formula and refuses more with a text that
+// says so (the engine's condition 37 had none).
+TEST(ExprParser, AFormulaOfMoreThanTenThousandCharactersIsRefusedAsTooLong) {
+  static_assert(CExprParser::kMaxFormulaChars == 10000);
+  std::string longest;
+  for (int k = 0; k < 4999; ++k) longest += "1+";
+  longest += "11";  // 10,000 characters: 4,999 ones and eleven
+  ASSERT_EQ(longest.size(), 10000u);
+  CExprParser parser;
+  std::string error;
+  ASSERT_TRUE(parser.SetItemExpr(longest, &error)) << error;
+  EXPECT_EQ(parser.Evaluate(), 5010);
+
+  const std::string tooLong = longest + "1";
+  const std::string reason = FormatString(LoadStr(IDS_FORMULA_TOO_LONG).c_str(), 10000);
+  ASSERT_FALSE(reason.empty());
+  for (const std::string& text : {tooLong, std::string(100000, '1')}) {
+    EXPECT_FALSE(parser.SetItemExpr(text, &error));
+    EXPECT_FALSE(parser.IsParsed());
+    EXPECT_EQ(parser.GetErrorCode(), mu::ecEXPRESSION_TOO_LONG);
+    EXPECT_EQ(error, FormatString(LoadStr(IDS_BAD_EXPRESSION).c_str(), reason.c_str(), 37));
+  }
+  // The engine's own refusal of a longer text has the same text.
+  EXPECT_EQ(CExprParser::ErrorMessage(mu::ecEXPRESSION_TOO_LONG, "", 0), reason);
+  EXPECT_FALSE(parser.ParseExpr(std::string(30000, '1'), &error));
+  EXPECT_EQ(parser.GetErrorCode(), mu::ecEXPRESSION_TOO_LONG);
+  EXPECT_NE(error.find(reason), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // its menus, the check of the typed formula and the formula reaching the
 // column; the symbol picker choosing a cell and inserting it at a caret.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 
 #include "data/FormulaTestSupport.h"
@@ -9,6 +11,7 @@
 #include "base/MessageService.h"
 #include "base/StringIds.h"
 #include "base/StringTable.h"
+#include "platform/afx/Format.h"
 #include "widgets/gui/DataWidgets.h"
 #include "data/DataType.h"
 #include "data/gui/FormulaDialogs.h"
@@ -84,6 +87,41 @@ TEST_F(FormulaDialogsTest, MenusInsertAndTheCheckedFormulaReachesTheColumn) {
   panel->GetFormula()->SetValue("2*derivate(\"a\",\"a\")");
   EXPECT_FALSE(panel->CheckExpression());
   EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_DERIVATIVE_FORM));
+}
+
+// A formula pasted into the edit is cut at what the parser takes, and the
+// user is told; the text kept is checked as any other.
+TEST_F(FormulaDialogsTest, APastedFormulaIsCutAtTheLengthTheParserTakes) {
+  AddColumn(Live(), "a", {1, 2, 3});
+  CDataItem* f = AddFormula(Live(), "f", "\"a\"*2");
+  auto* panel = new CDlgDICalc(m_frame, f);
+  wxtest::RunLoop(20);
+  panel->GetFormula()->SetValue("");
+  std::string pasted;
+  while (pasted.size() < 100000) pasted += "1+";
+  pasted += "1";
+  panel->GetFormula()->SetFocus();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(pasted));
+  wxTheClipboard->Close();
+  panel->GetFormula()->Paste();
+  wxtest::RunLoop(20);
+  EXPECT_EQ(panel->GetFormula()->GetLastPosition(), 10000);
+  ASSERT_EQ(m_messages.GetShown().size(), 1u);
+  EXPECT_EQ(m_messages.GetShown()[0].text, FormatString(LoadStr(IDS_FORMULA_CUT).c_str(), 10000));
+  // 5,000 ones, the last "+" cut: refused as it ends, not as too long.
+  EXPECT_FALSE(panel->CheckExpression());
+  ASSERT_EQ(m_messages.GetShown().size(), 2u);
+  EXPECT_NE(m_messages.GetShown()[1].text.find("错误代码：2"), std::string::npos);
+
+  // A text that comes in another way (dropped on the edit) is cut after it
+  // came.
+  panel->GetFormula()->SetValue("");
+  panel->GetFormula()->WriteText(std::string(10100, '2'));
+  wxtest::RunLoop(20);
+  EXPECT_EQ(panel->GetFormula()->GetLastPosition(), 10000);
+  ASSERT_EQ(m_messages.GetShown().size(), 3u);
+  EXPECT_EQ(m_messages.GetShown()[2].text, m_messages.GetShown()[0].text);
 }
 
 TEST_F(FormulaDialogsTest, SymbolPickerInsertsTheChosenCharacterAtTheCaret) {
