@@ -52,6 +52,8 @@ BOOL ReadDocHeader(const std::string& path, TDocInfoBlock* block, std::string* t
   return TRUE;
 }
 
+BOOL IsListedTemplate(const std::string& path) { return ReadDocHeader(path, nullptr, nullptr); }
+
 std::string TemplateInfoText(const TDocInfoBlock& block, const CSensorInfoTable& table) {
   std::string text = LoadStr(IDS_TEMPLATE_SENSORS);
   bool any = false;

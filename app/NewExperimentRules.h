@@ -47,6 +47,10 @@ using TDocInfoBlock = std::array<BYTE, kDocInfoBlockBytes>;
 // or less, or one past the bytes left, gives an empty text and TRUE: the
 // header was read, and nothing past the file is read.
 BOOL ReadDocHeader(const std::string& path, TDocInfoBlock* block, std::string* text);
+// A file the template list shows: one whose header and information block
+// read (ReadDocHeader). Random bytes, an empty file or a cut header named
+// "*.kavo" are no experiments.
+BOOL IsListedTemplate(const std::string& path);
 
 // The information text of a template: string 473, then for each of the
 // block's first four sensor-type bytes that names a sensor type of `table`

@@ -157,7 +157,8 @@ void CDlgNew::ListLabType() {
   const int page = m_tabs->GetSelection();
   std::string tab;
   if (page != wxNOT_FOUND) tab = FromWx(m_tabs->GetPageText(static_cast<size_t>(page)));
-  m_list->Fill(LabTypeFolderPath(m_strRoot, page != wxNOT_FOUND ? &tab : nullptr), kTemplateExtension);
+  m_list->Fill(LabTypeFolderPath(m_strRoot, page != wxNOT_FOUND ? &tab : nullptr), kTemplateExtension,
+               [](const std::string& path) { return IsListedTemplate(path) != FALSE; });
   SelectFirstTemplate();
   UpdateOkButton();
 }

@@ -95,8 +95,10 @@ bool CFileListCtrl::Init() {
   return true;
 }
 
-void CFileListCtrl::Fill(const std::string& folder, const std::string& ext) {
+void CFileListCtrl::Fill(const std::string& folder, const std::string& ext,
+                         std::function<bool(const std::string&)> listed) {
   if (folder == m_strFolder && ext == m_strExt && m_bInitDone) return;
+  m_listed = std::move(listed);
   // The columns belong to the details view: set up again when it is on.
   if (!m_bInitDone || (InReportView() && !m_bColumnsSet)) Init();
   m_strFolder = folder;
@@ -111,6 +113,7 @@ void CFileListCtrl::Fill(const std::string& folder, const std::string& ext) {
     const std::string name = it->path().filename().string();
     if (name == "." || name == ".." || it->is_directory(ec) || !MatchesExtension(name, ext)) continue;
     const std::string path = folder + "/" + name;
+    if (m_listed && !m_listed(path)) continue;
     const int image = m_pLarge->Add(CShellFileInfo::GetFileIcon(path, false));
     m_pSmall->Add(CShellFileInfo::GetFileIcon(path, true));
     const long item = InsertItem(GetItemCount(), ToWx(StripListedExtension(name, ext)), image);
@@ -137,7 +140,7 @@ void CFileListCtrl::SetView(long mode) {
   m_strFolder.clear();
   m_strExt.clear();
   if (!folder.empty() || !ext.empty()) {
-    Fill(folder, ext);
+    Fill(folder, ext, m_listed);
   } else {
     Init();
   }

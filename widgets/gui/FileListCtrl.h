@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/listctrl.h>
 
+#include <functional>
 #include <string>
 
 class wxImageList;
@@ -29,9 +30,11 @@ class CFileListCtrl : public wxListCtrl {
   ~CFileListCtrl() override;
 
   bool Init();
-  // Lists `folder`'s files "*.ext" (`ext` without the dot); nothing happens
-  // when both are the ones shown.
-  void Fill(const std::string& folder, const std::string& ext);
+  // Lists `folder`'s files "*.ext" (`ext` without the dot) that `listed`
+  // takes (given the file's path; every one without it); nothing happens
+  // when folder and extension are the ones shown.
+  void Fill(const std::string& folder, const std::string& ext,
+            std::function<bool(const std::string&)> listed = {});
   // Switches the view (wxLC_ICON, wxLC_LIST, wxLC_REPORT) and lists the
   // folder again: the toolkit's list drops its items and columns when its
   // view changes.
@@ -44,6 +47,7 @@ class CFileListCtrl : public wxListCtrl {
  private:
   std::string m_strFolder;
   std::string m_strExt;
+  std::function<bool(const std::string&)> m_listed;
   bool m_bColumnsSet = false;
   bool m_bInitDone = false;
   wxImageList* m_pLarge = nullptr;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "WxTestSupport.h"
@@ -130,6 +131,29 @@ class DlgNewTest : public wxtest::FrameTest {
   std::vector<std::string> m_opened;
   wxWindow* m_openedBeside = nullptr;
 };
+
+// Only files that read as a template's header are listed: random bytes, an
+// empty file and a header cut short are not experiments, and a lab type
+// holding only those lists nothing and keeps OK off.
+TEST_F(DlgNewTest, FilesThatDoNotReadAsATemplateAreNotListed) {
+  const fs::path good = m_root / "物理" / "单摆.kavo";
+  std::ifstream in(good, std::ios::binary);
+  const std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(header.size(), 312u);
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u + 13u) >> 3);
+  for (const fs::path& folder : {m_root / "物理", m_root / "生物"}) {
+    WriteBytes(folder / "随机.kavo", noise);
+    WriteBytes(folder / "空.kavo", "");
+    WriteBytes(folder / "半.kavo", header.substr(0, 200));
+  }
+  CDlgNew* dlg = Show();
+  EXPECT_EQ(Items(dlg->GetList()), std::vector<std::string>{"单摆"});
+  dlg->SelectTab(2);
+  EXPECT_EQ(dlg->GetList()->GetItemCount(), 0);
+  EXPECT_FALSE(dlg->GetOkButton()->IsEnabled());
+  Close(dlg);
+}
 
 TEST_F(DlgNewTest, SwitchingTabsRelistsAndRefreshesInfoAndLink) {
   CDlgNew* dlg = Show();

@@ -1,5 +1,7 @@
-// Writes the seed corpus of every target: <dir>/<target>/seed<n>. The
-// folder of a target is emptied first, so each fuzz run starts from the
+// Writes the seed corpus of every target: <dir>/<target>/seed<n>, and the
+// target's saved reproducers (tests/fuzz/regressions/<target>/) beside
+// them, so every fixed run reads them again. The folder of a target is
+// emptied first, so each fuzz run starts from the
 // same corpus. Built with VANTREL_FUZZ_WINDOWS it writes the window
 // targets' seeds, with real windows in a display.
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <fstream>
 
 #include "FuzzTargets.h"
+#include "vantrel_source_dir.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
     int n = 0;
     for (const std::string& seed : seeds(target.name)) {
       std::ofstream(dir / ("seed" + std::to_string(n++)), std::ios::binary) << seed;
+    }
+    const fs::path saved = fs::path(VANTREL_SOURCE_DIR) / "tests/fuzz/regressions" / target.name;
+    std::error_code ec;
+    for (fs::directory_iterator it(saved, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec))
+        fs::copy_file(it->path(), dir / ("saved-" + it->path().filename().string()), ec);
     }
   }
   return 0;
