@@ -66,6 +66,9 @@ BOOL CZubApp::InitInstance() {
   // cannot be read keeps the Chinese texts; the fit-model and colour names
   // still follow the language chosen.
   const int language = ReadProfileLanguage();
+  const std::string profileRefusal = TakeProfileRefusal();
+  if (!profileRefusal.empty())
+    deferredLog.push_back("the profile cannot be used, the defaults serve: " + profileRefusal);
   std::string why;
   if (!m_pShell->StartTexts(language == LANG_ENGLISH, &why))
     deferredLog.push_back("the English texts cannot be used, the Chinese ones stay: " + why);

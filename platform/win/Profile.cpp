@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-#include "platform/afx/RegularFile.h"
 #include "platform/afx/TemporaryName.h"
+#include "platform/afx/TextFileReader.h"
 #include "platform/win/UserDirs.h"
 
 namespace {
@@ -127,21 +128,85 @@ std::string CurrentPath() {
   return g_profilePath.empty() ? GetDefaultProfilePath() : g_profilePath;
 }
 
+// A profile holds window places, a few settings and the recent-file list:
+// a few KB. Its longest line is a path of at most 4096 bytes, each byte at
+// worst written as \xHH: 16 KB. Four times that a line and 1 MB a file are
+// far past any real profile; more is damage, and the defaults serve.
+constexpr TTextFileLimits kProfileLimits{1024 * 1024, 64 * 1024};
+
+int g_nFileReads = 0;
+std::string g_refusal;  // the last profile refused, for TakeProfileRefusal
+
 std::vector<std::string> ReadLines(const std::string& path) {
+  ++g_nFileReads;
   std::vector<std::string> lines;
-  // A FIFO or a device under the profile's name gives the defaults.
-  CRegularFile in(path);
-  std::string line;
+  // A FIFO or a device under the profile's name gives the defaults, as
+  // does a file too large or with a line too long for a profile.
+  std::string text, error;
+  int openError = 0;
+  if (!ReadBoundedTextFile(path, kProfileLimits, text, error, &openError)) {
+    if (openError == 0) g_refusal = error;
+    return lines;
+  }
   // The writer ends lines with LF alone and writes no mark: every CR at a
   // line's end and every mark before the first line go, so that a line
   // written back reads as it did (with one taken off, a second CR or mark
   // stayed and a rewrite made the line a section the first read missed).
-  while (std::getline(in, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   while (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
   return lines;
+}
+
+// What tells one state of the file from another: another copy of the
+// program (or an editor) replaces or rewrites it, and the next value or
+// write reads it again.
+struct TFileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified = 0;  // ns
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+  TFileStamp stamp;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The profile's lines as last read or written, and the file they are of.
+struct TProfileCache {
+  bool valid = false;
+  std::string path;
+  TFileStamp stamp;
+  std::vector<std::string> lines;
+};
+TProfileCache g_cache;
+
+// The lines of the profile at `path`: read once, then served from memory
+// as long as the file stays as it was read or last written.
+const std::vector<std::string>& Lines(const std::string& path) {
+  const TFileStamp now = StampOf(path);
+  if (g_cache.valid && g_cache.path == path && g_cache.stamp == now) return g_cache.lines;
+  g_cache.lines = ReadLines(path);
+  g_cache.path = path;
+  g_cache.stamp = now;
+  g_cache.valid = true;
+  return g_cache.lines;
 }
 
 // "[name]" gives name; anything else gives false.
@@ -220,6 +285,16 @@ bool WriteAtomically(const std::string& path, const std::vector<std::string>& li
   return ok;
 }
 
+// Writes the whole profile and keeps it as the lines in memory.
+bool WriteWhole(const std::string& path, std::vector<std::string> lines) {
+  if (!WriteAtomically(path, lines)) return false;
+  g_cache.lines = std::move(lines);
+  g_cache.path = path;
+  g_cache.stamp = StampOf(path);
+  g_cache.valid = true;
+  return true;
+}
+
 }  // namespace
 
 std::string GetDefaultProfilePath() { return GetUserConfigHome() + "/vantrel/vantrel.ini"; }
@@ -238,7 +313,7 @@ std::string GetProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue) {
   std::lock_guard<std::mutex> guard(g_profileLock);
   std::string value;
-  if (FindValue(ReadLines(CurrentPath()), section, key, &value)) return value;
+  if (FindValue(Lines(CurrentPath()), section, key, &value)) return value;
   return defaultValue;
 }
 
@@ -264,7 +339,7 @@ BOOL WriteProfileString(const std::string& section, const std::string& key,
   if (!ValidNames(section, key)) return FALSE;
   std::lock_guard<std::mutex> guard(g_profileLock);
   std::string path = CurrentPath();
-  std::vector<std::string> lines = ReadLines(path);
+  std::vector<std::string> lines = Lines(path);
   const std::string entry = key + "=" + Escape(value);
 
   // Replace the key where it stands, or add it after the section's last
@@ -284,7 +359,7 @@ BOOL WriteProfileString(const std::string& section, const std::string& key,
     } else if (inSection && KeyLine(lines[i], &k, &raw)) {
       if (SameName(k, key)) {
         lines[i] = k + "=" + Escape(value);  // the name keeps its spelling
-        return WriteAtomically(path, lines) ? TRUE : FALSE;
+        return WriteWhole(path, std::move(lines)) ? TRUE : FALSE;
       }
       insertAt = i + 1;
     }
@@ -296,9 +371,19 @@ BOOL WriteProfileString(const std::string& section, const std::string& key,
     lines.push_back("[" + section + "]");
     lines.push_back(entry);
   }
-  return WriteAtomically(path, lines) ? TRUE : FALSE;
+  return WriteWhole(path, std::move(lines)) ? TRUE : FALSE;
 }
 
 BOOL WriteProfileInt(const std::string& section, const std::string& key, int value) {
   return WriteProfileString(section, key, std::to_string(value));
+}
+
+std::string TakeProfileRefusal() {
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  return std::exchange(g_refusal, std::string());
+}
+
+int ProfileFileReads() {
+  std::lock_guard<std::mutex> guard(g_profileLock);
+  return g_nFileReads;
 }

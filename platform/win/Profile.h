@@ -4,6 +4,10 @@
 // "Recent File List", "Settings". Section and key names compare without
 // regard to ASCII case, as registry names do.
 //
+// The file is read once and kept in memory: values come from there, and it
+// is read again only when another writer (a second copy of the program)
+// has replaced or changed it since. A file larger than 1 MB or with a line
+// longer than 64 KB is no profile: it is not read and the defaults serve.
 // Every write rewrites the whole file atomically (a temporary file in the
 // same folder, flushed to disk, then renamed over the old one), so a crash
 // never leaves half a profile. Values keep every byte: a backslash,
@@ -29,6 +33,13 @@ int GetProfileInt(const std::string& section, const std::string& key, int defaul
 BOOL WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value);
 BOOL WriteProfileInt(const std::string& section, const std::string& key, int value);
+
+// The refusal of the last profile that was not read because it was larger,
+// or had a line longer, than a profile holds (the file named; the defaults
+// served), emptied by the call; empty when there was none.
+std::string TakeProfileRefusal();
+// How many times the profile's file was read (tests).
+int ProfileFileReads();
 
 // Points the profile at another file (tests); the empty path goes back to
 // the default file.

@@ -156,6 +156,10 @@ bool CProgram::Start(const std::vector<std::string>& args) {
   IMessageService* answers = m_pBoxes != nullptr ? m_pBoxes : &m_user;
   if (GetMessageService() != answers) SetMessageService(answers);
   if (!m_running) return false;
+  // A start's document is new, even where it stands at the address of the
+  // last start's (gone with its main window): it gets the walk's file
+  // chooser too, or a save would wait on the real file dialog.
+  m_pChooserDoc = nullptr;
   InstallFileChooser();
   RunFor(100);
   return true;

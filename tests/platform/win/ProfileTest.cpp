@@ -185,6 +185,69 @@ TEST_F(ProfileTest, UnwritableFolderFailsTheWrite) {
   EXPECT_EQ(GetProfileString("UI", "Language"), "English") << "the old file is untouched";
 }
 
+// A profile padded with zeros far past what a profile holds, and one with
+// a value longer than a line of it can be, are not read: the defaults
+// serve, the refusal names the file, and a write puts a real profile in
+// its place (as for a FIFO).
+TEST_F(ProfileTest, AProfileTooLargeOrWithALineTooLongGivesTheDefaultsAndIsNamed) {
+  const std::string head = "[UI]\nLanguage=Chinese\n";
+  const struct {
+    const char* name;
+    std::string text;
+    off_t padTo;  // 0: as written
+    const char* why;
+  } cases[] = {
+      {"padded", head, 64LL * 1024 * 1024, "larger than"},
+      {"long value", head + "[Log]\nFileName=" + std::string(300 * 1024, 'x') + "\n", 0, "longer than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(m_dir / "cfg");
+    WriteFileBytes(File(), c.text);
+    if (c.padTo != 0) ASSERT_EQ(::truncate(File().c_str(), c.padTo), 0);
+    TakeProfileRefusal();
+    SetProfilePath(File());
+    EXPECT_EQ(GetProfileString("UI", "Language", "none"), "none");
+    const std::string refusal = TakeProfileRefusal();
+    EXPECT_NE(refusal.find(File()), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;
+    ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+    EXPECT_EQ(ReadFileBytes(File()), "[UI]\nLanguage=English\n");
+  }
+}
+
+// The file is read once and then served from memory: values and writes do
+// not read it again while it stays as this program left it.
+TEST_F(ProfileTest, TheFileIsReadOnceForManyValuesAndWrites) {
+  std::filesystem::create_directories(m_dir / "cfg");
+  WriteFileBytes(File(), "[UI]\nLanguage=English\n[MainWnd]\nMaximized=1\n");
+  SetProfilePath(File());
+  const int before = ProfileFileReads();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(GetProfileString("UI", "Language"), "English");
+    ASSERT_EQ(GetProfileInt("MainWnd", "Maximized", 0), 1);
+    ASSERT_TRUE(WriteProfileInt("Chart", "Count", i));
+  }
+  EXPECT_EQ(GetProfileInt("Chart", "Count", -1), 99);
+  EXPECT_EQ(ProfileFileReads() - before, 1);
+  EXPECT_EQ(ReadFileBytes(File()), "[UI]\nLanguage=English\n[MainWnd]\nMaximized=1\n\n[Chart]\nCount=99\n");
+}
+
+// A second copy of the program writes the profile the same way (a new file
+// renamed over the old): this copy sees its values, and its own next write
+// keeps them.
+TEST_F(ProfileTest, AProfileReplacedByAnotherCopyIsReadAgain) {
+  ASSERT_TRUE(WriteProfileString("UI", "Language", "English"));
+  EXPECT_EQ(GetProfileString("UI", "Language"), "English");
+  const std::string other = m_dir / "cfg/other.ini";
+  WriteFileBytes(other, "[UI]\nLanguage=Chinese\n[Log]\nFileCount=4\n");
+  ASSERT_EQ(::rename(other.c_str(), File().c_str()), 0);
+  EXPECT_EQ(GetProfileString("UI", "Language"), "Chinese");
+  ASSERT_TRUE(WriteProfileInt("MainWnd", "Maximized", 1));
+  EXPECT_EQ(GetProfileInt("Log", "FileCount", 0), 4);
+  EXPECT_EQ(ReadFileBytes(File()), "[UI]\nLanguage=Chinese\n[Log]\nFileCount=4\n\n[MainWnd]\nMaximized=1\n");
+}
+
 TEST(ProfileDefault, LivesInTheUserConfigFolder) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old != nullptr ? old : "";
