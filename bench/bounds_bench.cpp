@@ -12,12 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "app/DocumentFileSupport.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
+#include "bench/HeapCount.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
 #include "data/DataManager.h"
@@ -32,51 +31,7 @@
 #include "data/StyleSlots.h"
 #include "tests/support/AppStandIns.h"
 
-// ---- counting allocator -----------------------------------------------------
-
 namespace {
-
-std::atomic<long long> g_current{0};
-std::atomic<long long> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* CountedAlloc(std::size_t size) {
-  auto* block = static_cast<char*>(std::malloc(size + kHeader));
-  if (block == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(block) = size;
-  const long long now = g_current += static_cast<long long>(size);
-  long long peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return block + kHeader;
-}
-
-void CountedFree(void* p) {
-  if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - kHeader;
-  g_current -= static_cast<long long>(*reinterpret_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-
-namespace {
-
-class CPeakMeter {
- public:
-  CPeakMeter() : m_base(g_current.load()) { g_peak = m_base; }
-  double Megabytes() const { return static_cast<double>(g_peak.load() - m_base) / (1 << 20); }
-
- private:
-  long long m_base;
-};
 
 class CQuietDocument : public standin::CDocument {
  public:
@@ -179,7 +134,7 @@ void OpenRefused(benchmark::State& state, const std::string& path) {
   double peak = 0;
   bool refused = true;
   for (auto _ : state) {
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     CDocumentFile doc;
     refused = !doc.OpenFile(path, pages).bOk && refused;
     peak = std::max(peak, meter.Megabytes());

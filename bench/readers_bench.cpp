@@ -9,15 +9,13 @@
 // line whose range texts name each other 350 times; and a text of tag
 // characters written in the code page. Each benchmark prints its time and
 // "peak_MB", the most C++ heap it held beyond what it started with, from
-// the counting allocator below. Goal: each under 1 s and 64 MB (a formula
-// column holds its own parser: the 8000-column chain takes about 75 MB).
+// the counting allocator of bench/HeapCount.h. Goal: each under 1 s and
+// 64 MB (a formula column holds its own parser: the 8000-column chain takes
+// about 75 MB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <cstdlib>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "acquisition/SensorInfoTable.h"
 #include "app/GlobalObjects.h"
 #include "app/ZubApp.h"
+#include "bench/HeapCount.h"
 #include "tests/support/AppStandIns.h"
 #include "data/DataGroup.h"
 #include "data/DataItem.h"
@@ -35,52 +34,7 @@
 #include "platform/afx/TextCodec.h"
 #include "platform/web/MhtArchive.h"
 
-// ---- counting allocator -----------------------------------------------------
-
 namespace {
-
-std::atomic<long long> g_current{0};
-std::atomic<long long> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* CountedAlloc(std::size_t size) {
-  auto* block = static_cast<char*>(std::malloc(size + kHeader));
-  if (block == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(block) = size;
-  const long long now = g_current += static_cast<long long>(size);
-  long long peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return block + kHeader;
-}
-
-void CountedFree(void* p) {
-  if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - kHeader;
-  g_current -= static_cast<long long>(*reinterpret_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-
-namespace {
-
-// Measures the peak heap of one timed step against the heap before it.
-class CPeakMeter {
- public:
-  CPeakMeter() : m_base(g_current.load()) { g_peak = m_base; }
-  double Megabytes() const { return static_cast<double>(g_peak.load() - m_base) / (1 << 20); }
-
- private:
-  long long m_base;
-};
 
 class CQuietDocument : public standin::CDocument {
  public:
@@ -207,7 +161,7 @@ std::vector<BYTE> ChainBody(int formulas, bool backward) {
 void MeasureLoads(benchmark::State& state, const std::vector<BYTE>& body) {
   double peak = 0;
   for (auto _ : state) {
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     LoadData(body);
     peak = std::max(peak, meter.Megabytes());
     state.PauseTiming();
@@ -247,7 +201,7 @@ void BM_HistoryCopy(benchmark::State& state) {
       live->AddItem(std::make_unique<CDataItem>(live, DT_NUMBER));
     }
     state.ResumeTiming();
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     theDataManager.AddHistoryGroup(0);
     peak = std::max(peak, meter.Megabytes());
   }
@@ -266,7 +220,7 @@ void BM_HistoryCopyOfChainedFormulaColumns(benchmark::State& state) {
     state.PauseTiming();
     LoadData(body);
     state.ResumeTiming();
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     theDataManager.AddHistoryGroup(0);
     peak = std::max(peak, meter.Megabytes());
     state.PauseTiming();
@@ -287,7 +241,7 @@ void BM_SensorLineRangeTexts(benchmark::State& state) {
   line = "\xEF\xBB\xBF" + line + "20\t0.001\t12500\t10\t\n";
   double peak = 0;
   for (auto _ : state) {
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     std::istringstream in(line);
     CSensorInfoTable table;
     table.LoadStream(in);
@@ -309,7 +263,7 @@ std::string GuideArchive(const std::string& page) {
 void UnpackGuide(benchmark::State& state, const std::string& archive) {
   double peak = 0;
   for (auto _ : state) {
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     CMhtArchive guide;
     if (!guide.UnpackBytes(archive)) state.SkipWithError(guide.GetErrorDetail().c_str());
     peak = std::max(peak, meter.Megabytes());
@@ -341,7 +295,7 @@ void BM_TagCharactersToCodePage(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) text += "数据列abcdef\xF3\xA0\x80\x81";
   double peak = 0;
   for (auto _ : state) {
-    CPeakMeter meter;
+    bench::CPeakMeter meter;
     bool lossy = false;
     benchmark::DoNotOptimize(Utf8ToCp936(text, &lossy));
     if (!lossy) state.SkipWithError("tag characters reported representable");

@@ -9,58 +9,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "acquisition/SensorInfoTable.h"
 #include "app/NewExperimentRules.h"
 #include "base/StringTable.h"
+#include "bench/HeapCount.h"
 #include "platform/afx/SettingsFile.h"
 #include "platform/kernel/LibUsbBackend.h"
 #include "platform/win/Profile.h"
 #include "vantrel_source_dir.h"
-
-// ---- counting allocator -----------------------------------------------------
-
-namespace {
-
-std::atomic<long long> g_textCurrent{0};
-std::atomic<long long> g_textPeak{0};
-constexpr std::size_t kTextHeader = alignof(std::max_align_t);
-
-void* CountedTextAlloc(std::size_t size) {
-  auto* block = static_cast<char*>(std::malloc(size + kTextHeader));
-  if (block == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(block) = size;
-  const long long now = g_textCurrent += static_cast<long long>(size);
-  long long peak = g_textPeak.load(std::memory_order_relaxed);
-  while (now > peak && !g_textPeak.compare_exchange_weak(peak, now)) {
-  }
-  return block + kTextHeader;
-}
-
-void CountedTextFree(void* p) {
-  if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - kTextHeader;
-  g_textCurrent -= static_cast<long long>(*reinterpret_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedTextAlloc(size); }
-void* operator new[](std::size_t size) { return CountedTextAlloc(size); }
-void operator delete(void* p) noexcept { CountedTextFree(p); }
-void operator delete[](void* p) noexcept { CountedTextFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedTextFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedTextFree(p); }
 
 namespace {
 
@@ -99,10 +63,9 @@ void RunPadded(benchmark::State& state, const char* shipped, const std::function
   }
   double peak = 0;
   for (auto _ : state) {
-    const long long base = g_textCurrent.load();
-    g_textPeak = base;
+    bench::CPeakMeter meter;
     if (read(file.Path())) state.SkipWithError("the padded file was taken");
-    peak = std::max(peak, static_cast<double>(g_textPeak.load() - base) / (1 << 20));
+    peak = std::max(peak, meter.Megabytes());
   }
   state.counters["peak_MB"] = peak;
 }

@@ -162,14 +162,7 @@ void CDataManager::CompileGroupFormulas(CDataGroup* group) {
     ~TIndexScope() { m_pIndex = m_pOuter; }
   } scope{m_pColumnIndex, m_pColumnIndex};
   m_pColumnIndex = &index;
-  CDataTypeExpr::CDeferredValues values;
-  for (int i = 0; i < group->GetItemCount(); ++i) {
-    CDataItem* item = group->GetItem(i);
-    if (item->GetType() != DT_EXPR) continue;
-    std::string error;
-    if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error)) WriteFormulaLog(error);
-  }
-  values.Compute();
+  CompileFormulasOf({group});
 }
 
 void CDataManager::DeleteGroupAt(int index) {
@@ -216,23 +209,24 @@ void CDataManager::Empty(BOOL bMarkModified) {
 void CDataManager::CompileFormulas() {
   // No column is added, removed or renamed while the formulas compile, so
   // one index serves every lookup of them.
-  const CColumnIndex index(GetGroups());
+  const std::vector<CDataGroup*> groups = GetGroups();
+  const CColumnIndex index(groups);
   struct TIndexScope {
     const CColumnIndex*& m_pIndex;
     ~TIndexScope() { m_pIndex = nullptr; }
   } scope{m_pColumnIndex};
   m_pColumnIndex = &index;
+  CompileFormulasOf(groups);
+}
+
+void CDataManager::CompileFormulasOf(const std::vector<CDataGroup*>& groups) {
   CDataTypeExpr::CDeferredValues values;
-  for (std::size_t g = 0; g < m_arrGroups.size(); ++g) {
-    CDataGroup* group = m_arrGroups[g].get();
+  for (CDataGroup* group : groups) {
     for (int i = 0; i < group->GetItemCount(); ++i) {
       CDataItem* item = group->GetItem(i);
       if (item->GetType() != DT_EXPR) continue;
       std::string error;
-      if (!item->GetDataType()->SetExpression(item, item->GetExpression(),
-                                              &error)) {
-        WriteFormulaLog(error);
-      }
+      if (!item->GetDataType()->SetExpression(item, item->GetExpression(), &error)) WriteFormulaLog(error);
     }
   }
   values.Compute();

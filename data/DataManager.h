@@ -109,6 +109,10 @@ class CDataManager : public CModifiedNotifier,
 
  private:
   void Empty(BOOL bMarkModified);
+  // Compiles the formula columns of the groups in list order, then computes
+  // each compiled one once after the columns it reads; failures go to the
+  // log. The caller sets the index the names are found through.
+  void CompileFormulasOf(const std::vector<CDataGroup*>& groups);
 
   std::vector<std::unique_ptr<CDataGroup>> m_arrGroups;
   const CColumnIndex* m_pColumnIndex = nullptr;
