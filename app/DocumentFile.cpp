@@ -580,14 +580,13 @@ TDocFileResult CDocumentFile::LoadFromArchive(CArchive& ar, IDocumentPages& page
     result = Failure(IDS_FILE_OUT_OF_MEMORY);
   } catch (const CFileException& e) {
     result = Failure(IDS_FILE_OPEN_ERROR, e.what());  // the file's read failed
-  } catch (const CArchiveException& e) {
-    // Where the reading stopped, for a refusal that does not say it.
+  } catch (const CException& e) {
+    // An archive error or a reader's own check (a pane naming no window):
+    // where the reading stopped, for a refusal that does not say it.
     std::string where = e.what();
     if (where.find("offset ") == std::string::npos)
       where += ", read up to byte " + std::to_string(ar.GetPosition());
     result = Failure(IDS_UNEXPECTED_FILE_FORMAT, where);
-  } catch (const CException& e) {
-    result = Failure(IDS_UNEXPECTED_FILE_FORMAT, e.what());
   }
   if (!RestoreAfterFailedOpen(saved, pages)) result.bEmptied = TRUE;
   return result;

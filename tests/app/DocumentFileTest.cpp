@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1285,6 +1286,37 @@ TEST_F(DocumentFileTest, ARefusalSaysWhereTheFileStopped) {
   EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
   EXPECT_EQ(r.strReason, "value out of range: data group count 0, read up to byte " +
                              std::to_string(count + 4));
+}
+
+// A page reader's own checks (a pane naming no window, a splitter naming no
+// parent) refuse the file as an archive error does, saying where the
+// reading stopped.
+class CRefusingPage : public doctest::CStandInPage {
+ public:
+  void SerializePage(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      doctest::CStandInPage::SerializePage(ar);
+      return;
+    }
+    ar >> m_nMarker;
+    m_nStoppedAt = ar.GetPosition();
+    throw CInvalidArgException("pane entry names no window");
+  }
+  std::size_t m_nStoppedAt = 0;
+};
+
+TEST_F(DocumentFileTest, APageReadersRefusalSaysWhereTheFileStopped) {
+  const Bytes bytes = Store();
+  CDocumentFile doc;
+  CStandInPages pages;
+  auto page = std::make_unique<CRefusingPage>();
+  const CRefusingPage* refusing = page.get();
+  pages.m_pages[0] = std::move(page);
+  const TDocFileResult r = Load(bytes, doc, pages);
+  EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT);
+  ASSERT_GT(refusing->m_nStoppedAt, 0u);
+  EXPECT_EQ(r.strReason,
+            "pane entry names no window, read up to byte " + std::to_string(refusing->m_nStoppedAt));
 }
 
 }  // namespace
