@@ -203,7 +203,7 @@ void TLabWndRecord::Serialize(CArchive& ar) {
   ar >> attr >> n;
   // A damaged length must not allocate or read past the record.
   if (n < 0 || static_cast<std::size_t>(n) > ar.Remaining())
-    throw CArchiveException(CArchiveException::badValue);
+    AfxThrowArchiveException(CArchiveException::badValue, "window extra data length " + std::to_string(n));
   nAttr = attr;
   if (n > 0) {
     std::vector<BYTE> bytes(static_cast<std::size_t>(n));
@@ -234,7 +234,7 @@ void TChartRecord::Serialize(CArchive& ar) {
   if (bHasX) ReadIdBytes(ar, xId);
   ar >> count;
   if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / kIdBytes)
-    throw CArchiveException(CArchiveException::badValue);
+    AfxThrowArchiveException(CArchiveException::badValue, "chart Y column count " + std::to_string(count));
   yIds.assign(static_cast<std::size_t>(count), {});
   for (std::vector<BYTE>& id : yIds) ReadIdBytes(ar, id);
 }

@@ -149,8 +149,10 @@ void TMeterRecord::Serialize(CArchive& ar) {
   std::int32_t style = 0, bold = 0, italic = 0, has = 0;
   std::uint32_t back = 0;
   ar >> style >> strFace >> bold >> italic >> back >> has;
-  if (style != 0 && style != 1) throw CArchiveException(CArchiveException::badValue);
-  if (has != 0 && has != 1) throw CArchiveException(CArchiveException::badValue);
+  if (style != 0 && style != 1)
+    AfxThrowArchiveException(CArchiveException::badValue, "meter style " + std::to_string(style));
+  if (has != 0 && has != 1)
+    AfxThrowArchiveException(CArchiveException::badValue, "meter column flag " + std::to_string(has));
   nStyle = style;
   bBold = bold;
   bItalic = italic;

@@ -205,15 +205,26 @@ TEST_F(LabWndRulesTest, BaseRecordWritesNoExtraAndReadsWithinTheBytesLeft) {
   EXPECT_EQ(in.extra, (std::vector<BYTE>{'a', 'b', 'c', 'd', 'e'}));
   EXPECT_EQ(load.Remaining(), 1u);  // exactly five bytes consumed
 
-  const std::vector<std::vector<BYTE>> damaged{
-      {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},        // negative length
-      {0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3},           // longer than the bytes left
-      {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2},  // huge
+  // A negative length, one longer than the bytes left, a huge one: each
+  // refusal names the length and its value.
+  const struct {
+    std::vector<BYTE> bytes;
+    const char* reason;
+  } damaged[] = {
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "value out of range: window extra data length -1"},
+      {{0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3}, "value out of range: window extra data length 9"},
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, "value out of range: window extra data length 2147483647"},
   };
-  for (const std::vector<BYTE>& bytes : damaged) {
-    CArchive bad(bytes.data(), bytes.size());
+  for (const auto& d : damaged) {
+    CArchive bad(d.bytes.data(), d.bytes.size());
     TLabWndRecord r;
-    EXPECT_THROW(r.Serialize(bad), CArchiveException);
+    try {
+      r.Serialize(bad);
+      ADD_FAILURE() << d.reason << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << d.reason;
+      EXPECT_STREQ(e.what(), d.reason);
+    }
   }
 }
 
@@ -279,7 +290,13 @@ TEST_F(LabWndRulesTest, ChartRecordWithoutXAndDamagedCounts) {
     bad.insert(bad.end(), 16, 0x11);  // one identity only
     CArchive load(bad.data(), bad.size());
     TChartRecord in;
-    EXPECT_THROW(in.Serialize(load), CArchiveException) << count;
+    try {
+      in.Serialize(load);
+      ADD_FAILURE() << count << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << count;
+      EXPECT_EQ(e.what(), "value out of range: chart Y column count " + std::to_string(count));
+    }
   }
 }
 

@@ -223,24 +223,33 @@ TEST(MeterRulesTest, RecordBytesAndDamagedRecords) {
   EXPECT_EQ(storeNone.GetBuffer().size(), 4u + 1 + 4 /* CP936 */ + 4 * 4);
 
   // Damaged: a style or a column flag out of range, a cut identity, a cut
-  // record.
+  // record. A refusal of a value names the field and the value.
   struct {
     const char* what;
     std::size_t offset;
     BYTE value;
     std::size_t keep;
+    CArchiveException::Cause cause;
+    const char* reason;
   } damaged[] = {
-      {"style 2", 0, 2, expected.size()},
-      {"column flag 7", 22, 7, expected.size()},
-      {"identity cut", 0, 1, expected.size() - 3},
-      {"record cut", 0, 1, 12},
+      {"style 2", 0, 2, expected.size(), CArchiveException::badValue, "value out of range: meter style 2"},
+      {"column flag 7", 22, 7, expected.size(), CArchiveException::badValue,
+       "value out of range: meter column flag 7"},
+      {"identity cut", 0, 1, expected.size() - 3, CArchiveException::endOfFile, nullptr},
+      {"record cut", 0, 1, 12, CArchiveException::endOfFile, nullptr},
   };
   for (const auto& d : damaged) {
     std::vector<BYTE> bytes(expected.begin(), expected.begin() + static_cast<long>(d.keep));
     bytes[d.offset] = d.value;
     CArchive load(bytes.data(), bytes.size());
     TMeterRecord back;
-    EXPECT_THROW(back.Serialize(load), CArchiveException) << d.what;
+    try {
+      back.Serialize(load);
+      ADD_FAILURE() << d.what << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, d.cause) << d.what;
+      if (d.reason != nullptr) EXPECT_STREQ(e.what(), d.reason);
+    }
   }
 }
 
