@@ -15,6 +15,7 @@
 #include "data/DataType.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 
 using namespace datatest;
 
@@ -512,4 +513,56 @@ TEST_F(DataItemSerialize, EachTextHasItsOwnBound) {
       }
     }
   }
+}
+
+// A text cell holds what the table, the hand-entry line or code gives it,
+// and none of them caps it below a megabyte: a cell of 1 MiB loads, into an
+// empty column or one that holds rows already, and a longer one (or a
+// length of 2^31 in a short file) is refused naming the row and the column.
+TEST_F(DataItemSerialize, ATextCellIsReadWithinItsBound) {
+  const std::size_t cellBound = 1u << 20;
+  CDataItem empty(&m_group, DT_TEXT);
+  empty.SetSymbol("note", FALSE);
+  std::vector<BYTE> head = Store(empty);
+  head.resize(head.size() - 4);  // the cells' end mark
+  textbounds::ExpectTextBound(
+      "text of row 3 of column \"note\"", cellBound,
+      [&](const std::string& text, std::size_t* at) {
+        CArchive ar;
+        ar.Write(head.data(), head.size());
+        ar << std::int32_t{3};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(text);
+        ar << std::int32_t{-1};
+        return ar.GetBuffer();
+      },
+      [&](const std::vector<BYTE>& bytes) {
+        std::unique_ptr<CDataItem> loaded = Load(bytes);
+        std::string text;
+        loaded->GetText(3, text);
+        return text;
+      });
+
+  // A column that holds rows takes the cells in one by one.
+  textbounds::ExpectTextBound(
+      "text of row 1 of column \"note\"", cellBound,
+      [](const std::string& text, std::size_t* at) {
+        CArchive ar;
+        ar << std::int32_t{1};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(text);
+        ar << std::int32_t{-1};
+        return ar.GetBuffer();
+      },
+      [&](const std::vector<BYTE>& bytes) {
+        CDataItem held(&m_group, DT_TEXT);
+        held.SetSymbol("note", FALSE);
+        held.GetDataType()->SetTextAt(&held, 0, "a");
+        CArchive ar(bytes.data(), bytes.size());
+        held.GetDataType()->Serialize(&held, ar);
+        EXPECT_EQ(ar.Remaining(), 0u);
+        std::string text;
+        held.GetText(1, text);
+        return text;
+      });
 }
