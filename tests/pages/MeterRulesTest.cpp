@@ -10,6 +10,7 @@
 #include "pages/MeterRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 
 namespace {
 
@@ -251,6 +252,29 @@ TEST(MeterRulesTest, RecordBytesAndDamagedRecords) {
       if (d.reason != nullptr) EXPECT_STREQ(e.what(), d.reason);
     }
   }
+}
+
+// The meter's font face is a name from the system's font list, whose names
+// have no fixed length: up to 4 KiB loads, a longer one (or a length of
+// 2^31 in a short file) is refused naming it.
+TEST(MeterRulesTest, TheFontFaceIsReadWithinItsBound) {
+  textbounds::ExpectTextBound(
+      "meter font face", 4096,
+      [](const std::string& face, std::size_t* at) {
+        CArchive ar;
+        ar << std::int32_t{1};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(face);
+        ar << std::int32_t{0} << std::int32_t{0} << std::uint32_t{0xFFFFFF} << std::int32_t{0};
+        return ar.GetBuffer();
+      },
+      [](const std::vector<BYTE>& bytes) {
+        CArchive load(bytes.data(), bytes.size());
+        TMeterRecord back;
+        back.Serialize(load);
+        EXPECT_EQ(load.Remaining(), 0u);
+        return back.strFace;
+      });
 }
 
 }  // namespace
