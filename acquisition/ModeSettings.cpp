@@ -85,9 +85,11 @@ void TSpecModeSetting::Read(CArchive& ar) {
 
 namespace {
 
-// The longest text of a manual-mode column, in stored bytes. Each comes
-// from a field of the sensor-type file, a token of at most 2047 bytes; a
-// longer length is damage, refused before anything is made for it.
+// The longest text of a manual-mode column, in stored bytes. The record is
+// the one a sensor type proposes its hand-entered columns in, whose texts
+// are fields of the sensor-type file (tokens of at most 2047 bytes), and
+// the manual page sets none of them; a longer length is damage, refused
+// before anything is made for it.
 constexpr std::size_t kMaxManualColumnTextBytes = 4096;
 static_assert(kMaxManualColumnTextBytes >= CTokenizer::MAX_TOKEN);
 
