@@ -12,6 +12,7 @@
 #include "base/Tokenizer.h"
 #include "base/Utilities.h"
 #include "data/DataGroup.h"
+#include "data/DataManagerRules.h"
 #include "data/DataType.h"
 #include "data/DataTypeExpr.h"
 #include "data/DataTypeText.h"
@@ -55,7 +56,8 @@ constexpr std::size_t kMaxColumnFontFaceBytes = 4096;
 // a source or copying the column into a history group rewrites each quoted
 // name in the text, so a saved formula outgrows what was typed: at most
 // 2,500 quoted names fit in 10,000 characters, and this leaves each name
-// room to grow to 6 KiB (a sensor's symbol and a group name).
+// room to grow to 6 KiB (a sensor's symbol and a group name, which the
+// group dialog holds to kMaxGroupNameChars).
 constexpr std::size_t kMaxColumnFormulaBytes = std::size_t{16} << 20;
 // Reserved text: never set by the program, only kept as it was read;
 // earlier files leave it short or empty.
@@ -65,6 +67,9 @@ static_assert(kMaxColumnSymbolBytes >= 2 * 50 && kMaxColumnSymbolBytes >= CToken
 static_assert(kMaxColumnDescriptionBytes >= kStringFileLimits.nMaxLine + 64);
 static_assert(kMaxColumnUnitBytes >= CTokenizer::MAX_TOKEN + 64);
 static_assert(kMaxColumnFormulaBytes >= 2 * static_cast<std::size_t>(CExprParser::kMaxFormulaChars));
+static_assert(kMaxColumnFormulaBytes >=
+              static_cast<std::size_t>(CExprParser::kMaxFormulaChars) / 4 *
+                  (4 * static_cast<std::size_t>(kMaxGroupNameChars) + kMaxColumnSymbolBytes + 8));
 
 }  // namespace
 
