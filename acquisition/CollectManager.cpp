@@ -35,6 +35,9 @@ constexpr int kSpecRateRow = 23;
 // Smallest records in the file, to check counts against the bytes left.
 constexpr std::size_t kMinSensorRecord = 12;
 constexpr std::size_t kLinkRecord = 4 + 16;
+// The part's reserved text: always empty in this program's files, kept as
+// read from others, where it is short or empty. A longer length is damage.
+constexpr std::size_t kMaxAcquisitionReservedBytes = 65536;
 
 int CountOfType(const CSensorList& sensors, int type) {
   int n = 0;
@@ -956,7 +959,7 @@ void CCollectManager::ReadPart(CArchive& ar) {
   }
   m_bReading = FALSE;
 
-  ar >> m_strReserved;
+  ar.ReadString(m_strReserved, kMaxAcquisitionReservedBytes, "acquisition reserved text");
 
   // Only the document's own links: an older one has none.
   for (GUID& link : m_linkIds) link = GUID{};

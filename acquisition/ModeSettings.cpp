@@ -1,6 +1,8 @@
 #include "acquisition/ModeSettings.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "acquisition/CollectManager.h"
 #include "acquisition/SampleTables.h"
@@ -9,6 +11,7 @@
 #include "base/StringIds.h"
 #include "base/StringTable.h"
 #include "base/Syslog.h"
+#include "base/Tokenizer.h"
 #include "data/SensorCodes.h"
 #include "platform/afx/Archive.h"
 
@@ -80,6 +83,18 @@ void TSpecModeSetting::Read(CArchive& ar) {
   nValue2 = ReadSettingInt(ar);
 }
 
+namespace {
+
+// The longest text of a manual-mode column, in stored bytes. The record is
+// the one a sensor type proposes its hand-entered columns in, whose texts
+// are fields of the sensor-type file (tokens of at most 2047 bytes), and
+// the manual page sets none of them; a longer length is damage, refused
+// before anything is made for it.
+constexpr std::size_t kMaxManualColumnTextBytes = 4096;
+static_assert(kMaxManualColumnTextBytes >= CTokenizer::MAX_TOKEN);
+
+}  // namespace
+
 void WriteManualColumns(CArchive& ar, const TManualColumns& manual) {
   ar << std::int32_t{manual.nCount};
   for (const TManualColumn& c : manual.columns) ar << c.strTitle << c.strSymbol << c.strUnit;
@@ -88,7 +103,13 @@ void WriteManualColumns(CArchive& ar, const TManualColumns& manual) {
 void ReadManualColumns(CArchive& ar, TManualColumns& manual) {
   manual.nCount =
       CheckedSetting(ReadSettingInt(ar), 0, TManualColumns::kMaxColumns, 0, "manual column count");
-  for (TManualColumn& c : manual.columns) ar >> c.strTitle >> c.strSymbol >> c.strUnit;
+  for (int i = 0; i < TManualColumns::kMaxColumns; ++i) {
+    TManualColumn& c = manual.columns[i];
+    const std::string of = " of manual column " + std::to_string(i + 1);
+    ar.ReadString(c.strTitle, kMaxManualColumnTextBytes, "title" + of);
+    ar.ReadString(c.strSymbol, kMaxManualColumnTextBytes, "symbol" + of);
+    ar.ReadString(c.strUnit, kMaxManualColumnTextBytes, "unit" + of);
+  }
 }
 
 // ---------------------------------------------------------------- checks

@@ -41,6 +41,11 @@ namespace {
 
 constexpr char kMagic[4] = {'K', 'A', 'V', 'O'};
 
+// The document's last item, always empty in this program's files and in
+// the Windows one's, is kept as read: a text longer than the stray bytes a
+// file may end with is damage, refused before anything is made for it.
+constexpr std::size_t kMaxTrailingTextBytes = CDocumentFile::kMaxBytesAfterDocument;
+
 // The first four bytes are not "KAVO": the file is no document (181).
 class CBadMagicException : public CArchiveException {
  public:
@@ -523,7 +528,7 @@ void CDocumentFile::Load(CArchive& ar, IDocumentPages& pages) {
   std::int32_t current;
   ar >> current;
   pages.ActivatePage(current >= 0 && current < pages.GetPageCount() ? current : 0);
-  ar >> m_strTrailing;
+  ar.ReadString(m_strTrailing, kMaxTrailingTextBytes, "trailing text");
   // Nothing follows the trailing text in a file of this program or of the
   // Windows one. A few stray bytes (a copy padded to a block) pass, as they
   // always did; a file much larger than the document in it is refused, and

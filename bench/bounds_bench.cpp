@@ -1,12 +1,13 @@
 // Damaged documents whose one count or length claims nearly the whole of a
-// large file: a number column's values count, and the log path's length
-// (the first string of a document). Each file is written here by the
-// program's own writer, the claimed field patched to fill the file, and the
-// file made 100 MB, 500 MB and 2.2 GB long with zeros (sparse, in a private
-// temporary folder). Each benchmark opens the file through the document
-// codec, as the program opens a file, and prints its time and "peak_MB",
-// the most C++ heap the open held beyond what it started with. Goal: each
-// refused in well under 1 s and 100 MB, whatever the file's size.
+// large file: a number column's values count, the log path's length (the
+// first string of a document) and the length of a column's formula text.
+// Each file is written here by the program's own writer, the claimed field
+// patched to fill the file, and the file made 100 MB, 500 MB and 2.2 GB
+// long with zeros (sparse, in a private temporary folder). Each benchmark
+// opens the file through the document codec, as the program opens a file,
+// and prints its time and "peak_MB", the most C++ heap the open held beyond
+// what it started with. Goal: each refused in well under 1 s and 100 MB,
+// whatever the file's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -127,6 +128,24 @@ std::vector<BYTE> LogPathHead(std::uint64_t size) {
   return b;
 }
 
+// The formula text of "t" (empty, after its font face "宋体", four ints and
+// two doubles) made the long form of as many bytes as the file holds after
+// it.
+std::vector<BYTE> FormulaHead(std::uint64_t size) {
+  std::vector<BYTE> b = SmallDocument();
+  const BYTE face[5] = {4, 0xCB, 0xCE, 0xCC, 0xE5};
+  const auto it = std::search(b.begin(), b.end(), std::begin(face), std::end(face));
+  if (it == b.end()) std::abort();
+  const std::size_t at = static_cast<std::size_t>(it - b.begin()) + sizeof face + 4 * 4 + 2 * 8;
+  if (b[at] != 0) std::abort();
+  b.resize(at + 7);
+  b[at] = 0xFF;
+  b[at + 1] = 0xFF;
+  b[at + 2] = 0xFF;
+  PutLittle32(b, at + 3, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - b.size(), 0xFFFFFFFEu)));
+  return b;
+}
+
 void OpenRefused(benchmark::State& state, const std::string& path) {
   doctest::CStandInPages pages;
   CDocumentFile::EmptyContents(pages);
@@ -156,6 +175,12 @@ void BM_LogPathLengthFillingTheFile(benchmark::State& state) {
   OpenRefused(state, WritePadded("path-" + std::to_string(state.range(0)) + ".kavo", LogPathHead(size), size));
 }
 BENCHMARK(BM_LogPathLengthFillingTheFile)->Arg(100)->Arg(500)->Arg(2200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ColumnFormulaLengthFillingTheFile(benchmark::State& state) {
+  const std::uint64_t size = static_cast<std::uint64_t>(state.range(0)) * 1000000;
+  OpenRefused(state, WritePadded("formula-" + std::to_string(state.range(0)) + ".kavo", FormulaHead(size), size));
+}
+BENCHMARK(BM_ColumnFormulaLengthFillingTheFile)->Arg(100)->Arg(500)->Arg(2200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

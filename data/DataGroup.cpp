@@ -17,6 +17,7 @@
 #include "data/ExprParser.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/TextFileReader.h"
 
 VANTREL_IMPLEMENT_SERIAL(CDataGroup, CObject, 1)
 VANTREL_IMPLEMENT_SERIAL(CDataGroupRT, CDataGroup, 1)
@@ -27,6 +28,14 @@ IDataGroupOwner* g_pGroupOwner = nullptr;
 
 // The least a column takes in a file: its object tag and its identity.
 constexpr std::size_t kMinColumnBytes = 2 + 16;
+
+// The longest group name a file may carry, in stored bytes. The group's
+// dialog takes a name of any length, and the program names groups from its
+// texts (string-file lines) with a number or a suffix after them: a
+// megabyte is far beyond any name a user gives a group, and a longer
+// length is damage, refused before anything is made for it.
+constexpr std::size_t kMaxGroupNameBytes = std::size_t{1} << 20;
+static_assert(kMaxGroupNameBytes >= kStringFileLimits.nMaxLine + 64);
 
 long long g_nNameProbes = 0;
 
@@ -421,7 +430,8 @@ void CDataGroup::Serialize(CArchive& ar) {
     return;
   }
   std::int64_t created;
-  ar >> m_strName >> created;
+  ar.ReadString(m_strName, kMaxGroupNameBytes, "group name");
+  ar >> created;
   m_tCreated = created;
   ReadItems(ar);
 }

@@ -9,8 +9,10 @@
 #include "base/StringIds.h"
 #include "base/DocVersions.h"
 #include "base/StringTable.h"
+#include "base/Tokenizer.h"
 #include "base/Utilities.h"
 #include "data/DataGroup.h"
+#include "data/DataManagerRules.h"
 #include "data/DataType.h"
 #include "data/DataTypeExpr.h"
 #include "data/DataTypeText.h"
@@ -20,6 +22,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
+#include "platform/afx/TextFileReader.h"
 
 VANTREL_IMPLEMENT_SERIAL(CDataItem, CObject, 1)
 
@@ -31,6 +34,42 @@ const char kEnglishFontFace[] = "Microsoft Sans Serif";
 // Decimals a saved column may carry: -1 (automatic) to 15.
 constexpr int kMinDecimals = -1;
 constexpr int kMaxDecimals = 15;
+
+// The longest texts a saved column may carry, in stored bytes (CP936 takes
+// up to two bytes a character, a UTF-16 string two a unit). Each holds
+// every text this program gives the column, with room to spare; a longer
+// length is damage and is refused before anything is made for it.
+// Symbol: 50 characters in the property page; a sensor's symbol is a field
+// of the sensor-type file (a token of at most 2047 bytes), and a suffix may
+// follow to make it unique.
+constexpr std::size_t kMaxColumnSymbolBytes = 4096;
+// Description: 32 characters in the page; sensors name columns from the
+// sensor-type file, and the program from its texts, read from string-file
+// lines of up to 16384 bytes, a unique suffix after either.
+constexpr std::size_t kMaxColumnDescriptionBytes = 32768;
+// Unit: 32 characters in the page, a sensor-type file field otherwise.
+constexpr std::size_t kMaxColumnUnitBytes = 4096;
+// Font face: a name from the system's font list, whose names have no fixed
+// length here (the earlier program's held 31 characters).
+constexpr std::size_t kMaxColumnFontFaceBytes = 4096;
+// Formula: typed or set, at most kMaxFormulaChars characters, but renaming
+// a source or copying the column into a history group rewrites each quoted
+// name in the text, so a saved formula outgrows what was typed: at most
+// 2,500 quoted names fit in 10,000 characters, and this leaves each name
+// room to grow to 6 KiB (a sensor's symbol and a group name, which the
+// group dialog holds to kMaxGroupNameChars).
+constexpr std::size_t kMaxColumnFormulaBytes = std::size_t{16} << 20;
+// Reserved text: never set by the program, only kept as it was read;
+// earlier files leave it short or empty.
+constexpr std::size_t kMaxColumnReservedBytes = 65536;
+
+static_assert(kMaxColumnSymbolBytes >= 2 * 50 && kMaxColumnSymbolBytes >= CTokenizer::MAX_TOKEN + 64);
+static_assert(kMaxColumnDescriptionBytes >= kStringFileLimits.nMaxLine + 64);
+static_assert(kMaxColumnUnitBytes >= CTokenizer::MAX_TOKEN + 64);
+static_assert(kMaxColumnFormulaBytes >= 2 * static_cast<std::size_t>(CExprParser::kMaxFormulaChars));
+static_assert(kMaxColumnFormulaBytes >=
+              static_cast<std::size_t>(CExprParser::kMaxFormulaChars) / 4 *
+                  (4 * static_cast<std::size_t>(kMaxGroupNameChars) + kMaxColumnSymbolBytes + 8));
 
 }  // namespace
 
@@ -532,11 +571,20 @@ void CDataItem::Serialize(CArchive& ar) {
   ar >> type;
   // A column without a value type cannot be used: refuse the file here.
   if (type < 0 || type >= DT_COUNT) AfxThrowArchiveException(CArchiveException::badValue, "value type");
-  ar >> m_strSymbol >> m_strDescription >> m_strUnit >> locked >> decimals;
+  ar.ReadString(m_strSymbol, kMaxColumnSymbolBytes, "column symbol");
+  // The later texts' refusals say whose they are.
+  const std::string of = " of column \"" + m_strSymbol + "\"";
+  ar.ReadString(m_strDescription, kMaxColumnDescriptionBytes, "description" + of);
+  ar.ReadString(m_strUnit, kMaxColumnUnitBytes, "unit" + of);
+  ar >> locked >> decimals;
   if (decimals < kMinDecimals || decimals > kMaxDecimals)
     AfxThrowArchiveException(CArchiveException::badValue, "decimals");
-  ar >> color >> backColor >> m_strFontFace >> fontSize >> bold >> pointStyle >> pointSize >>
-      m_dMax >> m_dMin >> m_strExpression >> kind >> m_strReserved;
+  ar >> color >> backColor;
+  ar.ReadString(m_strFontFace, kMaxColumnFontFaceBytes, "font face" + of);
+  ar >> fontSize >> bold >> pointStyle >> pointSize >> m_dMax >> m_dMin;
+  ar.ReadString(m_strExpression, kMaxColumnFormulaBytes, "formula" + of);
+  ar >> kind;
+  ar.ReadString(m_strReserved, kMaxColumnReservedBytes, "reserved text" + of);
   m_nOrigin = 0;
   if (ar.IsFileVersionAtLeast(kDocVersion4100)) {
     std::int32_t origin;

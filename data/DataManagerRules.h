@@ -63,6 +63,12 @@ std::vector<TDataMenuItem> DataGroupMenu(int language, bool editable, bool liveG
 // "%H:%M:%S %B %d, %Y" in English, "%Y-%m-%d  %H:%M:%S" otherwise.
 std::string FormatGroupCreated(std::int64_t utcSeconds, bool english);
 
+// The characters the group dialog takes for a name. Renaming a history
+// group rewrites every formula quoting its columns with the new name, so
+// the name's length bounds how far a formula of the formula edit's
+// characters can grow and still read back within a column's formula bound.
+inline constexpr int kMaxGroupNameChars = 255;
+
 struct TGroupRename {
   UINT stringId = 0;   // 0: renamed; 388 empty or blanks, 400 taken
   std::string name;    // the trimmed name

@@ -1,7 +1,9 @@
 #include "data/DataTypeText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "data/DataItem.h"
@@ -9,6 +11,18 @@
 #include "platform/afx/Exceptions.h"
 
 namespace {
+
+// The longest text a saved cell may carry, in stored bytes. The table cuts
+// what is typed or pasted into a cell at the cell's length, but the
+// hand-entry line takes a text of any length and code may set any text: a
+// megabyte is far beyond what anyone puts into one cell of a lab table,
+// and a longer length is damage, refused before anything is made for it.
+constexpr std::size_t kMaxCellTextBytes = std::size_t{1} << 20;
+
+// The name a refusal gives a cell's text.
+std::string CellTextField(const CDataItem* item, std::int32_t row) {
+  return "text of row " + std::to_string(row) + " of column \"" + item->GetSymbol() + "\"";
+}
 
 // Switches a column's broadcasts off for a scope.
 class CNotifyOff {
@@ -134,7 +148,7 @@ void CDataTypeText::Serialize(CDataItem* item, CArchive& ar) {
       ar >> index;
       if (index == -1) break;
       std::string text;
-      ar >> text;
+      ar.ReadString(text, kMaxCellTextBytes, CellTextField(item, index));
       SetTextAt(item, index, text);
     }
     return;
@@ -149,7 +163,7 @@ void CDataTypeText::Serialize(CDataItem* item, CArchive& ar) {
     ar >> index;
     if (index == -1) break;
     std::string text;
-    ar >> text;
+    ar.ReadString(text, kMaxCellTextBytes, CellTextField(item, index));
     if (index < 0 || index > MAX_DATA_COUNT) continue;
     count = std::max(count, index + 1);
     if (text.empty()) {

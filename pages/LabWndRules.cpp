@@ -27,6 +27,14 @@ ILabReportSource* g_pReportSource = nullptr;
 // The GUID bytes of one column identity as the archive holds them.
 constexpr std::size_t kIdBytes = 16;
 
+// The longest texts of a chart record, in stored bytes. No window of this
+// program sets the Y title: it is kept as read, an axis title of one line
+// in the files that have one. The X marker is "ItemX" or "NoneX" as the
+// program writes it; any other short text reads as no X column. Longer
+// lengths are damage, refused before anything is made for them.
+constexpr std::size_t kMaxChartYTitleBytes = 65536;
+constexpr std::size_t kMaxChartMarkerBytes = 64;
+
 struct TMenuSource {
   UINT id;
   const char* zh;
@@ -203,7 +211,7 @@ void TLabWndRecord::Serialize(CArchive& ar) {
   ar >> attr >> n;
   // A damaged length must not allocate or read past the record.
   if (n < 0 || static_cast<std::size_t>(n) > ar.Remaining())
-    throw CArchiveException(CArchiveException::badValue);
+    AfxThrowArchiveException(CArchiveException::badValue, "window extra data length " + std::to_string(n));
   nAttr = attr;
   if (n > 0) {
     std::vector<BYTE> bytes(static_cast<std::size_t>(n));
@@ -224,17 +232,18 @@ void TChartRecord::Serialize(CArchive& ar) {
   }
   std::int32_t lines = 0, points = 0, mode = 0, count = 0;
   std::string marker;
-  ar >> strYTitle >> lines >> points >> dXMin >> dXMax >> dYMin >> dYMax >> mode;
+  ar.ReadString(strYTitle, kMaxChartYTitleBytes, "chart Y title");
+  ar >> lines >> points >> dXMin >> dXMax >> dYMin >> dYMax >> mode;
   bLines = lines;
   bPoints = points;
   if (ar.IsFileVersionAtLeast(kDocVersion4102)) nAutoMode = mode;
-  ar >> marker;
+  ar.ReadString(marker, kMaxChartMarkerBytes, "chart X marker");
   bHasX = marker == "ItemX";
   xId.clear();
   if (bHasX) ReadIdBytes(ar, xId);
   ar >> count;
   if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / kIdBytes)
-    throw CArchiveException(CArchiveException::badValue);
+    AfxThrowArchiveException(CArchiveException::badValue, "chart Y column count " + std::to_string(count));
   yIds.assign(static_cast<std::size_t>(count), {});
   for (std::vector<BYTE>& id : yIds) ReadIdBytes(ar, id);
 }

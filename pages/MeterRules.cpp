@@ -12,6 +12,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kMeterItemIdBytes = 16;
+// The longest font face a meter record may carry, in stored bytes: a name
+// from the system's font list, whose names have no fixed length here (the
+// earlier program's held 31 characters). A longer length is damage.
+constexpr std::size_t kMaxMeterFontFaceBytes = 4096;
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -148,9 +152,13 @@ void TMeterRecord::Serialize(CArchive& ar) {
   }
   std::int32_t style = 0, bold = 0, italic = 0, has = 0;
   std::uint32_t back = 0;
-  ar >> style >> strFace >> bold >> italic >> back >> has;
-  if (style != 0 && style != 1) throw CArchiveException(CArchiveException::badValue);
-  if (has != 0 && has != 1) throw CArchiveException(CArchiveException::badValue);
+  ar >> style;
+  ar.ReadString(strFace, kMaxMeterFontFaceBytes, "meter font face");
+  ar >> bold >> italic >> back >> has;
+  if (style != 0 && style != 1)
+    AfxThrowArchiveException(CArchiveException::badValue, "meter style " + std::to_string(style));
+  if (has != 0 && has != 1)
+    AfxThrowArchiveException(CArchiveException::badValue, "meter column flag " + std::to_string(has));
   nStyle = style;
   bBold = bold;
   bItalic = italic;

@@ -5,12 +5,26 @@
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 #include "platform/afx/Object.h"
+#include "platform/afx/TextFileReader.h"
+
+namespace {
+
+// The longest page name a file may carry, in stored bytes. The page's name
+// dialog and the new-page dialog take a name of any length, and the
+// program names pages from its texts (string-file lines): a megabyte is
+// far beyond any name a user gives a page, and a longer length is damage,
+// refused before anything is made for it.
+constexpr std::size_t kMaxPageNameBytes = std::size_t{1} << 20;
+static_assert(kMaxPageNameBytes >= kStringFileLimits.nMaxLine + 64);
+
+}  // namespace
 
 void TPageBase::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << nReserved << nLocked << strName;
   } else {
-    ar >> nReserved >> nLocked >> strName;
+    ar >> nReserved >> nLocked;
+    ar.ReadString(strName, kMaxPageNameBytes, "page name");
   }
 }
 

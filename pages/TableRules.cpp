@@ -267,13 +267,16 @@ void TTableRecord::Serialize(CArchive& ar) {
   std::int32_t n = 0;
   ar >> n;
   if (n < 0 || static_cast<std::size_t>(n) > ar.Remaining() / kIdBytes)
-    throw CArchiveException(CArchiveException::badValue);
+    AfxThrowArchiveException(CArchiveException::badValue, "table column count " + std::to_string(n));
   ids.assign(static_cast<std::size_t>(n), std::vector<BYTE>(kIdBytes));
   for (std::vector<BYTE>& id : ids) ar.Read(id.data(), kIdBytes);
   const std::uint32_t m = ar.ReadCount(sizeof(double));
   // Widths belong to the record's columns; more of them than columns is a
   // damaged record, not something to apply past the last column.
-  if (m > static_cast<std::uint32_t>(n)) throw CArchiveException(CArchiveException::badValue);
+  if (m > static_cast<std::uint32_t>(n)) {
+    AfxThrowArchiveException(CArchiveException::badValue, "table column width count " + std::to_string(m) +
+                                                              " for " + std::to_string(n) + " columns");
+  }
   widths.assign(m, 0.0);
   for (double& w : widths) ar >> w;
 }

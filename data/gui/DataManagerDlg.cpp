@@ -61,6 +61,7 @@ CDataGroupAttributeDlg::CDataGroupAttributeDlg(CDataGroup* group, wxWindow* pare
   grid->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_GROUP_DLG_NAME)), 0, wxALIGN_CENTER_VERTICAL);
   m_name = new wxTextCtrl(this, IDC_NAME, ToWx(group->GetName()), wxDefaultPosition,
                           wxSize(DluToPixels(this, 120, 0).x, -1));
+  m_name->SetMaxLength(kMaxGroupNameChars);
   grid->Add(m_name, 1, wxEXPAND);
   grid->Add(new wxStaticText(this, wxID_STATIC, WxStr(IDS_GROUP_DLG_CREATED)), 0, wxALIGN_CENTER_VERTICAL);
   m_created = new wxStaticText(this, IDC_CREATED,

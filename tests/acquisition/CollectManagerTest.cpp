@@ -7,6 +7,7 @@
 
 #include "support/Controller.h"
 #include "support/CollectorStandIn.h"
+#include "support/TextBounds.h"
 #include "FakeAcquisitionApp.h"
 #include "SensorTableSupport.h"
 #include "acquisition/CollectDispatch.h"
@@ -912,8 +913,9 @@ class Bytes {
     return *this;
   }
   Bytes& S(const std::string& ascii) {
-    b.push_back(static_cast<BYTE>(ascii.size()));
-    b.insert(b.end(), ascii.begin(), ascii.end());
+    CArchive ar;
+    ar.WriteStringBytes(ascii);
+    b.insert(b.end(), ar.GetBuffer().begin(), ar.GetBuffer().end());
     return *this;
   }
   Bytes& G(const GUID& g) {
@@ -935,10 +937,11 @@ struct DocFields {
   int spec[2] = {250, 7};
   std::vector<std::pair<int, GUID>> links;
   int timing = 2;
+  std::string reserved;
 };
 
 // The part as a file of `version` holds it (without sensors).
-std::vector<BYTE> MakePart(const DocFields& f, DWORD version) {
+std::vector<BYTE> MakePart(const DocFields& f, DWORD version, std::size_t* reservedAt = nullptr) {
   const BOOL atLeast4100 = (version & 0xFF) > 4 || ((version & 0xFF) == 4 && version >= 0x104);
   Bytes out;
   out.I(f.mode);
@@ -952,7 +955,8 @@ std::vector<BYTE> MakePart(const DocFields& f, DWORD version) {
   }
   if (atLeast4100) out.I(f.spec[0]).I(f.spec[1]);
   out.I(0);   // sensors
-  out.S("");  // reserved text
+  if (reservedAt != nullptr) *reservedAt = out.b.size();
+  out.S(f.reserved);  // reserved text
   if (atLeast4100) {
     out.I(static_cast<std::int32_t>(f.links.size()));
     for (const auto& [index, guid] : f.links) out.I(index).G(guid);
@@ -1106,6 +1110,23 @@ TEST_F(DocumentPartTest, DamagedValuesFallBackWithALogLine) {
   for (int i = 0; i < 4; ++i) bad[countAt + i] = i < 3 ? 0xFF : 0x0F;
   CArchive ar(bad.data(), bad.size());
   EXPECT_THROW(M().Serialize(ar), CArchiveException);
+}
+
+// The part's reserved text is always empty in the program's files and kept
+// as read from others: up to 64 KiB loads, a longer one (or a length of
+// 2^31 in a short file) is refused naming it.
+TEST_F(DocumentPartTest, TheReservedTextIsReadWithinItsBound) {
+  textbounds::ExpectTextBound(
+      "acquisition reserved text", 65536,
+      [](const std::string& text, std::size_t* at) {
+        DocFields f;
+        f.reserved = text;
+        return MakePart(f, 0x02000104, at);
+      },
+      [](const std::vector<BYTE>& bytes) {
+        Load(bytes, 0x02000104);
+        return M().m_strReserved;
+      });
 }
 
 TEST_F(DocumentPartTest, SensorsRoundTrip) {

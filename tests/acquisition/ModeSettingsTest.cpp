@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "acquisition/ModeSettings.h"
 #include "platform/afx/Archive.h"
+#include "support/TextBounds.h"
 
 namespace {
 
@@ -67,6 +69,39 @@ TEST(ModeSettings, OutOfRangeValuesReadAsTheDefaults) {
   EXPECT_EQ(gdm.nSubMode, GDM_SUB_EDGE);
   EXPECT_EQ(ReadBack<TGDMModeSetting>(Ints({20, 0, -1, GDM_SUB_PROJECTILE})).nSubMode,
             GDM_SUB_PROJECTILE);
+}
+
+// The manual mode's column texts come from fields of the sensor-type file
+// (a field holds at most 2047 bytes): each of the six reads up to 4 KiB,
+// and a longer one (or a length of 2^31 in a short file) is refused naming
+// the text and its column.
+TEST(ModeSettings, ManualColumnTextsAreReadWithinTheirBound) {
+  const char* const names[] = {"title", "symbol", "unit"};
+  for (int field = 0; field < 6; ++field) {
+    const auto text = [field](const TManualColumns& m) {
+      const TManualColumn& c = m.columns[field / 3];
+      return field % 3 == 0 ? c.strTitle : field % 3 == 1 ? c.strSymbol : c.strUnit;
+    };
+    textbounds::ExpectTextBound(
+        std::string(names[field % 3]) + " of manual column " + std::to_string(field / 3 + 1), 4096,
+        [field](const std::string& value, std::size_t* at) {
+          CArchive ar;
+          ar << std::int32_t{2};
+          for (int i = 0; i < 6; ++i) {
+            if (i == field) *at = ar.GetPosition();
+            ar.WriteStringBytes(i == field ? value : std::string("v"));
+          }
+          return ar.GetBuffer();
+        },
+        [text](const std::vector<BYTE>& bytes) {
+          CArchive ar(bytes.data(), bytes.size());
+          TManualColumns manual;
+          ReadManualColumns(ar, manual);
+          EXPECT_EQ(ar.Remaining(), 0u);
+          EXPECT_EQ(manual.nCount, 2);
+          return text(manual);
+        });
+  }
 }
 
 }  // namespace

@@ -1130,6 +1130,47 @@ TEST_F(DocumentFileTest, AFileIsReadNoFurtherThanItsDocument) {
   }
 }
 
+// The trailing text, the last item of a document, is always empty in the
+// program's files and kept as read from others: up to 64 KiB loads, a
+// longer one, or a length of 2^31 in a short file, is refused by its bound
+// (not by the end of the file) with where its length stands.
+TEST_F(DocumentFileTest, TheTrailingTextIsReadWithinItsBound) {
+  FillDocument();
+  Bytes head = Store();
+  ASSERT_EQ(head.back(), 0);  // the empty trailing text
+  head.pop_back();
+  const std::size_t at = head.size();
+  const std::size_t bound = 65536;
+  auto withTrailing = [&](std::size_t length) {
+    CArchive ar;
+    ar.Write(head.data(), head.size());
+    ar.WriteStringBytes(std::string(length, 'x'));
+    return ar.GetBuffer();
+  };
+  {
+    CDocumentFile doc;
+    CStandInPages pages;
+    const TDocFileResult r = Load(withTrailing(bound), doc, pages);
+    ASSERT_TRUE(r.bOk) << r.GetMessage();
+    EXPECT_EQ(doc.GetTrailingText(), std::string(bound, 'x'));
+  }
+  Bytes huge = head;
+  for (BYTE b : {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0x78, 0x78}) huge.push_back(b);
+  const struct {
+    Bytes bytes;
+    unsigned long long length;
+  } refused[] = {{withTrailing(bound + 1), bound + 1}, {huge, 1ull << 31}};
+  for (const auto& c : refused) {
+    CDocumentFile doc;
+    CStandInPages pages;
+    const TDocFileResult r = Load(c.bytes, doc, pages);
+    EXPECT_EQ(r.nStringId, IDS_UNEXPECTED_FILE_FORMAT) << r.GetMessage();
+    // The refusal says where the length stands, so nothing else is added.
+    EXPECT_EQ(r.strReason, "value out of range: trailing text length " + std::to_string(c.length) +
+                               " at offset " + std::to_string(at) + " (at most " + std::to_string(bound) + ")");
+  }
+}
+
 // ------------------------------------------------------------ saves killed
 
 // The names in a folder, sorted.

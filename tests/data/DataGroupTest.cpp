@@ -13,6 +13,7 @@
 #include "data/DataType.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 
 using namespace datatest;
 
@@ -517,6 +518,29 @@ TEST_F(DataGroupTest, BadGroupDataFailsWithTheArchiveError) {
     CArchive ar(r.bytes.data(), r.bytes.size());
     EXPECT_THROW(delete ar.ReadObject(RUNTIME_CLASS(CDataGroup)), CArchiveException) << r.what;
   }
+}
+
+// The group dialog takes a name of any length and the program's own names
+// come from string-file lines: a name of up to 1 MiB loads, a longer one
+// (or a length of 2^31 in a short file) is refused naming the group's name.
+TEST_F(DataGroupTest, AGroupNameIsReadWithinItsBound) {
+  textbounds::ExpectTextBound(
+      "group name", 1u << 20,
+      [](const std::string& name, std::size_t* at) {
+        CArchive ar;
+        const std::vector<BYTE> head = Hex("ffff 0100 0a00 434461746147726f7570");  // CDataGroup
+        ar.Write(head.data(), head.size());
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(name);
+        ar << std::int64_t{1700000000} << std::int32_t{0};
+        return ar.GetBuffer();
+      },
+      [](const std::vector<BYTE>& bytes) {
+        CArchive ar(bytes.data(), bytes.size());
+        std::unique_ptr<CObject> read(ar.ReadObject(RUNTIME_CLASS(CDataGroup)));
+        EXPECT_EQ(ar.Remaining(), 0u);
+        return static_cast<CDataGroup*>(read.get())->GetName();
+      });
 }
 
 TEST_F(DataGroupTest, IdentityObjectsRoundTrip) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "data/DataType.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 
 using namespace datatest;
 
@@ -404,4 +406,163 @@ TEST_F(DataItemSerialize, AColumnOfAHundredThousandValuesLoadsWhole) {
   ASSERT_EQ(loaded->GetCount(), 100000);
   EXPECT_EQ(loaded->GetValue(99999), 0.5 * 99999);
   EXPECT_EQ(Store(*loaded), bytes);
+}
+
+namespace {
+
+// The six texts of a column in the order they are stored.
+enum TextField { kSymbolText, kDescriptionText, kUnitText, kFontFaceText, kFormulaText, kReservedText };
+
+// A number column without values whose six texts are the given stored
+// bytes; `offsets` gets where each text's length begins.
+std::vector<BYTE> ColumnWithTexts(const std::array<std::string, 6>& texts, std::array<std::size_t, 6>* offsets) {
+  CArchive ar;
+  const std::vector<BYTE> id = Hex(kIdentity);
+  ar.Write(id.data(), id.size());
+  auto text = [&](TextField field) {
+    (*offsets)[field] = ar.GetPosition();
+    ar.WriteStringBytes(texts[field]);
+  };
+  ar << std::int32_t{0};  // number
+  text(kSymbolText);
+  text(kDescriptionText);
+  text(kUnitText);
+  ar << std::int32_t{1} << std::int32_t{3} << std::uint32_t{0xFF0000} << std::uint32_t{0xFFFFFF};
+  text(kFontFaceText);
+  ar << std::int32_t{12} << std::int32_t{1} << std::int32_t{4} << std::int32_t{5} << 100.0 << -1.0;
+  text(kFormulaText);
+  ar << std::int32_t{0};
+  text(kReservedText);
+  ar << std::int32_t{0};  // origin
+  ar.WriteCount(0);
+  return ar.GetBuffer();
+}
+
+std::string LoadedText(const CDataItem& item, TextField field) {
+  switch (field) {
+    case kSymbolText: return item.GetSymbol();
+    case kDescriptionText: return item.GetDescription();
+    case kUnitText: return item.GetUnit();
+    case kFontFaceText: return item.GetFontFace();
+    case kFormulaText: return item.GetExpression();
+    case kReservedText: return item.GetReserved();
+  }
+  return {};
+}
+
+}  // namespace
+
+// Each text of a column has the bound its use allows, in stored bytes: a
+// text at its bound loads, one byte more is refused naming the text and
+// where its length stands, and a length of 2^31 in a file of a few dozen
+// bytes is refused by that bound, not by the end of the file, so nothing
+// the length asks for is made or read.
+TEST_F(DataItemSerialize, EachTextHasItsOwnBound) {
+  const std::array<std::string, 6> plain = {"t", "d", "s", "face", "", ""};
+  const struct {
+    TextField field;
+    std::size_t bound;
+    const char* name;
+  } rows[] = {
+      // The property page takes 50 characters; a sensor's symbol comes
+      // from a sensor-type file field of up to 2047 bytes, and a suffix
+      // may be added to make it unique.
+      {kSymbolText, 4096, "column symbol"},
+      // 32 characters in the page; program texts name columns as well,
+      // from string files whose lines hold up to 16384 bytes.
+      {kDescriptionText, 32768, "description of column \"t\""},
+      {kUnitText, 4096, "unit of column \"t\""},
+      // The names of the system's fonts have no fixed length.
+      {kFontFaceText, 4096, "font face of column \"t\""},
+      // 10,000 characters typed, then grown by renamed sources: 2,500
+      // quoted names of up to 6 KiB each.
+      {kFormulaText, 16u << 20, "formula of column \"t\""},
+      // Kept as read, never set.
+      {kReservedText, 65536, "reserved text of column \"t\""},
+  };
+  for (const auto& r : rows) {
+    std::array<std::size_t, 6> at{};
+    std::array<std::string, 6> texts = plain;
+    texts[r.field] = std::string(r.bound, 'x');
+    {
+      std::unique_ptr<CDataItem> loaded = Load(ColumnWithTexts(texts, &at));
+      EXPECT_EQ(LoadedText(*loaded, r.field), texts[r.field]) << r.name;
+    }
+
+    texts[r.field] += 'x';
+    const std::vector<BYTE> longer = ColumnWithTexts(texts, &at);
+    const std::vector<BYTE> prefix(longer.begin(), longer.begin() + static_cast<std::ptrdiff_t>(at[r.field]));
+    std::vector<BYTE> huge = prefix;  // 2^31 bytes announced, a few present
+    for (BYTE b : {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0x78, 0x78, 0x78}) huge.push_back(b);
+    const struct {
+      const std::vector<BYTE>& bytes;
+      std::size_t length;
+    } refused[] = {{longer, r.bound + 1}, {huge, 1u << 31}};
+    for (const auto& c : refused) {
+      auto item = std::make_unique<CDataItem>();
+      CArchive ar(c.bytes.data(), c.bytes.size());
+      try {
+        item->Serialize(ar);
+        ADD_FAILURE() << r.name << " of " << c.length << " bytes: no refusal";
+      } catch (const CArchiveException& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(e.m_cause, CArchiveException::badValue) << what;
+        EXPECT_EQ(what, "value out of range: " + std::string(r.name) + " length " + std::to_string(c.length) +
+                            " at offset " + std::to_string(at[r.field]) + " (at most " +
+                            std::to_string(r.bound) + ")");
+      }
+    }
+  }
+}
+
+// A text cell holds what the table, the hand-entry line or code gives it,
+// and none of them caps it below a megabyte: a cell of 1 MiB loads, into an
+// empty column or one that holds rows already, and a longer one (or a
+// length of 2^31 in a short file) is refused naming the row and the column.
+TEST_F(DataItemSerialize, ATextCellIsReadWithinItsBound) {
+  const std::size_t cellBound = 1u << 20;
+  CDataItem empty(&m_group, DT_TEXT);
+  empty.SetSymbol("note", FALSE);
+  std::vector<BYTE> head = Store(empty);
+  head.resize(head.size() - 4);  // the cells' end mark
+  textbounds::ExpectTextBound(
+      "text of row 3 of column \"note\"", cellBound,
+      [&](const std::string& text, std::size_t* at) {
+        CArchive ar;
+        ar.Write(head.data(), head.size());
+        ar << std::int32_t{3};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(text);
+        ar << std::int32_t{-1};
+        return ar.GetBuffer();
+      },
+      [&](const std::vector<BYTE>& bytes) {
+        std::unique_ptr<CDataItem> loaded = Load(bytes);
+        std::string text;
+        loaded->GetText(3, text);
+        return text;
+      });
+
+  // A column that holds rows takes the cells in one by one.
+  textbounds::ExpectTextBound(
+      "text of row 1 of column \"note\"", cellBound,
+      [](const std::string& text, std::size_t* at) {
+        CArchive ar;
+        ar << std::int32_t{1};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(text);
+        ar << std::int32_t{-1};
+        return ar.GetBuffer();
+      },
+      [&](const std::vector<BYTE>& bytes) {
+        CDataItem held(&m_group, DT_TEXT);
+        held.SetSymbol("note", FALSE);
+        held.GetDataType()->SetTextAt(&held, 0, "a");
+        CArchive ar(bytes.data(), bytes.size());
+        held.GetDataType()->Serialize(&held, ar);
+        EXPECT_EQ(ar.Remaining(), 0u);
+        std::string text;
+        held.GetText(1, text);
+        return text;
+      });
 }

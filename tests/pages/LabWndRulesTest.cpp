@@ -19,6 +19,7 @@
 #include "pages/LabWndRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 #include "platform/win/ProgramDir.h"
 #include "platform/win/Profile.h"
 
@@ -205,15 +206,26 @@ TEST_F(LabWndRulesTest, BaseRecordWritesNoExtraAndReadsWithinTheBytesLeft) {
   EXPECT_EQ(in.extra, (std::vector<BYTE>{'a', 'b', 'c', 'd', 'e'}));
   EXPECT_EQ(load.Remaining(), 1u);  // exactly five bytes consumed
 
-  const std::vector<std::vector<BYTE>> damaged{
-      {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},        // negative length
-      {0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3},           // longer than the bytes left
-      {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2},  // huge
+  // A negative length, one longer than the bytes left, a huge one: each
+  // refusal names the length and its value.
+  const struct {
+    std::vector<BYTE> bytes;
+    const char* reason;
+  } damaged[] = {
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "value out of range: window extra data length -1"},
+      {{0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3}, "value out of range: window extra data length 9"},
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, "value out of range: window extra data length 2147483647"},
   };
-  for (const std::vector<BYTE>& bytes : damaged) {
-    CArchive bad(bytes.data(), bytes.size());
+  for (const auto& d : damaged) {
+    CArchive bad(d.bytes.data(), d.bytes.size());
     TLabWndRecord r;
-    EXPECT_THROW(r.Serialize(bad), CArchiveException);
+    try {
+      r.Serialize(bad);
+      ADD_FAILURE() << d.reason << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << d.reason;
+      EXPECT_STREQ(e.what(), d.reason);
+    }
   }
 }
 
@@ -279,8 +291,51 @@ TEST_F(LabWndRulesTest, ChartRecordWithoutXAndDamagedCounts) {
     bad.insert(bad.end(), 16, 0x11);  // one identity only
     CArchive load(bad.data(), bad.size());
     TChartRecord in;
-    EXPECT_THROW(in.Serialize(load), CArchiveException) << count;
+    try {
+      in.Serialize(load);
+      ADD_FAILURE() << count << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << count;
+      EXPECT_EQ(e.what(), "value out of range: chart Y column count " + std::to_string(count));
+    }
   }
+}
+
+// The chart's Y title is kept as read (no window of the program sets it):
+// up to 64 KiB loads. The X marker is one of two five-letter words the
+// program writes: up to 64 bytes loads. A longer text (or a length of 2^31
+// in a short file) is refused naming it.
+TEST_F(LabWndRulesTest, ChartTextsAreReadWithinTheirBounds) {
+  const auto chart = [](const std::string& title, const std::string& marker, std::size_t* titleAt,
+                        std::size_t* markerAt) {
+    CArchive ar;
+    *titleAt = ar.GetPosition();
+    ar.WriteStringBytes(title);
+    ar << std::int32_t{1} << std::int32_t{0} << 0.0 << 10.0 << 0.0 << 5.0 << std::int32_t{1};
+    *markerAt = ar.GetPosition();
+    ar.WriteStringBytes(marker);
+    ar << std::int32_t{0};
+    return ar.GetBuffer();
+  };
+  const auto read = [](const std::vector<BYTE>& bytes) {
+    CArchive load(bytes.data(), bytes.size());
+    TChartRecord in;
+    in.Serialize(load);
+    EXPECT_EQ(load.Remaining(), 0u);
+    return in;
+  };
+  std::size_t unused = 0;
+  textbounds::ExpectTextBound(
+      "chart Y title", 65536,
+      [&](const std::string& title, std::size_t* at) { return chart(title, "NoneX", at, &unused); },
+      [&](const std::vector<BYTE>& bytes) { return read(bytes).strYTitle; });
+  textbounds::ExpectTextBound(
+      "chart X marker", 64,
+      [&](const std::string& marker, std::size_t* at) { return chart("", marker, &unused, at); },
+      [&](const std::vector<BYTE>& bytes) {
+        EXPECT_FALSE(read(bytes).bHasX);
+        return std::string(64, 'x');  // read as "no X column", as any marker but "ItemX"
+      });
 }
 
 TEST_F(LabWndRulesTest, AutoModeTable) {

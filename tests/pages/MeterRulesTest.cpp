@@ -10,6 +10,7 @@
 #include "pages/MeterRules.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
+#include "support/TextBounds.h"
 
 namespace {
 
@@ -223,25 +224,57 @@ TEST(MeterRulesTest, RecordBytesAndDamagedRecords) {
   EXPECT_EQ(storeNone.GetBuffer().size(), 4u + 1 + 4 /* CP936 */ + 4 * 4);
 
   // Damaged: a style or a column flag out of range, a cut identity, a cut
-  // record.
+  // record. A refusal of a value names the field and the value.
   struct {
     const char* what;
     std::size_t offset;
     BYTE value;
     std::size_t keep;
+    CArchiveException::Cause cause;
+    const char* reason;
   } damaged[] = {
-      {"style 2", 0, 2, expected.size()},
-      {"column flag 7", 22, 7, expected.size()},
-      {"identity cut", 0, 1, expected.size() - 3},
-      {"record cut", 0, 1, 12},
+      {"style 2", 0, 2, expected.size(), CArchiveException::badValue, "value out of range: meter style 2"},
+      {"column flag 7", 22, 7, expected.size(), CArchiveException::badValue,
+       "value out of range: meter column flag 7"},
+      {"identity cut", 0, 1, expected.size() - 3, CArchiveException::endOfFile, nullptr},
+      {"record cut", 0, 1, 12, CArchiveException::endOfFile, nullptr},
   };
   for (const auto& d : damaged) {
     std::vector<BYTE> bytes(expected.begin(), expected.begin() + static_cast<long>(d.keep));
     bytes[d.offset] = d.value;
     CArchive load(bytes.data(), bytes.size());
     TMeterRecord back;
-    EXPECT_THROW(back.Serialize(load), CArchiveException) << d.what;
+    try {
+      back.Serialize(load);
+      ADD_FAILURE() << d.what << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, d.cause) << d.what;
+      if (d.reason != nullptr) EXPECT_STREQ(e.what(), d.reason);
+    }
   }
+}
+
+// The meter's font face is a name from the system's font list, whose names
+// have no fixed length: up to 4 KiB loads, a longer one (or a length of
+// 2^31 in a short file) is refused naming it.
+TEST(MeterRulesTest, TheFontFaceIsReadWithinItsBound) {
+  textbounds::ExpectTextBound(
+      "meter font face", 4096,
+      [](const std::string& face, std::size_t* at) {
+        CArchive ar;
+        ar << std::int32_t{1};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(face);
+        ar << std::int32_t{0} << std::int32_t{0} << std::uint32_t{0xFFFFFF} << std::int32_t{0};
+        return ar.GetBuffer();
+      },
+      [](const std::vector<BYTE>& bytes) {
+        CArchive load(bytes.data(), bytes.size());
+        TMeterRecord back;
+        back.Serialize(load);
+        EXPECT_EQ(load.Remaining(), 0u);
+        return back.strFace;
+      });
 }
 
 }  // namespace

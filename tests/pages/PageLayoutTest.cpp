@@ -16,6 +16,7 @@
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Format.h"
 #include "platform/afx/Object.h"
+#include "support/TextBounds.h"
 
 namespace {
 
@@ -387,6 +388,29 @@ TEST_F(PagePart, EmptyPageBytes) {
   EXPECT_EQ(back.base.nReserved, 1);
   for (const auto& list : back.windows) EXPECT_TRUE(list.empty());
   EXPECT_TRUE(back.splitters.empty());
+}
+
+// The page name comes from a page dialog's line, which takes a name of any
+// length, or from the program's texts: up to 1 MiB loads, a longer name (or
+// a length of 2^31 in a short file) is refused naming it.
+TEST_F(PagePart, APageNameIsReadWithinItsBound) {
+  textbounds::ExpectTextBound(
+      "page name", 1u << 20,
+      [](const std::string& name, std::size_t* at) {
+        CArchive ar;
+        ar << std::int32_t{1} << std::int32_t{0};
+        *at = ar.GetPosition();
+        ar.WriteStringBytes(name);
+        for (int i = 0; i < 4; ++i) ar << std::int32_t{0};  // three window counts, no splitters
+        return ar.GetBuffer();
+      },
+      [](const std::vector<BYTE>& bytes) {
+        TPagePartRead back;
+        CArchive ar(bytes.data(), bytes.size());
+        ReadPagePart(ar, ReadStandIn, back);
+        EXPECT_EQ(ar.Remaining(), 0u);
+        return back.base.strName;
+      });
 }
 
 TEST_F(PagePart, NestedTreeReadsBackAndWritesEqualBytes) {

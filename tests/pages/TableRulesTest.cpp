@@ -240,24 +240,34 @@ TEST_F(TableRulesTest, RecordRoundTripsAndRefusesDamagedCounts) {
   EXPECT_EQ(back.ids, record.ids);
   EXPECT_EQ(back.widths, record.widths);
 
-  // More widths than columns would be written to no column: refused.
-  std::vector<BYTE> tooMany = bytes;
-  tooMany[52] = 4;
-  for (int i = 0; i < 8; ++i) tooMany.push_back(0);
-  CArchive bad(tooMany.data(), tooMany.size());
-  TTableRecord r1;
-  EXPECT_THROW(r1.Serialize(bad), CArchiveException);
-  // A column count beyond the bytes left.
-  std::vector<BYTE> huge = bytes;
-  huge[1] = 0x10;
-  CArchive bad2(huge.data(), huge.size());
-  TTableRecord r2;
-  EXPECT_THROW(r2.Serialize(bad2), CArchiveException);
-  std::vector<BYTE> negative = bytes;
-  negative[3] = 0x80;
-  CArchive bad3(negative.data(), negative.size());
-  TTableRecord r3;
-  EXPECT_THROW(r3.Serialize(bad3), CArchiveException);
+  // Damaged counts are refused, and the refusal names the count and its
+  // value: more widths than columns would be written to no column; a column
+  // count beyond the bytes left; a negative one.
+  auto patched = [&](std::size_t at, BYTE value, std::size_t extra) {
+    std::vector<BYTE> b = bytes;
+    b[at] = value;
+    b.insert(b.end(), extra, 0);
+    return b;
+  };
+  const struct {
+    std::vector<BYTE> bytes;
+    const char* reason;
+  } damaged[] = {
+      {patched(52, 4, 8), "value out of range: table column width count 4 for 3 columns"},
+      {patched(1, 0x10, 0), "value out of range: table column count 4099"},
+      {patched(3, 0x80, 0), "value out of range: table column count -2147483645"},
+  };
+  for (const auto& d : damaged) {
+    CArchive bad(d.bytes.data(), d.bytes.size());
+    TTableRecord r;
+    try {
+      r.Serialize(bad);
+      ADD_FAILURE() << d.reason << ": no refusal";
+    } catch (const CArchiveException& e) {
+      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << d.reason;
+      EXPECT_STREQ(e.what(), d.reason);
+    }
+  }
   // Never written with more widths than columns.
   TTableRecord shortened;
   shortened.ids = {std::vector<BYTE>(16, 1)};

@@ -12,6 +12,7 @@
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -502,6 +503,39 @@ TEST_F(DocumentFrameTest, AFailedOpenKeepsTheExperimentThatWasOpen) {
   EXPECT_FALSE(Doc().OnOpenDocument(good.string()));
   EXPECT_EQ(m_messages.GetShown().back().text, LoadStr(IDS_OPEN_WHILE_RECORDING));
   theCollectManager.SetCollectingForTest(FALSE);
+}
+
+// A display window's damaged record is refused in words that say what was
+// wrong and where: a meter of a shipped template given style 9 names the
+// meter style, its value and the byte its record was read up to.
+TEST_F(DocumentFrameTest, ADamagedMeterRecordIsRefusedNamingItsField) {
+  const fs::path shipped = fs::path(VANTREL_SHIPPED_DIR) / "template/Physics/Action and reaction forces.kavo";
+  std::vector<BYTE> bytes = ReadBytes(shipped);
+  const std::string name = "CLabMeter";
+  const auto it = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(it, bytes.end());
+  // The window's attribute and an empty extra part, then the meter's style,
+  // face, bold, italic, background and column flag.
+  const std::size_t styleAt = static_cast<std::size_t>(it - bytes.begin()) + name.size() + 8;
+  ASSERT_LT(styleAt + 5, bytes.size());
+  ASSERT_EQ(std::vector<BYTE>(bytes.begin() + static_cast<std::ptrdiff_t>(styleAt) - 4,
+                              bytes.begin() + static_cast<std::ptrdiff_t>(styleAt)),
+            std::vector<BYTE>(4, 0));
+  const std::size_t readTo = styleAt + 4 + 1 + bytes[styleAt + 4] + 4 * 4;
+  bytes[styleAt] = 9;
+  const fs::path damaged = m_dir / "damaged.kavo";
+  std::ofstream(damaged, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Menu(ID_NEW_EMPTY);
+  m_messages.Clear();
+  m_openAnswer = damaged.string();
+  Menu(ID_FILE_OPEN);
+  ASSERT_FALSE(m_messages.GetShown().empty());
+  const std::string shown = m_messages.GetShown().back().text;
+  EXPECT_EQ(shown.rfind(LoadStr(IDS_UNEXPECTED_FILE_FORMAT), 0), 0u) << shown;
+  const std::string reason = "value out of range: meter style 9, read up to byte " + std::to_string(readTo);
+  EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+  EXPECT_TRUE(Doc().GetPathName().empty());
 }
 
 // The recent files name the files wherever the program starts: a file

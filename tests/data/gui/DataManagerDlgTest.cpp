@@ -242,6 +242,17 @@ TEST_F(DataManagerDlgTest, GroupPropertiesRenameAndRefuse) {
   EXPECT_FALSE(dialog.IsShown());
   EXPECT_EQ(history->GetName(), "单摆");
 
+  // A name takes at most the characters a group name holds: typing stops
+  // there and a longer text is not taken (every formula quoting the
+  // group's columns grows by the name, and a document must stay readable).
+  CDataGroupAttributeDlg longer(history, m_frame);
+  const std::size_t most = static_cast<std::size_t>(kMaxGroupNameChars);
+  longer.GetNameEdit()->SetValue(wxString(most, wxUniChar(0x6C34)));
+  longer.GetNameEdit()->AppendText(wxString(1, wxUniChar(0x6C34)));
+  EXPECT_EQ(longer.GetNameEdit()->GetValue().length(), most);
+  longer.GetNameEdit()->SetValue(wxString(300, wxUniChar(0x6C34)));
+  EXPECT_LE(longer.GetNameEdit()->GetValue().length(), most);
+
   // The tree's node takes the new name after the properties.
   CDataManagerTreeCtrl* tree = MakeTree();
   EXPECT_EQ(FromWx(tree->GetItemText(tree->GetGroupNodes()[1])), "单摆");
