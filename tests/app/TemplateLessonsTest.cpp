@@ -557,7 +557,9 @@ TEST_P(ShippedTemplateLessons, RecordsWhatTheLessonNeeds) {
   // sensors found as at the program's start.
   TSimulateSpec sim;
   ASSERT_TRUE(ParseSimulateSpec(lesson->sensors, &sim));
-  m_rig = StartSimulatedCollector(sim);
+  // The apparatus's times count from here (the breath's cycle, say).
+  const ULONGLONG pluggedUs = ClockNowUs();
+  m_rig = StartSimulatedCollector(sim, pluggedUs);
   ASSERT_TRUE(m_rig);
   BOOL opened = FALSE;
   Gui([&] { opened = K().FindAndOpen(); });
@@ -608,13 +610,30 @@ TEST_P(ShippedTemplateLessons, RecordsWhatTheLessonNeeds) {
     ASSERT_TRUE(started);
     if (type == SENSOR_SPIROMETER) {
       // Whatever breath came first (the recording may have begun in the
-      // middle of one), and the test again at once, as a student blows
-      // again when the window says the test is done: the next breath is
-      // a whole one.
+      // middle of one), and the test again once that one has ended, as a
+      // student starts again when the window says the test is done and
+      // blows once the test has started: the start comes while the
+      // apparatus rests between two breaths, so the next breath is a whole
+      // one. The stepped clock runs on while the test waits (as fast as
+      // the worker reads), so "at once" may be anywhere in the breath's
+      // cycle: the clock is held while the test looks where the breath is
+      // and starts, and the start is given only with a second of rest
+      // either side, far more than the worker's next read (at most 0.1 s
+      // of collector time on) takes to apply it.
+      const TSimBreath& b = kSimBreath;
+      constexpr double kRestMargin = 1.0;  // s
+      auto resting = [&] {
+        const double seconds = static_cast<double>(ClockNowUs() - pluggedUs) * 1e-6;
+        const double sinceBreath = std::fmod(seconds - b.dStart + b.dPeriod, b.dPeriod);
+        return sinceBreath >= b.dLength + kRestMargin && sinceBreath <= b.dPeriod - kRestMargin;
+      };
       ASSERT_TRUE(WaitFor([&] {
         if (theCollectManager.IsRunning()) return false;
-        started = theCollectManager.StartCollect();
-        return true;
+        ClockSetAutoAdvance(false);
+        const bool rest = resting();
+        if (rest) started = theCollectManager.StartCollect();
+        ClockSetAutoAdvance(true);
+        return rest;
       }));
       ASSERT_TRUE(started);
     }
