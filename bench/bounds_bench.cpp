@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DocumentFile.h"
@@ -112,6 +113,18 @@ std::vector<BYTE> ValuesCountHead(std::uint64_t size) {
   return b;
 }
 
+// The bytes up to the string length at `at`, that length made its long
+// form (0xFF, 0xFFFF, then four bytes) claiming every byte a file of
+// `size` bytes holds after it.
+std::vector<BYTE> WithLongLengthAt(std::vector<BYTE> b, std::size_t at, std::uint64_t size) {
+  b.resize(at + 7);
+  b[at] = 0xFF;
+  b[at + 1] = 0xFF;
+  b[at + 2] = 0xFF;
+  PutLittle32(b, at + 3, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - b.size(), 0xFFFFFFFEu)));
+  return b;
+}
+
 // The log path's length made the long form of as many bytes as the file
 // holds after it.
 std::vector<BYTE> LogPathHead(std::uint64_t size) {
@@ -120,12 +133,7 @@ std::vector<BYTE> LogPathHead(std::uint64_t size) {
   const auto it = std::search(b.begin(), b.end(), path.begin(), path.end());
   if (it == b.end()) std::abort();
   const std::size_t at = static_cast<std::size_t>(it - b.begin()) - 1;  // its length byte
-  b.resize(at + 7);
-  b[at] = 0xFF;
-  b[at + 1] = 0xFF;
-  b[at + 2] = 0xFF;
-  PutLittle32(b, at + 3, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - b.size(), 0xFFFFFFFEu)));
-  return b;
+  return WithLongLengthAt(std::move(b), at, size);
 }
 
 // The formula text of "t" (empty, after its font face "宋体", four ints and
@@ -138,12 +146,7 @@ std::vector<BYTE> FormulaHead(std::uint64_t size) {
   if (it == b.end()) std::abort();
   const std::size_t at = static_cast<std::size_t>(it - b.begin()) + sizeof face + 4 * 4 + 2 * 8;
   if (b[at] != 0) std::abort();
-  b.resize(at + 7);
-  b[at] = 0xFF;
-  b[at + 1] = 0xFF;
-  b[at + 2] = 0xFF;
-  PutLittle32(b, at + 3, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - b.size(), 0xFFFFFFFEu)));
-  return b;
+  return WithLongLengthAt(std::move(b), at, size);
 }
 
 void OpenRefused(benchmark::State& state, const std::string& path) {

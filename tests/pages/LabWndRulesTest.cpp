@@ -216,17 +216,13 @@ TEST_F(LabWndRulesTest, BaseRecordWritesNoExtraAndReadsWithinTheBytesLeft) {
       {{0, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3}, "value out of range: window extra data length 9"},
       {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, "value out of range: window extra data length 2147483647"},
   };
-  for (const auto& d : damaged) {
-    CArchive bad(d.bytes.data(), d.bytes.size());
+  const auto read = [](const std::vector<BYTE>& bytes) {
+    CArchive bad(bytes.data(), bytes.size());
     TLabWndRecord r;
-    try {
-      r.Serialize(bad);
-      ADD_FAILURE() << d.reason << ": no refusal";
-    } catch (const CArchiveException& e) {
-      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << d.reason;
-      EXPECT_STREQ(e.what(), d.reason);
-    }
-  }
+    r.Serialize(bad);
+    return std::string();
+  };
+  for (const auto& d : damaged) textbounds::ExpectRefused(read, d.bytes, d.reason);
 }
 
 std::vector<BYTE> ChartBytes(const TChartRecord& record) {

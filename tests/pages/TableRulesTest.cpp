@@ -16,6 +16,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exceptions.h"
 #include "vantrel_source_dir.h"
+#include "support/TextBounds.h"
 
 using namespace formulatest;
 
@@ -257,17 +258,13 @@ TEST_F(TableRulesTest, RecordRoundTripsAndRefusesDamagedCounts) {
       {patched(1, 0x10, 0), "value out of range: table column count 4099"},
       {patched(3, 0x80, 0), "value out of range: table column count -2147483645"},
   };
-  for (const auto& d : damaged) {
-    CArchive bad(d.bytes.data(), d.bytes.size());
+  const auto read = [](const std::vector<BYTE>& bytes) {
+    CArchive bad(bytes.data(), bytes.size());
     TTableRecord r;
-    try {
-      r.Serialize(bad);
-      ADD_FAILURE() << d.reason << ": no refusal";
-    } catch (const CArchiveException& e) {
-      EXPECT_EQ(e.m_cause, CArchiveException::badValue) << d.reason;
-      EXPECT_STREQ(e.what(), d.reason);
-    }
-  }
+    r.Serialize(bad);
+    return std::string();
+  };
+  for (const auto& d : damaged) textbounds::ExpectRefused(read, d.bytes, d.reason);
   // Never written with more widths than columns.
   TTableRecord shortened;
   shortened.ids = {std::vector<BYTE>(16, 1)};
