@@ -266,6 +266,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_lastFrame = now;
       m_lastHeader = now;
       m_lastInterval = 0;
+      m_heldLag = 0;
       m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
@@ -302,6 +303,7 @@ void CSimCollector::Execute(const BYTE* p) {
       m_lastFrame = now;
       m_lastHeader = now;
       m_lastInterval = 0;
+      m_heldLag = 0;
       m_backlog = false;
       m_word = 0;
       m_sampleIndex = {};
@@ -509,8 +511,11 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
     // frame while the stream stays within its lag; beyond it the frame
     // holds the latest and its count says how many were sampled (the
     // collector's overflow).
+    // Readings a slow read left waiting stay in the collector's memory
+    // while the host catches up at shorter intervals: the lag that held
+    // them holds until none waits.
     const ULONGLONG oldestEnd = m_streamStart + (m_word + capacity) * period;
-    if (now - std::min(now, oldestEnd) > lag) skipped = n - capacity;
+    if (now - std::min(now, oldestEnd) > std::max(lag, m_heldLag)) skipped = n - capacity;
     n = capacity;
   }
   for (ULONGLONG i = 0; i < skipped; ++i) ++m_sampleIndex[WordChannel(m_word + i)];
@@ -535,6 +540,7 @@ void CSimCollector::BuildFrame(ULONGLONG now) {
   m_lastHeader = lastHost;
   // Readings held back by an event are due: the next frame is ready at once.
   m_backlog = realTime && m_analog > 0 && m_streamStart + (m_word + 1) * period <= now;
+  m_heldLag = m_backlog ? std::max(lag, m_heldLag) : 0;
 
   Put16(f, 21, anyTimer ? static_cast<WORD>(8 * events) : 0xFFFF);
 

@@ -153,6 +153,9 @@ class CSimCollector : public ISimUsbFunction {
   ULONGLONG m_streamStart = 0;
   ULONGLONG m_lastFrame = 0;
   ULONGLONG m_lastInterval = 0;  // between the last two frames
+  // The lag the collector's memory took while readings have been waiting
+  // since: it keeps them until the host has read them (0: none waiting).
+  ULONGLONG m_heldLag = 0;
   ULONGLONG m_lastHeader = 0;  // the time the last frame's header said
   bool m_backlog = false;      // readings due that the last frame held back
   ULONGLONG m_word = 0;  // words sampled into frames so far

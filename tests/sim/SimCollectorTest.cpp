@@ -360,6 +360,41 @@ TEST_F(SimCollectorTest, BufferedFramesThenSilence) {
   EXPECT_TRUE(rig.collector->Violations().empty());
 }
 
+// One channel at 5000 points per second (448 words, 89.6 ms, a frame): a
+// host that stalls for 0.3 s and then reads every 25 ms drains what the
+// collector held for it. Readings waiting in the collector's memory at one
+// read are still there at the next, so none is lost while the backlog
+// shrinks: every frame carries all the words its count says were sampled,
+// each word one period after the last.
+TEST_F(SimCollectorTest, ABacklogTheHostDrainsLosesNoReading) {
+  rig.collector->PlugSensor(0, 9);
+  rig.collector->SetSignal(0, CSimSignal::MakeRamp(0, 1000));
+  ASSERT_TRUE(Command(0));
+  ASSERT_TRUE(Command(5, 0, 0, 0));
+  ASSERT_TRUE(Command(6, 19));
+  ASSERT_TRUE(Command(7));
+  ASSERT_TRUE(Command(4, 14, 14, 14));
+  ASSERT_TRUE(Command(13, 1));
+  ASSERT_TRUE(Command(14, 0, 1, 1));
+  ASSERT_EQ(rig.collector->PeriodUs(), 200u);
+  ASSERT_EQ(Write(1), STATUS_SUCCESS);
+  std::vector<DWORD> times;
+  bool caughtUp = false;
+  for (int i = 0; i < 24; ++i) {
+    // Steady reads, the stall, then steady reads again.
+    ClockAdvanceUs(i == 4 ? 300000 : 25000);
+    const Frame f = NextFrame(14, 14, 0, 0, 0);
+    ASSERT_TRUE(f.valid) << i;
+    EXPECT_EQ(f.words, f.samples.size()) << i << ": readings sampled but not sent";
+    for (const Sample& s : f.samples) times.push_back(s.time);
+    caughtUp = i > 4 && f.samples.size() < 448;
+  }
+  EXPECT_TRUE(caughtUp) << "the host reads faster than the collector samples";
+  ASSERT_GT(times.size(), 3000u);
+  for (std::size_t k = 1; k < times.size(); ++k) ASSERT_EQ(static_cast<DWORD>(times[k] - times[k - 1]), 200u) << k;
+  EXPECT_TRUE(rig.collector->Violations().empty());
+}
+
 TEST_F(SimCollectorTest, ACommandWhileStreamingStopsTheStreamAndIsAnswered) {
   ConfigureFourChannels();
   ASSERT_EQ(Write(1), STATUS_SUCCESS);
