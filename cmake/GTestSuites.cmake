@@ -2,13 +2,15 @@
 # writes one CTest test per suite (one process runs a whole suite), so the
 # toolkit, the fixtures' shared set-up and the sanitizers' start are paid
 # once per suite rather than once per case. A suite all of whose cases
-# skipped (a window suite without a display) counts as skipped.
+# skipped (a window suite without a display) counts as skipped
+# (GTestSkip.cmake).
 #   EXE      the test program       OUT    the CTest file to write
 #   NAME     the test name prefix   LABEL  the CTest label
 #   WORKDIR  working folder         WRAP   a command to run it under (or empty)
 #   LOCK     a resource lock (or empty)
 #   WM_WRAP  the command suites named "...WmTest" run under (a display with
 #            a window manager), labelled "wm" too; empty: as the others
+include(${CMAKE_CURRENT_LIST_DIR}/GTestSkip.cmake)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors
@@ -31,7 +33,7 @@ foreach(line IN LISTS lines)
       set(labels "${LABEL};wm")
     endif()
     set(props "LABELS [==[${labels}]==] WORKING_DIRECTORY [==[${WORKDIR}]==]"
-              " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+              " SKIP_REGULAR_EXPRESSION [==[${VANTREL_GTEST_SKIP_REGEX}]==]")
     if(LOCK)
       string(APPEND props " RESOURCE_LOCK [==[${LOCK}]==]")
     endif()

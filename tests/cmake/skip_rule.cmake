@@ -1,0 +1,26 @@
+# Runs each suite of the skip-rule cases (EXE) as CTest runs a suite and
+# checks the skip rule against what it printed: only a suite whose every
+# case skipped counts as skipped; a failed case always fails the suite.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GTestSkip.cmake)
+set(failures 0)
+foreach(entry AllSkipped=skip OneFailed=fail SkippedAndFailed=fail SomePassed=pass)
+  string(REPLACE "=" ";" parts ${entry})
+  list(GET parts 0 suite)
+  list(GET parts 1 want)
+  execute_process(COMMAND "${EXE}" --gtest_filter=${suite}.*
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+  if(out MATCHES "${VANTREL_GTEST_SKIP_REGEX}")
+    set(got skip)
+  elseif(rc EQUAL 0)
+    set(got pass)
+  else()
+    set(got fail)
+  endif()
+  if(NOT got STREQUAL want)
+    message(SEND_ERROR "${suite}: counted ${got}, must be ${want}:\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} suites counted wrongly")
+endif()
