@@ -132,7 +132,7 @@ case "${1:-}" in
     CC=clang-14 CXX=clang++-14 configure build-tsan -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF "${checked_flags[@]}"
     cmake --build build-tsan -j "$jobs" --target test_acquisition test_app test_pages test_drivers test_sim
     phase_done "ThreadSanitizer build"
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp"
     run_tests build-tsan
     phase_done "ThreadSanitizer tests"
     echo "== all done in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
