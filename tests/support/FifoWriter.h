@@ -30,7 +30,11 @@ class CFifoWriter {
     // it is seen as soon as the reader is done with the FIFO.
     m_nNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_nNotify >= 0) ::inotify_add_watch(m_nNotify, m_path.c_str(), IN_CLOSE_NOWRITE);
-    m_thread = std::thread([path = m_path, text = std::move(text)] {
+    // The writer opens the FIFO itself too: a file renamed over its name
+    // before the writer got to it (a reader's atomic write) must not take
+    // the text.
+    const std::string fifo = "/proc/self/fd/" + std::to_string(m_nFifo);
+    m_thread = std::thread([path = fifo, text = std::move(text)] {
       // A reader that leaves before the end must not end the test program.
       sigset_t pipe;
       sigemptyset(&pipe);
