@@ -33,6 +33,21 @@ class DataManagerTest : public FormulaTest {
     FormulaTest::TearDown();
   }
 
+  // The column A (1, 2, 3) and formulas F1 to Fn in the live group, each
+  // its neighbour plus 1: forward F1 reads A and Fi reads Fi-1; backward
+  // Fn reads A and Fi reads Fi+1, so each formula names a column after it.
+  void MakeChain(int n, bool backward) {
+    AddColumn(Live(), "A", {1, 2, 3});
+    std::vector<CDataItem*> chain;
+    for (int i = 1; i <= n; ++i) chain.push_back(AddFormula(Live(), "F" + std::to_string(i), "0"));
+    for (int k = 0; k < n; ++k) {
+      const int i = backward ? n - k : k + 1;
+      const int read = backward ? i + 1 : i - 1;
+      const std::string name = read == 0 || read > n ? "A" : "F" + std::to_string(read);
+      ASSERT_TRUE(SetFormula(chain[static_cast<std::size_t>(i - 1)], "\"" + name + "\"+1"));
+    }
+  }
+
   // The texts the data manager showed the user.
   std::vector<std::string> Notices() const {
     std::vector<std::string> texts;
@@ -313,17 +328,7 @@ TEST_F(DataManagerTest, LoadingAChainFindsAndComputesEachColumnOnce) {
   for (const bool backward : {false, true}) {
     SCOPED_TRACE(backward ? "backward" : "forward");
     Live()->RemoveAll(FALSE);
-    AddColumn(Live(), "A", {1, 2, 3});
-    std::vector<CDataItem*> chain;
-    for (int i = 1; i <= kChain; ++i) {
-      chain.push_back(AddFormula(Live(), "F" + std::to_string(i), "0"));
-    }
-    for (int k = 0; k < kChain; ++k) {
-      const int i = backward ? kChain - k : k + 1;
-      const int read = backward ? i + 1 : i - 1;
-      const std::string name = read == 0 || read > kChain ? "A" : "F" + std::to_string(read);
-      ASSERT_TRUE(SetFormula(chain[static_cast<std::size_t>(i - 1)], "\"" + name + "\"+1"));
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeChain(kChain, backward));
     const std::vector<BYTE> bytes = Store();
 
     const long long visits = GetColumnVisitCount();
@@ -358,17 +363,7 @@ TEST_F(DataManagerTest, KeepingAChainFindsAndComputesEachColumnOnce) {
     SCOPED_TRACE(backward ? "backward" : "forward");
     while (theDataManager.GetGroupCount() > 1) theDataManager.DeleteGroupAt(1);
     Live()->RemoveAll(FALSE);
-    AddColumn(Live(), "A", {1, 2, 3});
-    std::vector<CDataItem*> chain;
-    for (int i = 1; i <= kChain; ++i) {
-      chain.push_back(AddFormula(Live(), "F" + std::to_string(i), "0"));
-    }
-    for (int k = 0; k < kChain; ++k) {
-      const int i = backward ? kChain - k : k + 1;
-      const int read = backward ? i + 1 : i - 1;
-      const std::string name = read == 0 || read > kChain ? "A" : "F" + std::to_string(read);
-      ASSERT_TRUE(SetFormula(chain[static_cast<std::size_t>(i - 1)], "\"" + name + "\"+1"));
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeChain(kChain, backward));
 
     const long long visits = GetColumnVisitCount();
     const long long rows = CDataTypeExpr::GetEvaluatedRowCount();
